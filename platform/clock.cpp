@@ -1,0 +1,76 @@
+#include "platform/clock.h"
+
+#include <sys/time.h>
+
+#include <ctime>
+
+namespace {
+bool fixed = false;
+DosDate fixed_date;
+DosTime fixed_time;
+
+std::tm now_local() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+bool set_host(std::tm tm) {
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return false;
+  timeval tv{t, 0};
+  return settimeofday(&tv, nullptr) == 0;
+}
+}  // namespace
+
+DosDate clock_date() {
+  if (fixed) return fixed_date;
+  std::tm tm = now_local();
+  return DosDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+}
+
+DosTime clock_time() {
+  if (fixed) return fixed_time;
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm tm{};
+  localtime_r(&tv.tv_sec, &tm);
+  return DosTime{tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
+}
+
+bool clock_set_date(const DosDate& date) {
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1980)
+    return false;
+  if (fixed) {
+    fixed_date = date;
+    return true;
+  }
+  std::tm tm = now_local();
+  tm.tm_year = date.year - 1900;
+  tm.tm_mon = date.month - 1;
+  tm.tm_mday = date.day;
+  return set_host(tm);
+}
+
+bool clock_set_time(const DosTime& time) {
+  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+      time.second > 59)
+    return false;
+  if (fixed) {
+    fixed_time = time;
+    return true;
+  }
+  std::tm tm = now_local();
+  tm.tm_hour = time.hour;
+  tm.tm_min = time.minute;
+  tm.tm_sec = time.second;
+  return set_host(tm);
+}
+
+void clock_fix(const DosDate* date, const DosTime* time) {
+  fixed = date != nullptr;
+  if (date) fixed_date = *date;
+  fixed_time = time ? *time : DosTime{};
+}

@@ -1,0 +1,22 @@
+// The system date and time as DOS reports and sets them.
+#pragma once
+
+struct DosDate {
+  int year = 0;   // 1980 ..
+  int month = 0;  // 1 .. 12
+  int day = 0;    // 1 .. 31
+  int weekday = 0;  // 0 = Sunday
+};
+
+struct DosTime {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+DosDate clock_date();
+DosTime clock_time();
+// Setting goes through the host clock and may be refused (false).
+bool clock_set_date(const DosDate& date);
+bool clock_set_time(const DosTime& time);
+
+// Tests: a fixed date and time instead of the host clock (nullptr returns to the host clock).
+void clock_fix(const DosDate* date, const DosTime* time);

@@ -1,0 +1,371 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
+// names do; returns `name` itself when there is none (a file about to be created).
+std::string match_entry(const std::string& directory, const std::string& name) {
+  std::string exact = directory.empty() ? name : directory + "/" + name;
+  struct stat st;
+  if (name == "." || name == ".." || ::lstat(exact.c_str(), &st) == 0) return name;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+bool write_all(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool sync_directory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string host_path(const char* dos_path) {
+  std::string path = dos_path ? dos_path : "";
+  for (char& ch : path)
+    if (ch == '\\') ch = '/';
+  std::string base;  // host directory of the drive; empty for the installation directory
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path.erase(0, 2);
+    if (drive != 'C') {
+      if (drive < 'A' || drive > 'G') return "";
+      char variable[] = "DOSDRIVE_?";
+      variable[9] = drive;
+      const char* mapped = std::getenv(variable);
+      if (!mapped || !*mapped) return "";
+      base = mapped;
+      while (base.size() > 1 && base.back() == '/') base.pop_back();
+    }
+  }
+  // The root of a drive is its mapped directory: "C:/DATEN/" is DATEN below the installation.
+  std::size_t start = 0;
+  while (start < path.size() && path[start] == '/') ++start;
+  std::string result = base;
+  bool trailing_slash = !path.empty() && path.back() == '/';
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (!part.empty()) {
+      std::string entry = match_entry(result, part);
+      result = result.empty() ? entry : (result == "/" ? "/" + entry : result + "/" + entry);
+    }
+    start = end + 1;
+  }
+  if (result.empty()) result = ".";
+  if (trailing_slash && result.back() != '/') result += '/';
+  return result;
+}
+
+bool dos_file_exists(const char* dos_path) {
+  std::string path = host_path(dos_path);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_directory_exists(const char* dos_path) {
+  std::string path = host_path(dos_path);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool dos_make_directory(const char* dos_path) {
+  std::string path = host_path(dos_path);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool dos_remove_file(const char* dos_path) {
+  std::string path = host_path(dos_path);
+  return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+long dos_file_size(const char* dos_path) {
+  std::string path = host_path(dos_path);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+bool dos_sync_directory_of(const char* dos_path) {
+  std::string path = host_path(dos_path);
+  return !path.empty() && sync_directory(directory_of(path));
+}
+
+DosFile::~DosFile() { close(); }
+
+DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    text_ = other.text_;
+    error_ = other.error_;
+    std::memcpy(buffer_, other.buffer_, other.buffer_length_);
+    buffer_length_ = other.buffer_length_;
+    buffer_position_ = other.buffer_position_;
+    writing_ = other.writing_;
+    other.fd_ = -1;
+    other.buffer_length_ = other.buffer_position_ = 0;
+  }
+  return *this;
+}
+
+bool DosFile::open(const char* dos_path, FileMode mode) { return open_host(host_path(dos_path), mode); }
+
+bool DosFile::open_host(const std::string& path, FileMode mode) {
+  close();
+  error_ = false;
+  buffer_length_ = buffer_position_ = 0;
+  writing_ = false;
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int flags = O_CLOEXEC;
+  text_ = false;
+  switch (mode) {
+    case FileMode::read_text: flags |= O_RDONLY; text_ = true; break;
+    case FileMode::write_text: flags |= O_WRONLY | O_CREAT | O_TRUNC; text_ = true; break;
+    case FileMode::read_binary: flags |= O_RDONLY; break;
+    case FileMode::update_binary: flags |= O_RDWR; break;
+    case FileMode::create_binary: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::create_new_binary: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
+  }
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ < 0) return false;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    errno = EISDIR;
+    return false;
+  }
+  return true;
+}
+
+long DosFile::read(void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  char* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(fd_, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = true;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0) return false;
+  char* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<long>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = true;
+      return false;
+    }
+    if (n == 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool DosFile::write(const void* bytes, std::size_t count) {
+  if (fd_ < 0 || !flush_buffer()) return false;
+  if (!write_all(fd_, static_cast<const char*>(bytes), count)) {
+    error_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool DosFile::write_at(long offset, const void* bytes, std::size_t count) {
+  if (fd_ < 0 || offset < 0) return false;
+  const char* in = static_cast<const char*>(bytes);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(fd_, in + done, count - done, offset + static_cast<long>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = true;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool DosFile::seek(long offset) {
+  if (fd_ < 0 || !flush_buffer()) return false;
+  buffer_length_ = buffer_position_ = 0;
+  return ::lseek(fd_, offset, SEEK_SET) == offset;
+}
+
+long DosFile::size() {
+  struct stat st;
+  if (fd_ < 0 || !flush_buffer() || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+bool DosFile::fill() {
+  buffer_position_ = 0;
+  buffer_length_ = 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = true;
+      return false;
+    }
+    buffer_length_ = static_cast<std::size_t>(n);
+    return n > 0;
+  }
+}
+
+int DosFile::get_char() {
+  if (fd_ < 0 || writing_) return -1;
+  if (buffer_position_ == buffer_length_ && !fill()) return -1;
+  unsigned char ch = static_cast<unsigned char>(buffer_[buffer_position_++]);
+  if (text_ && ch == 26) {  // Ctrl+Z ends a DOS text file
+    buffer_position_ = buffer_length_ = 0;
+    ::lseek(fd_, 0, SEEK_END);
+    return -1;
+  }
+  if (text_ && ch == '\r') {
+    if (buffer_position_ == buffer_length_ && !fill()) return '\r';
+    if (buffer_[buffer_position_] == '\n') {
+      ++buffer_position_;
+      return '\n';
+    }
+  }
+  return ch;
+}
+
+bool DosFile::flush_buffer() {
+  if (!writing_ || buffer_length_ == 0) return !error_ || !writing_;
+  bool ok = write_all(fd_, buffer_, buffer_length_);
+  buffer_length_ = 0;
+  if (!ok) error_ = true;
+  return ok;
+}
+
+bool DosFile::write_text(const char* text) {
+  if (fd_ < 0) return false;
+  writing_ = true;
+  for (const char* p = text; *p; ++p) {
+    if (buffer_length_ + 2 > sizeof buffer_ && !flush_buffer()) return false;
+    if (*p == '\n' && text_) buffer_[buffer_length_++] = '\r';
+    buffer_[buffer_length_++] = *p;
+  }
+  return !error_;
+}
+
+bool DosFile::flush_to_device() {
+  if (fd_ < 0 || !flush_buffer()) return false;
+  if (::fsync(fd_) != 0) {
+    error_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool DosFile::close() {
+  if (fd_ < 0) return true;
+  bool ok = flush_buffer() && !error_;
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  buffer_length_ = buffer_position_ = 0;
+  writing_ = false;
+  return ok;
+}
+
+FileReplacement::~FileReplacement() {
+  if (!temporary_.empty()) {
+    file_.close();
+    ::unlink(temporary_.c_str());
+  }
+}
+
+bool FileReplacement::begin(const char* dos_path, bool text) {
+  target_ = host_path(dos_path);
+  if (target_.empty()) return false;
+  std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
+  std::string buffer = pattern;
+  int fd = ::mkstemp(buffer.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  temporary_ = buffer;
+  // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
+  if (file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary)) return true;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  return false;
+}
+
+bool FileReplacement::commit() {
+  if (temporary_.empty()) return false;
+  bool ok = file_.flush_to_device();
+  ok = file_.close() && ok;
+  if (ok) ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
+  }
+  temporary_.clear();
+  sync_directory(directory_of(target_));
+  return true;
+}

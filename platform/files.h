@@ -1,0 +1,108 @@
+// DOS files on the host: DOS paths with drive letters mapped to host directories, text mode
+// (CR LF on disk, one line end in memory) and binary mode with seek.
+//
+// Drive C: is the installation directory, the current directory of the programs: "C:" alone is
+// that directory, "C:/DATEN/" its subdirectory DATEN. Drives A, B and D to G map to the host
+// directories named by DOSDRIVE_A ... DOSDRIVE_G; on an unmapped drive no file exists.
+// A path without a drive is relative to the current directory; "/" and "\" both separate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The host path of a DOS path; empty when the drive is not mapped.
+std::string host_path(const char* dos_path);
+
+bool dos_file_exists(const char* dos_path);       // a regular file
+bool dos_directory_exists(const char* dos_path);
+bool dos_make_directory(const char* dos_path);    // one level; false when it fails or exists
+bool dos_remove_file(const char* dos_path);
+// Size of a regular file, or -1.
+long dos_file_size(const char* dos_path);
+
+enum class FileMode {
+  read_text,        // existing file, text mode
+  write_text,       // create or truncate, text mode
+  read_binary,      // existing file, binary, read only
+  update_binary,    // existing file, binary, read and write
+  create_binary,    // create or truncate, binary, read and write
+  create_new_binary,  // create; fails when the file exists (exclusive, also against a race)
+  create_new_text,    // the same in text mode
+};
+
+// One open DOS file. Closes itself when it goes out of scope; close() reports the close error.
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+
+  bool open(const char* dos_path, FileMode mode);
+  // The same on a host path that is already mapped.
+  bool open_host(const std::string& host_path, FileMode mode);
+  bool is_open() const { return fd_ >= 0; }
+
+  // Binary: reads up to count bytes at the file position; returns the number read (0 at the
+  // end), or -1 on an error.
+  long read(void* buffer, std::size_t count);
+  // Reads exactly count bytes at offset; false when the file is shorter or reading fails.
+  bool read_at(long offset, void* buffer, std::size_t count);
+  bool write(const void* bytes, std::size_t count);
+  bool write_at(long offset, const void* bytes, std::size_t count);
+  bool seek(long offset);
+  long size();
+
+  // Text mode: the next character with CR LF read as '\n'; -1 at the end or on an error
+  // (error() tells which). A CR not followed by LF stays a CR.
+  int get_char();
+  // Writes text; each '\n' goes to disk as CR LF.
+  bool write_text(const char* text);
+  bool error() const { return error_; }
+
+  // Data written so far reaches the device (fsync).
+  bool flush_to_device();
+  // Closes; false when a write that was buffered or the close itself failed.
+  bool close();
+
+ private:
+  bool fill();
+  bool flush_buffer();
+
+  int fd_ = -1;
+  bool text_ = false;
+  bool error_ = false;
+  // Text mode buffering (reading or writing, never both).
+  char buffer_[4096];
+  std::size_t buffer_length_ = 0;
+  std::size_t buffer_position_ = 0;
+  bool writing_ = false;
+};
+
+// Replaces a file as a whole: the new content goes to a temporary file in the same directory,
+// which reaches the device and is then renamed over the old one. Until commit() the old file
+// stays as it was; an uncommitted replacement removes its temporary file.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  bool begin(const char* dos_path, bool text);
+  DosFile& file() { return file_; }
+  // Flush, fsync, close, rename, fsync the directory. False when any step fails (the old file is
+  // then untouched).
+  bool commit();
+
+ private:
+  DosFile file_;
+  std::string target_;
+  std::string temporary_;
+};
+
+// Makes the directory entry of a new file durable (fsync of the directory that holds it).
+bool dos_sync_directory_of(const char* dos_path);

@@ -1,0 +1,34 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace {
+ExecInterceptor interceptor = nullptr;
+}
+
+int dos_major_version() { return 5; }
+
+void dos_exec_intercept(ExecInterceptor i) { interceptor = i; }
+
+int dos_exec(const char* dos_name, const char* argv0) {
+  // Only the current directory is searched: a bare name, never the PATH.
+  std::string path = host_path(dos_name);
+  if (path.empty()) return -1;
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  if (interceptor) return interceptor(path.c_str(), argv0);
+  if (::access(path.c_str(), X_OK) != 0) return -1;
+  Backend* backend = active_backend();
+  bool was_running = backend && !platform_ended();
+  if (was_running) backend->suspend();
+  char* argv[] = {const_cast<char*>(argv0), nullptr};
+  ::execve(path.c_str(), argv, environ);
+  if (was_running) backend->resume();
+  return -1;
+}

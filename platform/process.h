@@ -1,0 +1,16 @@
+// The DOS process services: the version number and exec.
+#pragma once
+
+// The DOS version this host answers with (5.0), so the hand-over to the launcher is always tried.
+int dos_major_version();
+
+// Replaces the running program by the program file `dos_name` of the current directory (no
+// search of the PATH), with the argument list {argv0} and the program's environment. The
+// screen is given back first. Returns only when the replacement failed: -1, with the screen
+// running again when the file was not there or not executable.
+int dos_exec(const char* dos_name, const char* argv0);
+
+// Tests: a stand-in for the replacement. It receives the host path and argv0; its result is
+// what dos_exec returns. nullptr restores the real exec.
+using ExecInterceptor = int (*)(const char* host_path, const char* argv0);
+void dos_exec_intercept(ExecInterceptor interceptor);

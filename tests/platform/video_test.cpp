@@ -1,0 +1,35 @@
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/video.h"
+#include "tests/support/test_support.h"
+
+TEST(Cp437, LiteralsAreConvertedAtCompileTime) {
+  static_assert("Löschen"_cp[1] == '\x94');
+  EXPECT_EQ(std::string("äöüÄÖÜß═·"_cp), bytes({132, 148, 129, 142, 153, 154, 225, 205, 250}));
+}
+
+TEST(Cp437, RoundTripOfAllCodes) {
+  for (int code = 1; code < 256; ++code) {
+    std::string utf8;
+    append_utf8(utf8, cp437_unicode[code]);
+    // Control codes map to themselves in running text; their glyphs map back to the code.
+    EXPECT_EQ(static_cast<unsigned char>(utf8_to_cp437(utf8)[0]), code) << code;
+  }
+}
+
+TEST(Console, PlainWritingKeepsAttributesAndScrollsAfterTheLastCell) {
+  headless_start();
+  video_set_cursor(3, 0);
+  video_write_char_attribute(' ', 112, 5);
+  console_write_text("ab");
+  EXPECT_EQ(headless_text(4, 1, 3), "ab ");
+  EXPECT_EQ(headless_attribute(4, 1), 112);
+  EXPECT_EQ(headless_cursor_column(), 3);
+  video_set_cursor(24, 79);
+  console_write_text("Z");
+  EXPECT_EQ(headless_text(24, 80, 1), "Z");  // the screen moved up one line
+  EXPECT_EQ(headless_cursor_row(), 25);
+  EXPECT_EQ(headless_cursor_column(), 1);
+  console_write_text("\a");
+  EXPECT_EQ(headless_beeps(), 1);
+}

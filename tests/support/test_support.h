@@ -1,0 +1,34 @@
+// Shared test helpers: a scratch shop directory, file bytes, readable screen rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
+// returns to the previous one afterwards.
+class ShopDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string root;  // host path of the directory
+
+ private:
+  std::string previous_;
+};
+
+// Whole host files, byte for byte.
+std::string read_host_file(const std::string& path);
+void write_host_file(const std::string& path, const std::string& bytes);
+bool host_file_exists(const std::string& path);
+
+// Bytes from a list of values: bytes({0x48, 0, 'A'}).
+std::string bytes(std::initializer_list<int> values);
+// Little-endian 16- and 32-bit values.
+std::string le16(int value);
+std::string le32(std::int64_t value);
+
+// Readable bytes for failure messages: printable ASCII as is, the rest as \xNN.
+std::string escaped(const std::string& bytes);

@@ -1,0 +1,55 @@
+// Menus and prompts: the vertical menu, the one-line choice, the message box on rows 24 and 25,
+// the short prompts, and the error-message table with the composition of file-error messages.
+#pragma once
+
+// Error-message table, indexes 0 to 20.
+inline constexpr int error_text_count = 21;
+extern const char* error_texts[error_text_count];
+extern int error_number;
+
+// Error numbers of the file operations.
+inline constexpr int error_write = 11, error_read = 12, error_exists = 13, error_missing = 14,
+                     error_create = 15, error_record_length = 16, error_no_entry = 18,
+                     error_access = 19, error_blank = 3, error_command = 10, error_text_missing = 2;
+
+// Shared buffers: composed messages (80 characters) and short-lived results.
+inline constexpr int message_buffer_size = 81;
+inline constexpr int scratch_buffer_size = 162;
+extern char message_buffer[message_buffer_size];
+extern char scratch_buffer[scratch_buffer_size];
+
+// Standard texts.
+extern const char* const text_cancel_input;
+extern const char* const text_result_range;
+extern const char* const text_delete_position;
+extern const char* const text_nothing_saved;
+
+// Installs the help lines 1 to 5 and the error texts (part of start_toolkit).
+void install_menu_texts();
+
+// Message boxes.
+void show_message(const char* text);
+void ask_retry(const char* text);
+void wait_any_key(int row, int column);
+void wait_any_key_more(int row, int column);
+void wait_cr_or_esc(int row, int column);
+
+// Composition.
+const char* format_file_error(int number, const char* name);
+const char* join_texts(const char* a, const char* b, const char* c);
+const char* join_with_dots(const char* a, const char* b);
+
+// Titles.
+void draw_title(int row, const char* text);
+void clear_with_title(const char* text);
+
+// Menus and choices. Entry tables are numbered 1 to count: entries[0] is unused.
+int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
+                  const char* const* entries, int escape_leaves);
+int choice_line(int count, int initial, int row, int column, const char* prompt,
+                const char* const* entries, int finish, int escape_choice);
+int ask_input_correct(int row, int column, int initial, int finish);
+int ask_yes_no(int initial, int row, int column, const char* prompt, int finish);
+int ask_ok_repeat_cancel(int initial, int row, int column, int finish);
+int ask_delete(int initial, int row, int column, int finish);
+int ask_save(int initial, int row, int column, int finish);

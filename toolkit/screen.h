@@ -1,0 +1,71 @@
+// Screen and keyboard: positioning and writing on the 80x25 text screen, keys with the F1 help
+// line, and the character helpers of menus, prompts and the field editor. Rows and columns are
+// 1-based here.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int attribute_normal = 7;
+inline constexpr int attribute_selected = 112;
+inline constexpr int attribute_confirmed = 240;
+
+// Toolkit settings.
+extern int help_key_enabled;   // 1: F1 shows the help line
+extern int normal_attribute;   // fill of clear_rows and clear_area
+
+// The last key read by any toolkit routine.
+extern int key_char;  // 0-255, 0 for an extended key
+extern int key_scan;  // PC scan code
+
+// Help lines: 11 entries, index 0 to 10; help_index selects the one F1 shows.
+inline constexpr int help_line_count = 11;
+extern const char* help_lines[help_line_count];
+extern int help_index;
+
+// Cursor shapes: as found at start, and the same two lines exchanged.
+struct CursorShape {
+  std::uint8_t start = 0, end = 0;
+};
+extern CursorShape shown_cursor_shape;
+extern CursorShape hidden_cursor_shape;
+
+// Prepares the toolkit for a program start: key state, help_index 0, help lines 1 to 5, error
+// texts, shared field, result flag. Every main routine and every test starts here.
+void start_toolkit();
+
+// Output primitives.
+void set_cursor(int row, int column);
+void clear_screen();
+void clear_rows(int first, int last);
+void clear_area(int top, int left, int bottom, int right);
+void scroll_up(int top, int left, int bottom, int right);
+void scroll_down(int top, int left, int bottom, int right);
+void write_framed(int row, int column, const char* text, int attribute);
+void print_text(const char* text);
+void print_char(int ch);
+void print_at(int row, int column, const char* text);
+void print_right_at(int row, int column, const char* text, int width);
+void print_char_at(int row, int column, int ch);
+void repeat_char(int ch, int count);
+void beep();
+void draw_centred_line(int row, int from, int to, const char* text, int fill);
+void print_centred(int row, const char* text);
+
+// Cursor.
+void init_cursor();
+void show_cursor();
+void hide_cursor();
+
+// Keyboard.
+void read_key();
+void flush_keyboard();
+int poll_for_escape();
+
+// Text helpers (NUL-terminated CP437 strings).
+int trimmed_length(const char* text);
+int pad_to_length(char* text, int n);
+int upper_char(int ch);
+char* upper_string(char* text);
+void fold_text(const char* source, char* destination, int width);
+int char_class(int ch);
+int find_by_initial(int key, int count, int current, const char* const* entries);
