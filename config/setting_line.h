@@ -1,0 +1,23 @@
+// The line reader of the text configuration files (PARAM.SYS, BELVIN.SYS) and the plain decimal
+// conversion of their numbers.
+#pragma once
+
+#include "platform/files.h"
+
+// One text configuration file being read, value by value.
+struct SettingReader {
+  DosFile* file = nullptr;
+  // Holds once a read has reached the end of the file (or failed); it then also holds after a
+  // last line without a line end.
+  bool at_end = false;
+};
+
+// Reads one value of reader width `width`: characters until a line end has been read, width + 1
+// characters have been read, or the end of the file is reached; the last character read
+// (normally the line end) is dropped and the rest stored in `value` (room for width + 1 bytes),
+// NUL-terminated. Nothing read gives the empty value.
+void read_setting_line(SettingReader& reader, char* value, int width);
+
+// Plain decimal conversion: leading blanks and tabs skipped, an optional sign, then digits;
+// anything else ends the number, no digits give 0. Held to the 16-bit range.
+int parse_setting_number(const char* value);

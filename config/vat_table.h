@@ -1,0 +1,26 @@
+// MWST.SYS in the data directory: ten 16-bit little-endian VAT rates in hundredths of a percent,
+// entry k for VAT key k; key 0 means no VAT. Exactly 20 bytes.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr const char* vat_table_name = "MWST.SYS";
+inline constexpr int vat_key_count = 10;
+inline constexpr int vat_table_size = 2 * vat_key_count;
+
+struct VatTable {
+  std::int16_t rates[vat_key_count];
+};
+
+// The program's single VatTable.
+extern VatTable vat_table;
+
+void encode_vat_table(const VatTable& table, unsigned char out[vat_table_size]);
+void decode_vat_table(const unsigned char in[vat_table_size], VatTable& table);
+
+// 0; 14 missing; 12 fewer than 20 bytes.
+int load_vat_table();
+// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept).
+int save_vat_table();
+// 0; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
+int create_vat_table();
