@@ -16,3 +16,7 @@ std::int32_t parse_fixed(const char* text, int decimals);
 std::int16_t parse_fixed_short(const char* text, int decimals);
 std::int32_t add_guarded(std::int32_t a, std::int32_t b);
 std::int32_t multiply_scaled(std::int32_t a, int da, std::int32_t c, int dc, int dr);
+
+// The decimal value of a text: leading blanks and tabs and one sign, then digits up to the first
+// other character (0 for none). A value beyond the 32-bit range gives the nearest 32-bit limit.
+std::int32_t parse_decimal(const char* text);

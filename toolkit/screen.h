@@ -30,8 +30,11 @@ extern CursorShape shown_cursor_shape;
 extern CursorShape hidden_cursor_shape;
 
 // Prepares the toolkit for a program start: key state, help_index 0, help lines 1 to 5, error
-// texts, shared field, result flag. Every main routine and every test starts here.
+// texts, shared field, result flag; then the cursor shape is read and the cursor hidden. Every
+// main routine and every test starts here (after the console has started).
 void start_toolkit();
+// The screen module's part of it: settings, last key, empty help lines, help_index 0.
+void reset_screen_state();
 
 // Output primitives.
 void set_cursor(int row, int column);
@@ -51,7 +54,8 @@ void beep();
 void draw_centred_line(int row, int from, int to, const char* text, int fill);
 void print_centred(int row, const char* text);
 
-// Cursor.
+// Cursor. init_cursor reads the start-up shape once per program start (start_toolkit does it);
+// a later call keeps the shape found first.
 void init_cursor();
 void show_cursor();
 void hide_cursor();

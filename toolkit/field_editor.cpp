@@ -1,0 +1,221 @@
+// The single-line field editor, ranged numeric input and the checks that go with them.
+#include "toolkit/field_editor.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "toolkit/menus.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+field_descriptor shared_field;
+
+namespace {
+
+inline constexpr int key_cr = 13, key_esc = 27, key_backspace = 8;
+inline constexpr int scan_up = 72, scan_page_up = 73, scan_left = 75, scan_right = 77,
+                     scan_end = 79, scan_down = 80, scan_page_down = 81, scan_insert = 82,
+                     scan_delete = 83, scan_ctrl_end = 117;
+inline constexpr int longest_field = 80;
+inline constexpr int refused = -1;
+
+bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
+
+bool is_letter(int ch) {
+  int c = char_class(ch);
+  return c == 1 || c == -1 || c == 2 || c == -2;
+}
+
+bool is_ascii_letter(int ch) {
+  int c = char_class(ch);
+  return c == 1 || c == 2;
+}
+
+// The character that a field of this type stores for ch typed at position n, or `refused`.
+int accepted_character(int type, int n, int ch) {
+  int m = type < 0 ? -type : type;
+  if (m > 100) {
+    m -= 100;
+    if (ch == '=' && n == 0) return ch;
+  }
+  if (m == 11 && n == 0 && (ch == '+' || ch == '?')) return ch;
+  bool ok = false;
+  switch (m) {
+    case 1: ok = char_class(ch) != 0; break;
+    case 2: ok = is_letter(ch) || is_digit(ch); break;
+    case 3: ok = is_letter(ch); break;
+    case 4: ok = is_ascii_letter(ch); break;
+    case 9: ok = ch >= 32 && ch <= 254; break;
+    case 10:
+    case 11:
+      ok = is_ascii_letter(ch) || is_digit(ch) || ch == 225 || char_class(ch) == 6 ||
+           (m == 10 && ch == '\\');
+      break;
+    case 20: ok = is_digit(ch); break;
+    case 21: ok = is_digit(ch) || ch == '-'; break;
+    case 32:
+    case 42:
+    case 52:
+      if (ch == ',') ch = '.';
+      [[fallthrough]];
+    case 31:
+    case 41:
+    case 51:
+      ok = is_digit(ch) || ch == '.' || (m >= 40 && m < 50 && ch == '?' && n == 0) ||
+           (m >= 50 && ch == '-' && n == 0);
+      break;
+    case 40: ok = is_digit(ch) || (ch == '?' && n == 0); break;
+    case 50: ok = is_digit(ch) || (ch == '-' && n == 0); break;
+    default: ok = false; break;
+  }
+  return ok ? ch : refused;
+}
+
+// Copies at most `limit` characters of source into target (room for limit + 1 bytes).
+void copy_cut(char* target, const char* source, int limit) {
+  int k = 0;
+  for (; source && source[k] && k < limit; ++k) target[k] = source[k];
+  target[k] = 0;
+}
+
+}  // namespace
+
+int edit_field(field_descriptor& field) {
+  flush_keyboard();
+  int length = field.length;
+  if (length < 1) length = 1;
+  if (length > longest_field) length = longest_field;
+  char* text = field.text;
+  copy_cut(text, field.initial, length);
+  pad_to_length(text, length);
+  if (field.input_column == -1)
+    field.input_column = field.label_column + static_cast<int>(strnlen(field.label, 80)) + 2;
+  const int row = field.row;
+  const int column = field.input_column;
+
+  print_at(row, field.label_column, field.label);
+  print_char_at(row, column - 1, field_marker);
+  print_text(text);
+  print_char(field_marker);
+
+  auto redraw_from = [&](int n) { print_at(row, column + n, text + n); };
+  auto delete_at = [&](int n) {
+    std::memmove(text + n, text + n + 1, static_cast<std::size_t>(length - n - 1));
+    text[length - 1] = ' ';
+    redraw_from(n);
+  };
+
+  int n = 0;
+  for (;;) {
+    set_cursor(row, column + n);
+    read_key();
+    if (key_char == key_cr || key_char == key_esc) break;
+    if (key_char == key_backspace) {
+      if (n < 1) {
+        beep();
+        continue;
+      }
+      --n;
+      key_char = 0;
+      key_scan = scan_delete;
+    }
+    if (key_char != 0) {
+      int ch = n < length ? accepted_character(field.type, n, key_char) : refused;
+      if (ch == refused) {
+        beep();
+        continue;
+      }
+      text[n] = static_cast<char>(ch);
+      print_char_at(row, column + n, ch);
+      ++n;
+      continue;
+    }
+    switch (key_scan) {
+      case scan_up:
+      case scan_page_up:
+      case scan_down:
+      case scan_page_down:
+        if (field.type <= 0) goto done;
+        beep();
+        break;
+      case scan_left:
+        if (n == 0) beep(); else --n;
+        break;
+      case scan_right:
+        if (n == length) beep(); else ++n;
+        break;
+      case scan_end:
+        n = trimmed_length(text);
+        break;
+      case scan_insert:
+        if (n < length - 1) {
+          std::memmove(text + n + 1, text + n, static_cast<std::size_t>(length - 1 - n));
+          text[n] = ' ';
+          redraw_from(n);
+        } else {
+          beep();
+        }
+        break;
+      case scan_delete:
+        if (n < length) delete_at(n); else beep();
+        break;
+      case scan_ctrl_end:
+        if (n < length) {
+          std::memset(text + n, ' ', static_cast<std::size_t>(length - n));
+          redraw_from(n);
+        } else {
+          beep();
+        }
+        break;
+      default:
+        beep();
+        break;
+    }
+  }
+done:
+  text[trimmed_length(text)] = 0;
+  print_char_at(row, column - 1, ' ');
+  print_char_at(row, column + length, ' ');
+  return 0;
+}
+
+int edit_shared(const char* label, const char* initial, int row, int label_column,
+                int input_column, int length, int type) {
+  copy_cut(shared_field.label, label, sizeof shared_field.label - 1);
+  copy_cut(shared_field.initial, initial, sizeof shared_field.initial - 1);
+  shared_field.row = row;
+  shared_field.label_column = label_column;
+  shared_field.input_column = input_column;
+  shared_field.length = length;
+  shared_field.type = type;
+  return edit_field(shared_field);
+}
+
+const char* format_range(long low, long high, char* out) {
+  std::snprintf(out, 26, "(%ld-%ld)", low, high);
+  return out;
+}
+
+int input_in_range(field_descriptor& field, long low, long high) {
+  if (field.label[0] != 0) {
+    char range[26];
+    format_range(low, high, range);
+    std::size_t used = strnlen(field.label, sizeof field.label - 1);
+    // The label is cut where the range would run past it.
+    std::snprintf(field.label + used, sizeof field.label - used, "%s:", range);
+  }
+  for (;;) {
+    edit_field(field);
+    if (key_char == key_esc) return 1;
+    if (field.text[0] == '?') return -1;
+    long value = parse_decimal(field.text);
+    if (low <= value && value <= high) return 0;
+    std::snprintf(scratch_buffer, sizeof scratch_buffer, "Eingabe bitte von %ld bis %ld", low,
+                  high);
+    show_message(scratch_buffer);
+  }
+}
+
+int contains_blank(const char* text) { return std::strchr(text, ' ') ? error_blank : 0; }
+
+void reset_field_editor() { shared_field = field_descriptor{}; }

@@ -1,0 +1,262 @@
+// Menus and prompts: message boxes on rows 24 and 25, short prompts, message composition, titles,
+// the vertical menu and the one-line choice.
+#include "toolkit/menus.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "toolkit/screen.h"
+
+const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
+                                             "", "", "", "", "", "", "", "", "", ""};
+int error_number = 0;
+
+char message_buffer[message_buffer_size];
+char scratch_buffer[scratch_buffer_size];
+
+namespace {
+
+inline constexpr int key_cr = 13, key_esc = 27, key_blank = 32;
+inline constexpr int scan_up = 72, scan_down = 80, scan_left = 75, scan_right = 77;
+
+// The longest text that fits into a message box of 80 columns.
+inline constexpr int message_text_limit = 76;
+
+// Appends text to out (capacity `size` bytes including the terminator), cutting what does not fit.
+void append_cut(char* out, int size, int& used, const char* text) {
+  for (const char* p = text; p && *p && used < size - 1; ++p) out[used++] = *p;
+  out[used] = 0;
+}
+
+// Composes up to three texts into target. The parts may lie in target itself.
+const char* compose(char* target, int size, const char* a, const char* b, const char* c) {
+  char work[scratch_buffer_size];
+  int used = 0;
+  work[0] = 0;
+  append_cut(work, size, used, a);
+  append_cut(work, size, used, b);
+  append_cut(work, size, used, c);
+  std::memcpy(target, work, static_cast<std::size_t>(used) + 1);
+  return target;
+}
+
+void message_box(const char* text, const char* answer_line, bool escape_answers) {
+  char line_a[message_text_limit + 3];
+  char line_b[message_text_limit + 3];
+  int used = 0;
+  append_cut(line_a, sizeof line_a, used, " ");
+  int text_used = 0;
+  char cut_text[message_text_limit + 1];
+  append_cut(cut_text, sizeof cut_text, text_used, text);
+  append_cut(line_a, sizeof line_a, used, cut_text);
+  append_cut(line_a, sizeof line_a, used, " ");
+  int b_used = 0;
+  append_cut(line_b, sizeof line_b, b_used, answer_line);
+  int width = used > b_used ? used : b_used;
+  pad_to_length(line_a, width);
+  pad_to_length(line_b, width);
+
+  beep();
+  write_framed(24, 1, line_a, attribute_selected);
+  write_framed(25, 1, line_b, attribute_selected);
+  flush_keyboard();
+  for (;;) {
+    read_key();
+    if (key_char == key_cr || (escape_answers && key_char == key_esc)) break;
+    beep();
+  }
+  clear_rows(24, 25);
+  error_number = 0;
+}
+
+void wait_with_text(int row, int column, const char* text) {
+  if (row != 0) set_cursor(row, column);
+  print_text(text);
+  flush_keyboard();
+  read_key();
+}
+
+int entry_length(const char* entry) { return entry ? static_cast<int>(std::strlen(entry)) : 0; }
+
+}  // namespace
+
+// ---- Message boxes ----
+
+void show_message(const char* text) { message_box(text, " Bitte CR-Taste drücken "_cp, false); }
+
+void ask_retry(const char* text) { message_box(text, " CR=wiederholen, ESC=abbrechen "_cp, true); }
+
+void wait_any_key(int row, int column) { wait_with_text(row, column, "Bitte eine Taste drücken "_cp); }
+
+void wait_any_key_more(int row, int column) {
+  wait_with_text(row, column, "Weiter: Bitte eine Taste drücken "_cp);
+}
+
+void wait_cr_or_esc(int row, int column) {
+  print_at(row, column, "CR/ESC-Taste");
+  flush_keyboard();
+  for (;;) {
+    read_key();
+    if (key_char == key_cr || key_char == key_esc) return;
+    beep();
+  }
+}
+
+// ---- Composition ----
+
+const char* format_file_error(int number, const char* name) {
+  const char* text = number >= 0 && number < error_text_count && error_texts[number]
+                         ? error_texts[number]
+                         : "";
+  if (number == error_exists || number == error_missing)
+    return compose(message_buffer, message_buffer_size, name, text, "");
+  return compose(message_buffer, message_buffer_size, text, name, "");
+}
+
+const char* join_texts(const char* a, const char* b, const char* c) {
+  return compose(message_buffer, message_buffer_size, a, b, c);
+}
+
+const char* join_with_dots(const char* a, const char* b) {
+  return compose(scratch_buffer, scratch_buffer_size, a, " ... ", b);
+}
+
+// ---- Titles ----
+
+void draw_title(int row, const char* text) { draw_centred_line(row, 2, 80, text, 205); }
+
+void clear_with_title(const char* text) {
+  clear_screen();
+  draw_title(1, text);
+}
+
+// ---- Menus and choices ----
+
+int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
+                  const char* const* entries, int escape_leaves) {
+  int saved_help = help_index;
+  help_index = escape_leaves == 0 ? 1 : 2;
+  clear_screen();
+  draw_title(1, title);
+  int current = initial;
+  auto draw = [&](int i, int attribute) {
+    if (i >= 1 && i <= count) write_framed(first_row + (i - 1) * step, column, entries[i], attribute);
+  };
+  for (int i = 1; i <= count; ++i) draw(i, i == current ? attribute_selected : attribute_normal);
+  flush_keyboard();
+  for (;;) {
+    set_cursor(first_row + count * step, column + 1);
+    read_key();
+    int old = current;
+    if (key_char == key_cr) break;
+    if (key_char == key_esc) {
+      if (escape_leaves != 0) {
+        current = 0;
+        break;
+      }
+      current = count;
+    } else if (key_char == key_blank) {
+      current = current < count ? current + 1 : 1;
+    } else if (key_char != 0) {
+      int found = find_by_initial(key_char, count, current, entries);
+      if (found != 0) current = found;
+    } else if (key_scan == scan_up) {
+      current = current > 1 ? current - 1 : 1;
+    } else if (key_scan == scan_down) {
+      current = current < count ? current + 1 : count;
+    }
+    if (current == old) {
+      beep();
+    } else {
+      draw(old, attribute_normal);
+      draw(current, attribute_selected);
+    }
+  }
+  draw(current, attribute_confirmed);
+  clear_rows(25, 25);
+  help_index = saved_help;
+  return current;
+}
+
+int choice_line(int count, int initial, int row, int column, const char* prompt,
+                const char* const* entries, int finish, int escape_choice) {
+  print_at(row, column, prompt);
+  int x0 = column + entry_length(prompt);
+  auto entry_column = [&](int i) {
+    int x = x0;
+    for (int k = 1; k < i; ++k) x += entry_length(entries[k]) + 2;
+    return x;
+  };
+  auto draw = [&](int i, int attribute) {
+    if (i >= 1 && i <= count) write_framed(row, entry_column(i), entries[i], attribute);
+  };
+  for (int i = 1; i <= count; ++i) draw(i, i == initial ? attribute_selected : attribute_normal);
+  int xe = entry_column(count + 1);
+  int saved_help = help_index;
+  help_index = 3;
+  flush_keyboard();
+  int current = initial;
+  for (;;) {
+    set_cursor(row, xe);
+    read_key();
+    int old = current;
+    if (key_char == key_cr) break;
+    if (key_char == key_esc) {
+      if (escape_choice != 0) current = escape_choice;
+    } else if (key_char == key_blank) {
+      current = current < count ? current + 1 : 1;
+    } else if (key_char != 0) {
+      int found = find_by_initial(key_char, count, current, entries);
+      if (found != 0) current = found;
+    } else if (key_scan == scan_left) {
+      current = current > 1 ? current - 1 : 1;
+    } else if (key_scan == scan_right) {
+      current = current < count ? current + 1 : count;
+    }
+    if (current == old) {
+      beep();
+    } else {
+      draw(old, attribute_normal);
+      draw(current, attribute_selected);
+    }
+  }
+  if (finish >= 20)
+    finish = current == finish - 20 ? 1 : 2;
+  else if (finish >= 10)
+    finish = current == finish - 10 ? 1 : 0;
+  if (finish == 0)
+    draw(current, attribute_confirmed);
+  else if (finish == 1)
+    clear_area(row, column, row, xe);
+  help_index = saved_help;
+  return current;
+}
+
+namespace {
+
+const char* const entries_yes_no[] = {"", "Ja", "Nein"};
+const char* const entries_ok_repeat_cancel[] = {"", "Ok", "Wiederholen", "Abbrechen"};
+const char* const entries_delete[] = {"", "Löschen"_cp, "Wiederholen", "Nicht löschen"_cp};
+const char* const entries_save[] = {"", "Speichern", "Wiederholen", "Nicht speichern"};
+
+}  // namespace
+
+int ask_input_correct(int row, int column, int initial, int finish) {
+  return choice_line(2, initial, row, column, "Eingabe richtig: ", entries_yes_no, finish, 2);
+}
+
+int ask_yes_no(int initial, int row, int column, const char* prompt, int finish) {
+  return choice_line(2, initial, row, column, prompt, entries_yes_no, finish, 2);
+}
+
+int ask_ok_repeat_cancel(int initial, int row, int column, int finish) {
+  return choice_line(3, initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish, 3);
+}
+
+int ask_delete(int initial, int row, int column, int finish) {
+  return choice_line(3, initial, row, column, "", entries_delete, finish, 3);
+}
+
+int ask_save(int initial, int row, int column, int finish) {
+  return choice_line(3, initial, row, column, "", entries_save, finish, 3);
+}
