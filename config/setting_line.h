@@ -21,3 +21,9 @@ void read_setting_line(SettingReader& reader, char* value, int width);
 // Plain decimal conversion: leading blanks and tabs skipped, an optional sign, then digits;
 // anything else ends the number, no digits give 0. Held to the 16-bit range.
 int parse_setting_number(const char* value);
+
+// Writes one value and a line end, cut to `width` characters (and at a line end or CR in the
+// value, so that every value stays on its own line); false when writing failed.
+bool write_setting_line(DosFile& file, const char* value, int width);
+// Writes a number as plain decimal text ("-72") and a line end.
+bool write_setting_number(DosFile& file, int number);

@@ -1,0 +1,20 @@
+// How the configuration operations write their files and report their errors.
+#pragma once
+
+#include "platform/files.h"
+
+// Sets error_number, composes the message for `path` in message_buffer and returns `number`.
+int config_file_error(int number, const char* path);
+
+// Writes a file's whole content to `file`; false when a write failed.
+using ContentWriter = bool (*)(DosFile& file);
+
+// Replaces `path` as a whole through a temporary file: 0; `open_error` when the replacement
+// cannot be started; 11 when writing, reaching the device or the rename fails (the old file is
+// then unchanged).
+int replace_config_file(const char* path, bool text, int open_error, ContentWriter write);
+
+// Creates `path`, never over an existing file (exclusive, also against another program doing
+// the same): 0; 13 when it is there; 19 when it cannot be created; 11 when writing fails (the
+// half-written new file is removed again).
+int create_config_file(const char* path, bool text, ContentWriter write);

@@ -1,0 +1,53 @@
+#include "config/setting_line.h"
+
+#include <cstdio>
+
+void read_setting_line(SettingReader& reader, char* value, int width) {
+  int count = 0;
+  while (count < width + 1) {
+    int ch = reader.file->get_char();
+    if (ch < 0) {
+      reader.at_end = true;
+      break;
+    }
+    value[count++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  // The last character read (normally the line end) is dropped.
+  value[count > 0 ? count - 1 : 0] = '\0';
+}
+
+int parse_setting_number(const char* value) {
+  const char* p = value;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long number = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (number <= 32768) number = number * 10 + (*p - '0');
+    ++p;
+  }
+  if (negative) number = -number;
+  if (number > 32767) number = 32767;
+  if (number < -32768) number = -32768;
+  return static_cast<int>(number);
+}
+
+bool write_setting_line(DosFile& file, const char* value, int width) {
+  char line[128];
+  int limit = width < static_cast<int>(sizeof line) - 2 ? width : static_cast<int>(sizeof line) - 2;
+  int n = 0;
+  while (n < limit && value[n] && value[n] != '\n' && value[n] != '\r') {
+    line[n] = value[n];
+    ++n;
+  }
+  line[n++] = '\n';
+  line[n] = '\0';
+  return file.write_text(line);
+}
+
+bool write_setting_number(DosFile& file, int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d\n", number);
+  return file.write_text(text);
+}

@@ -1,0 +1,144 @@
+#include "config/shop_settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/config_files.h"
+#include "config/path_settings.h"
+#include "config/setting_line.h"
+#include "toolkit/menus.h"
+
+ShopSettings shop_settings;
+char default_sale_sequence[sale_sequence_width + 1] = "1111100000";
+
+namespace {
+
+void copy_text(char* out, std::size_t size, const char* text) {
+  std::snprintf(out, size, "%s", text);
+}
+
+// The number of coded presets that the preset slots hold for the count text of slot 0.
+int coded_preset_count(const char* count_text) {
+  int count = parse_setting_number(count_text);
+  if (count < 0) return 0;
+  return count > max_coded_presets ? max_coded_presets : count;
+}
+
+void reset_preset_slots(ShopSettings& settings) {
+  copy_text(settings.presets[0].code, sizeof settings.presets[0].code, "2");
+  copy_text(settings.presets[0].preset, sizeof settings.presets[0].preset, "1");
+  for (int i = 1; i < preset_slot_count; ++i) {
+    settings.presets[i].code[0] = '\0';
+    settings.presets[i].preset[0] = '\0';
+  }
+}
+
+bool write_shop_settings(DosFile& file) {
+  const ShopSettings& s = shop_settings;
+  bool ok = write_setting_line(file, s.currency, currency_width) &&
+            write_setting_number(file, s.decimal_places) &&
+            write_setting_number(file, s.receipt_format);
+  for (int i = 0; ok && i < address_line_count; ++i)
+    ok = write_setting_line(file, s.address[i], address_width);
+  for (int i = 0; ok && i < receipt_text_count; ++i)
+    ok = write_setting_line(file, s.texts[i], receipt_text_width);
+  ok = ok && write_setting_line(file, s.sale_sequence, sale_sequence_width) &&
+       write_setting_line(file, s.presets[0].code, preset_count_width) &&
+       write_setting_line(file, s.presets[0].preset, preset_width);
+  int count = coded_preset_count(s.presets[0].code);
+  for (int i = 1; ok && i <= count; ++i)
+    ok = write_setting_line(file, s.presets[i].code, preset_code_width) &&
+         write_setting_line(file, s.presets[i].preset, preset_width);
+  return ok;
+}
+
+void shop_settings_path(char* path, std::size_t size) {
+  make_data_path(path, size, shop_settings_name);
+}
+
+}  // namespace
+
+void reset_presets() { reset_preset_slots(shop_settings); }
+
+int load_shop_settings() {
+  error_number = 0;
+  char path[data_path_size];
+  shop_settings_path(path, sizeof path);
+  DosFile file;
+  if (!file.open(path, FileMode::read_text)) {
+    error_number = error_missing;
+    copy_text(message_buffer, sizeof message_buffer, "Grund-Dateien fehlen. Bitte anlegen");
+    return error_missing;
+  }
+  ShopSettings loaded{};
+  SettingReader reader{&file};
+  char number[8];
+  read_setting_line(reader, loaded.currency, currency_width);
+  read_setting_line(reader, number, decimals_width);
+  loaded.decimal_places = static_cast<std::int16_t>(parse_setting_number(number));
+  read_setting_line(reader, number, receipt_format_width);
+  loaded.receipt_format = static_cast<std::int16_t>(parse_setting_number(number));
+  for (int i = 0; i < address_line_count; ++i)
+    read_setting_line(reader, loaded.address[i], address_width);
+  for (int i = 0; i < receipt_text_count; ++i)
+    read_setting_line(reader, loaded.texts[i], receipt_text_width);
+  // A failing disk is not a file of an older release: nothing is repaired then.
+  if (reader.at_end || file.error()) return config_file_error(error_read, path);
+
+  bool complete = false;
+  read_setting_line(reader, loaded.sale_sequence, sale_sequence_width);
+  if (reader.at_end) {
+    copy_text(loaded.sale_sequence, sizeof loaded.sale_sequence, default_sale_sequence);
+  } else {
+    read_setting_line(reader, loaded.presets[0].code, preset_count_width);
+    if (!reader.at_end) {
+      read_setting_line(reader, loaded.presets[0].preset, preset_width);
+      // More coded presets than the slots hold: the first two are read, the rest ignored.
+      int count = coded_preset_count(loaded.presets[0].code);
+      if (parse_setting_number(loaded.presets[0].code) > max_coded_presets)
+        std::snprintf(loaded.presets[0].code, sizeof loaded.presets[0].code, "%d",
+                      max_coded_presets);
+      complete = !reader.at_end;
+      for (int i = 1; complete && i <= count; ++i) {
+        read_setting_line(reader, loaded.presets[i].code, preset_code_width);
+        read_setting_line(reader, loaded.presets[i].preset, preset_width);
+        complete = !reader.at_end;
+      }
+    }
+  }
+  if (file.error()) return config_file_error(error_read, path);
+  file.close();
+  shop_settings = loaded;
+  if (complete) return 0;
+  reset_preset_slots(shop_settings);
+  return save_shop_settings();
+}
+
+int save_shop_settings() {
+  error_number = 0;
+  char path[data_path_size];
+  shop_settings_path(path, sizeof path);
+  return replace_config_file(path, true, error_access, write_shop_settings);
+}
+
+int create_shop_settings(int decimal_places) {
+  error_number = 0;
+  char path[data_path_size];
+  shop_settings_path(path, sizeof path);
+  ShopSettings created{};
+  copy_text(created.currency, sizeof created.currency, "DM");
+  created.decimal_places = static_cast<std::int16_t>(decimal_places);
+  created.receipt_format = 36;
+  for (int i = 0; i < address_line_count; ++i)
+    std::snprintf(created.address[i], sizeof created.address[i], "Adresse %d", i + 1);
+  for (int i = 0; i < receipt_text_count; ++i)
+    std::snprintf(created.texts[i], sizeof created.texts[i], "Text %d", i + 1);
+  copy_text(created.sale_sequence, sizeof created.sale_sequence, default_sale_sequence);
+  reset_preset_slots(created);
+  // The in-memory settings stay as they were when the file is there or cannot be created.
+  ShopSettings previous = shop_settings;
+  shop_settings = created;
+  int result = create_config_file(path, true, write_shop_settings);
+  if (result == error_exists || result == error_access) shop_settings = previous;
+  return result;
+}

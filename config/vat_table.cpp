@@ -1,0 +1,56 @@
+#include "config/vat_table.h"
+
+#include "config/config_files.h"
+#include "config/little_endian.h"
+#include "config/path_settings.h"
+#include "toolkit/menus.h"
+
+VatTable vat_table;
+
+namespace {
+
+bool write_vat_table(DosFile& file) {
+  unsigned char data[vat_table_size];
+  encode_vat_table(vat_table, data);
+  return file.write(data, sizeof data);
+}
+
+}  // namespace
+
+void encode_vat_table(const VatTable& table, unsigned char out[vat_table_size]) {
+  for (int k = 0; k < vat_key_count; ++k) put_le16(out + 2 * k, table.rates[k]);
+}
+
+void decode_vat_table(const unsigned char in[vat_table_size], VatTable& table) {
+  for (int k = 0; k < vat_key_count; ++k) table.rates[k] = get_le16(in + 2 * k);
+}
+
+int load_vat_table() {
+  error_number = 0;
+  char path[data_path_size];
+  make_data_path(path, sizeof path, vat_table_name);
+  DosFile file;
+  if (!file.open(path, FileMode::read_binary)) return config_file_error(error_missing, path);
+  unsigned char data[vat_table_size];
+  if (file.read(data, sizeof data) != vat_table_size) return config_file_error(error_read, path);
+  decode_vat_table(data, vat_table);
+  return 0;
+}
+
+int save_vat_table() {
+  error_number = 0;
+  char path[data_path_size];
+  make_data_path(path, sizeof path, vat_table_name);
+  return replace_config_file(path, false, error_access, write_vat_table);
+}
+
+int create_vat_table() {
+  error_number = 0;
+  char path[data_path_size];
+  make_data_path(path, sizeof path, vat_table_name);
+  VatTable previous = vat_table;
+  vat_table = VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
+  int result = create_config_file(path, false, write_vat_table);
+  if (result == error_exists || result == error_access) vat_table = previous;
+  return result;
+}
