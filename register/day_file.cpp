@@ -1,0 +1,229 @@
+#include "register/day_file.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "config/little_endian.h"
+#include "toolkit/menus.h"
+
+DayFileState day_file;
+ReceiptHeader receipt_header;
+
+namespace {
+
+int fail(int number) {
+  error_number = number;
+  format_file_error(number, day_file.path);
+  return number;
+}
+
+void put_double(unsigned char* out, double value) {
+  auto v = std::bit_cast<std::uint64_t>(value);
+  for (int k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
+}
+
+double get_double(const unsigned char* in) {
+  std::uint64_t v = 0;
+  for (int k = 7; k >= 0; --k) v = (v << 8) | in[k];
+  return std::bit_cast<double>(v);
+}
+
+// A text field of the file: the text up to its terminator, zeros behind it, the last byte
+// always 0.
+void put_text(unsigned char* out, const char* text, std::size_t size) {
+  std::size_t length = strnlen(text, size - 1);
+  std::memcpy(out, text, length);
+  std::memset(out + length, 0, size - length);
+}
+
+void get_text(char* text, const unsigned char* in, std::size_t size) {
+  std::memcpy(text, in, size);
+  text[size - 1] = 0;
+}
+
+void encode_day_header(const DayFileHeader& header, unsigned char* out) {
+  put_le16(out + 0, header.record_length);
+  put_le32(out + 2, header.slot_count);
+  put_le16(out + 6, header.receipt_count);
+  put_double(out + 8, header.sum_total);
+  put_double(out + 16, header.discount_total);
+  put_le32(out + 24, header.booked_count);
+}
+
+void decode_day_header(const unsigned char* in, DayFileHeader& header) {
+  header.record_length = get_le16(in + 0);
+  header.slot_count = get_le32(in + 2);
+  header.receipt_count = get_le16(in + 6);
+  header.sum_total = get_double(in + 8);
+  header.discount_total = get_double(in + 16);
+  header.booked_count = get_le32(in + 24);
+}
+
+void encode_receipt_header(const ReceiptHeader& header, unsigned char* out) {
+  put_le16(out + 0, header.position_count);
+  put_le32(out + 2, header.sum);
+  put_le32(out + 6, header.discount);
+  put_le16(out + 10, header.reserved);
+  // Four digits, their terminator and the reserved byte 0.
+  put_text(out + 12, header.time, 5);
+  out[17] = 0;
+  put_le16(out + 18, header.payment_kind);
+  put_le16(out + 20, header.text_number);
+}
+
+void decode_receipt_header(const unsigned char* in, ReceiptHeader& header) {
+  header.position_count = get_le16(in + 0);
+  header.sum = get_le32(in + 2);
+  header.discount = get_le32(in + 6);
+  header.reserved = get_le16(in + 10);
+  get_text(header.time, in + 12, receipt_time_size);
+  header.payment_kind = get_le16(in + 18);
+  header.text_number = get_le16(in + 20);
+}
+
+void encode_position(const LineRecord& line, unsigned char* out) {
+  put_text(out + 0, line.article_number, line_article_size);
+  put_text(out + 14, line.description, line_description_size);
+  put_le32(out + 36, line.price);
+  put_le32(out + 40, line.quantity);
+  put_le32(out + 44, line.total);
+  put_le32(out + 48, line.discount_share);
+  out[52] = static_cast<unsigned char>(line.vat_key);
+  out[53] = 0;
+  put_le16(out + 54, 0);  // the booked marker belongs to the data-transfer program
+}
+
+// Only the first 56 bytes of the line record; its key field stays as it is.
+void decode_position(const unsigned char* in, LineRecord& line) {
+  get_text(line.article_number, in + 0, line_article_size);
+  get_text(line.description, in + 14, line_description_size);
+  line.price = get_le32(in + 36);
+  line.quantity = get_le32(in + 40);
+  line.total = get_le32(in + 44);
+  line.discount_share = get_le32(in + 48);
+  line.vat_key = static_cast<char>(in[52]);
+  line.reserved = in[53];
+  line.booked_marker = get_le16(in + 54);
+}
+
+long slot_offset(long slot) { return slot * day_record_length; }
+
+}  // namespace
+
+void day_file_name(const char* short_form) {
+  std::snprintf(day_file.name, sizeof day_file.name, "T_%.6s.DAT", short_form);
+  make_data_path(day_file.path, sizeof day_file.path, day_file.name);
+}
+
+int read_day_header() {
+  error_number = 0;
+  unsigned char bytes[day_header_size];
+  if (!day_file.file.read_at(0, bytes, sizeof bytes)) return fail(error_read);
+  decode_day_header(bytes, day_file.header);
+  return 0;
+}
+
+int write_day_header() {
+  error_number = 0;
+  unsigned char bytes[day_header_size];
+  encode_day_header(day_file.header, bytes);
+  if (!day_file.file.write_at(0, bytes, sizeof bytes) || !day_file.file.flush_to_device())
+    return fail(error_write);
+  return 0;
+}
+
+int open_day_file(int mode) {
+  error_number = 0;
+  if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
+                                                   : FileMode::update_binary))
+    return fail(error_missing);
+  if (int result = read_day_header(); result != 0) {
+    day_file.file.close();
+    return result;
+  }
+  if (day_file.header.record_length != day_record_length) {
+    day_file.file.close();
+    return fail(error_record_length);
+  }
+  return 0;
+}
+
+int create_day_file() {
+  error_number = 0;
+  day_file.file.close();
+  {
+    DosFile probe;
+    if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
+  }
+  // Exclusive: a file that exists but cannot be read is never truncated.
+  if (!day_file.file.open(day_file.path, FileMode::create_new_binary)) return fail(error_create);
+  day_file.header = DayFileHeader{day_record_length, 0, 0, 0.0, 0.0, 0};
+  int result = write_day_header();
+  if (result == 0 && !dos_sync_directory_of(day_file.path)) result = fail(error_create);
+  if (result != 0) {
+    // A file without its header would be refused by every later opening: take it away, so that
+    // the next attempt creates it again.
+    day_file.file.close();
+    dos_remove_file(day_file.path);
+  }
+  return result;
+}
+
+int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
+  error_number = 0;
+  int n = header.position_count;
+  DayFileHeader& counts = day_file.header;
+  if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 ||
+      counts.receipt_count == INT16_MAX)
+    return fail(error_write);
+
+  // The receipt's slots in one piece: the receipt header (bytes 22 to 55 of its slot zero),
+  // then one position record per slot.
+  unsigned char slots[(max_receipt_positions + 1) * day_record_length] = {};
+  encode_receipt_header(header, slots);
+  for (int k = 0; k < n; ++k)
+    encode_position(positions[k], slots + (k + 1) * day_record_length);
+  std::size_t length = static_cast<std::size_t>(n + 1) * day_record_length;
+  if (!day_file.file.write_at(slot_offset(counts.slot_count + 1L), slots, length) ||
+      !day_file.file.flush_to_device())
+    return fail(error_write);
+
+  // The records are on the device; only now may the header count them. Should the header not
+  // reach the file, the header in memory stays as it was, so that booking again writes the
+  // receipt over the same slots and counts it once.
+  DayFileHeader before = counts;
+  counts.slot_count += n + 1;
+  counts.receipt_count = static_cast<std::int16_t>(counts.receipt_count + 1);
+  counts.sum_total += header.sum / 100.0;
+  counts.discount_total += header.discount / 100.0;
+  if (int result = write_day_header(); result != 0) {
+    counts = before;
+    return result;
+  }
+  return 0;
+}
+
+int read_receipt(long slot) {
+  error_number = 0;
+  unsigned char bytes[day_record_length];
+  if (slot < 1 || !day_file.file.read_at(slot_offset(slot), bytes, receipt_header_size))
+    return fail(error_read);
+  decode_receipt_header(bytes, receipt_header);
+  // A count the sale cannot have written would run past the line table.
+  int n = receipt_header.position_count;
+  if (n < 0 || n > max_receipt_positions) return fail(error_read);
+  for (int i = 1; i <= n; ++i) {
+    if (!day_file.file.read_at(slot_offset(slot + i), bytes, position_record_size))
+      return fail(error_read);
+    decode_position(bytes, line_table[i]);
+  }
+  return 0;
+}
+
+void close_day_file() { day_file.file.close(); }
+
+long day_file_position_count() {
+  return static_cast<long>(day_file.header.slot_count) - day_file.header.receipt_count;
+}

@@ -1,0 +1,90 @@
+// The day files T_DDMMYY.DAT in the data directory: one per business day, a sequence of 56-byte
+// slots. Slot 0 is the day-file header; from slot 1 on each receipt is one slot with its receipt
+// header followed by one slot per position. All integers little-endian and signed, the two
+// totals IEEE doubles.
+#pragma once
+
+#include <cstdint>
+
+#include "config/path_settings.h"
+#include "platform/files.h"
+#include "register/line_table.h"
+
+inline constexpr int day_record_length = 56;      // every slot, and the stored record length
+inline constexpr int day_header_size = 28;        // bytes of slot 0 that are written
+inline constexpr int receipt_header_size = 22;    // bytes of a receipt's first slot
+inline constexpr int position_record_size = 56;   // the first 56 bytes of a line record
+inline constexpr int day_file_name_size = 13;     // "T_DDMMYY.DAT" and the terminator
+inline constexpr int receipt_time_size = 6;       // "hhmm", NUL, one reserved byte
+inline constexpr int max_receipt_positions = 50;
+
+inline constexpr int payment_cash = 1;    // "Bar"
+inline constexpr int payment_cheque = 2;  // "Scheck"
+
+// Slot 0.
+struct DayFileHeader {
+  std::int16_t record_length;   // 0: always 56
+  std::int32_t slot_count;      // 2: slots in use after slot 0
+  std::int16_t receipt_count;   // 6
+  double sum_total;             // 8: sums of all receipts in currency units
+  double discount_total;        // 16: their discounts in currency units (0 or negative)
+  std::int32_t booked_count;    // 24: kept by the data-transfer program; RUMO writes 0
+};
+
+// The first 22 bytes of a receipt's slot; filled by the completion of a sale, printed on the
+// receipt, read back by the reports.
+struct ReceiptHeader {
+  std::int16_t position_count;   // 0: 1 to 50
+  std::int32_t sum;              // 2: total of the position totals, hundredths
+  std::int32_t discount;         // 6: 0 or negative
+  std::int16_t reserved;         // 10: 0
+  char time[receipt_time_size];  // 12: hours and minutes as four digits, NUL, 0
+  std::int16_t payment_kind;     // 18: payment_cash or payment_cheque
+  std::int16_t text_number;      // 20: receipt text 1 to 5
+};
+
+// The day file in use (sale, reports, utilities): its header as read or last written, its name,
+// its full path (data directory + name) and the open file.
+struct DayFileState {
+  DayFileHeader header;
+  char name[day_file_name_size];
+  char path[data_path_size];
+  DosFile file;
+};
+extern DayFileState day_file;
+
+// The receipt header in memory: the one the sale fills, and the one read_receipt loads.
+extern ReceiptHeader receipt_header;
+
+// Every operation below that returns an int sets error_number to 0 when it starts; on failure it
+// sets error_number, composes the message with the day file's full path into message_buffer and
+// returns the error number (11 write, 12 read, 13 already there, 14 missing, 15 create,
+// 16 record length); otherwise it returns 0.
+
+// Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
+void day_file_name(const char* short_form);
+// Mode 1 read only, any other mode read and write; binary, never created. 14 when it cannot be
+// opened; then the header is read (12) and its record length checked (16). On failure no file
+// stays open.
+int open_day_file(int mode);
+// 13 when the file is there (left untouched); 15 when it cannot be created. A new file gets the
+// empty header (28 bytes) and reaches the device together with its directory entry; a new file
+// that could not be completed is removed again. The file stays open.
+int create_day_file();
+// 12 unless all 28 header bytes were read.
+int read_day_header();
+// 11 unless all 28 header bytes were written and reached the device.
+int write_day_header();
+// Appends one receipt: the receipt header and header.position_count records, taken from the
+// first 56 bytes of positions[0] onwards (the sale passes &line_table[1]). 11 on any failure;
+// the header in memory is then as it was before, so that booking again books the receipt once.
+// On 0 the records and then the header have reached the device.
+int book_receipt(const ReceiptHeader& header, const LineRecord* positions);
+// Reads the receipt whose header stands in `slot` into receipt_header and its positions into
+// the first 56 bytes of line records 1 to n. 12 on a failed read or a position count outside
+// 0 to 50. The next receipt stands in slot + n + 1.
+int read_receipt(long slot);
+void close_day_file();
+
+// Position records in the file: slot count - receipt count.
+long day_file_position_count();
