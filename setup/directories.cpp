@@ -1,0 +1,45 @@
+#include "setup/directories.h"
+
+#include "config/path_settings.h"
+#include "setup/edit_directory.h"
+#include "setup/helpers.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+// Padded to one length, so that both drive lines and both directory lines align.
+const char* const program_label = "Programm:  ";
+const char* const data_label = "Daten:     ";
+
+bool ask_and_save(int row, int column) {
+  char program[directory_width + 1];
+  char data[directory_width + 1];
+  for (;;) {
+    if (edit_directory(row, column, path_settings.program_directory, program_label, program) != 0)
+      return false;
+    if (edit_directory(row + 3, column, path_settings.data_directory, data_label, data) != 0)
+      return false;
+    int answer = ask_save(choice_save, row + 6, column, 0);
+    if (answer == choice_save) {
+      PathSettings previous = path_settings;
+      copy_cut(path_settings.program_directory, program, directory_width);
+      copy_cut(path_settings.data_directory, data, directory_width);
+      if (run_with_retry(save_path_settings)) return true;
+      // Given up: the program goes on with the directories that PARAM.SYS still holds.
+      path_settings = previous;
+      return false;
+    }
+    if (answer != choice_repeat) return false;
+    clear_rows(row, row + 6);
+  }
+}
+
+}  // namespace
+
+bool edit_directories(int row, int column) {
+  help_index = help_single_value;
+  bool saved = run_with_retry(load_path_settings) && ask_and_save(row, column);
+  help_index = 0;
+  return saved;
+}

@@ -1,0 +1,6 @@
+// The drives and directories of PARAM.SYS: where the programs are and where the data files are.
+#pragma once
+
+// Rows row to row + 6. True when the user saved and PARAM.SYS holds the new directories; false
+// after ESC, "Nicht speichern", or ESC after a failed load or save.
+bool edit_directories(int row, int column);

@@ -1,0 +1,65 @@
+#include "setup/edit_directory.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "setup/helpers.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+inline constexpr int drive_count = 7;  // A to G
+const char* const drive_entries[drive_count + 1] = {"", "A", "B", "C", "D", "E", "F", "G"};
+
+inline constexpr int text_input_column = 26;
+inline constexpr int directory_field_type = 10;  // letters, digits, class 6 and the backslash
+
+void replace_char(char* text, char from, char to) {
+  for (; *text; ++text)
+    if (*text == from) *text = to;
+}
+
+}  // namespace
+
+int edit_directory(int row, int column, const char* stored, const char* label, char* result) {
+  char directory[directory_width + 1];
+  copy_cut(directory, stored, directory_width);
+  replace_char(directory, '/', '\\');
+
+  int drive = static_cast<unsigned char>(directory[0]) - 64;
+  if (directory[0] == 0 || drive < 1 || drive > drive_count) drive = 1;
+
+  // The part after drive, colon and separator.
+  const char* initial = std::strlen(directory) > 2 ? directory + 3 : "";
+
+  char prompt[81];
+  std::snprintf(prompt, sizeof prompt, "%s%s", "Laufwerk für "_cp, label);
+  drive = choice_line(drive_count, drive, row, column, prompt, drive_entries, 2, 0);
+
+  char field_label[81];
+  std::snprintf(field_label, sizeof field_label, "%s%s", "Directory für "_cp, label);
+  const char* text = shared_field.text;
+  for (;;) {
+    prepare_shared_field(field_label, initial, row + 1, 1, text_input_column,
+                         directory_field_type, directory_text_length);
+    edit_field(shared_field);
+    if (key_char == key_esc) return 1;
+    if (contains_blank(text) == 0) break;
+    show_message(error_texts[error_blank]);
+  }
+
+  // Drive and colon, then the text framed by separators (none for an empty text).
+  std::size_t length = strnlen(text, directory_text_length);
+  int n = std::snprintf(result, directory_width + 1, "%s:", drive_entries[drive]);
+  if (length > 0) {
+    const char* lead = text[0] == '\\' ? "" : "\\";
+    const char* tail = text[length - 1] == '\\' ? "" : "\\";
+    std::snprintf(result + n, static_cast<std::size_t>(directory_width + 1 - n), "%s%.*s%s", lead,
+                  static_cast<int>(length), text, tail);
+  }
+  replace_char(result, '\\', '/');
+  return 0;
+}

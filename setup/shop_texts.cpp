@@ -1,0 +1,107 @@
+#include "setup/shop_texts.h"
+
+#include <cstdio>
+
+#include "config/shop_settings.h"
+#include "platform/cp437.h"
+#include "setup/helpers.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+inline constexpr int line_length = 63;  // address lines and texts as entered here
+inline constexpr int line_type = -1;    // text line of a multi-line form
+inline constexpr int currency_input_offset = 11;
+inline constexpr int currency_type = 1;
+
+// Lists `count` lines under their headings from `row` and edits them line by line; the save
+// line stands on `save_row`.
+void edit_lines(int row, int column, int count, const char* heading, int save_row,
+                char (*lines)[text_buffer_size]) {
+  help_index = help_editing;
+  if (!run_with_retry(load_shop_settings)) {
+    help_index = 0;
+    return;
+  }
+  prepare_shared_field("", "", row + 1, 1, 2, line_type, line_length);
+
+  // Plain writing; a line ends with CR LF as DOS's console output got it.
+  char buffer[text_buffer_size + 8];
+  set_cursor(row, column);
+  for (int k = 1; k <= count; ++k) {
+    std::snprintf(buffer, sizeof buffer, "%s %d:\r\n", heading, k);
+    print_text(buffer);
+    std::snprintf(buffer, sizeof buffer, " %s\r\n", lines[k - 1]);
+    print_text(buffer);
+  }
+
+  int k = 1;
+  for (;;) {
+    copy_cut(shared_field.initial, lines[k - 1], sizeof shared_field.initial - 1);
+    shared_field.row = row + 2 * k - 1;
+    edit_field(shared_field);
+    if (key_char == key_esc) {
+      // The text of the field left with ESC is not taken over.
+      int choice = ask_save(choice_save, save_row, 1, 1);
+      if (choice == choice_save) {
+        run_with_retry(save_shop_settings);
+        break;
+      }
+      if (choice == choice_repeat) continue;
+      break;
+    }
+    copy_cut(lines[k - 1], shared_field.text, line_length);
+    if (key_char == key_cr || key_scan == scan_down) {
+      if (k < count) ++k;
+    } else if (key_scan == scan_up) {
+      if (k > 1) --k;
+    } else if (key_scan == scan_page_up) {
+      k = 1;
+    } else if (key_scan == scan_page_down) {
+      k = count;
+    }
+  }
+  help_index = 0;
+}
+
+}  // namespace
+
+void edit_address_lines(int row, int column) {
+  edit_lines(row, column, address_line_count, "Adresse", row + 8, shop_settings.address);
+}
+
+void edit_receipt_texts(int row, int column) {
+  edit_lines(row, column, receipt_text_count, "Text", row + 12, shop_settings.texts);
+}
+
+void edit_currency(int row, int column) {
+  help_index = help_single_value;
+  if (!run_with_retry(load_shop_settings)) {
+    help_index = 0;
+    return;
+  }
+  for (;;) {
+    prepare_shared_field("Währung: "_cp, shop_settings.currency, row, column,
+                         column + currency_input_offset, currency_type, currency_width);
+    edit_field(shared_field);
+    if (key_char == key_esc) break;
+    if (shared_field.text[0] == 0) {
+      show_message(error_texts[error_text_missing]);
+      continue;
+    }
+    int choice = ask_save(choice_save, row + 3, 1, 0);
+    if (choice == choice_save) {
+      copy_cut(shop_settings.currency, shared_field.text, currency_width);
+      run_with_retry(save_shop_settings);
+      break;
+    }
+    if (choice == choice_repeat) {
+      clear_rows(row, row + 3);
+      continue;
+    }
+    break;
+  }
+  help_index = 0;
+}

@@ -1,0 +1,85 @@
+#include "setup/vat_rates.h"
+
+#include <cstdio>
+
+#include "config/vat_table.h"
+#include "platform/cp437.h"
+#include "setup/helpers.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+inline constexpr int first_key = 1, last_key = vat_key_count - 1;
+inline constexpr int rate_column = 15;
+inline constexpr int rate_type = -32;  // digits and a decimal point or comma
+inline constexpr int rate_length = 5;
+inline constexpr int rate_whole_max = 99;
+inline constexpr int save_row = 17;
+
+// Key k stands on row 4 + k.
+void print_rate(int k) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%5s", format_fixed_short(vat_table.rates[k], 2, 0));
+  print_at(4 + k, rate_column, buffer);
+}
+
+}  // namespace
+
+void edit_vat_rates() {
+  hide_cursor();
+  prepare_shared_field("", "", 4 + first_key, 1, rate_column, rate_type, rate_length);
+  help_index = help_editing;
+  if (!run_with_retry(load_vat_table)) {
+    show_cursor();
+    help_index = 0;
+    return;
+  }
+
+  print_at(3, 1, "Schlüssel     Wert"_cp);
+  print_at(4, 1, " 0             0.00");
+  set_cursor(5, 1);
+  char buffer[40];
+  for (int k = first_key; k <= last_key; ++k) {
+    std::snprintf(buffer, sizeof buffer, " %d            %5s\r\n", k,
+                  format_fixed_short(vat_table.rates[k], 2, 0));
+    print_text(buffer);
+  }
+
+  int k = first_key;
+  for (;;) {
+    shared_field.row = 4 + k;
+    copy_cut(shared_field.initial, format_fixed_short(vat_table.rates[k], 2, 0),
+             sizeof shared_field.initial - 1);
+    if (input_in_range(shared_field, 0, rate_whole_max) != 1)
+      vat_table.rates[k] = parse_fixed_short(shared_field.text, 2);
+    print_rate(k);
+
+    if (key_char == key_esc) {
+      int answer = ask_save(choice_save, save_row, 1, 0);
+      if (answer == choice_save) {
+        vat_table.rates[0] = 0;
+        run_with_retry(save_vat_table);
+        break;
+      }
+      if (answer == choice_repeat) {
+        clear_rows(save_row, save_row);
+        continue;
+      }
+      break;
+    }
+    if (key_char == key_cr || key_scan == scan_down) {
+      if (k < last_key) ++k;
+    } else if (key_scan == scan_up) {
+      if (k > first_key) --k;
+    } else if (key_scan == scan_page_up) {
+      k = first_key;
+    } else if (key_scan == scan_page_down) {
+      k = last_key;
+    }
+  }
+  show_cursor();
+  help_index = 0;
+}
