@@ -1,0 +1,256 @@
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/printer.h"
+#include "tests/config/config_fixture.h"
+
+namespace {
+
+// DRUCK.SYS as create writes it: the Epson codes.
+std::string default_printer_file() {
+  std::string slots = bytes({0, 0, 0, 0, 0,  13, 10, 0, 0, 0,  27, 69, 0, 0, 0,  27, 70, 0, 0, 0,
+                             14, 0, 0, 0, 0,  20, 0, 0, 0, 0,  15, 0, 0, 0, 0,  18, 0, 0, 0, 0,
+                             0, 0, 0, 0, 0,  0, 0, 0, 0, 0});
+  return le16(72) + le16(2) + le16(72) + slots + le16(1) + le16(1) + le16(2) + le16(1);
+}
+
+// A printer record with a value in every field.
+std::string sample_printer_file() {
+  std::string slots(50, '\0');
+  for (int k = 0; k < 50; ++k) slots[k] = static_cast<char>(k % 5 == 4 ? 0 : 100 + k);
+  return le16(66) + le16(-3) + le16(136) + slots + le16(2) + le16(17) + le16(0x1234) + le16(0);
+}
+
+// Names in a host directory other than . and ..
+int entry_count(const std::string& directory) {
+  int n = 0;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
+    closedir(dir);
+  }
+  return n;
+}
+
+}  // namespace
+
+// --- MWST.SYS --------------------------------------------------------------------------------
+
+using VatTableFile = ConfigTest;
+
+TEST_F(VatTableFile, LoadsTenLittleEndianRates) {
+  write_host_file(data("MWST.SYS"), le16(0) + le16(1600) + le16(700) + le16(-1) + le16(0) +
+                                        le16(0) + le16(0) + le16(0) + le16(0) + le16(1234));
+  EXPECT_EQ(load_vat_table(), 0);
+  EXPECT_EQ(vat_table.rates[1], 1600);
+  EXPECT_EQ(vat_table.rates[2], 700);
+  EXPECT_EQ(vat_table.rates[3], -1);
+  EXPECT_EQ(vat_table.rates[9], 1234);
+}
+
+TEST_F(VatTableFile, ShortOrMissingFilesFail) {
+  write_host_file(data("MWST.SYS"), std::string(19, '\x01'));
+  vat_table.rates[1] = 999;
+  EXPECT_EQ(load_vat_table(), 12);
+  EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/MWST.SYS");
+  EXPECT_EQ(vat_table.rates[1], 999);
+  std::remove(data("MWST.SYS").c_str());
+  EXPECT_EQ(load_vat_table(), 14);
+  EXPECT_STREQ(message_buffer, "C:/DATEN/MWST.SYS ist nicht vorhanden");
+}
+
+TEST_F(VatTableFile, CreateAndSaveWriteTwentyBytes) {
+  EXPECT_EQ(create_vat_table(), 0);
+  std::string created = le16(0) + le16(1400) + le16(700) + std::string(14, '\0');
+  EXPECT_EQ(read_host_file(data("MWST.SYS")), created);
+  EXPECT_EQ(create_vat_table(), 13);
+  EXPECT_STREQ(message_buffer, "C:/DATEN/MWST.SYS ist schon vorhanden");
+  vat_table.rates[1] = 1900;
+  vat_table.rates[9] = -2;
+  EXPECT_EQ(save_vat_table(), 0);
+  EXPECT_EQ(read_host_file(data("MWST.SYS")),
+            le16(0) + le16(1900) + le16(700) + std::string(12, '\0') + le16(-2));
+}
+
+// --- DRUCK.SYS -------------------------------------------------------------------------------
+
+using DeviceRecordFile = ConfigTest;
+
+TEST_F(DeviceRecordFile, CreateWritesTheEpsonDefaults) {
+  EXPECT_EQ(create_device_record(), 0);
+  EXPECT_EQ(escaped(read_host_file(data("DRUCK.SYS"))), escaped(default_printer_file()));
+  write_host_file(data("DRUCK.SYS"), sample_printer_file());
+  EXPECT_EQ(create_device_record(), 13);
+  EXPECT_EQ(read_host_file(data("DRUCK.SYS")), sample_printer_file());
+}
+
+TEST_F(DeviceRecordFile, LoadDecodesEveryFieldAndSaveWritesThemBack) {
+  write_host_file(data("DRUCK.SYS"), sample_printer_file() + "extra");  // 69 bytes
+  EXPECT_EQ(load_device_record(), 0);
+  EXPECT_EQ(printer_record.lines_per_page, 66);
+  EXPECT_EQ(printer_record.left_margin, -3);
+  EXPECT_EQ(printer_record.characters_per_line, 136);
+  EXPECT_EQ(printer_record.control[0][0], 100);
+  EXPECT_EQ(printer_record.control[1][0], 105);
+  EXPECT_EQ(printer_record.control[9][3], 148);
+  EXPECT_EQ(printer_record.control[9][4], 0);
+  EXPECT_EQ(printer_record.character_set, 2);
+  EXPECT_EQ(printer_record.current_line, 17);
+  EXPECT_EQ(printer_record.reserved, 0x1234);
+  EXPECT_EQ(printer_record.end_of_sheet, 0);
+  EXPECT_EQ(save_device_record(), 0);
+  EXPECT_EQ(escaped(read_host_file(data("DRUCK.SYS"))), escaped(sample_printer_file()));
+}
+
+TEST_F(DeviceRecordFile, LoadBuildsTheScreenRecordAndSelectsTheScreen) {
+  write_host_file(data("DRUCK.SYS"), default_printer_file());
+  current_record = DeviceRecord{};
+  current_stream = OutputStream::printer;
+  ASSERT_EQ(load_device_record(), 0);
+  unsigned char encoded[device_record_size];
+  encode_device_record(current_record, encoded);
+  std::string screen = le16(24) + le16(0) + le16(80) + bytes({0, 0, 0, 0, 0, 13, 10}) +
+                       std::string(43, '\0') + le16(0) + le16(1) + le16(1) + le16(0);
+  EXPECT_EQ(escaped(std::string(reinterpret_cast<char*>(encoded), sizeof encoded)),
+            escaped(screen));
+  EXPECT_EQ(current_stream, OutputStream::screen);
+  EXPECT_EQ(screen_record.lines_per_page, 24);
+}
+
+TEST_F(DeviceRecordFile, ShortOrMissingFilesFail) {
+  write_host_file(data("DRUCK.SYS"), sample_printer_file().substr(0, 63));
+  EXPECT_EQ(load_device_record(), 12);
+  EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/DRUCK.SYS");
+  std::remove(data("DRUCK.SYS").c_str());
+  EXPECT_EQ(load_device_record(), 14);
+  EXPECT_STREQ(message_buffer, "C:/DATEN/DRUCK.SYS ist nicht vorhanden");
+}
+
+// --- failures while writing ------------------------------------------------------------------
+
+// Files may not grow beyond `limit` bytes while it lives; writes past it fail (EFBIG) instead of
+// raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous_;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previous_handler_;
+};
+
+using ConfigWriteFailure = ConfigTest;
+
+TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
+  write_host_file(data("BELVIN.SYS"),
+                  crlf_lines({"DM", "0", "36", "A1", "A2", "A3", "T1", "T2", "T3", "T4", "T5",
+                              "1111100000", "2", "1", "AB", "5", "", ""}));
+  write_host_file(data("MWST.SYS"), std::string(20, '\x07'));
+  write_host_file(data("DRUCK.SYS"), sample_printer_file());
+  write_host_file("PARAM.SYS", "C:/\r\nC:/DATEN/\r\n");
+  ASSERT_EQ(load_shop_settings(), 0);
+  ASSERT_EQ(load_device_record(), 0);
+  std::strcpy(path_settings.program_directory, "C:/ANDERS/ANDERS/ANDERS/");
+  struct {
+    int (*save)();
+    const char* message;
+    std::string file;
+  } cases[] = {
+      {save_shop_settings, "Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS", data("BELVIN.SYS")},
+      {save_vat_table, "Fehler beim Schreiben auf C:/DATEN/MWST.SYS", data("MWST.SYS")},
+      {save_device_record, "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS", data("DRUCK.SYS")},
+      {save_path_settings, "Fehler beim Schreiben auf PARAM.SYS", root + "/PARAM.SYS"},
+  };
+  for (const auto& c : cases) {
+    std::string before = read_host_file(c.file);
+    int result;
+    {
+      FileSizeLimit limit(10);
+      result = c.save();
+    }
+    EXPECT_EQ(result, 11) << c.message;
+    EXPECT_EQ(error_number, 11);
+    EXPECT_STREQ(message_buffer, c.message);
+    EXPECT_EQ(read_host_file(c.file), before) << c.message;
+  }
+  // No temporary file is left behind.
+  EXPECT_EQ(entry_count(root + "/DATEN"), 3);
+  EXPECT_EQ(entry_count(root), 2);  // PARAM.SYS and DATEN
+}
+
+TEST_F(ConfigWriteFailure, FailedCreatesReportCode11AndLeaveNoFile) {
+  int results[3];
+  {
+    FileSizeLimit limit(10);
+    results[0] = create_shop_settings(0);
+    results[1] = create_vat_table();
+    results[2] = create_device_record();
+  }
+  EXPECT_EQ(results[0], 11);
+  EXPECT_EQ(results[1], 11);
+  EXPECT_EQ(results[2], 11);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS");
+  EXPECT_EQ(entry_count(root + "/DATEN"), 0);
+  // Once the disk takes them again, the creates succeed.
+  EXPECT_EQ(create_shop_settings(0), 0);
+  EXPECT_EQ(create_vat_table(), 0);
+  EXPECT_EQ(create_device_record(), 0);
+}
+
+TEST_F(ConfigWriteFailure, SaveOfParamSysThatCannotBeOpenedReports14) {
+  // A current directory that has been removed: nothing can be created in it.
+  ASSERT_TRUE(dos_make_directory("GONE"));
+  ASSERT_EQ(chdir("GONE"), 0);
+  ASSERT_EQ(rmdir((root + "/GONE").c_str()), 0);
+  std::strcpy(path_settings.data_directory, "C:/DATEN/");
+  int result = save_path_settings();
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  EXPECT_EQ(result, 14);
+  EXPECT_STREQ(message_buffer, "PARAM.SYS ist nicht vorhanden");
+}
+
+TEST_F(ConfigWriteFailure, TwoProgramsCreatingAtOnceNeverBothSucceed) {
+  for (int round = 0; round < 40; ++round) {
+    std::remove(data("MWST.SYS").c_str());
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) < 0) _exit(99);  // both start when the pipe closes
+        _exit(create_vat_table());
+      }
+    }
+    close(go[0]);
+    close(go[1]);
+    int results[2];
+    for (int k = 0; k < 2; ++k) {
+      int status = 0;
+      waitpid(children[k], &status, 0);
+      results[k] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    EXPECT_EQ(std::min(results[0], results[1]), 0) << round;
+    EXPECT_EQ(std::max(results[0], results[1]), 13) << round;
+    EXPECT_EQ(read_host_file(data("MWST.SYS")), le16(0) + le16(1400) + le16(700) + std::string(14, '\0'));
+  }
+}

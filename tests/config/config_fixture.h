@@ -1,0 +1,33 @@
+// A shop directory with its data directory DATEN, the toolkit started and the configuration
+// records in their start state.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "config/configuration.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "tests/support/test_support.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+class ConfigTest : public ShopDirectory {
+ protected:
+  void SetUp() override {
+    ShopDirectory::SetUp();
+    headless_start();
+    start_toolkit();
+    reset_configuration();
+    ASSERT_TRUE(dos_make_directory("C:/DATEN"));
+    std::strcpy(path_settings.data_directory, "C:/DATEN/");
+  }
+  std::string data(const char* name) const { return root + "/DATEN/" + name; }
+};
+
+// Text lines joined with CR LF after each.
+inline std::string crlf_lines(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\r\n";
+  return out;
+}
