@@ -1,0 +1,9 @@
+// RUMO.EXE: the cash register on the shop's terminal.
+#include "platform/backend.h"
+#include "register/rumo.h"
+
+int main() {
+  if (!platform_start_terminal()) return 1;
+  run_rumo();
+  return 0;
+}

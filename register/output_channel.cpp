@@ -1,0 +1,144 @@
+#include "register/output_channel.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "config/device_record.h"
+#include "platform/cp437.h"
+#include "platform/printer.h"
+#include "platform/video.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+// The Epson German character set: the letters and the bytes that stand for them.
+struct EpsonLetter {
+  char letter;
+  char epson;
+};
+const EpsonLetter epson_letters[] = {
+    {"ä"_cp[0], '{'}, {"Ä"_cp[0], '['}, {"ö"_cp[0], '|'}, {"Ö"_cp[0], '\\'},
+    {"ü"_cp[0], '}'}, {"Ü"_cp[0], ']'}, {"ß"_cp[0], '~'},
+};
+
+char epson_byte(char ch) {
+  for (const EpsonLetter& e : epson_letters)
+    if (e.letter == ch) return e.epson;
+  return ch;
+}
+
+}  // namespace
+
+void output_bytes(const char* bytes, std::size_t count) {
+  if (count == 0) return;
+  if (current_stream == OutputStream::printer)
+    printer_write(bytes, count);
+  else
+    console_write(bytes, count);
+}
+
+void select_screen_output(bool clear) {
+  if (clear) clear_screen();
+  select_screen_record();
+}
+
+void select_printer_output() {
+  printer_record.current_line = 1;
+  current_record = printer_record;
+  current_stream = OutputStream::printer;
+  printer_begin_job();
+}
+
+int ask_output_channel(int row, int column, int preselected, int finish, bool ask_page_end) {
+  static const char* const items[] = {nullptr, "Bildschirm", "Drucker"};
+  int item = choice_line(2, preselected, row, column, "Ausgabe über: "_cp, items, finish, 0);
+  if (item == 2)
+    select_printer_output();
+  else
+    select_screen_output(false);
+  if (!ask_page_end) return 0;
+  int answer_row = row + 2;
+  if (current_record.character_set != charset_screen) {
+    int yes = ask_yes_no(2, row + 2, 1, "Bis Blattende ", finish);
+    current_record.end_of_sheet = yes == 1 ? 1 : 0;
+    answer_row = row + 4;
+  }
+  return ask_input_correct(answer_row, 1, 1, finish);
+}
+
+int output_new_lines(int n) {
+  for (int i = 0; i < n; ++i) {
+    output_control(control_new_line);
+    int line = current_record.current_line + 1;
+    if (current_record.lines_per_page > 0) {
+      if (line > current_record.lines_per_page) line %= current_record.lines_per_page;
+    } else if (line > INT16_MAX) {
+      line = INT16_MAX;  // an endless page: the count stops at its limit
+    }
+    current_record.current_line = static_cast<std::int16_t>(line);
+    poll_for_escape();
+    if (key_char == 27) return 27;
+  }
+  return n;
+}
+
+int output_to_page_end() {
+  if (current_record.lines_per_page <= 0) return 0;
+  return output_new_lines(current_record.lines_per_page - current_record.current_line + 1);
+}
+
+void start_screen_page() {
+  clear_screen();
+  current_record.current_line = 1;
+}
+
+void output_control(int slot) {
+  if (slot < 0 || slot >= control_slot_count) return;
+  const std::uint8_t* codes = current_record.control[slot];
+  std::size_t n = 0;
+  while (n < control_code_max && codes[n] != 0) ++n;
+  output_bytes(reinterpret_cast<const char*>(codes), n);
+}
+
+void output_blanks(int n) {
+  if (n < 0) n = current_record.left_margin;
+  static const char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  while (n > 0) {
+    int part = n < 16 ? n : 16;
+    output_bytes(blanks, static_cast<std::size_t>(part));
+    n -= part;
+  }
+}
+
+void output_text(const char* text, bool convert) {
+  if (!convert || current_record.character_set != charset_epson) {
+    output_bytes(text, std::strlen(text));
+    return;
+  }
+  char converted[128];
+  std::size_t n = 0;
+  for (const char* p = text; *p; ++p) {
+    converted[n++] = epson_byte(*p);
+    if (n == sizeof converted) {
+      output_bytes(converted, n);
+      n = 0;
+    }
+  }
+  output_bytes(converted, n);
+}
+
+void output_formatted(const char* format, ...) {
+  char line[256];
+  va_list arguments;
+  va_start(arguments, format);
+  int n = std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  if (n < 0) return;
+  std::size_t length = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
+                                                                   : sizeof line - 1;
+  output_bytes(line, length);
+}

@@ -1,0 +1,35 @@
+// RUMO's output channel: receipts and reports go to the screen or to the printer through the
+// current device record (config/device_record.h), which counts the lines of the page.
+#pragma once
+
+#include <cstddef>
+
+// Selects the screen (clearing it first when asked to); a print job that runs is ended.
+void select_screen_output(bool clear);
+// Selects the printer and begins a print job; it runs until the screen is selected again.
+void select_printer_output();
+
+// "Ausgabe über: " Bildschirm/Drucker at (row, column) with `preselected` item and the choice
+// line's finish code; item 1 selects the screen (not cleared), item 2 the printer. Without
+// `ask_page_end` returns 0 at once; otherwise asks "Bis Blattende " for a printer and then
+// "Eingabe richtig: ": 1 go on, 2 choose again.
+int ask_output_channel(int row, int column, int preselected, int finish, bool ask_page_end);
+
+// n line ends (slot 1) with the line counter and the Esc poll: n, or 27 when Esc stopped it.
+int output_new_lines(int n);
+// Line ends to the top of the next sheet; nothing on an endless page (0 lines per page).
+int output_to_page_end();
+// Clears the screen and starts the count at line 1.
+void start_screen_page();
+// Writes a control-sequence slot of the current record.
+void output_control(int slot);
+// n blanks; n < 0: as many as the left margin.
+void output_blanks(int n);
+// Writes the text; with `convert` and the Epson character set the German letters become the
+// Epson German bytes (the caller's text is not changed).
+void output_text(const char* text, bool convert);
+// A line composed with a format string, written unconverted to the current stream (cut to
+// 255 bytes).
+void output_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Bytes to the current stream, unchanged.
+void output_bytes(const char* bytes, std::size_t count);

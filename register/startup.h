@@ -1,0 +1,7 @@
+// RUMO's configuration start-up: the four configuration files, each with a retry, and the
+// article file paths.
+#pragma once
+
+// 0 when PARAM.SYS, BELVIN.SYS, MWST.SYS and DRUCK.SYS are loaded (in this order), 27 when the
+// user gave up a failed file with ESC.
+int load_startup_configuration();
