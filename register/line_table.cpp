@@ -1,0 +1,213 @@
+#include "register/line_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "config/device_record.h"
+#include "config/shop_settings.h"
+#include "register/output_channel.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+LineRecord line_table[line_count];
+PositionWindow position_window = {1, 1, window_rows};
+
+namespace {
+
+// Wide enough for the longest text of a 32-bit value with its point and sign.
+constexpr int number_text_size = 16;
+// A whole line of any style, with room for numbers wider than their columns.
+constexpr int line_text_size = 128;
+
+void copy_number(char* out, const char* text) { std::snprintf(out, number_text_size, "%s", text); }
+
+bool on_screen() { return current_record.character_set == charset_screen; }
+
+int compare_keys(const char* a, const char* b) { return std::strncmp(a, b, line_key_size); }
+
+// Column header texts of each style, written one after the other.
+const char* const header_sale[] = {"Pos Art-Nr", "(?)     ", "Menge      ",
+                                   "Bezeichnung            Vk-Preis", "    Ges-Preis MW", nullptr};
+const char* const header_articles[] = {"Pos Art-Nr", "(?)     ",
+                                       "Bezeichnung            Vk-Preis", " MW", nullptr};
+const char* const header_report[] = {"Pos Art-Nr", "        ", "Menge      ",
+                                     "Bezeichnung            Vk-Preis", "    Ges-Preis MW", "  G",
+                                     nullptr};
+const char* const header_receipt[] = {"Pos ", "Menge      ", "Bezeichnung            Vk-Preis",
+                                      "    Ges-Preis MW", nullptr};
+
+const char* const* header_texts(int style) {
+  switch (style) {
+    case style_sale: return header_sale;
+    case style_articles: return header_articles;
+    case style_report:
+    case style_report_condensed: return header_report;
+    case style_receipt: return header_receipt;
+  }
+  return nullptr;
+}
+
+void quicksort(int start, int end) {
+  char pivot[line_key_size];
+  std::memcpy(pivot, line_table[(start + end) / 2].key, line_key_size);
+  int i = start, j = end;
+  do {
+    while (compare_keys(line_table[i].key, pivot) < 0 && i < end) ++i;
+    while (compare_keys(line_table[j].key, pivot) > 0 && j > start) --j;
+    if (i <= j) {
+      swap_lines(i, j);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (start < j) quicksort(start, j);
+  if (i < end) quicksort(i, end);
+}
+
+}  // namespace
+
+void clear_line(int i) {
+  LineRecord& line = line_table[i];
+  line.article_number[0] = 0;
+  line.description[0] = 0;
+  line.price = 0;
+  line.quantity = 0;
+  line.total = 0;
+  line.discount_share = 0;
+  line.vat_key = 0;
+  line.booked_marker = 0;
+  line.key[0] = 0;
+}
+
+void clear_lines(int n) {
+  for (int i = 0; i <= n && i < line_count; ++i) clear_line(i);
+}
+
+bool line_is_empty(int i) {
+  const LineRecord& line = line_table[i];
+  return line.article_number[0] == 0 && line.description[0] == 0 && line.quantity == 0 &&
+         line.price == 0 && line.total == 0 && line.vat_key == 0;
+}
+
+int last_used_line(int n) {
+  for (int i = n < last_line ? n : last_line; i >= 1; --i)
+    if (!line_is_empty(i)) return i;
+  return 0;
+}
+
+void swap_lines(int a, int b) { std::swap(line_table[a], line_table[b]); }
+
+void sort_lines_by_key(int start, int end) {
+  if (start < end) quicksort(start, end);
+}
+
+void show_line(int row, int i, int zeros, int style) {
+  const LineRecord& line = line_table[i];
+  char price[number_text_size], total[number_text_size], quantity[number_text_size];
+  copy_number(price, format_fixed(line.price, 2, zeros));
+  copy_number(total, format_fixed(line.total, 2, zeros));
+  copy_number(quantity, format_fixed(line.quantity, shop_settings.decimal_places, zeros));
+  // A position without a VAT key shows an empty column, not a NUL byte.
+  char vat_key = line.vat_key != 0 ? line.vat_key : ' ';
+  unsigned index = static_cast<unsigned>(i);
+
+  char text[line_text_size];
+  switch (style) {
+    case style_articles:
+      std::snprintf(text, sizeof text, "%2u  %-13.13s %-20.20s %10s  %c", index,
+                    line.article_number, line.description, price, vat_key);
+      break;
+    case style_receipt:
+      std::snprintf(text, sizeof text, "%2u  %-10s %-20.20s %10s %12s  %c", index, quantity,
+                    line.description, price, total, vat_key);
+      break;
+    case style_report:
+    case style_report_condensed:
+      std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c %2d", index,
+                    line.article_number, quantity, line.description, price, total, vat_key,
+                    line.booked_marker);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c", index,
+                    line.article_number, quantity, line.description, price, total, vat_key);
+      break;
+  }
+
+  if (on_screen() && row != 0) set_cursor(row, 1);
+  if (current_record.left_margin != 0) {
+    if (style == style_receipt) output_control(control_condensed_on);
+    output_blanks(-1);
+  }
+  if (style == style_report_condensed) output_control(control_condensed_on);
+  // The rest of the line is digits, points, signs and blanks: converting the whole line for an
+  // Epson printer converts exactly the German letters of article number and description, and
+  // leaves the record unchanged.
+  output_text(text, true);
+  if (style == style_report_condensed || style == style_receipt)
+    output_control(control_condensed_off);
+  output_new_lines(1);
+}
+
+void show_line_range(int top_row, int first, int count, int style) {
+  for (int k = 0; k < count; ++k) show_line(top_row + k, first + k, 0, style);
+}
+
+void show_column_header(int row, int style) {
+  if (on_screen() && row != 0) set_cursor(row, 1);
+  if (current_record.left_margin != 0) {
+    if (style == style_receipt) output_control(control_condensed_on);
+    output_blanks(-1);
+  }
+  if (style == style_report_condensed) output_control(control_condensed_on);
+  if (const char* const* texts = header_texts(style))
+    for (; *texts; ++texts) output_text(*texts, false);
+  if (style == style_report_condensed || style == style_receipt)
+    output_control(control_condensed_off);
+  output_new_lines(1);
+}
+
+void centre_position_window() {
+  int first = position_window.current - 5;
+  if (first < 1) first = 1;
+  if (first > window_first_max) first = window_first_max;
+  position_window.first_visible = first;
+  position_window.last_visible = first + window_rows - 1;
+}
+
+void scroll_position_window(int top, int bottom, int zeros, int style) {
+  PositionWindow& w = position_window;
+  if (w.current == w.first_visible - 1) {
+    scroll_down(top, 1, bottom, 79);
+    show_line(top, w.current, zeros, style);
+    --w.first_visible;
+    --w.last_visible;
+  } else if (w.current == w.last_visible + 1) {
+    scroll_up(top, 1, bottom, 79);
+    show_line(bottom, w.current, zeros, style);
+    ++w.first_visible;
+    ++w.last_visible;
+  } else {
+    centre_position_window();
+    show_line_range(top, w.first_visible, window_rows, style);
+  }
+}
+
+void delete_position(int i, int style) {
+  clear_line(i);
+  show_line(shared_field.row, i, 0, style);
+}
+
+void show_amount_line(int row, int column, const char* label, const char* amount_text) {
+  if (on_screen()) {
+    if (row != 0) set_cursor(row, column);
+  } else {
+    output_control(control_condensed_on);
+    output_blanks(column + current_record.left_margin);
+  }
+  // Written without conversion: callers give the Epson form of a label themselves.
+  output_formatted("%-17s%4s%12s", label, shop_settings.currency, amount_text);
+  output_control(control_condensed_off);
+  output_new_lines(1);
+}
