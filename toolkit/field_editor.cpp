@@ -106,11 +106,13 @@ int edit_field(field_descriptor& field) {
   };
 
   int n = 0;
-  for (;;) {
+  bool editing = true;
+  while (editing) {
     set_cursor(row, column + n);
     read_key();
     if (key_char == key_cr || key_char == key_esc) break;
     if (key_char == key_backspace) {
+      // Backspace is Del one place further left.
       if (n < 1) {
         beep();
         continue;
@@ -135,8 +137,8 @@ int edit_field(field_descriptor& field) {
       case scan_page_up:
       case scan_down:
       case scan_page_down:
-        if (field.type <= 0) goto done;
-        beep();
+        if (field.type <= 0) editing = false;  // the form moves to another field
+        else beep();
         break;
       case scan_left:
         if (n == 0) beep(); else --n;
@@ -172,15 +174,14 @@ int edit_field(field_descriptor& field) {
         break;
     }
   }
-done:
   text[trimmed_length(text)] = 0;
   print_char_at(row, column - 1, ' ');
   print_char_at(row, column + length, ' ');
   return 0;
 }
 
-int edit_shared(const char* label, const char* initial, int row, int label_column,
-                int input_column, int length, int type) {
+void set_shared_field(const char* label, const char* initial, int row, int label_column,
+                      int input_column, int length, int type) {
   copy_cut(shared_field.label, label, sizeof shared_field.label - 1);
   copy_cut(shared_field.initial, initial, sizeof shared_field.initial - 1);
   shared_field.row = row;
@@ -188,6 +189,11 @@ int edit_shared(const char* label, const char* initial, int row, int label_colum
   shared_field.input_column = input_column;
   shared_field.length = length;
   shared_field.type = type;
+}
+
+int edit_shared(const char* label, const char* initial, int row, int label_column,
+                int input_column, int length, int type) {
+  set_shared_field(label, initial, row, label_column, input_column, length, type);
   return edit_field(shared_field);
 }
 

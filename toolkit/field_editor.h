@@ -18,6 +18,11 @@ extern field_descriptor shared_field;
 inline constexpr int field_marker = 250;
 
 int edit_field(field_descriptor& field);
+// Copies the arguments into shared_field (label and initial text cut to 80 characters), ready
+// for edit_field or input_in_range.
+void set_shared_field(const char* label, const char* initial, int row, int label_column,
+                      int input_column, int length, int type);
+// set_shared_field, then edit_field(shared_field).
 int edit_shared(const char* label, const char* initial, int row, int label_column,
                 int input_column, int length, int type);
 // 0: a number within low..high; 1: ESC; -1: the text begins with "?".

@@ -78,6 +78,32 @@ void wait_with_text(int row, int column, const char* text) {
 
 int entry_length(const char* entry) { return entry ? static_cast<int>(std::strlen(entry)) : 0; }
 
+// The selection of a menu or choice line after the last key (other than CR and ESC): Blank
+// wraps to the next entry, a character selects by its initial, the two arrow keys of the
+// direction move one entry and stop at the ends, every other key leaves it.
+int moved_selection(int current, int count, const char* const* entries, int back_scan,
+                    int forward_scan) {
+  if (key_char == key_blank) return current < count ? current + 1 : 1;
+  if (key_char != 0) {
+    int found = find_by_initial(key_char, count, current, entries);
+    return found != 0 ? found : current;
+  }
+  if (key_scan == back_scan) return current > 1 ? current - 1 : 1;
+  if (key_scan == forward_scan) return current < count ? current + 1 : count;
+  return current;
+}
+
+// A key that did not move the selection beeps; otherwise old and new entry are redrawn.
+template <typename Draw>
+void show_move(int old, int current, const Draw& draw) {
+  if (current == old) {
+    beep();
+  } else {
+    draw(old, attribute_normal);
+    draw(current, attribute_selected);
+  }
+}
+
 }  // namespace
 
 // ---- Message boxes ----
@@ -155,22 +181,10 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
         break;
       }
       current = count;
-    } else if (key_char == key_blank) {
-      current = current < count ? current + 1 : 1;
-    } else if (key_char != 0) {
-      int found = find_by_initial(key_char, count, current, entries);
-      if (found != 0) current = found;
-    } else if (key_scan == scan_up) {
-      current = current > 1 ? current - 1 : 1;
-    } else if (key_scan == scan_down) {
-      current = current < count ? current + 1 : count;
-    }
-    if (current == old) {
-      beep();
     } else {
-      draw(old, attribute_normal);
-      draw(current, attribute_selected);
+      current = moved_selection(current, count, entries, scan_up, scan_down);
     }
+    show_move(old, current, draw);
   }
   draw(current, attribute_confirmed);
   clear_rows(25, 25);
@@ -203,22 +217,10 @@ int choice_line(int count, int initial, int row, int column, const char* prompt,
     if (key_char == key_cr) break;
     if (key_char == key_esc) {
       if (escape_choice != 0) current = escape_choice;
-    } else if (key_char == key_blank) {
-      current = current < count ? current + 1 : 1;
-    } else if (key_char != 0) {
-      int found = find_by_initial(key_char, count, current, entries);
-      if (found != 0) current = found;
-    } else if (key_scan == scan_left) {
-      current = current > 1 ? current - 1 : 1;
-    } else if (key_scan == scan_right) {
-      current = current < count ? current + 1 : count;
-    }
-    if (current == old) {
-      beep();
     } else {
-      draw(old, attribute_normal);
-      draw(current, attribute_selected);
+      current = moved_selection(current, count, entries, scan_left, scan_right);
     }
+    show_move(old, current, draw);
   }
   if (finish >= 20)
     finish = current == finish - 20 ? 1 : 2;

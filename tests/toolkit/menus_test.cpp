@@ -14,6 +14,15 @@ int run_main_menu(int initial, int escape_leaves) {
   return vertical_menu(4, initial, 5, 10, 2, "Hauptmenü"_cp, main_entries, escape_leaves);
 }
 
+// Keys pressed from an initial selection before CR, the result and the beeps on the way.
+struct SelectionCase {
+  const char* name;
+  int initial;
+  std::initializer_list<KeyCode> keys;
+  int result;
+  int beeps;
+};
+
 // The entry i of the main menu as drawn: " text " from column 10 on its row.
 ::testing::AssertionResult menu_entry_has(int i, int attribute) {
   int row = 5 + (i - 1) * 2;
@@ -53,13 +62,7 @@ TEST_F(Menus, VerticalMenuDrawsTitleAndEntriesAndConfirmsWithCr) {
 }
 
 TEST_F(Menus, VerticalMenuKeys) {
-  struct Case {
-    const char* name;
-    int initial;
-    std::initializer_list<KeyCode> keys;
-    int result;
-    int beeps;
-  } cases[] = {
+  const SelectionCase cases[] = {
       {"Down twice", 1, {keys::down, keys::down}, 3, 0},
       {"Down stops at the last entry", 3, {keys::down, keys::down, keys::down}, 4, 2},
       {"Up stops at entry 1", 2, {keys::up, keys::up}, 1, 1},
@@ -74,7 +77,7 @@ TEST_F(Menus, VerticalMenuKeys) {
       {"no entry selected", 0, {}, 0, 0},
       {"Down from no entry", 0, {keys::down}, 1, 0},
   };
-  for (const Case& c : cases) {
+  for (const SelectionCase& c : cases) {
     headless_start();
     start_toolkit();
     headless_keys(c.keys);
@@ -147,13 +150,7 @@ TEST_F(Menus, ChoiceLineLayoutAndEscape) {
 }
 
 TEST_F(Menus, ChoiceLineKeys) {
-  struct Case {
-    const char* name;
-    int initial;
-    std::initializer_list<KeyCode> keys;
-    int result;
-    int beeps;
-  } cases[] = {
+  const SelectionCase cases[] = {
       {"Right stops at the last entry", 2, {keys::right}, 3, 0},
       {"Right on the last entry", 3, {keys::right}, 3, 1},
       {"Blank on the last entry", 3, {keys::blank}, 1, 0},
@@ -164,7 +161,7 @@ TEST_F(Menus, ChoiceLineKeys) {
       {"initial w", 1, {char_key('w')}, 2, 0},
       {"ESC", 1, {keys::esc}, 3, 0},
   };
-  for (const Case& c : cases) {
+  for (const SelectionCase& c : cases) {
     headless_start();
     start_toolkit();
     headless_keys(c.keys);
