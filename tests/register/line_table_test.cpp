@@ -1,0 +1,483 @@
+// The line table: empty records, swapping and sorting, the five line styles on the screen and on
+// the printer, the ten-row window and the amount line.
+#include "register/line_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/configuration.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "register/output_channel.h"
+#include "tests/support/test_support.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+struct Fill {
+  const char* article;
+  const char* description;
+  int price, quantity, total;
+  char vat;
+  int booked = 0;
+};
+
+void set_line(int i, const Fill& f) {
+  LineRecord& line = line_table[i];
+  std::snprintf(line.article_number, sizeof line.article_number, "%s", f.article);
+  std::snprintf(line.description, sizeof line.description, "%s", f.description);
+  line.price = f.price;
+  line.quantity = f.quantity;
+  line.total = f.total;
+  line.vat_key = f.vat;
+  line.booked_marker = static_cast<std::int16_t>(f.booked);
+}
+
+// An 80-column row built from the column positions: text left-aligned from a column, or
+// right-aligned so that it ends in a column.
+struct Row {
+  std::string text = std::string(80, ' ');
+  Row& at(int column, const std::string& s) {
+    text.replace(static_cast<std::size_t>(column - 1), s.size(), s);
+    return *this;
+  }
+  Row& ending(int last_column, const std::string& s) { return at(last_column - int(s.size()) + 1, s); }
+  std::string cut(int length) const { return text.substr(0, static_cast<std::size_t>(length)); }
+};
+
+class LineTable : public ShopDirectory {
+ protected:
+  void SetUp() override {
+    ShopDirectory::SetUp();
+    headless_start();
+    start_toolkit();
+    reset_configuration();
+    std::snprintf(shop_settings.currency, sizeof shop_settings.currency, "DM");
+    shop_settings.decimal_places = 3;
+    std::memset(line_table, 0x55, sizeof line_table);
+    clear_lines(last_line);
+    position_window = {1, 1, 10};
+  }
+};
+
+// ---- Records ----
+
+TEST_F(LineTable, ClearLineEmptiesEveryFieldOfTheRecord) {
+  std::memset(line_table, 0x55, sizeof line_table);
+  clear_lines(7);
+  for (int i = 0; i <= 7; ++i) {
+    const LineRecord& line = line_table[i];
+    EXPECT_STREQ(line.article_number, "");
+    EXPECT_STREQ(line.description, "");
+    EXPECT_EQ(line.price, 0);
+    EXPECT_EQ(line.quantity, 0);
+    EXPECT_EQ(line.total, 0);
+    EXPECT_EQ(line.discount_share, 0);
+    EXPECT_EQ(line.vat_key, 0);
+    EXPECT_EQ(line.booked_marker, 0);
+    EXPECT_EQ(line.key[0], 0);
+  }
+  EXPECT_EQ(line_table[8].price, 0x55555555);  // clear_lines(n) stops at n
+}
+
+TEST_F(LineTable, LastUsedLineFindsTheHighestRecordThatIsNotEmpty) {
+  EXPECT_EQ(last_used_line(50), 0);
+  for (int i = 1; i <= 7; ++i) set_line(i, {"", "Artikel", 100, 1, 100, '1'});
+  EXPECT_EQ(last_used_line(50), 7);
+  EXPECT_EQ(last_used_line(5), 5);
+  clear_lines(50);
+  set_line(0, {"0", "Zeile null", 1, 1, 1, '1'});  // record 0 never counts
+  EXPECT_EQ(last_used_line(50), 0);
+
+  // Which single field makes record 9 a used one.
+  struct Case {
+    const char* what;
+    void (*set)(LineRecord&);
+    bool used;
+  } cases[] = {
+      {"article number", [](LineRecord& l) { l.article_number[0] = 'A'; }, true},
+      {"description", [](LineRecord& l) { l.description[0] = 'B'; }, true},
+      {"price", [](LineRecord& l) { l.price = 1; }, true},
+      {"quantity", [](LineRecord& l) { l.quantity = -1; }, true},
+      {"total", [](LineRecord& l) { l.total = 5; }, true},
+      {"VAT key 0", [](LineRecord& l) { l.vat_key = '0'; }, true},
+      {"discount share", [](LineRecord& l) { l.discount_share = -3; }, false},
+      {"booked marker", [](LineRecord& l) { l.booked_marker = 1; }, false},
+      {"key field", [](LineRecord& l) { l.key[0] = 'K'; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_lines(50);
+    c.set(line_table[9]);
+    EXPECT_EQ(last_used_line(50), c.used ? 9 : 0);
+    EXPECT_EQ(line_is_empty(9), !c.used);
+  }
+}
+
+TEST_F(LineTable, SwapExchangesWholeRecords) {
+  std::memset(&line_table[3], 0x11, sizeof(LineRecord));
+  std::memset(&line_table[8], 0x22, sizeof(LineRecord));
+  LineRecord three = line_table[3], eight = line_table[8];
+  swap_lines(3, 8);
+  EXPECT_EQ(std::memcmp(&line_table[3], &eight, sizeof(LineRecord)), 0);
+  EXPECT_EQ(std::memcmp(&line_table[8], &three, sizeof(LineRecord)), 0);
+}
+
+// ---- Sorting by key ----
+
+void set_key(int i, const std::string& key) {
+  std::memset(line_table[i].key, 0, line_key_size);
+  std::memcpy(line_table[i].key, key.data(), std::min<std::size_t>(key.size(), line_key_size - 1));
+}
+
+std::string key_of(int i) { return std::string(line_table[i].key, strnlen(line_table[i].key, line_key_size)); }
+
+TEST_F(LineTable, SortByKeyOrdersTheRecordsWithTheirContents) {
+  set_key(1, "C");
+  set_line(1, {"c", "dritter", 3, 0, 0, '1'});
+  set_key(2, "A");
+  set_line(2, {"a", "erster", 1, 0, 0, '1'});
+  set_key(3, "B");
+  set_line(3, {"b", "zweiter", 2, 0, 0, '1'});
+  sort_lines_by_key(1, 3);
+  EXPECT_EQ(key_of(1), "A");
+  EXPECT_EQ(key_of(2), "B");
+  EXPECT_EQ(key_of(3), "C");
+  EXPECT_STREQ(line_table[1].description, "erster");
+  EXPECT_STREQ(line_table[3].article_number, "c");
+}
+
+TEST_F(LineTable, SortByKeyAgreesWithAModel) {
+  // Folded keys: 13 characters, blank-padded, over a small alphabet so that keys repeat; bytes
+  // above 127 compare above the letters.
+  const std::string alphabet = std::string("AB0 Z") + "\x80\xE1";
+  std::mt19937 random(4711);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    int start = 1 + static_cast<int>(random() % 50);
+    int end = start + static_cast<int>(random() % (51 - start));
+    int length = 1 + static_cast<int>(random() % 3);
+    std::vector<std::pair<std::string, int>> model;  // key and the record's own mark
+    for (int i = 0; i <= last_line; ++i) {
+      std::string key;
+      for (int k = 0; k < length; ++k) key += alphabet[random() % alphabet.size()];
+      key.resize(13, ' ');
+      if (random() % 10 == 0) key.clear();  // a cleared row
+      set_key(i, key);
+      line_table[i].price = i;
+      if (i >= start && i <= end) model.emplace_back(key, i);
+    }
+    sort_lines_by_key(start, end);
+
+    std::vector<std::string> want;
+    for (auto& [key, mark] : model) want.push_back(key);
+    std::sort(want.begin(), want.end());
+    std::vector<std::pair<std::string, int>> got;
+    for (int i = start; i <= end; ++i) got.emplace_back(key_of(i), line_table[i].price);
+    for (int i = start; i <= end; ++i) ASSERT_EQ(key_of(i), want[i - start]) << "line " << i;
+    // Each record moved as a whole: the same (key, mark) pairs as before.
+    std::sort(got.begin(), got.end());
+    std::sort(model.begin(), model.end());
+    ASSERT_EQ(got, model);
+    for (int i = 0; i <= last_line; ++i)
+      if (i < start || i > end) {
+        ASSERT_EQ(line_table[i].price, i) << "line " << i;
+      }
+  }
+}
+
+// ---- Line styles on the screen ----
+
+TEST_F(LineTable, LineStylesOnTheScreen) {
+  set_line(1, {"4711", "Größe Käse"_cp, 899, 1500, 1349, '1', 3});
+  set_line(2, {"ABCDEFGHIJKLM", "Zwanzig Zeichen lang", 999999999, -999999, -214000000, '9', 12});
+  struct Case {
+    int style, line;
+    std::string want;
+  } cases[] = {
+      {1, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
+                 .ending(73, "13.49").at(76, "1").text},
+      {1, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
+                 .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").text},
+      {2, 1, Row().ending(2, "1").at(5, "4711").at(19, "Größe Käse"_cp).ending(49, "8.99").at(52, "1").text},
+      {3, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
+                 .ending(73, "13.49").at(76, "1").ending(79, "3").text},
+      {3, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
+                 .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").ending(79, "12").text},
+      {4, 1, Row().ending(2, "1").at(5, "1.500").at(16, "Größe Käse"_cp).ending(46, "8.99").ending(59, "13.49")
+                 .at(62, "1").text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    headless_start();
+    show_line(5, c.line, 0, c.style);
+    EXPECT_EQ(headless_row(5), c.want);
+    EXPECT_EQ(headless_cursor_row(), 6);  // the line ended with CR LF
+    EXPECT_EQ(headless_cursor_column(), 1);
+  }
+  EXPECT_STREQ(line_table[1].description, "Größe Käse"_cp);
+}
+
+TEST_F(LineTable, ZeroAmountsBlankOrWrittenOut) {
+  set_line(7, {"100", "Gratis", 0, 0, 0, '0'});
+  struct Case {
+    int decimals, zeros;
+    std::string want;
+  } cases[] = {
+      {3, 0, Row().ending(2, "7").at(5, "100").at(30, "Gratis").at(76, "0").text},
+      {3, 1, Row().ending(2, "7").at(5, "100").at(19, "0.000").at(30, "Gratis").ending(60, "0.00")
+                 .ending(73, "0.00").at(76, "0").text},
+      {0, 1, Row().ending(2, "7").at(5, "100").at(19, "0").at(30, "Gratis").ending(60, "0.00")
+                 .ending(73, "0.00").at(76, "0").text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zeros);
+    headless_start();
+    shop_settings.decimal_places = static_cast<std::int16_t>(c.decimals);
+    show_line(9, 7, c.zeros, 1);
+    EXPECT_EQ(headless_row_utf8(9), c.want);
+  }
+}
+
+TEST_F(LineTable, PositionWithoutVatKeyShowsABlankColumn) {
+  set_line(3, {"", "Ohne", 100, 1000, 100, 0});
+  show_line(4, 3, 0, 3);
+  EXPECT_EQ(headless_row(4), Row().ending(2, "3").at(19, "1.000").at(30, "Ohne").ending(60, "1.00")
+                                 .ending(73, "1.00").ending(79, "0").text);
+}
+
+TEST_F(LineTable, RowZeroWritesWhereTheOutputStands) {
+  set_line(2, {"1", "Zwei", 200, 1000, 200, '1'});
+  set_cursor(12, 1);
+  show_line(0, 2, 0, 4);
+  show_column_header(0, 4);
+  EXPECT_EQ(headless_text(12, 1, 2), " 2");
+  EXPECT_EQ(headless_text(13, 1, 4), "Pos ");
+  EXPECT_EQ(headless_cursor_row(), 14);
+}
+
+TEST_F(LineTable, ColumnHeadersOfTheStyles) {
+  struct Case {
+    int style;
+    std::string want;
+  } cases[] = {
+      {1, "Pos Art-Nr(?)     Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
+      {2, "Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW"},
+      {3, "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"},
+      {4, "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    headless_start();
+    show_column_header(3, c.style);
+    EXPECT_EQ(headless_row_utf8(3), Row().at(1, c.want).text);
+  }
+  // The header's columns are the line's: "Vk-Preis" ends over the price, "MW" over the key.
+  headless_start();
+  set_line(1, {"1", "x", 100, 1000, 100, '1'});
+  show_column_header(3, 1);
+  show_line(4, 1, 0, 1);
+  EXPECT_EQ(headless_text(3, 53, 8), "Vk-Preis");
+  EXPECT_EQ(headless_text(4, 57, 4), "1.00");
+  EXPECT_EQ(headless_text(3, 75, 2), "MW");
+  EXPECT_EQ(headless_text(4, 76, 1), "1");
+}
+
+TEST_F(LineTable, AmountLineOnTheScreen) {
+  show_amount_line(15, 41, "Gesamtsumme", "12.34");
+  EXPECT_EQ(headless_row_utf8(15), Row().at(41, "Gesamtsumme").ending(61, "DM").ending(73, "12.34").text);
+  std::snprintf(shop_settings.currency, sizeof shop_settings.currency, "SFR");
+  show_amount_line(18, 41, "Endsumme", "-0.05");
+  EXPECT_EQ(headless_row_utf8(18), Row().at(41, "Endsumme").ending(61, "SFR").ending(73, "-0.05").text);
+}
+
+// ---- On the printer ----
+
+class LineTablePrinter : public LineTable {
+ protected:
+  void SetUp() override {
+    LineTable::SetUp();
+    printer_file = root + "/drucker.prn";
+    setenv("DOSPRN", printer_file.c_str(), 1);
+    fill_default_printer_record(printer_record);  // margin 2, SI = 15, DC2 = 18, CR LF
+  }
+  void TearDown() override {
+    select_screen_output(false);
+    unsetenv("DOSPRN");
+    LineTable::TearDown();
+  }
+  std::string printed() {
+    select_screen_output(false);
+    return read_host_file(printer_file);
+  }
+  std::string printer_file;
+};
+
+TEST_F(LineTablePrinter, EpsonPrinterGetsTheGermanLettersConvertedInTheLines) {
+  printer_record.character_set = 2;
+  set_line(1, {"", "Größe Übermaß"_cp, 250, 2000, 500, '2'});
+  set_line(2, {"7", "Öl"_cp, 0, 1000, 0, '0', 1});
+  select_printer_output();
+  show_column_header(0, 4);
+  show_line(0, 1, 1, 4);
+  show_line(0, 2, 1, -3);
+  show_line(0, 2, 0, 3);
+  show_amount_line(0, 26, "Zur}ck", "1.00");
+  const std::string on = "\x0f", off = "\x12", end = "\r\n", margin = "  ";
+  std::string want =
+      on + margin + "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW" + off + end +
+      on + margin +
+      Row().ending(2, "1").at(5, "2.000").at(16, "Gr|~e ]berma~").ending(46, "2.50").ending(59, "5.00")
+          .at(62, "2").cut(62) + off + end +
+      margin + on +
+      Row().ending(2, "2").at(5, "7").at(19, "1.000").at(30, "\\l").ending(60, "0.00").ending(73, "0.00")
+          .at(76, "0").ending(79, "1").cut(79) + off + end +
+      margin + Row().ending(2, "2").at(5, "7").at(19, "1.000").at(30, "\\l").at(76, "0").ending(79, "1")
+          .cut(79) + end +
+      on + std::string(26 + 2, ' ') + Row().at(1, "Zur}ck").ending(21, "DM").ending(33, "1.00").cut(33) +
+      off + end;
+  EXPECT_EQ(escaped(printed()), escaped(want));
+  EXPECT_STREQ(line_table[1].description, "Größe Übermaß"_cp);
+  EXPECT_STREQ(line_table[2].description, "Öl"_cp);
+}
+
+TEST_F(LineTablePrinter, ArticleNumberConvertedForEpsonLeftAloneForIbm) {
+  set_line(1, {"Bär-ß"_cp, "Müsli"_cp, 100, 0, 0, '1'});
+  struct Case {
+    int character_set;
+    std::string article, description;
+  } cases[] = {{1, "Bär-ß"_cp, "Müsli"_cp}, {2, "B{r-~", "M}sli"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character_set);
+    std::remove(printer_file.c_str());
+    printer_record.character_set = static_cast<std::int16_t>(c.character_set);
+    printer_record.left_margin = 0;
+    select_printer_output();
+    show_line(0, 1, 0, 2);
+    EXPECT_EQ(escaped(printed()),
+              escaped(Row().ending(2, "1").at(5, c.article).at(19, c.description).ending(49, "1.00")
+                          .at(52, "1").cut(52) + "\r\n"));
+  }
+  EXPECT_STREQ(line_table[1].article_number, "Bär-ß"_cp);
+}
+
+TEST_F(LineTablePrinter, ReceiptStyleWithoutMarginStillEndsCondensedPrint) {
+  printer_record.left_margin = 0;
+  set_line(1, {"", "Brot", 300, 1000, 300, '1'});
+  select_printer_output();
+  show_line(0, 1, 1, 4);
+  show_column_header(0, 3);
+  EXPECT_EQ(escaped(printed()),
+            escaped(Row().ending(2, "1").at(5, "1.000").at(16, "Brot").ending(46, "3.00")
+                        .ending(59, "3.00").at(62, "1").cut(62) + "\x12\r\n" +
+                    "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"
+                    "\r\n"));
+}
+
+// ---- The ten-row window ----
+
+TEST_F(LineTable, CentringKeepsTheTenRowsInsideTheTable) {
+  struct Case {
+    int current, first;
+  } cases[] = {{30, 25}, {48, 41}, {50, 41}, {46, 41}, {45, 40}, {3, 1}, {6, 1}, {7, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    position_window.current = c.current;
+    centre_position_window();
+    EXPECT_EQ(position_window.first_visible, c.first);
+    EXPECT_EQ(position_window.last_visible, c.first + 9);
+  }
+}
+
+class LineTableWindow : public LineTable {
+ protected:
+  void SetUp() override {
+    LineTable::SetUp();
+    for (int i = 1; i <= last_line; ++i) {
+      char description[21];
+      std::snprintf(description, sizeof description, "Artikel %d", i);
+      set_line(i, {"", description, i * 100, 1000, i * 100, '1'});
+    }
+    print_at(3, 1, "Kopf");
+    print_at(14, 1, "----");
+    show_line_range(4, 1, 10, 1);
+    print_char_at(6, 80, '|');  // column 80 lies outside the scrolled area
+  }
+  // The line index shown on each of the rows 4 to 13.
+  std::vector<int> shown() {
+    std::vector<int> lines;
+    for (int row = 4; row <= 13; ++row) lines.push_back(std::atoi(headless_text(row, 1, 2).c_str()));
+    return lines;
+  }
+  static std::vector<int> lines_from(int first) {
+    std::vector<int> lines;
+    for (int i = first; i < first + 10; ++i) lines.push_back(i);
+    return lines;
+  }
+  void expect_frame_untouched() {
+    EXPECT_EQ(headless_text(3, 1, 4), "Kopf");
+    EXPECT_EQ(headless_text(14, 1, 4), "----");
+    EXPECT_EQ(headless_text(6, 80, 1), "|");
+  }
+};
+
+TEST_F(LineTableWindow, OneBelowTheWindowScrollsUpByOneRow) {
+  position_window.current = 11;
+  scroll_position_window(4, 13, 0, 1);
+  EXPECT_EQ(position_window.first_visible, 2);
+  EXPECT_EQ(position_window.last_visible, 11);
+  EXPECT_EQ(shown(), lines_from(2));
+  EXPECT_EQ(headless_text(13, 30, 10), "Artikel 11");
+  expect_frame_untouched();
+
+  position_window.current = 1;  // one above: scrolls down again
+  scroll_position_window(4, 13, 0, 1);
+  EXPECT_EQ(position_window.first_visible, 1);
+  EXPECT_EQ(position_window.last_visible, 10);
+  EXPECT_EQ(shown(), lines_from(1));
+  EXPECT_EQ(headless_text(4, 30, 9), "Artikel 1");
+  expect_frame_untouched();
+}
+
+TEST_F(LineTableWindow, JumpsRedrawTheCentredWindow) {
+  struct Case {
+    int current, first;
+  } cases[] = {{30, 25}, {48, 41}, {1, 1}, {12, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    position_window.current = c.current;
+    scroll_position_window(4, 13, 0, 1);
+    EXPECT_EQ(position_window.first_visible, c.first);
+    EXPECT_EQ(position_window.last_visible, c.first + 9);
+    EXPECT_EQ(shown(), lines_from(c.first));
+    EXPECT_EQ(headless_text(3, 1, 4), "Kopf");
+    EXPECT_EQ(headless_text(14, 1, 4), "----");
+  }
+}
+
+TEST_F(LineTableWindow, ScrolledInLineTakesTheZerosChoice) {
+  clear_line(11);
+  set_line(11, {"", "Null", 0, 0, 0, '1'});
+  position_window.current = 11;
+  scroll_position_window(4, 13, 1, 1);
+  EXPECT_EQ(headless_text(13, 57, 4), "0.00");
+}
+
+TEST_F(LineTableWindow, DeletePositionClearsTheRecordAndItsRow) {
+  shared_field.row = 8;  // line 5 stands on row 8
+  ASSERT_EQ(headless_text(8, 30, 9), "Artikel 5");
+  delete_position(5, 1);
+  EXPECT_TRUE(line_is_empty(5));
+  EXPECT_EQ(headless_row_utf8(8), Row().ending(2, "5").text);
+  EXPECT_EQ(headless_text(7, 30, 9), "Artikel 4");
+  EXPECT_EQ(headless_text(9, 30, 9), "Artikel 6");
+}
+
+}  // namespace
