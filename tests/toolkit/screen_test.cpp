@@ -159,6 +159,13 @@ TEST_F(Screen, PlainWritingKeepsTheCellAttribute) {
   EXPECT_EQ(headless_text(6, 5, 1), " ");
 }
 
+TEST_F(Screen, PrintCentred) {
+  print_centred(3, "BELVIN");  // (78 - 6) / 2 = 36
+  EXPECT_EQ(headless_text(3, 35, 8), " BELVIN ");
+  print_centred(4, "abc");  // (78 - 3) / 2 rounds down to 37
+  EXPECT_EQ(headless_text(4, 36, 5), " abc ");
+}
+
 TEST_F(Screen, PlainWritingNeverScrollsFromTheLastCell) {
   print_at(1, 1, "top");
   print_at(25, 78, "abc");
