@@ -1,9 +1,546 @@
-// Placeholder until the terminal backend lands.
+// The terminal backend: the grid on ncursesw (changed cells only, CP437 glyphs as Unicode, BIOS
+// attributes as colours), the keys of xterm, tmux and the Linux console as PC key words, and the
+// terminal given back on every way out: program end, exec, exit and fatal signals.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/video.h"
+
+namespace {
+
+// ncurses waits this long after an ESC for the rest of a sequence it knows; the decoder waits as
+// long again for the rest of one ncurses does not know. A lone ESC is thus the Escape key after
+// about 20 ms.
+constexpr int escape_wait_ms = 10;
+
+// ---------------------------------------------------------------------------------------------
+// Giving the terminal back from a signal handler: the bytes and the terminal modes are prepared
+// while the screen runs, so the handler only calls write and tcsetattr.
+
+struct Restore {
+  char bytes[512];
+  std::size_t length = 0;
+  termios tty{};
+  bool have_tty = false;
+  volatile sig_atomic_t screen_taken = 0;  // the terminal is in the program's modes
+};
+
+Restore restore;
+
+void append_capability(const char* text) {
+  if (!text || text == reinterpret_cast<char*>(-1)) return;
+  std::size_t n = std::strlen(text);
+  if (restore.length + n > sizeof restore.bytes) return;
+  std::memcpy(restore.bytes + restore.length, text, n);
+  restore.length += n;
+}
+
+// What endwin sends: attributes off, the cursor to the bottom line, keypad and cursor to normal,
+// out of the alternate screen.
+void prepare_restore_bytes() {
+  restore.length = 0;
+  append_capability(tigetstr("sgr0"));
+  const char* cup = tigetstr("cup");
+  if (cup && cup != reinterpret_cast<char*>(-1)) append_capability(tiparm(cup, LINES - 1, 0));
+  append_capability(tigetstr("rmkx"));
+  append_capability(tigetstr("cnorm"));
+  append_capability(tigetstr("rmcup"));
+}
+
+void restore_from_signal() {
+  if (!restore.screen_taken) return;
+  restore.screen_taken = 0;
+  std::size_t done = 0;
+  while (done < restore.length) {
+    ssize_t n = ::write(STDOUT_FILENO, restore.bytes + done, restore.length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (restore.have_tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.tty);
+}
+
+constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+
+struct SignalState {
+  struct sigaction previous[NSIG];
+  bool installed[NSIG];
+};
+
+SignalState signals;
+
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
+  restore_from_signal();
+  // Back to the action there was before (the default, or a sanitizer's), then let it act.
+  ::sigaction(sig, &signals.previous[sig], nullptr);
+  signals.installed[sig] = false;
+  bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+  // A real fault repeats when the handler returns; a signal sent by someone is sent again.
+  if (!fault || !info || info->si_code <= 0) ::raise(sig);
+}
+
+void install_signal_handlers() {
+  for (int sig : fatal_signals) {
+    struct sigaction current;
+    if (::sigaction(sig, nullptr, &current) != 0) continue;
+    // An ignored signal (nohup, a shell's trap '') stays ignored.
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(sig, &action, &signals.previous[sig]) == 0) signals.installed[sig] = true;
+  }
+}
+
+void remove_signal_handlers() {
+  for (int sig : fatal_signals)
+    if (signals.installed[sig]) {
+      ::sigaction(sig, &signals.previous[sig], nullptr);
+      signals.installed[sig] = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locale: ncursesw writes UTF-8 only when the character type of the locale is UTF-8.
+
+bool codeset_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// Takes the character type from the host (or C.UTF-8 when the host's is not UTF-8). Everything
+// else stays as in the C locale, so numbers and dates are formatted the same on every host.
+bool choose_locale() {
+  if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_CTYPE, "");
+  bool utf8 = codeset_is_utf8();
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (utf8) break;
+    utf8 = std::setlocale(LC_CTYPE, name) && codeset_is_utf8();
+  }
+  char ctype[128] = "C";
+  if (utf8) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current) std::snprintf(ctype, sizeof ctype, "%s", current);
+  }
+  std::setlocale(LC_ALL, "C");
+  std::setlocale(LC_CTYPE, ctype);
+  return utf8 && codeset_is_utf8();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes: low nibble foreground, high nibble background, bit 7 the bright background (the
+// PC's blink bit, which the toolkit uses as intensity).
+
+// BIOS colour number -> curses colour number.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class Palette { mono, eight, sixteen };
+
+struct Style {
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+};
+
+struct Colours {
+  Palette palette = Palette::mono;
+  short pairs[16][16] = {};  // colour pair of (foreground, background); 0: not made yet
+  short next_pair = 1;
+  bool known[256] = {};
+  Style styles[256];
+};
+
+Style mono_style(std::uint8_t a) {
+  int fg = a & 7, bg = (a >> 4) & 7;
+  Style s;
+  if (a & 0x80) s.attrs = A_REVERSE | A_BOLD;
+  else if (bg > fg) s.attrs = A_REVERSE;
+  else if (a & 8) s.attrs = A_BOLD;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class Terminal final : public Backend {
+ public:
+  bool started = false;
+  bool active = false;  // the screen is ours (not suspended)
+
+  bool start();
+  KeyCode wait_key() override;
+  bool key_pending() override;
+  void bell() override;
+  void suspend() override;
+  void resume() override;
+  void write_after_end(const char* bytes, unsigned long count) override;
+
+ private:
+  static constexpr std::size_t queue_size = 32;
+  KeyCode queue_[queue_size];
+  std::size_t queue_head_ = 0, queue_count_ = 0;
+  std::uint8_t bytes_[64];
+  std::size_t byte_count_ = 0;
+  bool resized_ = false;
+  int cursor_state_ = -1;  // what curs_set was last given
+  wchar_t glyphs_[256];
+  Colours colours_;
+
+  void choose_glyphs();
+  void choose_palette();
+  Style style_of(std::uint8_t attribute);
+  short pair_of(short fg, short bg);
+  static bool fits() { return LINES >= video_rows && COLS >= video_columns; }
+  void set_cursor_visible(bool visible);
+  void draw();
+  void show_size_request();
+  void handle_resize();
+  void push(KeyCode key);
+  void decode_bytes(bool timed_out);
+  void take(int c);
+  void read_input(int wait_ms);
+};
+
+Terminal terminal;
+
+void Terminal::choose_glyphs() {
+  for (int code = 0; code < 256; ++code) {
+    wchar_t c = code == 0 ? L' ' : static_cast<wchar_t>(cp437_unicode[code]);
+    // Every cell is one column wide: a glyph the locale does not know as such gets a stand-in.
+    glyphs_[code] = ::wcwidth(c) == 1 ? c : L'?';
+  }
+}
+
+void Terminal::choose_palette() {
+  colours_ = Colours{};
+  if (!has_colors() || start_color() == ERR || COLOR_PAIRS < 2) return;
+  colours_.palette = COLORS >= 16 ? Palette::sixteen : COLORS >= 8 ? Palette::eight : Palette::mono;
+}
+
+short Terminal::pair_of(short fg, short bg) {
+  short& pair = colours_.pairs[fg][bg];
+  if (pair == 0) {
+    if (colours_.next_pair >= COLOR_PAIRS || init_pair(colours_.next_pair, fg, bg) == ERR) return -1;
+    pair = colours_.next_pair++;
+  }
+  return pair;
+}
+
+Style Terminal::style_of(std::uint8_t a) {
+  if (colours_.known[a]) return colours_.styles[a];
+  Style s = mono_style(a);
+  short fg = curses_colour[a & 7], bg = curses_colour[(a >> 4) & 7];
+  short pair = -1;
+  attr_t attrs = A_NORMAL;
+  if (colours_.palette == Palette::sixteen) {
+    pair = pair_of(static_cast<short>(fg + ((a & 0x08) ? 8 : 0)), static_cast<short>(bg + ((a & 0x80) ? 8 : 0)));
+  } else if (colours_.palette == Palette::eight) {
+    if (a & 0x80) {
+      // Eight colours have no bright background: reverse video of a bold foreground gives it.
+      pair = pair_of(bg, fg);
+      attrs = A_REVERSE | A_BOLD;
+    } else {
+      pair = pair_of(fg, bg);
+      if (a & 0x08) attrs = A_BOLD;
+    }
+  }
+  if (pair > 0) s = Style{attrs, pair};
+  colours_.known[a] = true;
+  colours_.styles[a] = s;
+  return s;
+}
+
+void Terminal::set_cursor_visible(bool visible) {
+  int state = visible ? 1 : 0;
+  if (state == cursor_state_) return;
+  curs_set(state);
+  cursor_state_ = state;
+}
+
+void Terminal::draw() {
+  for (int r = 0; r < video_rows; ++r)
+    for (int c = 0; c < video_columns; ++c) {
+      if (!video_cell_changed(r, c)) continue;
+      VideoCell cell = video_cell(r, c);
+      Style style = style_of(cell.attribute);
+      wchar_t text[2] = {glyphs_[cell.ch], 0};
+      cchar_t cc;
+      setcchar(&cc, text, style.attrs, style.pair, nullptr);
+      // The bottom right cell is written although the cursor cannot move past it (ERR).
+      mvwadd_wch(stdscr, r, c, &cc);
+    }
+  video_mark_drawn();
+  bool visible = video_cursor_visible();
+  if (!visible) set_cursor_visible(false);
+  int row, column;
+  video_get_cursor(&row, &column);
+  wmove(stdscr, row, column);
+  wrefresh(stdscr);
+  if (visible) set_cursor_visible(true);
+}
+
+void Terminal::show_size_request() {
+  set_cursor_visible(false);
+  werase(stdscr);
+  wchar_t lines[2][96];
+  std::swprintf(lines[0], 96, L"Das Fenster ist zu klein: %dx%d.", COLS, LINES);
+  std::swprintf(lines[1], 96, L"Bitte das Fenster auf mindestens %dx%d vergrößern.", video_columns,
+                video_rows);
+  for (int k = 0; k < 2; ++k) {
+    int length = static_cast<int>(std::wcslen(lines[k]));
+    int column = length < COLS ? (COLS - length) / 2 : 0;
+    int row = LINES / 2 - 1 + k;
+    if (row < 0 || row >= LINES) continue;
+    mvwaddnwstr(stdscr, row, column, lines[k], COLS - column);
+  }
+  wrefresh(stdscr);
+}
+
+void Terminal::handle_resize() {
+  resized_ = false;
+  prepare_restore_bytes();  // the bottom line moved
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  video_mark_all_changed();
+}
+
+void Terminal::push(KeyCode key) {
+  if (queue_count_ == queue_size) return;  // the keyboard buffer is full: the key is lost
+  queue_[(queue_head_ + queue_count_) % queue_size] = key;
+  ++queue_count_;
+}
+
+void Terminal::decode_bytes(bool timed_out) {
+  while (byte_count_ > 0) {
+    KeyDecodeResult r = decode_key(bytes_, byte_count_, timed_out);
+    if (r.status == KeyDecodeStatus::need_more) {
+      if (!timed_out) return;
+      r.consumed = 1;  // cannot happen after the wait; never loop on it
+    }
+    if (r.status == KeyDecodeStatus::key) push(r.key);
+    std::memmove(bytes_, bytes_ + r.consumed, byte_count_ - r.consumed);
+    byte_count_ -= r.consumed;
+  }
+}
+
+// The key word of a key that ncurses recognised from the terminal description.
+bool curses_key(int c, KeyCode* key) {
+  switch (c) {
+    case KEY_UP: case KEY_SR: *key = keys::up; return true;
+    case KEY_DOWN: case KEY_SF: *key = keys::down; return true;
+    case KEY_LEFT: case KEY_SLEFT: *key = keys::left; return true;
+    case KEY_RIGHT: case KEY_SRIGHT: *key = keys::right; return true;
+    case KEY_HOME: case KEY_SHOME: case KEY_A1: case KEY_FIND: *key = keys::home; return true;
+    case KEY_END: case KEY_SEND: case KEY_C1: case KEY_SELECT: *key = keys::end; return true;
+    case KEY_PPAGE: case KEY_SPREVIOUS: case KEY_A3: *key = keys::page_up; return true;
+    case KEY_NPAGE: case KEY_SNEXT: case KEY_C3: *key = keys::page_down; return true;
+    case KEY_IC: case KEY_SIC: *key = keys::insert; return true;
+    case KEY_DC: case KEY_SDC: *key = keys::del; return true;
+    case KEY_BACKSPACE: *key = keys::backspace; return true;
+    case KEY_ENTER: *key = keys::cr; return true;
+    case KEY_BTAB: *key = KeyCode{0, scan::tab}; return true;
+    default: break;
+  }
+  if (c >= KEY_F(1) && c <= KEY_F(10)) {
+    *key = KeyCode{0, static_cast<std::uint8_t>(scan::f1 + (c - KEY_F(1)))};
+    return true;
+  }
+  if (c == KEY_F(11) || c == KEY_F(12)) {
+    *key = KeyCode{0, static_cast<std::uint8_t>(c == KEY_F(11) ? 133 : 134)};
+    return true;
+  }
+  // Keys of extended terminfo names, such as kEND5 for Ctrl+End.
+  return decode_key_name(keyname(c), key);
+}
+
+void Terminal::take(int c) {
+  if (c == KEY_RESIZE) {
+    resized_ = true;
+    return;
+  }
+  if (c >= KEY_MIN) {
+    decode_bytes(true);  // what came before the key is complete
+    KeyCode key;
+    if (curses_key(c, &key)) push(key);
+    return;
+  }
+  if (c < 0 || c > 255) return;
+  if (byte_count_ == sizeof bytes_) decode_bytes(true);
+  bytes_[byte_count_++] = static_cast<std::uint8_t>(c);
+}
+
+// Moves what the terminal has sent into the key queue. Waits up to wait_ms (-1: without end)
+// for the first input, then takes what else is there and completes unfinished sequences.
+void Terminal::read_input(int wait_ms) {
+  wtimeout(stdscr, wait_ms);
+  int c = wgetch(stdscr);
+  if (c == ERR) return;
+  take(c);
+  for (;;) {
+    decode_bytes(false);
+    bool unfinished = byte_count_ > 0;
+    wtimeout(stdscr, unfinished ? escape_wait_ms : 0);
+    c = wgetch(stdscr);
+    if (c == ERR) {
+      if (!unfinished) return;
+      decode_bytes(true);
+      continue;
+    }
+    take(c);
+  }
+}
+
+KeyCode Terminal::wait_key() {
+  for (;;) {
+    if (resized_) handle_resize();
+    if (!fits()) {
+      // Keys typed while the screen cannot be seen answer nothing.
+      show_size_request();
+      read_input(-1);
+      queue_count_ = 0;
+      continue;
+    }
+    draw();
+    if (queue_count_ > 0) {
+      KeyCode key = queue_[queue_head_];
+      queue_head_ = (queue_head_ + 1) % queue_size;
+      --queue_count_;
+      return key;
+    }
+    read_input(-1);
+  }
+}
+
+bool Terminal::key_pending() {
+  if (queue_count_ == 0 && active) read_input(0);
+  return queue_count_ > 0;
+}
+
+void Terminal::bell() {
+  if (active) beep();
+}
+
+void Terminal::suspend() {
+  if (!active) return;
+  // Terminals without an alternate screen keep the last picture (the cleared screen at the end).
+  if (!resized_ && fits()) draw();
+  endwin();
+  restore.screen_taken = 0;
+  active = false;
+}
+
+void Terminal::resume() {
+  if (active || !started) return;
+  restore.screen_taken = 1;
+  active = true;
+  cursor_state_ = -1;
+  clearok(curscr, TRUE);
+  video_mark_all_changed();
+  wrefresh(stdscr);  // after endwin the next refresh sets the program's modes again
+}
+
+void Terminal::write_after_end(const char* bytes, unsigned long count) {
+  std::string text = cp437_to_utf8(std::string_view(bytes, count));
+  std::fflush(stdout);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void give_back_at_exit() {
+  if (terminal.active) terminal.suspend();
+}
+
+bool Terminal::start() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fputs("Kein Terminal: das Programm braucht ein Terminal als Standardein- und -ausgabe.\n",
+               stderr);
+    return false;
+  }
+  if (!choose_locale()) {
+    std::fputs("Der Zeichensatz ist nicht UTF-8 und C.UTF-8 fehlt. Bitte eine UTF-8-Umgebung "
+               "setzen, zum Beispiel LANG=C.UTF-8 oder LANG=de_DE.UTF-8.\n",
+               stderr);
+    return false;
+  }
+  restore.have_tty = ::tcgetattr(STDIN_FILENO, &restore.tty) == 0;
+  install_signal_handlers();
+  use_tioctl(TRUE);  // the window size from the terminal, also when LINES/COLUMNS are set
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  const char* term = std::getenv("TERM");
+  if (!screen) {
+    remove_signal_handlers();
+    std::fprintf(stderr, "Unbekannter Terminaltyp TERM=%s: bitte TERM passend setzen, zum Beispiel "
+                         "TERM=xterm-256color.\n", term ? term : "");
+    return false;
+  }
+  set_term(screen);
+  const char* cup = tigetstr("cup");
+  if (!cup || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    remove_signal_handlers();
+    std::fprintf(stderr, "Das Terminal TERM=%s kann den Cursor nicht setzen: bitte TERM passend "
+                         "setzen, zum Beispiel TERM=xterm-256color.\n", term ? term : "");
+    return false;
+  }
+  restore.screen_taken = 1;
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(escape_wait_ms);
+  // Ctrl+S and Ctrl+Q must not stop the screen.
+  termios modes;
+  if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
+  choose_palette();
+  choose_glyphs();
+  prepare_restore_bytes();
+  started = true;
+  active = true;
+  cursor_state_ = -1;
+  std::atexit(give_back_at_exit);
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  video_mark_all_changed();
+  return true;
+}
+
+}  // namespace
 
 bool platform_start_terminal() {
-  std::fputs("terminal backend not built yet\n", stderr);
-  return false;
+  if (!terminal.started && !terminal.start()) return false;
+  terminal.resume();
+  set_active_backend(&terminal);
+  return true;
 }
