@@ -43,8 +43,8 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
   std::snprintf(field_label, sizeof field_label, "%s%s", "Directory für "_cp, label);
   const char* text = shared_field.text;
   for (;;) {
-    prepare_shared_field(field_label, initial, row + 1, 1, text_input_column,
-                         directory_field_type, directory_text_length);
+    set_shared_field(field_label, initial, row + 1, 1, text_input_column, directory_text_length,
+                     directory_field_type);
     edit_field(shared_field);
     if (key_char == key_esc) return 1;
     if (contains_blank(text) == 0) break;

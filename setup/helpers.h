@@ -12,10 +12,6 @@ bool run_with_retry(int (*operation)());
 // Copies at most `limit` characters of `source` into `target` (room for limit + 1 bytes).
 void copy_cut(char* target, const char* source, std::size_t limit);
 
-// Fills shared_field for the next input (label and initial text cut to the field's buffers).
-void prepare_shared_field(const char* label, const char* initial, int row, int label_column,
-                          int input_column, int type, int length);
-
 // Key words the screens decide on.
 inline constexpr int key_cr = 13, key_esc = 27;
 inline constexpr int scan_up = 72, scan_page_up = 73, scan_down = 80, scan_page_down = 81;

@@ -28,9 +28,8 @@ inline constexpr int format_fixed_choice = 1, format_variable_choice = 2;
 inline constexpr int table_rows = 12;
 inline constexpr int table_values = control_code_max;  // 4
 inline constexpr int page_value_rows = 3;
-inline constexpr int first_screen_row = 3;     // table row t stands on screen row t + 2
 inline constexpr int ascii_column = 26;
-inline constexpr int value_column = 30;        // value j at column 30 + 4 * j
+inline constexpr int value_column = 30;  // value j at column 30 + 4 * j
 inline constexpr int code_type = -20;
 inline constexpr int code_length = 3;
 inline constexpr int code_max = 255;
@@ -119,10 +118,11 @@ void edit_receipt_format(int row, int column) {
     const char* label = choice == format_fixed_choice ? "Anzahl der Zeilen pro Seite "
                                                       : "Anzahl der Leerzeilen am Ende des Bons ";
     char initial[8];
-    std::snprintf(initial, sizeof initial, "%d", std::abs(static_cast<int>(shop_settings.receipt_format)));
-    prepare_shared_field(label, initial, row + 2, column,
-                         column + static_cast<int>(std::strlen(label)) + receipt_input_gap,
-                         receipt_number_type, receipt_number_length);
+    std::snprintf(initial, sizeof initial, "%d",
+                  std::abs(static_cast<int>(shop_settings.receipt_format)));
+    set_shared_field(label, initial, row + 2, column,
+                     column + static_cast<int>(std::strlen(label)) + receipt_input_gap,
+                     receipt_number_length, receipt_number_type);
     if (input_in_range(shared_field, 1, receipt_lines_max) == 1) break;
     int number = std::atoi(shared_field.text);
     int answer = ask_save(choice_save, row + 5, 1, 0);
@@ -156,7 +156,7 @@ void edit_printer_values() {
   for (;;) {
     char initial[8];
     std::snprintf(initial, sizeof initial, "%d", table[t][j]);
-    prepare_shared_field("", initial, t + 2, 1, value_column + 4 * j, code_type, code_length);
+    set_shared_field("", initial, t + 2, 1, value_column + 4 * j, code_length, code_type);
     if (input_in_range(shared_field, lowest_value(t), code_max) != 1)
       table[t][j] = static_cast<std::int16_t>(std::atoi(shared_field.text));
     print_value(t, j);

@@ -25,7 +25,7 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
     help_index = 0;
     return;
   }
-  prepare_shared_field("", "", row + 1, 1, 2, line_type, line_length);
+  set_shared_field("", "", row + 1, 1, 2, line_length, line_type);
 
   // Plain writing; a line ends with CR LF as DOS's console output got it.
   char buffer[text_buffer_size + 8];
@@ -83,8 +83,8 @@ void edit_currency(int row, int column) {
     return;
   }
   for (;;) {
-    prepare_shared_field("Währung: "_cp, shop_settings.currency, row, column,
-                         column + currency_input_offset, currency_type, currency_width);
+    set_shared_field("Währung: "_cp, shop_settings.currency, row, column,
+                     column + currency_input_offset, currency_width, currency_type);
     edit_field(shared_field);
     if (key_char == key_esc) break;
     if (shared_field.text[0] == 0) {

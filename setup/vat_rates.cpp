@@ -30,7 +30,7 @@ void print_rate(int k) {
 
 void edit_vat_rates() {
   hide_cursor();
-  prepare_shared_field("", "", 4 + first_key, 1, rate_column, rate_type, rate_length);
+  set_shared_field("", "", 4 + first_key, 1, rate_column, rate_length, rate_type);
   help_index = help_editing;
   if (!run_with_retry(load_vat_table)) {
     show_cursor();

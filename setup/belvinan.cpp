@@ -1,0 +1,90 @@
+#include "setup/belvinan.h"
+
+#include "config/configuration.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "setup/base_files.h"
+#include "setup/directories.h"
+#include "setup/helpers.h"
+#include "setup/printer_values.h"
+#include "setup/shop_texts.h"
+#include "setup/vat_rates.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+inline constexpr int entry_count = 9;
+inline constexpr int entry_end = 9;
+inline constexpr int menu_first_row = 4, menu_column = 10, menu_step = 2;
+inline constexpr int entry_text_offset = 3;  // "1  Grund-Dateien anlegen": the title after "1  "
+
+const char* const menu_entries[entry_count + 1] = {
+    "",
+    "1  Grund-Dateien anlegen",
+    "2  Adresse ändern"_cp,
+    "3  Text ändern"_cp,
+    "4  Druckerwerte ändern"_cp,
+    "5  Laufwerke/Pfadnamen ändern"_cp,
+    "6  MwSt-Sätze ändern"_cp,
+    "7  Währung ändern"_cp,
+    "8  Bonformat ändern"_cp,
+    "E  Ende",
+};
+
+// The menu state: the entry chosen last, preselected when the menu comes back.
+struct SetupMenu {
+  int last_entry = 1;
+};
+SetupMenu setup_menu;
+
+void run_entry(int entry) {
+  switch (entry) {
+    case 1: create_base_files(); break;
+    case 2: edit_address_lines(3, 1); break;
+    case 3: edit_receipt_texts(3, 1); break;
+    case 4: edit_printer_values(); break;
+    case 5: edit_directories(5, 1); break;
+    case 6: edit_vat_rates(); break;
+    case 7: edit_currency(5, 1); break;
+    case 8: edit_receipt_format(5, 1); break;
+    default: break;
+  }
+}
+
+// The screen goes back empty with the start-up cursor; the launcher replaces this program.
+// Under a DOS before 3, or when the replacement fails, the program simply ends.
+void leave() {
+  clear_screen();
+  show_cursor();
+  if (dos_major_version() >= 3) dos_exec("BELVIN.EXE", "BELVIN");
+  platform_end();
+}
+
+}  // namespace
+
+void start_belvinan() {
+  start_toolkit();
+  reset_configuration();
+  setup_menu = SetupMenu{};
+  hide_cursor();
+}
+
+void run_belvinan() {
+  start_belvinan();
+  if (!run_with_retry(load_path_settings)) {
+    leave();
+    return;
+  }
+  for (;;) {
+    int entry = vertical_menu(entry_count, setup_menu.last_entry, menu_first_row, menu_column,
+                              menu_step, "Grundwerte eingeben/ändern"_cp, menu_entries, 0);
+    if (entry < 1 || entry == entry_end) break;
+    setup_menu.last_entry = entry;
+    clear_screen();
+    draw_title(1, menu_entries[entry] + entry_text_offset);
+    run_entry(entry);
+  }
+  leave();
+}
