@@ -7,7 +7,6 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -22,9 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "config/configuration.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -202,25 +200,19 @@ bool same_header(const DayFileHeader& a, const DayFileHeader& b) {
          a.discount_total == b.discount_total && a.booked_count == b.booked_count;
 }
 
-class DayFileTest : public ShopDirectory {
+// The data directory C:/DATEN/ and the day file of 05.03.91 in it.
+class DayFileTest : public ConfigTest {
  protected:
   void SetUp() override {
-    ShopDirectory::SetUp();
-    headless_start();
-    start_toolkit();
-    reset_configuration();
-    std::snprintf(path_settings.data_directory, sizeof path_settings.data_directory, "C:/DATEN/");
-    ASSERT_EQ(::mkdir((root + "/DATEN").c_str(), 0777), 0);
+    ConfigTest::SetUp();
     day_file_name("050391");
   }
   void TearDown() override {
     close_day_file();
-    ShopDirectory::TearDown();
+    ConfigTest::TearDown();
   }
-  std::string file_bytes() { return read_host_file(root + "/DATEN/T_050391.DAT"); }
-  void write_file(const std::string& content) {
-    write_host_file(root + "/DATEN/T_050391.DAT", content);
-  }
+  std::string file_bytes() { return read_host_file(data("T_050391.DAT")); }
+  void write_file(const std::string& content) { write_host_file(data("T_050391.DAT"), content); }
   // Opens the file as the sale does: for update, created when it is not there.
   void open_for_sale() {
     int result = open_day_file(2);
@@ -546,7 +538,7 @@ TEST_F(DayFileTest, NewFileThatCannotBeCompletedIsRemoved) {
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
   EXPECT_NE(result, 0);
   EXPECT_EQ(error_number, result);
-  EXPECT_FALSE(host_file_exists(root + "/DATEN/T_050391.DAT"));
+  EXPECT_FALSE(host_file_exists(data("T_050391.DAT")));
   EXPECT_FALSE(day_file.file.is_open());
 
   open_for_sale();

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "config/configuration.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "register/output_channel.h"
+#include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen.h"
@@ -52,13 +52,10 @@ struct Row {
   std::string cut(int length) const { return text.substr(0, static_cast<std::size_t>(length)); }
 };
 
-class LineTable : public ShopDirectory {
+class LineTable : public ConfigTest {
  protected:
   void SetUp() override {
-    ShopDirectory::SetUp();
-    headless_start();
-    start_toolkit();
-    reset_configuration();
+    ConfigTest::SetUp();
     std::snprintf(shop_settings.currency, sizeof shop_settings.currency, "DM");
     shop_settings.decimal_places = 3;
     std::memset(line_table, 0x55, sizeof line_table);
