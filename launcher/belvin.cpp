@@ -148,8 +148,8 @@ void run_program_menu() {
 
 void leave_launcher() {
   clear_screen();
-  print_at(1, 1, launcher_closing_line);
-  // The terminal is given back; the closing line stays on it above the shell's prompt.
+  // The screen is given back first, so that the closing line stays on the terminal, followed by
+  // the shell's prompt on a line of its own.
   platform_end();
   print_text(launcher_closing_line);
   print_text("\r\n");

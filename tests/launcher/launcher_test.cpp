@@ -115,10 +115,11 @@ void expect_information_screen(const char* heading, const char* const* paragraph
   EXPECT_TRUE(headless_cursor_visible_at_last_wait());
 }
 
+// The end: the screen cleared and given back, the closing line written to the terminal after it.
 void expect_closing_screen() {
-  Screen expected;
-  expected.put(1, 1, launcher_closing_line);
-  expected.expect_shown();
+  Screen().expect_shown();
+  EXPECT_EQ(headless_cursor_row(), 1);
+  EXPECT_EQ(headless_cursor_column(), 1);
   EXPECT_TRUE(platform_ended());
   EXPECT_EQ(headless_after_end(), std::string(launcher_closing_line) + "\r\n");
   EXPECT_TRUE(headless_cursor_visible());
