@@ -13,6 +13,9 @@ struct ReaderCase {
   std::vector<std::string> values;  // the values read one after another
   std::vector<bool> at_end;         // the end-of-file condition after each
 };
+// Test names show the content read.
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << escaped(c.content) << " width " << c.width; }
+
 
 class SettingLineReader : public ConfigTest, public ::testing::WithParamInterface<ReaderCase> {};
 
@@ -177,6 +180,9 @@ struct RepairCase {
   std::string rewritten;  // the file afterwards
   const char* sale_sequence;
 };
+// Test names show the case name only.
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
+
 
 const std::string eleven_lines = crlf_lines({"DM", "0", "36", "Adr 1", "Adr 2", "Adr 3", "T1", "T2",
                                              "T3", "T4", "T5"});

@@ -200,6 +200,9 @@ struct StartupCase {
   const char* message;
   std::string good_content;
 };
+// Test names show the case name only.
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RumoStartup : public Rumo, public ::testing::WithParamInterface<StartupCase> {};
 
