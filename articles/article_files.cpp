@@ -1,0 +1,520 @@
+#include "articles/article_files.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "articles/index_search.h"
+#include "config/little_endian.h"
+#include "platform/files.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+ArticleFiles article_files;
+
+int article_file_error(int number, const char* name) {
+  error_number = number;
+  format_file_error(number, name);
+  return number;
+}
+
+namespace {
+
+int fail(int number, const char* name) { return article_file_error(number, name); }
+
+// An article number as it goes into a message: without its padding blanks.
+int fail_number(int number, const char* article_number) {
+  char text[article_number_size];
+  std::memcpy(text, article_number, article_number_length);
+  text[article_number_length] = 0;
+  text[trimmed_length(text)] = 0;
+  return fail(number, text);
+}
+
+void copy_path(char* out, const char* path) {
+  std::size_t length = path ? strnlen(path, article_path_size - 1) : 0;
+  std::memcpy(out, path, length);
+  out[length] = 0;
+}
+
+long slot_offset(long slot) { return slot * index_record_length; }
+long record_offset(long record) { return record * article_record_length; }
+
+// ---- DATEN.DAT for one operation ----
+
+struct DataFile {
+  DosFile file;
+  std::int32_t records = 0;
+  std::int32_t deleted = 0;
+};
+
+// Opens DATEN.DAT, reads and checks its header: the record length, and counts that fit the file
+// (a count beyond the file's end is refused before anything behind it is read).
+int open_data_file(DataFile& data, bool update) {
+  const char* path = article_files.data_path;
+  if (article_files.data_mode == 0) return fail(error_missing, path);
+  if (update && article_files.data_mode != article_update) return fail(error_write, path);
+  if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
+    return fail(error_missing, path);
+  unsigned char header[data_header_size];
+  if (!data.file.read_at(0, header, sizeof header)) return fail(error_read, path);
+  if (get_le16(header) != article_record_length) return fail(error_record_length, path);
+  data.records = get_le32(header + 2);
+  data.deleted = get_le32(header + 6);
+  long size = data.file.size();
+  if (data.records < 0 || size < 0 ||
+      (data.records > 0 && record_offset(data.records + 1L) > size))
+    return fail(error_read, path);
+  return 0;
+}
+
+int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted) {
+  unsigned char header[data_header_size];
+  put_le16(header, article_record_length);
+  put_le32(header + 2, records);
+  put_le32(header + 6, deleted);
+  if (!data.file.write_at(0, header, sizeof header)) return fail(error_write, article_files.data_path);
+  data.records = records;
+  data.deleted = deleted;
+  return 0;
+}
+
+// Writes the article part of record n; with `append` the 40 zero bytes of the stock extension
+// follow it.
+int write_article(DataFile& data, std::int32_t record_number, const ArticleRecord& record,
+                  bool append) {
+  unsigned char bytes[article_record_length] = {};
+  encode_article_part(record, bytes);
+  std::size_t length = append ? article_record_length : article_part_size;
+  if (!data.file.write_at(record_offset(record_number), bytes, length))
+    return fail(error_write, article_files.data_path);
+  return 0;
+}
+
+// The record number must be one that was given out.
+int check_record_number(const DataFile& data, std::int32_t record_number) {
+  if (data.records < 1) return fail(error_no_entry, article_files.data_path);
+  if (record_number < 1 || record_number > data.records)
+    return fail(error_missing, article_files.data_path);
+  return 0;
+}
+
+// ---- creation ----
+
+int create_file(const char* path, const unsigned char* header, std::size_t length) {
+  error_number = 0;
+  {
+    DosFile probe;
+    if (probe.open(path, FileMode::read_binary)) return fail(error_exists, path);
+  }
+  // Exclusive: a file that exists but cannot be read is never truncated.
+  DosFile file;
+  if (!file.open(path, FileMode::create_new_binary)) return fail(error_create, path);
+  bool written = file.write(header, length) && file.flush_to_device();
+  written = file.close() && written;
+  if (!written) {
+    // A file without its header would be refused by every later opening: take it away, so that
+    // the next attempt creates it again.
+    dos_remove_file(path);
+    return fail(error_write, path);
+  }
+  if (!dos_sync_directory_of(path)) return fail(error_create, path);
+  return 0;
+}
+
+// The entry in `slot` of an open index decoded into `cursor`.
+int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
+  const char* path = article_files.index_path;
+  if (index.count < 1) return fail(error_no_entry, path);
+  if (slot < 1 || slot > index.count) return fail(error_missing, path);
+  unsigned char bytes[index_record_length];
+  if (!index.file.read_at(slot_offset(slot), bytes, sizeof bytes)) return fail(error_read, path);
+  decode_index_entry(bytes, cursor);
+  cursor.slot = slot;
+  return 0;
+}
+
+// The entry that a cursor says it found: the same slot, record number and key, so that a change
+// never acts on an entry that is not the one the user chose.
+int check_found_entry(IndexFile& index, const IndexCursor& cursor) {
+  IndexCursor stored;
+  if (cursor.slot < 1 || cursor.slot > index.count) return fail_number(error_missing, cursor.article_number);
+  if (int result = read_entry(index, cursor.slot, stored); result != 0) return result;
+  char key[article_number_size];
+  fold_article_number(cursor.article_number, key);
+  if (stored.record_number != cursor.record_number ||
+      std::memcmp(stored.folded_key, key, article_number_length) != 0)
+    return fail_number(error_missing, cursor.article_number);
+  return 0;
+}
+
+// The free place moves from `from` to `to`: the entries between shift by one slot.
+int move_gap_in(IndexFile& index, std::int32_t from, std::int32_t to) {
+  if (from == to) return 0;
+  if (to < from) return shift_index_entries(index, to, from - 1, 1);
+  return shift_index_entries(index, from + 1, to, -1);
+}
+
+int write_index_count(IndexFile& index, std::int32_t count) {
+  unsigned char header[index_header_size];
+  put_le16(header, index_record_length);
+  put_le32(header + 2, count);
+  if (!index.file.write_at(0, header, sizeof header))
+    return fail(error_write, article_files.index_path);
+  index.count = count;
+  return 0;
+}
+
+int write_entry(IndexFile& index, std::int32_t slot, const char* article_number,
+                std::int32_t record_number) {
+  unsigned char bytes[index_record_length];
+  encode_index_entry(article_number, record_number, bytes);
+  if (!index.file.write_at(slot_offset(slot), bytes, sizeof bytes))
+    return fail(error_write, article_files.index_path);
+  return 0;
+}
+
+// A row of a batch, ready for the files.
+struct PreparedRow {
+  char number[article_number_size];  // blank-padded to 13
+  char key[article_number_size];
+  ArticleRecord record;
+  std::int32_t slot;  // insertion slot in the index before the batch
+};
+
+}  // namespace
+
+// ---- encoding ----
+
+void encode_index_entry(const char* article_number, std::int32_t record_number,
+                        unsigned char* out) {
+  std::size_t length = strnlen(article_number, article_number_length);
+  std::memcpy(out, article_number, length);
+  std::memset(out + length, ' ', article_number_length - length);
+  out[article_number_length] = 0;
+  put_le32(out + article_number_size, record_number);
+}
+
+void decode_index_entry(const unsigned char* in, IndexCursor& cursor) {
+  std::memcpy(cursor.article_number, in, article_number_length);
+  cursor.article_number[article_number_length] = 0;
+  cursor.record_number = get_le32(in + article_number_size);
+  fold_article_number(cursor.article_number, cursor.folded_key);
+}
+
+void encode_article_part(const ArticleRecord& record, unsigned char* out) {
+  std::size_t length = strnlen(record.description, description_size - 1);
+  std::memcpy(out, record.description, length);
+  std::memset(out + length, 0, description_size - length);
+  put_le32(out + 22, record.price);
+  out[26] = static_cast<unsigned char>(record.vat_key);
+  out[27] = record.reserved;
+}
+
+void decode_article_part(const unsigned char* in, ArticleRecord& record) {
+  std::memcpy(record.description, in, description_size);
+  record.description[description_size - 1] = 0;
+  record.price = get_le32(in + 22);
+  record.vat_key = static_cast<char>(in[26]);
+  record.reserved = in[27];
+}
+
+void fold_article_number(const char* article_number, char* key) {
+  char number[article_number_size];
+  std::size_t length = strnlen(article_number, article_number_length);
+  std::memcpy(number, article_number, length);
+  number[length] = 0;
+  fold_text(number, key, article_number_length);
+}
+
+// ---- creation and opening ----
+
+int create_article_index(const char* path) {
+  unsigned char header[index_header_size];
+  put_le16(header, index_record_length);
+  put_le32(header + 2, 0);
+  return create_file(path, header, sizeof header);
+}
+
+int create_article_data(const char* path) {
+  unsigned char header[data_header_size];
+  put_le16(header, article_record_length);
+  put_le32(header + 2, 0);
+  put_le32(header + 6, 0);
+  return create_file(path, header, sizeof header);
+}
+
+int open_article_index(const char* path, int mode) {
+  error_number = 0;
+  copy_path(article_files.index_path, path);
+  article_files.index_mode = mode == article_update ? article_update : article_read_only;
+  IndexFile index;
+  int result = open_index_file(index, mode == article_update, 0);
+  if (result != 0) article_files.index_mode = 0;
+  return result;
+}
+
+int open_article_data(const char* path, int mode) {
+  error_number = 0;
+  copy_path(article_files.data_path, path);
+  article_files.data_mode = mode == article_update ? article_update : article_read_only;
+  DataFile data;
+  int result = open_data_file(data, mode == article_update);
+  if (result != 0) article_files.data_mode = 0;
+  return result;
+}
+
+void close_article_files() {
+  article_files.index_mode = 0;
+  article_files.data_mode = 0;
+}
+
+int read_index_count(std::int32_t& entries) {
+  error_number = 0;
+  IndexFile index;
+  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  entries = index.count;
+  return 0;
+}
+
+int read_data_counts(std::int32_t& records, std::int32_t& deleted) {
+  error_number = 0;
+  DataFile data;
+  if (int result = open_data_file(data, false); result != 0) return result;
+  records = data.records;
+  deleted = data.deleted;
+  return 0;
+}
+
+// ---- reading ----
+
+int read_index_entry(std::int32_t slot, IndexCursor& cursor) {
+  error_number = 0;
+  IndexFile index;
+  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  return read_entry(index, slot, cursor);
+}
+
+int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read) {
+  error_number = 0;
+  read = 0;
+  IndexFile index;
+  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  const char* path = article_files.index_path;
+  if (index.count < 1) return fail(error_no_entry, path);
+  if (first_slot < 1 || first_slot > index.count) return fail(error_missing, path);
+  long available = static_cast<long>(index.count) - first_slot + 1;
+  if (count > available) count = static_cast<int>(available);
+  while (read < count) {
+    int part = count - read;
+    if (part > index_block_entries) part = index_block_entries;
+    if (!index.file.read_at(slot_offset(first_slot + read), index_block,
+                            static_cast<std::size_t>(part) * index_record_length))
+      return fail(error_read, path);
+    for (int k = 0; k < part; ++k) {
+      decode_index_entry(index_block + k * index_record_length, entries[read + k]);
+      entries[read + k].slot = first_slot + read + k;
+    }
+    read += part;
+  }
+  return 0;
+}
+
+int read_article(std::int32_t record_number, ArticleRecord& record) {
+  error_number = 0;
+  DataFile data;
+  if (int result = open_data_file(data, false); result != 0) return result;
+  if (int result = check_record_number(data, record_number); result != 0) return result;
+  unsigned char bytes[article_part_size];
+  if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
+    return fail(error_read, article_files.data_path);
+  decode_article_part(bytes, record);
+  return 0;
+}
+
+int find_article(IndexCursor& cursor) {
+  error_number = 0;
+  cursor.article_number[article_number_length] = 0;
+  fold_article_number(cursor.article_number, cursor.folded_key);
+  IndexFile index;
+  if (int result = open_index_file(index, false, index_whole_read_bytes); result != 0)
+    return result;
+  SearchResult found;
+  if (int result = search_index(index, cursor.folded_key, found); result != 0) return result;
+  cursor.slot = found.slot;
+  if (!found.found) return 1;
+  cursor.record_number = found.record_number;
+  return 0;
+}
+
+// ---- changes ----
+
+int move_gap(std::int32_t from, std::int32_t to) {
+  error_number = 0;
+  IndexFile index;
+  if (int result = open_index_file(index, true, 0); result != 0) return result;
+  // Every slot that is read must be in use; the free place may lie just behind the last one.
+  std::int32_t highest_read = to < from ? from - 1 : to;
+  if (from < 1 || to < 1 || highest_read > index.count)
+    return fail(error_missing, article_files.index_path);
+  return move_gap_in(index, from, to);
+}
+
+int insert_article_batch(const NewArticle* rows, int count) {
+  error_number = 0;
+  if (count == 0) return 0;
+  if (count < 0 || count > article_batch_capacity) return fail(error_write, article_files.index_path);
+
+  // The rows ready for the files, in ascending key order (1 to n).
+  PreparedRow prepared[article_batch_capacity + 1];
+  for (int k = 0; k < count; ++k) {
+    PreparedRow& row = prepared[k + 1];
+    std::size_t length = strnlen(rows[k].article_number, article_number_length);
+    std::memcpy(row.number, rows[k].article_number, length);
+    row.number[length] = 0;
+    pad_to_length(row.number, article_number_length);
+    fold_text(row.number, row.key, article_number_length);
+    row.record = ArticleRecord{};
+    length = strnlen(rows[k].description, description_length);
+    std::memcpy(row.record.description, rows[k].description, length);
+    row.record.description[length] = 0;
+    pad_to_length(row.record.description, description_length);
+    row.record.price = rows[k].price;
+    row.record.vat_key = rows[k].vat_key;
+    row.record.reserved = 0;
+  }
+  for (int k = 2; k <= count; ++k) {
+    PreparedRow row = prepared[k];
+    int j = k - 1;
+    while (j >= 1 && std::memcmp(prepared[j].key, row.key, article_number_length) > 0) {
+      prepared[j + 1] = prepared[j];
+      --j;
+    }
+    prepared[j + 1] = row;
+  }
+  for (int k = 2; k <= count; ++k)
+    if (std::memcmp(prepared[k - 1].key, prepared[k].key, article_number_length) == 0)
+      return fail_number(error_exists, prepared[k].number);
+
+  IndexFile index;
+  if (int result = open_index_file(index, true, index_whole_read_bytes); result != 0) return result;
+  DataFile data;
+  if (int result = open_data_file(data, true); result != 0) return result;
+  const std::int32_t entries = index.count;
+  const std::int32_t records = data.records;
+  if (entries > INT32_MAX - count) return fail(error_write, article_files.index_path);
+  if (records > INT32_MAX - count) return fail(error_write, article_files.data_path);
+
+  // Every key's place in the index as it stands; a key that is there already stops the batch
+  // before anything is written.
+  for (int k = 1; k <= count; ++k) {
+    SearchResult found;
+    if (int result = search_index(index, prepared[k].key, found); result != 0) return result;
+    if (found.found) return fail_number(error_exists, prepared[k].number);
+    prepared[k].slot = found.slot;
+  }
+
+  // The records: r + 1 for the largest key down to r + n for the smallest, each with the zeros
+  // of its stock extension.
+  for (int done = 0; done < count;) {
+    int part = count - done;
+    if (part > index_block_bytes / article_record_length) part = index_block_bytes / article_record_length;
+    std::memset(index_block, 0, static_cast<std::size_t>(part) * article_record_length);
+    for (int k = 0; k < part; ++k)
+      encode_article_part(prepared[count - done - k].record, index_block + k * article_record_length);
+    if (!data.file.write_at(record_offset(records + 1L + done), index_block,
+                            static_cast<std::size_t>(part) * article_record_length))
+      return fail(error_write, article_files.data_path);
+    done += part;
+  }
+
+  // The merge from the top: the existing entries above the place of row j move up by j, row j
+  // goes to its place + j - 1. Rows with the same place are neighbours and written together.
+  std::int32_t highest = entries;  // highest existing slot not yet moved
+  for (int j = count; j >= 1;) {
+    std::int32_t place = prepared[j].slot;
+    if (place <= highest) {
+      if (int result = shift_index_entries(index, place, highest, j); result != 0) return result;
+      highest = place - 1;
+    }
+    int k = j;
+    while (k > 1 && prepared[k - 1].slot == place) --k;
+    for (int first = k; first <= j;) {
+      int part = j - first + 1;
+      if (part > index_block_entries) part = index_block_entries;
+      for (int m = 0; m < part; ++m) {
+        const PreparedRow& row = prepared[first + m];
+        encode_index_entry(row.number, records + (count - (first + m) + 1),
+                           index_block + m * index_record_length);
+      }
+      if (!index.file.write_at(slot_offset(place + first - 1L), index_block,
+                               static_cast<std::size_t>(part) * index_record_length))
+        return fail(error_write, article_files.index_path);
+      first += part;
+    }
+    j = k - 1;
+  }
+
+  if (int result = write_index_count(index, entries + count); result != 0) return result;
+  return write_data_header(data, records + count, data.deleted);
+}
+
+int change_article(std::int32_t record_number, const char* description, std::int32_t price,
+                   char vat_key) {
+  error_number = 0;
+  DataFile data;
+  if (int result = open_data_file(data, true); result != 0) return result;
+  if (int result = check_record_number(data, record_number); result != 0) return result;
+  unsigned char bytes[article_part_size];
+  if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
+    return fail(error_read, article_files.data_path);
+  ArticleRecord record;
+  decode_article_part(bytes, record);
+  std::size_t length = strnlen(description, description_length);
+  std::memcpy(record.description, description, length);
+  record.description[length] = 0;
+  pad_to_length(record.description, description_length);
+  record.description[description_size - 1] = 0;
+  record.price = price;
+  record.vat_key = vat_key;
+  return write_article(data, record_number, record, false);
+}
+
+int delete_article(const IndexCursor& cursor) {
+  error_number = 0;
+  IndexFile index;
+  if (int result = open_index_file(index, true, 0); result != 0) return result;
+  DataFile data;
+  if (int result = open_data_file(data, true); result != 0) return result;
+  if (int result = check_found_entry(index, cursor); result != 0) return result;
+  if (int result = check_record_number(data, cursor.record_number); result != 0) return result;
+
+  if (int result = move_gap_in(index, cursor.slot, index.count); result != 0) return result;
+  if (int result = write_index_count(index, index.count - 1); result != 0) return result;
+  ArticleRecord cleared{};
+  if (int result = write_article(data, cursor.record_number, cleared, true); result != 0)
+    return result;
+  return write_data_header(data, data.records, data.deleted + 1);
+}
+
+int renumber_article(const IndexCursor& cursor, const char* new_number) {
+  error_number = 0;
+  IndexFile index;
+  if (int result = open_index_file(index, true, index_whole_read_bytes); result != 0) return result;
+  if (int result = check_found_entry(index, cursor); result != 0) return result;
+
+  char number[article_number_size];
+  std::size_t length = strnlen(new_number, article_number_length);
+  std::memcpy(number, new_number, length);
+  number[length] = 0;
+  pad_to_length(number, article_number_length);
+  char key[article_number_size];
+  fold_text(number, key, article_number_length);
+  SearchResult found;
+  if (int result = search_index(index, key, found); result != 0) return result;
+  if (found.found) return fail_number(error_exists, number);
+
+  std::int32_t new_slot = found.slot;
+  if (new_slot > cursor.slot) --new_slot;  // the old entry's place is given up
+  if (int result = move_gap_in(index, cursor.slot, new_slot); result != 0) return result;
+  return write_entry(index, new_slot, number, cursor.record_number);
+}

@@ -1,0 +1,140 @@
+// The article files of the data directory: DATEN.SCH, the key index, one 18-byte entry per
+// article sorted by the folded article number, and DATEN.DAT, the article data file, one 68-byte
+// record per record number. The article number lives only in the index; its entry carries the
+// record number of the article record (description, sales price, VAT key).
+//
+// DATEN.SCH (record length 18): header in the place of slot 0 = record length (16 bit), number
+// of entries (32 bit); slot s at byte s * 18 = article number (13 characters blank-padded, then
+// NUL), record number (32 bit). DATEN.DAT (record length 68): header = record length (16 bit),
+// number of records (32 bit, the highest ever appended), deleted count (32 bit); record n at byte
+// n * 68 = the article part (28 bytes: description 22, price 4, VAT key 1, reserved 1) and the
+// stock extension (40 bytes, kept for the stock-management program, written as zeros).
+//
+// Every operation opens the file(s) it needs, reads the header afresh, does its work and closes
+// them again, so nothing read from a file is kept between two operations. The open operations
+// check a file and remember its path and mode for the operations that follow; close forgets
+// them. Every operation sets error_number to 0 when it starts, returns 0 or the error code
+// (11 write, 12 read, 13 already there, 14 missing, 15 create, 16 record length, 18 no entry)
+// and leaves the composed message (format_file_error) in message_buffer.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int index_record_length = 18;
+inline constexpr int article_record_length = 68;
+inline constexpr int article_part_size = 28;
+inline constexpr int stock_extension_size = 40;
+inline constexpr int index_header_size = 6;
+inline constexpr int data_header_size = 10;
+
+inline constexpr int article_number_length = 13;  // characters of an article number
+inline constexpr int article_number_size = 14;    // with the terminator
+inline constexpr int description_length = 20;     // characters of an entered description
+inline constexpr int description_size = 22;       // the field in the record
+inline constexpr int article_path_size = 80;      // data directory and file name
+inline constexpr int article_batch_capacity = 50; // new articles inserted at a time
+
+inline constexpr int article_read_only = 1;   // the sale
+inline constexpr int article_update = 2;      // article maintenance
+
+// The in-memory search record of the key index.
+struct IndexCursor {
+  char article_number[article_number_size];  // as stored, or as typed for a search
+  std::int32_t record_number;
+  std::int32_t slot;
+  char folded_key[article_number_size];      // rebuilt on every read and search
+};
+
+// The article part of an article record.
+struct ArticleRecord {
+  char description[description_size];
+  std::int32_t price;    // hundredths, always two decimal places
+  char vat_key;          // '0' to '9'; 0 in a cleared record
+  std::uint8_t reserved;
+};
+
+// One new article of a batch (a row of article entry).
+struct NewArticle {
+  char article_number[article_number_size];
+  char description[description_length + 1];
+  std::int32_t price;
+  char vat_key;
+};
+
+// The paths and modes of the two files while they are "open" for a function of the program.
+struct ArticleFiles {
+  char index_path[article_path_size];
+  char data_path[article_path_size];
+  int index_mode;  // 0 closed, article_read_only or article_update
+  int data_mode;
+};
+extern ArticleFiles article_files;
+
+// Encoding of the records, field by field, little-endian.
+void encode_index_entry(const char* article_number, std::int32_t record_number,
+                        unsigned char* out);
+void decode_index_entry(const unsigned char* in, IndexCursor& cursor);  // slot left unchanged
+void encode_article_part(const ArticleRecord& record, unsigned char* out);
+void decode_article_part(const unsigned char* in, ArticleRecord& record);
+
+// The folded key of an article number: upper case, umlauts to their base letter, blank-padded to
+// 13 characters (fold_text, width 13).
+void fold_article_number(const char* article_number, char* key);
+
+// BELVINAN's "Grund-Dateien anlegen": DATEN.SCH first, then DATEN.DAT, each by its full path.
+// 13 when the file is already there (it is left untouched), 15 when it cannot be created, 11
+// when its header cannot be written (the new file is removed again).
+int create_article_index(const char* path);
+int create_article_data(const char* path);
+
+// Checks a file and remembers path and mode: 14 when it cannot be opened in that mode, 12 when
+// its header cannot be read or its count does not fit the file, 16 when its record length is not
+// 18 (68). The program opens DATEN.SCH first, then DATEN.DAT.
+int open_article_index(const char* path, int mode);
+int open_article_data(const char* path, int mode);
+void close_article_files();
+
+// The header counts, read afresh.
+int read_index_count(std::int32_t& entries);
+int read_data_counts(std::int32_t& records, std::int32_t& deleted);
+
+// The index entry in `slot` into the cursor (slot set, folded key rebuilt): 18 when the index is
+// empty, 14 when the slot is not in use.
+int read_index_entry(std::int32_t slot, IndexCursor& cursor);
+// Up to `count` entries from `first_slot` on (fewer at the end of the index); the number read
+// in `read`. 18 on an empty index, 14 when first_slot is not in use.
+int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read);
+
+// The article part of a record: 18 when the file has no records, 14 when the record number is
+// not in use.
+int read_article(std::int32_t record_number, ArticleRecord& record);
+
+// Searches the cursor's article number by its folded key. 0: found, the cursor holds slot and
+// record number of the entry. Otherwise non-zero: not found, the cursor's slot is the slot before
+// which the key belongs (number of entries + 1 after all others; 1 in an empty index) and its
+// record number is unchanged; or a read error, with error_number set.
+int find_article(IndexCursor& cursor);
+
+// Moves the free place at slot `from` to slot `to`, shifting the entries between by one slot;
+// the entry at `from` is overwritten, the number of entries is not changed. 14 when a slot that
+// would be read is not in use.
+int move_gap(std::int32_t from, std::int32_t to);
+
+// Inserts up to 50 new articles: index entries in their sorted places, records appended with
+// the numbers r + 1 to r + n in descending key order, then both headers. Rows are taken in
+// ascending key order; a row whose key is already in the index or in the batch gives 13 (its
+// article number, then " ist schon vorhanden") before anything is written.
+int insert_article_batch(const NewArticle* rows, int count);
+
+// Rewrites the article part of a record with a new description (blank-padded to 20), price and
+// VAT key; the reserved byte stays as stored. Index and headers are not touched.
+int change_article(std::int32_t record_number, const char* description, std::int32_t price,
+                   char vat_key);
+
+// Deletes the article whose entry the cursor holds (slot and record number as found): removes
+// the entry, clears the record (its stock extension too) and counts it as deleted.
+int delete_article(const IndexCursor& cursor);
+
+// Gives the article whose entry the cursor holds a new article number (blank-padded to 13) and
+// moves its entry to the sorted place of the new number. 13 when the new number is in the index.
+int renumber_article(const IndexCursor& cursor, const char* new_number);

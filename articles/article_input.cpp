@@ -1,0 +1,130 @@
+#include "articles/article_input.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+IndexCursor search_cursor;
+
+namespace {
+
+constexpr int key_cr = 13, key_esc = 27;
+constexpr int list_read_entries = 25;  // numbers read from the index at a time
+
+void copy_cut(char* out, const char* text, std::size_t width) {
+  std::size_t length = strnlen(text, width);
+  std::memcpy(out, text, length);
+  out[length] = 0;
+}
+
+// The list itself, between the "Ab: " line's set-up and clean-up.
+int list_keys(int row, int column, int lines, const char* start_text, int right) {
+  field_descriptor field{};
+  copy_cut(field.label, "Ab: ", sizeof field.label - 1);
+  copy_cut(field.initial, start_text, article_number_length);
+  field.row = row;
+  field.label_column = column;
+  field.input_column = column + 4;
+  field.type = 1;
+  field.length = article_number_length;
+  edit_field(field);
+  if (key_char == key_esc) return 0;
+
+  std::int32_t slot = 1;
+  if (field.text[0] != 0) {
+    IndexCursor start{};
+    copy_cut(start.article_number, field.text, article_number_length);
+    find_article(start);
+    if (error_number != 0) return error_number;
+    slot = start.slot;
+  }
+  std::int32_t count = 0;
+  if (read_index_count(count) != 0) return error_number;
+  if (slot > count) {
+    show_message(error_texts[error_no_entry]);
+    return 0;
+  }
+
+  clear_area(row, column, row, right);
+  const int page = lines < 0 ? 1 : lines + 1;
+  IndexCursor entries[list_read_entries];
+  int shown = 0;  // numbers on the current page
+  while (slot <= count) {
+    int wanted = page - shown;
+    if (wanted > list_read_entries) wanted = list_read_entries;
+    int got = 0;
+    if (read_index_entries(slot, wanted, entries, got) != 0) {
+      clear_area(row, column, row + shown, right);
+      return error_number;
+    }
+    for (int k = 0; k < got; ++k) print_at(row + shown + k, column, entries[k].article_number);
+    shown += got;
+    slot += got;
+    if (shown == page || slot > count || got == 0) {
+      // A full page, or the end of the index: the prompt two rows below the last number.
+      int prompt_row = row + shown + 1;
+      wait_cr_or_esc(prompt_row, column);
+      clear_area(row, column, prompt_row, right);
+      if (key_char == key_esc || got == 0) return 0;
+      shown = 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int article_number_input(field_descriptor& field, int mode, int list_row, int list_column,
+                         int list_lines) {
+  const bool required = mode % 10 == 1;
+  const bool must_be_known = mode / 10 == 1;
+  for (;;) {
+    edit_field(field);
+    if (key_char == key_esc) return 0;
+    if (key_char != key_cr && field.type > 0) {
+      beep();
+      continue;
+    }
+    search_cursor = IndexCursor{};
+    copy_cut(search_cursor.article_number, field.text, article_number_length);
+    if (search_cursor.article_number[0] == 0) {
+      if (!required) return 0;
+      show_message(error_texts[error_text_missing]);
+      continue;
+    }
+    if (search_cursor.article_number[0] == '?') {
+      if (show_key_list(list_row, list_column, list_lines, "") != 0) return 0;
+      continue;
+    }
+    bool found = find_article(search_cursor) == 0;
+    if (error_number != 0) return 0;
+    if (found == must_be_known) return 0;
+    if (offer_key_list(found ? error_exists : error_missing, field.text, list_row, list_column,
+                       list_lines) != 0)
+      return 0;
+  }
+}
+
+int offer_key_list(int error_code, const char* number, int list_row, int list_column,
+                   int list_lines) {
+  char typed[article_number_size];
+  copy_cut(typed, number, article_number_length);
+  format_file_error(error_code, typed);
+  show_message(message_buffer);
+  if (ask_yes_no(2, 24, 1, "Schlüssel anzeigen "_cp, 1) == 1)
+    return show_key_list(list_row, list_column, list_lines, typed);
+  return 0;
+}
+
+int show_key_list(int row, int column, int lines, const char* start_text) {
+  const int saved_help = help_index;
+  help_lines[10] = "CR=Anfang";
+  help_index = 10;
+  const int right = column + 4 + 14;  // the input column + 14
+  int result = list_keys(row, column, lines, start_text, right);
+  clear_area(row, column, row, right);
+  help_index = saved_help;
+  return result;
+}

@@ -1,0 +1,253 @@
+#include "articles/index_search.h"
+
+#include <cstring>
+
+#include "articles/article_files.h"
+#include "config/little_endian.h"
+#include "toolkit/menus.h"
+
+unsigned char index_block[index_block_bytes];
+
+namespace {
+
+// A search reads windows of slots rather than single entries: one read of 227 entries costs
+// hardly more than one of a single entry, and a window around an estimated place usually holds
+// the key. A range of at most 455 slots is read whole.
+constexpr long window_entries = 227;
+constexpr long final_entries = 455;
+constexpr int estimate_positions = 10;
+
+long slot_offset(long slot) { return slot * index_record_length; }
+
+// The folded key of the entry at `entry` (18 bytes).
+void entry_key(const unsigned char* entry, char* key) {
+  char number[article_number_size];
+  std::memcpy(number, entry, article_number_length);
+  number[article_number_length] = 0;
+  fold_article_number(number, key);
+}
+
+int compare_keys(const char* a, const char* b) {
+  return std::memcmp(a, b, article_number_length);
+}
+
+// The characters that the keys of a range are made of, for the estimate of a key's place.
+enum class Alphabet { digits, letters, mixed };
+
+bool made_of(const char* key, int from, Alphabet alphabet) {
+  for (int k = from; k < article_number_length; ++k) {
+    unsigned char ch = static_cast<unsigned char>(key[k]);
+    if (ch == ' ') continue;
+    if (alphabet == Alphabet::digits && (ch < '0' || ch > '9')) return false;
+    if (alphabet == Alphabet::letters && (ch < 'A' || ch > 'Z')) return false;
+  }
+  return true;
+}
+
+int alphabet_base(Alphabet alphabet) {
+  return alphabet == Alphabet::digits ? 10 : alphabet == Alphabet::letters ? 26 : 40;
+}
+
+// The rank of a character in the alphabet; monotone in the byte order, so that a key's value
+// grows with the key.
+int rank_of(unsigned char ch, Alphabet alphabet) {
+  switch (alphabet) {
+    case Alphabet::digits: return ch < '0' ? 0 : ch > '9' ? 9 : ch - '0';
+    case Alphabet::letters: return ch < 'A' ? 0 : ch > 'Z' ? 25 : ch - 'A';
+    case Alphabet::mixed: break;
+  }
+  if (ch <= '/') return 0;
+  if (ch <= '9') return 1 + ch - '0';
+  if (ch <= '@') return 11;
+  if (ch <= 'Z') return 12 + ch - 'A';
+  if (ch <= '`') return 38;
+  return 39;
+}
+
+double key_value(const char* key, int from, Alphabet alphabet) {
+  double value = 0;
+  double base = alphabet_base(alphabet);
+  for (int k = 0; k < estimate_positions; ++k) {
+    int at = from + k;
+    unsigned char ch = at < article_number_length ? static_cast<unsigned char>(key[at]) : ' ';
+    value = value * base + rank_of(ch, alphabet);
+  }
+  return value;
+}
+
+// Where between the two bounding keys (a missing one stands for the smallest or the largest
+// possible key) the key is to be expected, as a fraction 0 to 1.
+double estimate_place(const char* key, const char* low, const char* high) {
+  int from = 0;
+  if (low && high)
+    while (from < article_number_length && low[from] == high[from]) ++from;
+  Alphabet alphabet = Alphabet::mixed;
+  for (Alphabet candidate : {Alphabet::digits, Alphabet::letters}) {
+    if (made_of(key, from, candidate) && (!low || made_of(low, from, candidate)) &&
+        (!high || made_of(high, from, candidate))) {
+      alphabet = candidate;
+      break;
+    }
+  }
+  double largest = 1;
+  for (int k = 0; k < estimate_positions; ++k) largest *= alphabet_base(alphabet);
+  double a = low ? key_value(low, from, alphabet) : 0;
+  double b = high ? key_value(high, from, alphabet) : largest;
+  double x = key_value(key, from, alphabet);
+  if (b <= a) return 0.5;
+  double place = (x - a) / (b - a);
+  return place < 0 ? 0 : place > 1 ? 1 : place;
+}
+
+// Slots first..last stand in `entries`: the first slot whose key is not below `key`.
+void resolve_in(const unsigned char* entries, long first, long last, const char* key,
+                SearchResult& result) {
+  long a = first, b = last + 1;
+  char probe[article_number_size];
+  while (a < b) {
+    long middle = a + (b - a) / 2;
+    entry_key(entries + (middle - first) * index_record_length, probe);
+    if (compare_keys(probe, key) < 0) a = middle + 1;
+    else b = middle;
+  }
+  result.slot = static_cast<std::int32_t>(a);
+  if (a > last) return;
+  const unsigned char* entry = entries + (a - first) * index_record_length;
+  entry_key(entry, probe);
+  if (compare_keys(probe, key) == 0) {
+    result.found = true;
+    result.record_number = get_le32(entry + article_number_size);
+  }
+}
+
+}  // namespace
+
+int open_index_file(IndexFile& index, bool update, long whole_up_to) {
+  const char* path = article_files.index_path;
+  if (article_files.index_mode == 0) return article_file_error(error_missing, path);
+  if (update && article_files.index_mode != article_update)
+    return article_file_error(error_write, path);
+  if (!index.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
+    return article_file_error(error_missing, path);
+  long size = index.file.size();
+  if (size < index_header_size) return article_file_error(error_read, path);
+  unsigned char small[index_header_size];
+  const unsigned char* header = small;
+  index.whole = size <= whole_up_to;
+  if (index.whole) {
+    if (!index.file.read_at(0, index_block, static_cast<std::size_t>(size)))
+      return article_file_error(error_read, path);
+    header = index_block;
+  } else if (!index.file.read_at(0, small, sizeof small)) {
+    return article_file_error(error_read, path);
+  }
+  if (get_le16(header) != index_record_length) return article_file_error(error_record_length, path);
+  index.count = get_le32(header + 2);
+  if (index.count < 0 || (index.count > 0 && slot_offset(index.count + 1L) > size))
+    return article_file_error(error_read, path);
+  return 0;
+}
+
+int search_index(IndexFile& index, const char* key, SearchResult& result) {
+  result = SearchResult{};
+  const long count = index.count;
+  if (count == 0) return 0;
+  if (index.whole) {
+    resolve_in(index_block + index_record_length, 1, count, key, result);
+    return 0;
+  }
+  long low = 1, high = count;  // the key's place lies in low .. high + 1
+  char low_key[article_number_size], high_key[article_number_size];
+  bool have_low = false, have_high = false;
+  bool bisect = false;
+  int windows = 0;
+  char probe[article_number_size];
+  for (;;) {
+    if (low > high) {
+      result.slot = static_cast<std::int32_t>(low);
+      return 0;
+    }
+    const long range = high - low + 1;
+    long first, last;
+    bool estimated = false;
+    if (range <= final_entries) {
+      first = low;
+      last = high;
+    } else if (windows > 0 && !have_high) {
+      // The range runs to the end of the index: its last keys bound the next estimate.
+      last = high;
+      first = high - window_entries + 1;
+    } else if (windows > 0 && !have_low) {
+      first = low;
+      last = low + window_entries - 1;
+    } else {
+      long place = bisect ? low + range / 2
+                          : low + static_cast<long>(estimate_place(key, have_low ? low_key : nullptr,
+                                                                   have_high ? high_key : nullptr) *
+                                                    static_cast<double>(range));
+      if (place > high) place = high;
+      first = place - window_entries / 2;
+      if (first < low) first = low;
+      last = first + window_entries - 1;
+      if (last > high) {
+        last = high;
+        first = high - window_entries + 1;
+      }
+      estimated = true;
+    }
+    if (!index.file.read_at(slot_offset(first), index_block,
+                            static_cast<std::size_t>(last - first + 1) * index_record_length))
+      return article_file_error(error_read, article_files.index_path);
+    ++windows;
+    entry_key(index_block, probe);
+    if (compare_keys(key, probe) < 0 && first > low) {
+      high = first - 1;
+      std::memcpy(high_key, probe, sizeof probe);
+      have_high = true;
+    } else {
+      entry_key(index_block + (last - first) * index_record_length, probe);
+      if (compare_keys(key, probe) > 0 && last < high) {
+        low = last + 1;
+        std::memcpy(low_key, probe, sizeof probe);
+        have_low = true;
+      } else {
+        resolve_in(index_block, first, last, key, result);
+        return 0;
+      }
+    }
+    // An estimate that did not halve the range is followed by a halving step, so that keys
+    // spread unevenly cost at most about twice the steps of a plain binary search.
+    if (estimated) bisect = !bisect && (high - low + 1) * 2 > range;
+  }
+}
+
+int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
+                        std::int32_t delta) {
+  if (first > last || delta == 0) return 0;
+  const char* path = article_files.index_path;
+  auto move = [&](long bottom, long top) {
+    std::size_t length = static_cast<std::size_t>(top - bottom + 1) * index_record_length;
+    if (!index.file.read_at(slot_offset(bottom), index_block, length))
+      return article_file_error(error_read, path);
+    if (!index.file.write_at(slot_offset(bottom + delta), index_block, length))
+      return article_file_error(error_write, path);
+    return 0;
+  };
+  if (delta > 0) {
+    // Upwards: from the top block down, so that every block is read before it is overwritten.
+    for (long top = last; top >= first;) {
+      long bottom = top - index_block_entries + 1;
+      if (bottom < first) bottom = first;
+      if (int result = move(bottom, top); result != 0) return result;
+      top = bottom - 1;
+    }
+  } else {
+    for (long bottom = first; bottom <= last;) {
+      long top = bottom + index_block_entries - 1;
+      if (top > last) top = last;
+      if (int result = move(bottom, top); result != 0) return result;
+      bottom = top + 1;
+    }
+  }
+  return 0;
+}

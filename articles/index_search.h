@@ -1,0 +1,47 @@
+// Inside the article files: DATEN.SCH opened for one operation, the search over its slots and
+// the shifting of entries in blocks. Used by article_files.cpp only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+// The block buffer of the index and data operations: read windows of the search, the whole of a
+// small index, the blocks of a shift, the new records of a batch. Its content is valid only
+// within one operation.
+inline constexpr int index_block_bytes = 65536;
+inline constexpr int index_block_entries = index_block_bytes / 18;
+extern unsigned char index_block[index_block_bytes];
+
+// An index up to this size is read whole by one read and searched in memory.
+inline constexpr long index_whole_read_bytes = 32768;
+
+// Sets error_number, composes the message and returns the number.
+int article_file_error(int number, const char* name);
+
+struct IndexFile {
+  DosFile file;
+  std::int32_t count = 0;
+  bool whole = false;  // slots 1 to count stand in index_block from byte 18 on
+};
+
+// Opens DATEN.SCH (article_files.index_path) and checks its header: 14 when it cannot be opened,
+// 12 when the header cannot be read or the number of entries does not fit the file (nothing
+// behind the end is ever read), 16 when the record length is not 18. An index file of at most
+// `whole_up_to` bytes is read whole into index_block.
+int open_index_file(IndexFile& index, bool update, long whole_up_to);
+
+struct SearchResult {
+  bool found = false;
+  std::int32_t slot = 1;           // the entry's slot, or the slot before which the key belongs
+  std::int32_t record_number = 0;  // of the entry found
+};
+
+// Searches the folded key (13 characters) over slots 1 to index.count. Returns 0 or the read
+// error; the result is the one of a binary search over the sorted slots.
+int search_index(IndexFile& index, const char* key, SearchResult& result);
+
+// Moves the entries of slots first to last by `delta` slots (first + delta >= 1), block by
+// block, in the order that never overwrites an entry before it has been read.
+int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
+                        std::int32_t delta);
