@@ -346,6 +346,18 @@ bool FileReplacement::begin(const char* dos_path, bool text) {
   std::string buffer = pattern;
   int fd = ::mkstemp(buffer.data());
   if (fd < 0) return false;
+  // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
+  // ordinary one of a new file.
+  struct stat old_file;
+  mode_t mode = 0;
+  if (::stat(target_.c_str(), &old_file) == 0) {
+    mode = old_file.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
   ::close(fd);
   temporary_ = buffer;
   // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
