@@ -1,0 +1,75 @@
+// The setup program's screens on the headless console, in a fresh shop directory that holds
+// PARAM.SYS ("C:/", "C:/DATEN/") and the empty data directory DATEN.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "config/path_settings.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "setup/belvinan.h"
+#include "tests/support/test_support.h"
+
+// Text lines as a text file holds them: each followed by CR LF.
+inline std::string text_lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// BELVIN.SYS as "Grund-Dateien anlegen" writes it, with `decimals` places of quantities.
+inline std::string created_shop_settings(char decimals) {
+  return text_lines({"DM", std::string(1, decimals), "36", "Adresse 1", "Adresse 2", "Adresse 3",
+                     "Text 1", "Text 2", "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "",
+                     "", "", ""});
+}
+
+// MWST.SYS: ten 16-bit rates.
+inline std::string vat_file(std::initializer_list<int> rates) {
+  std::string out;
+  for (int rate : rates) out += le16(rate);
+  return out;
+}
+
+// DRUCK.SYS with the create values (Epson codes).
+inline std::string created_device_record() {
+  return le16(72) + le16(2) + le16(72) +               // lines, margin, characters
+         bytes({0, 0, 0, 0, 0}) +                      // slot 0
+         bytes({13, 10, 0, 0, 0}) + bytes({27, 69, 0, 0, 0}) + bytes({27, 70, 0, 0, 0}) +
+         bytes({14, 0, 0, 0, 0}) + bytes({20, 0, 0, 0, 0}) + bytes({15, 0, 0, 0, 0}) +
+         bytes({18, 0, 0, 0, 0}) + bytes({0, 0, 0, 0, 0}) + bytes({0, 0, 0, 0, 0}) +
+         le16(1) + le16(1) + le16(2) + le16(1);        // charset, line, reserved, end of sheet
+}
+
+class SetupScreen : public ShopDirectory {
+ protected:
+  void SetUp() override {
+    ShopDirectory::SetUp();
+    headless_start();
+    start_belvinan();
+    ASSERT_EQ(::mkdir((root + "/DATEN").c_str(), 0755), 0);
+    write_host_file(root + "/PARAM.SYS", text_lines({"C:/", "C:/DATEN/"}));
+  }
+
+  // PARAM.SYS loaded, as the program does at its start.
+  void load_paths() { ASSERT_EQ(load_path_settings(), 0); }
+
+  std::string data_file(const char* name) const { return root + "/DATEN/" + name; }
+  std::string read_data(const char* name) const { return read_host_file(data_file(name)); }
+  void write_data(const char* name, const std::string& content) const {
+    write_host_file(data_file(name), content);
+  }
+
+  // A readable text typed key by key.
+  static void type(const char* utf8) { headless_type(utf8_to_cp437(utf8).c_str()); }
+  static std::string row(int r) { return headless_row_utf8(r); }
+  // The row without its trailing blanks.
+  static std::string trimmed_row(int r) {
+    std::string text = headless_row_utf8(r);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+};
