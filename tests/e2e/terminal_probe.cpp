@@ -5,8 +5,8 @@
 //
 // Row 1 "Terminal-Probe PID n"; rows 3-10 the glyphs 0-255, 32 per row after "XX: " (hex);
 // row 12 the attributes 7, 112, 240, 31 and 78 (the 0x80 bit set on the last but two); row 14
-// "Taste n: ch=C scan=S" for the n-th key; the cursor stands after it, shown while the probe
-// waits. The bottom right cell holds "┘". Keys with a meaning of their own (after being shown):
+// "Taste n: ch=C scan=S" for the n-th key, the cursor after it, shown while the probe waits;
+// row 17 "Zuletzt:" with the last 8 keys as ch/scan, the newest last. The bottom right cell holds "┘". Keys with a meaning of their own (after being shown):
 //   h  hides the cursor while waiting, or shows it again
 //   b  sounds the bell
 //   x  exec of KAPUTT.EXE (a program file that cannot run: the screen must come back)
@@ -41,7 +41,6 @@ void draw_probe_screen() {
   for (int r = 0; r < 8; ++r) {
     std::snprintf(line, sizeof line, "%02X: ", r * 32);
     write_at(2 + r, 0, line, 7);
-    video_set_cursor(2 + r, 4);
     for (int k = 0; k < 32; ++k) {
       video_set_cursor(2 + r, 4 + k);
       video_write_char_attribute(static_cast<std::uint8_t>(r * 32 + k), 7, 1);
@@ -57,7 +56,28 @@ void draw_probe_screen() {
   video_write_char_attribute("┘"_cp[0], 7, 1);
 }
 
+constexpr int history_size = 8;
+KeyCode history[history_size];
+int history_count = 0;
+
+void show_history(KeyCode key) {
+  if (history_count == history_size) {
+    for (int k = 1; k < history_size; ++k) history[k - 1] = history[k];
+    --history_count;
+  }
+  history[history_count++] = key;
+  char line[80] = "Zuletzt:";
+  int length = 8;
+  for (int k = 0; k < history_count; ++k)
+    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %d/%d",
+                            history[k].ch, history[k].scan);
+  video_set_cursor(16, 0);
+  video_write_char_attribute(' ', 7, video_columns);
+  write_at(16, 0, line, 7);
+}
+
 void show_key(int number, KeyCode key) {
+  show_history(key);
   char line[80];
   std::snprintf(line, sizeof line, "Taste %d: ch=%d scan=%d", number, key.ch, key.scan);
   video_set_cursor(13, 0);
