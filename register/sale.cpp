@@ -1,4 +1,449 @@
 #include "register/sale.h"
 
-// Not built yet: returns to the main menu at once.
-void run_sale(const char* /*title*/) {}
+#include <cstdio>
+#include <cstring>
+
+#include "articles/article_files.h"
+#include "articles/article_input.h"
+#include "config/configuration.h"
+#include "config/setting_line.h"
+#include "platform/cp437.h"
+#include "register/completion.h"
+#include "register/day_file.h"
+#include "register/line_table.h"
+#include "register/rumo.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+// Input fields of a position: column, length and type on the position's row.
+struct PositionField {
+  int column;
+  int length;
+  int type;
+};
+constexpr PositionField article_field = {5, 13, -1};
+constexpr PositionField quantity_field_whole = {19, 10, -50};
+constexpr PositionField quantity_field_decimal = {19, 10, -52};
+constexpr PositionField description_field = {30, 20, -1};
+constexpr PositionField price_field = {51, 10, -32};
+constexpr PositionField total_field = {62, 12, -52};
+constexpr PositionField vat_field = {76, 1, -20};
+
+constexpr long quantity_low = -999999, quantity_high = 999999;
+constexpr long price_low = 0, price_high = 9999999;
+constexpr long total_low = -21400000, total_high = 21400000;
+
+// The key list of the article number input.
+constexpr int key_list_row = 15, key_list_column = 5, key_list_lines = 8;
+
+constexpr int help_position_entry = 4;
+constexpr int title_size = 96;
+
+// The steps of one position, in the order the cashier goes through them.
+enum class Step { article, quantity, description, price, total, vat_key, check, navigate, again };
+
+// How the position entry ended.
+enum class EntryEnd { finished, leave };
+
+// The state of the sale apart from the window of the line table.
+struct SaleState {
+  int highest;               // highest position reached in this sale
+  int row;                   // screen row of the current position
+  int field_char;            // the key that ended the last field of the position
+  int field_scan;
+  ArticleRecord article;     // the article part read for a found number
+  char title[title_size];
+};
+SaleState sale;
+
+int quantity_decimals() { return shop_settings.decimal_places; }
+
+LineRecord& current_line() { return line_table[position_window.current]; }
+
+// Copies a text into a fixed field of `size` bytes, cut to fit.
+void copy_text(char* out, std::size_t size, const char* text) {
+  std::size_t length = strnlen(text, size - 1);
+  std::memcpy(out, text, length);
+  out[length] = 0;
+}
+
+// Prepares shared_field for one field of the current position: no label, the input at the
+// field's column on the position's row.
+void prepare_field(const PositionField& field, const char* initial) {
+  set_shared_field("", initial, sale.row, field.column, field.column, field.length, field.type);
+}
+
+void remember_field_key() {
+  sale.field_char = key_char;
+  sale.field_scan = key_scan;
+}
+
+bool ended_with(int ch) { return sale.field_char == ch; }
+
+void redraw_position() { show_line(sale.row, position_window.current, 0, style_sale); }
+
+void show_sale_total() {
+  show_running_total(sale_total_row, sale_total_column, sale.highest);
+}
+
+// The line total of a quantity and a price: quantity (configured decimals) times price
+// (2 decimals), in hundredths, rounded half away from zero.
+std::int32_t line_total(std::int32_t quantity, std::int32_t price) {
+  return multiply_scaled(quantity, quantity_decimals(), price, 2, 2);
+}
+
+bool vat_key_valid(char key) {
+  if (key == '0') return true;
+  if (key < '1' || key > '9') return false;
+  return vat_table.rates[key - '0'] != 0;
+}
+
+// "Diese Position löschen ? " on row 24: true for "Ja".
+bool ask_delete_position() {
+  return ask_yes_no(2, 24, 1, text_delete_position, 1) == 1;
+}
+
+void delete_current_position() {
+  shared_field.row = sale.row;
+  delete_position(position_window.current, style_sale);
+  show_sale_total();
+}
+
+// Copies the article that the search found into the position: description without trailing
+// blanks, price and VAT key. A record that cannot be read is reported and nothing is taken.
+void take_article(LineRecord& line) {
+  if (read_article(search_cursor.record_number, sale.article) != 0) {
+    show_message(message_buffer);
+    return;
+  }
+  int length = static_cast<int>(strnlen(sale.article.description, description_length));
+  while (length > 0 && sale.article.description[length - 1] == ' ') --length;
+  std::snprintf(line.description, sizeof line.description, "%.*s", length,
+                sale.article.description);
+  line.price = sale.article.price;
+  line.vat_key = sale.article.vat_key;
+  redraw_position();
+}
+
+// Step 3 and 4: the article number. Leaves the sale on ESC at a read-error retry.
+Step enter_article_number(bool& leave) {
+  LineRecord& line = current_line();
+  for (;;) {
+    prepare_field(article_field, line.article_number);
+    error_number = 0;
+    article_number_input(shared_field, number_known, key_list_row, key_list_column,
+                         key_list_lines);
+    if (error_number == 0) break;
+    ask_retry(message_buffer);
+    if (key_char == 27) {
+      leave = true;
+      return Step::check;
+    }
+  }
+  remember_field_key();
+  if (ended_with(27)) return Step::check;
+  copy_text(line.article_number, sizeof line.article_number, shared_field.text);
+  if (line.article_number[0] != 0 && line.description[0] == 0) take_article(line);
+  return ended_with(13) ? Step::quantity : Step::check;
+}
+
+Step enter_quantity() {
+  LineRecord& line = current_line();
+  char initial[sizeof shared_field.initial];
+  copy_text(initial, sizeof initial,
+            line.quantity != 0 ? format_fixed(line.quantity, quantity_decimals(), 0)
+                               : quantity_preset(line.article_number));
+  const PositionField& field =
+      quantity_decimals() == 0 ? quantity_field_whole : quantity_field_decimal;
+  for (;;) {
+    prepare_field(field, initial);
+    int result = input_in_range(shared_field, quantity_low, quantity_high);
+    remember_field_key();
+    if (result == 1) return Step::check;
+    std::int32_t quantity = parse_fixed(shared_field.text, quantity_decimals());
+    std::int32_t total = line_total(quantity, line.price);
+    if (result_overflow) continue;
+    line.quantity = quantity;
+    line.total = total;
+    redraw_position();
+    show_sale_total();
+    if (result_overflow) continue;
+    return ended_with(13) ? Step::description : Step::check;
+  }
+}
+
+Step enter_description() {
+  LineRecord& line = current_line();
+  prepare_field(description_field, line.description);
+  edit_field(shared_field);
+  remember_field_key();
+  if (ended_with(27)) return Step::check;
+  copy_text(line.description, sizeof line.description, shared_field.text);
+  return ended_with(13) ? Step::price : Step::check;
+}
+
+Step enter_price() {
+  LineRecord& line = current_line();
+  char initial[sizeof shared_field.initial];
+  copy_text(initial, sizeof initial, format_fixed(line.price, 2, 0));
+  for (;;) {
+    prepare_field(price_field, initial);
+    int result = input_in_range(shared_field, price_low, price_high);
+    remember_field_key();
+    if (result == 1) return Step::check;
+    std::int32_t price = parse_fixed(shared_field.text, 2);
+    std::int32_t total = line_total(line.quantity, price);
+    if (result_overflow) continue;
+    line.price = price;
+    line.total = total;
+    redraw_position();
+    show_sale_total();
+    if (result_overflow) continue;
+    return ended_with(13) ? Step::total : Step::check;
+  }
+}
+
+// The total is stored as typed; the position check compares it with quantity times price.
+Step enter_total() {
+  LineRecord& line = current_line();
+  prepare_field(total_field, format_fixed(line.total, 2, 0));
+  int result = input_in_range(shared_field, total_low, total_high);
+  remember_field_key();
+  if (result == 1) return Step::check;
+  line.total = parse_fixed(shared_field.text, 2);
+  return ended_with(13) ? Step::vat_key : Step::check;
+}
+
+Step enter_vat_key() {
+  LineRecord& line = current_line();
+  const char initial[2] = {line.vat_key, 0};
+  prepare_field(vat_field, initial);
+  int result = input_in_range(shared_field, 0, 9);
+  remember_field_key();
+  if (result != 1) line.vat_key = shared_field.text[0];
+  return Step::check;
+}
+
+// Step 10: a position that is not empty must have a description, a total that is quantity
+// times price (or a total 0 that the cashier confirms) and a VAT key that is set up; the only
+// ways past a failing check are to correct the field or to delete the position.
+Step check_position() {
+  redraw_position();
+  show_sale_total();
+  LineRecord& line = current_line();
+  if (line_is_empty(position_window.current)) return Step::navigate;
+
+  Step correct;
+  if (line.description[0] == 0) {
+    show_message("Bitte Bezeichnung eingeben");
+    correct = Step::description;
+  } else if (line.total == 0) {
+    beep();
+    print_at(23, 2, "Ges-Preis ist Null");
+    int answer = ask_input_correct(24, 2, 2, 2);
+    clear_rows(23, 24);
+    if (answer == 1) return Step::navigate;
+    correct = Step::total;
+  } else if (line.total != line_total(line.quantity, line.price)) {
+    show_message("Menge * Vk-Preis <> Ges-Preis");
+    correct = Step::quantity;
+  } else if (!vat_key_valid(line.vat_key)) {
+    show_message("Bitte gültigen MwSt-Schlüssel eingeben"_cp);
+    correct = Step::vat_key;
+  } else {
+    return Step::navigate;
+  }
+  if (!ask_delete_position()) return correct;
+  delete_current_position();
+  return Step::again;
+}
+
+// Step 11: the key that ended the last field moves to another position. False for ESC.
+bool navigate() {
+  PositionWindow& w = position_window;
+  if (ended_with(27)) return false;
+  if (ended_with(13)) {
+    sale.field_char = 0;
+    sale.field_scan = 80;
+  }
+  if (sale.field_char != 0) return true;
+  switch (sale.field_scan) {
+    case 72:
+      if (w.current > 1) --w.current;
+      break;
+    case 80:
+      if (w.current < sale_last_position) ++w.current;
+      break;
+    case 73:
+      w.current = 1;
+      break;
+    case 81: {
+      int last = last_used_line(sale_last_position);
+      w.current = last != 0 ? last : 1;
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+// Position entry until ESC; leave when the cashier gave up a read error.
+EntryEnd enter_positions() {
+  PositionWindow& w = position_window;
+  for (;;) {
+    if (w.current < w.first_visible || w.current > w.last_visible)
+      scroll_position_window(sale_window_top, sale_window_bottom, 0, style_sale);
+    if (w.current > sale.highest) sale.highest = w.current;
+    sale.row = sale_window_top + w.current - w.first_visible;
+    help_index = help_position_entry;
+
+    bool leave = false;
+    Step step = Step::article;
+    while (step != Step::navigate && step != Step::again) {
+      switch (step) {
+        case Step::article: step = enter_article_number(leave); break;
+        case Step::quantity: step = enter_quantity(); break;
+        case Step::description: step = enter_description(); break;
+        case Step::price: step = enter_price(); break;
+        case Step::total: step = enter_total(); break;
+        case Step::vat_key: step = enter_vat_key(); break;
+        default: step = check_position(); break;
+      }
+      if (leave) return EntryEnd::leave;
+    }
+    if (step == Step::navigate && !navigate()) return EntryEnd::finished;
+  }
+}
+
+void start_window() {
+  position_window.current = 1;
+  position_window.first_visible = 1;
+  position_window.last_visible = window_rows;
+}
+
+void new_sale_screen(const char* menu_text) {
+  clear_screen();
+  draw_title(1, sale_title(menu_text));
+  show_column_header(sale_header_row, style_sale);
+  clear_lines(last_line);
+  show_line_range(sale_window_top, 1, window_rows, style_sale);
+  set_cursor(sale_rule_row, 1);
+  repeat_char('-', 78);
+  start_window();
+  sale.highest = 1;
+  shared_field.label[0] = 0;
+}
+
+// Drops the positions without description; the others move up in their order.
+void close_gaps() {
+  int kept = 0;
+  for (int i = 1; i <= sale.highest; ++i) {
+    if (line_table[i].description[0] == 0) continue;
+    ++kept;
+    if (kept != i) swap_lines(kept, i);
+  }
+  sale.highest = last_used_line(sale.highest);
+}
+
+// Opens one article file read only, with the retry question; false after ESC.
+bool open_article_file(int (*open)(const char*, int), const char* path) {
+  while (open(path, article_read_only) != 0) {
+    ask_retry(message_buffer);
+    if (key_char == 27) return false;
+  }
+  return true;
+}
+
+// What the end prompt leads to.
+enum class SaleEnd { next_sale, leave };
+
+// Positions, end prompt and completion of one sale.
+SaleEnd one_sale() {
+  for (;;) {
+    if (enter_positions() == EntryEnd::leave) return SaleEnd::leave;
+    for (;;) {
+      clear_rows(sale_completion_top, 24);
+      int choice = ask_ok_repeat_cancel(1, sale_completion_top, 1, 1);
+      if (choice == 3) return SaleEnd::leave;
+      sale.highest = last_used_line(sale.highest);
+      if (sale.highest == 0 && choice == 1) {
+        show_message("Es gibt nichts zu verrechnen");
+        return SaleEnd::next_sale;
+      }
+      close_gaps();
+      if (choice == 2) {
+        show_line_range(sale_window_top, 1, window_rows, style_sale);
+        if (sale.highest < sale_last_position) ++sale.highest;
+        start_window();
+        break;
+      }
+      CompletionEnd end = complete_sale(sale.highest);
+      if (end == CompletionEnd::leave) return SaleEnd::leave;
+      if (end == CompletionEnd::next_sale) return SaleEnd::next_sale;
+    }
+  }
+}
+
+}  // namespace
+
+const char* sale_title(const char* menu_text) {
+  std::snprintf(sale.title, sizeof sale.title, "%s (%s)", menu_text, business_date_display);
+  return sale.title;
+}
+
+void show_running_total(int row, int column, int n) {
+  std::int32_t sum = 0;
+  for (int i = 1; i <= n; ++i) {
+    sum = add_guarded(sum, line_table[i].total);
+    if (result_overflow) return;
+  }
+  show_amount_line(row, column, "Gesamtsumme", format_fixed(sum, 2, 1));
+  int currency = static_cast<int>(std::strlen(shop_settings.currency));
+  set_cursor(row + 1, column - currency + 21);
+  repeat_char('=', currency + 12);
+}
+
+const char* quantity_preset(const char* article_number) {
+  char upper[article_number_size];
+  copy_text(upper, sizeof upper, article_number);
+  upper_string(upper);
+  if (upper[0] != 0) {
+    int coded = parse_setting_number(shop_settings.presets[0].code);
+    if (coded > max_coded_presets) coded = max_coded_presets;
+    for (int i = 1; i <= coded; ++i) {
+      const PresetSlot& slot = shop_settings.presets[i];
+      std::size_t length = std::strlen(slot.code);
+      if (length != 0 && std::strncmp(upper, slot.code, length) == 0) return slot.preset;
+    }
+  }
+  return shop_settings.presets[0].preset;
+}
+
+bool open_sale_day_file() {
+  for (;;) {
+    day_file_name(business_date);
+    int result = open_day_file(2);
+    if (result == error_missing) result = create_day_file();
+    if (result == 0) return true;
+    ask_retry(message_buffer);
+    if (key_char == 27) return false;
+  }
+}
+
+void run_sale(const char* title) {
+  hide_cursor();
+  if (open_article_file(open_article_index, article_index_path) &&
+      open_article_file(open_article_data, article_data_path) && open_sale_day_file()) {
+    do new_sale_screen(title);
+    while (one_sale() == SaleEnd::next_sale);
+  }
+  close_article_files();
+  close_day_file();
+  show_cursor();
+  help_index = 0;
+}

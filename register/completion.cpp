@@ -1,0 +1,212 @@
+#include "register/completion.h"
+
+#include <cstdio>
+
+#include "config/shop_settings.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "register/day_file.h"
+#include "register/line_table.h"
+#include "register/output_channel.h"
+#include "register/receipt.h"
+#include "register/sale.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+// Screen rows of the completion (below the position window of the sale).
+constexpr int discount_row = 16, payment_kind_row = 18, text_row = 20, payment_row = 20,
+              change_row = 22, question_row = 24;
+constexpr int amount_column = 41;
+constexpr int payment_input_column = 62, payment_length = 12;
+constexpr long payment_low = -21400000, payment_high = 21400000;
+constexpr int help_single_values = 5;
+
+// The closing choice.
+constexpr int closing_print_and_save = 1, closing_print = 2, closing_save = 3,
+              closing_repeat = 4, closing_cancel = 5;
+const char* const closing_entries[] = {nullptr,       "Drucken und speichern", "Nur drucken",
+                                       "Speichern",   "Wiederholen",           "Abbrechen"};
+const char* const payment_entries[] = {nullptr, "Bar", "Scheck"};
+const char* const text_entries[] = {nullptr, "1", "2", "3", "4", "5"};
+
+// The values of the sale being completed.
+struct Completion {
+  int n;
+  int percent;
+  char percent_text[4];  // as typed
+  int payment_kind;
+  int text_number;
+  std::int32_t sum;
+  std::int32_t discount;
+  std::int32_t end_sum;
+  std::int32_t payment;
+};
+Completion completion;
+
+bool asks(int position) { return shop_settings.sale_sequence[position] != '0'; }
+
+// The digit of a sale-sequence position as a preselection, or `fallback` outside 1..highest.
+int preselection(int position, int highest, int fallback) {
+  int digit = shop_settings.sale_sequence[position] - '0';
+  return digit >= 1 && digit <= highest ? digit : fallback;
+}
+
+// "Eingabe abbrechen ? " on row 24: true for "Ja".
+bool ask_cancel() { return ask_yes_no(2, question_row, 1, text_cancel_input, 1) == 1; }
+
+// Step 1: the discount percent. False when the cashier gives up the sale.
+bool ask_discount() {
+  completion.percent = 0;
+  completion.percent_text[0] = 0;
+  if (!asks(sequence_ask_discount)) return true;
+  help_index = help_single_values;
+  for (;;) {
+    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, 20);
+    if (key_char != 27) break;
+    if (ask_cancel()) return false;
+  }
+  std::snprintf(completion.percent_text, sizeof completion.percent_text, "%.2s",
+                shared_field.text);
+  completion.percent = parse_fixed_short(shared_field.text, 0);
+  return true;
+}
+
+void ask_payment_kind() {
+  completion.payment_kind = payment_cash;
+  if (asks(sequence_ask_payment_kind))
+    completion.payment_kind =
+        choice_line(2, 1, payment_kind_row, 1, "Bezahlung: ", payment_entries, 2, 1);
+}
+
+void ask_text_number() {
+  completion.text_number = 1;
+  if (asks(sequence_receipt_text))
+    completion.text_number = choice_line(5, preselection(sequence_receipt_text, 5, 1), text_row,
+                                          1, "Text: ", text_entries, 2, 1);
+}
+
+void show_amount(int row, const char* label, std::int32_t amount, int show_zero) {
+  show_amount_line(row, amount_column, label, format_fixed(amount, 2, show_zero));
+}
+
+// Step 7: the amount paid and the change. False when the cashier gives up the sale.
+bool ask_payment() {
+  completion.payment = 0;
+  if (!asks(sequence_ask_amount_paid)) return true;
+  print_at(payment_row, amount_column, "Zahlung");
+  std::int32_t change = 0;
+  for (;;) {
+    set_shared_field("", "", payment_row, amount_column, payment_input_column, payment_length,
+                     32);
+    if (input_in_range(shared_field, payment_low, payment_high) == 1) {
+      if (ask_cancel()) return false;
+      continue;
+    }
+    completion.payment = parse_fixed(shared_field.text, 2);
+    if (completion.payment < completion.end_sum) {
+      show_message("Zahlung ist kleiner als Endsumme");
+      if (ask_cancel()) return false;
+      continue;
+    }
+    // A change that no longer fits (a large payment against a negative end sum) is refused
+    // with the result message like every other amount, and the payment is asked again.
+    change = add_guarded(completion.payment, -completion.end_sum);
+    if (!result_overflow) break;
+  }
+  show_amount(payment_row, "Zahlung", completion.payment, 1);
+  show_amount(change_row, "Rückgeld"_cp, change, 1);
+  return true;
+}
+
+int ask_closing() {
+  int initial = preselection(sequence_closing_choice, closing_cancel, 0);
+  for (;;) {
+    int choice =
+        choice_line(5, initial, question_row, 1, "", closing_entries, 0, closing_cancel);
+    if (choice != 0) return choice;
+  }
+}
+
+// Step 9: the discount shares of the positions and the receipt header.
+void fill_receipt() {
+  for (int i = 1; i <= completion.n; ++i)
+    line_table[i].discount_share = discount_of(line_table[i].total, completion.percent);
+  DosTime now = clock_time();
+  ReceiptHeader& header = receipt_header;
+  header = ReceiptHeader{};
+  header.position_count = static_cast<std::int16_t>(completion.n);
+  header.sum = completion.sum;
+  header.discount = completion.discount;
+  header.reserved = 0;
+  // Hours and minutes, two digits each; then the NUL and the reserved byte (zero-initialised).
+  const int parts[2] = {now.hour, now.minute};
+  for (int k = 0; k < 2; ++k) {
+    header.time[2 * k] = static_cast<char>('0' + parts[k] / 10 % 10);
+    header.time[2 * k + 1] = static_cast<char>('0' + parts[k] % 10);
+  }
+  header.payment_kind = static_cast<std::int16_t>(completion.payment_kind);
+  header.text_number = static_cast<std::int16_t>(completion.text_number);
+}
+
+// Books the receipt, with the retry question; false after ESC.
+bool book() {
+  while (book_receipt(receipt_header, &line_table[1]) != 0) {
+    ask_retry(message_buffer);
+    if (key_char == 27) return false;
+  }
+  // Closed and opened again, so that every booked receipt is on disk before the next sale.
+  close_day_file();
+  return open_sale_day_file();
+}
+
+}  // namespace
+
+std::int32_t discount_of(std::int32_t amount, int percent) {
+  if (percent == 0) return 0;
+  return -multiply_scaled(amount, 2, percent, 2, 2);
+}
+
+CompletionEnd complete_sale(int n) {
+  completion = Completion{};
+  completion.n = n;
+  // The sum is guarded like the running total: a sum beyond the result limit cannot be
+  // completed, and the cashier is back at the end prompt to correct the positions.
+  for (int i = 1; i <= n; ++i) {
+    completion.sum = add_guarded(completion.sum, line_table[i].total);
+    if (result_overflow) return CompletionEnd::repeat;
+  }
+
+  if (!ask_discount()) return CompletionEnd::leave;
+  ask_payment_kind();
+  ask_text_number();
+
+  if (completion.percent != 0) {
+    completion.discount = discount_of(completion.sum, completion.percent);
+    char label[32];
+    std::snprintf(label, sizeof label, "abzgl. %s%% Rabatt", completion.percent_text);
+    show_amount(discount_row, label, completion.discount, 0);
+  }
+  completion.end_sum = completion.sum + completion.discount;
+  show_amount(payment_kind_row, "Endsumme", completion.end_sum, 1);
+
+  if (!ask_payment()) return CompletionEnd::leave;
+
+  int closing = ask_closing();
+  if (closing == closing_repeat) return CompletionEnd::repeat;
+  if (closing == closing_cancel) return CompletionEnd::leave;
+
+  fill_receipt();
+  if (closing == closing_print_and_save || closing == closing_print) {
+    select_printer_output();
+    print_receipt(completion.payment);
+    select_screen_output(false);
+  }
+  if (closing == closing_print_and_save || closing == closing_save) {
+    if (!book()) return CompletionEnd::leave;
+  }
+  return CompletionEnd::next_sale;
+}

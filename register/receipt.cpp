@@ -1,0 +1,160 @@
+#include "register/receipt.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/device_record.h"
+#include "config/shop_settings.h"
+#include "platform/cp437.h"
+#include "register/day_file.h"
+#include "register/line_table.h"
+#include "register/output_channel.h"
+#include "register/rumo.h"
+#include "toolkit/numbers.h"
+
+namespace {
+
+// The address is centred over 62 columns; the totals stand from column 26 on.
+constexpr int address_width = 62;
+constexpr int totals_column = 26;
+constexpr int rule_width = 33;
+
+// A condensed line: condensed print on, `blanks` blanks (-1: the left margin) ... and at its
+// end condensed print off and one line end.
+void begin_condensed(int blanks) {
+  output_control(control_condensed_on);
+  output_blanks(blanks);
+}
+
+void end_condensed(int lines = 1) {
+  output_control(control_condensed_off);
+  output_new_lines(lines);
+}
+
+void print_address() {
+  for (const char* line : shop_settings.address) {
+    int length = static_cast<int>(std::strlen(line));
+    int blanks = length > address_width ? 0 : (address_width - length) / 2;
+    begin_condensed(blanks + current_record.left_margin);
+    output_text(line, true);
+    end_condensed();
+  }
+  end_condensed();
+}
+
+void print_heading() {
+  const char* time = receipt_header.time;
+  char hours_minutes[6] = {time[0], time[1], ':', time[2], time[3], 0};
+  begin_condensed(-1);
+  output_formatted("%s %26s %25s", "Kassenbon", business_date_display, hours_minutes);
+  end_condensed(2);
+}
+
+void print_positions(int n) {
+  show_column_header(0, style_receipt);
+  for (int i = 1; i <= n; ++i) show_line(0, i, 1, style_receipt);
+}
+
+// A run of "-" as long as the sum in hundredths plus one, right-aligned over the amount column.
+void print_rule() {
+  char digits[16];
+  int length = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(receipt_header.sum));
+  char rule[rule_width + 1];
+  int dashes = length + 1 < rule_width ? length + 1 : rule_width;
+  std::memset(rule, '-', static_cast<std::size_t>(dashes));
+  rule[dashes] = 0;
+  begin_condensed(totals_column + current_record.left_margin);
+  output_formatted("%*s", rule_width, rule);
+  end_condensed();
+}
+
+void print_total(const char* label, std::int32_t amount) {
+  show_amount_line(0, totals_column, label, format_fixed(amount, 2, 1));
+}
+
+void print_totals(std::int32_t payment) {
+  const ReceiptHeader& header = receipt_header;
+  if (header.discount != 0) {
+    print_total("Gesamtsumme", header.sum);
+    print_total("Rabatt", header.discount);
+  }
+  std::int32_t end_sum = header.sum + header.discount;
+  print_total("Endsumme", end_sum);
+  if (payment != 0) {
+    print_total(header.payment_kind == payment_cash ? "Gegeben (Bar)" : "Gegeben (Scheck)",
+                payment);
+    // The amount lines go out unconverted, so the Epson form of the label is given here.
+    print_total(current_record.character_set == charset_epson ? "Zur}ck" : "Zurück"_cp,
+                payment - end_sum);
+  }
+  output_new_lines(1);
+}
+
+void print_vat(int n) {
+  VatShares shares;
+  compute_vat_shares(n, shares);
+  if (shares.any) {
+    begin_condensed(-1);
+    output_text("Mehrwertsteuer-Anteil:", false);
+    end_condensed();
+  }
+  for (int k = 1; k < vat_key_count; ++k) {
+    if (shares.amount[k] == 0) continue;
+    begin_condensed(-1);
+    output_formatted("MW=%d=%5s%c", k, format_fixed_short(vat_table.rates[k], 2, 1), '%');
+    output_formatted("=%s %s", shop_settings.currency, format_fixed(shares.amount[k], 2, 1));
+    end_condensed();
+  }
+  output_new_lines(1);
+}
+
+void print_receipt_text() {
+  int number = receipt_header.text_number;
+  if (number < 1 || number > receipt_text_count) number = 1;
+  begin_condensed(-1);
+  output_text(shop_settings.texts[number - 1], true);
+  end_condensed();
+}
+
+std::int32_t rounded(double value) {
+  return static_cast<std::int32_t>(value >= 0 ? value + 0.5 : value - 0.5);
+}
+
+}  // namespace
+
+std::int32_t vat_contained(std::int32_t amount, std::int16_t rate) {
+  double factor = rate / (rate + 10000.0);
+  return rounded(amount * factor);
+}
+
+void compute_vat_shares(int n, VatShares& shares) {
+  shares = VatShares{};
+  for (int i = 1; i <= n; ++i) {
+    const LineRecord& line = line_table[i];
+    if (line.vat_key < '1' || line.vat_key > '9') continue;
+    std::int16_t rate = vat_table.rates[line.vat_key - '0'];
+    shares.amount[line.vat_key - '0'] +=
+        vat_contained(line.total, rate) + vat_contained(line.discount_share, rate);
+    shares.any = true;
+  }
+}
+
+void print_receipt(std::int32_t payment) {
+  int format = shop_settings.receipt_format;
+  if (format > 0) current_record.lines_per_page = static_cast<std::int16_t>(format);
+  output_new_lines(2);
+  print_address();
+  print_heading();
+  int n = receipt_header.position_count;
+  if (n < 0) n = 0;
+  if (n > max_receipt_positions) n = max_receipt_positions;
+  print_positions(n);
+  print_rule();
+  print_totals(payment);
+  print_vat(n);
+  print_receipt_text();
+  if (format > 0)
+    output_to_page_end();
+  else
+    output_new_lines(-format);
+}
