@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "articles/article_files.h"
 #include "config/configuration.h"
 #include "platform/cp437.h"
 #include "toolkit/menus.h"
@@ -24,6 +25,50 @@ void report(const char* name, int result) {
     std::printf("%s angelegt\n", name);
   } else if (result == error_exists) {
     std::printf("%s ist schon vorhanden\n", name);
+  } else {
+    std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());
+    ++failures;
+  }
+}
+
+// A handful of articles, so that a sale can be keyed at once: German names, VAT keys 1 and 2,
+// and one article number in lower case.
+struct DemoArticle {
+  const char* number;
+  const char* description;
+  std::int32_t price;
+  char vat_key;
+};
+const DemoArticle demo_articles[] = {
+    {"1001", "Äpfel 1 kg"_cp, 249, '2'},          {"1002", "Brötchen"_cp, 35, '2'},
+    {"2001", "Kaffee gemahlen", 549, '2'},        {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
+    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2'}, {"ZU100", "Zündhölzer"_cp, 99, '1'},
+};
+constexpr int demo_article_count = sizeof demo_articles / sizeof demo_articles[0];
+
+// The article files; the demo articles go only into files created just now, so that the
+// articles of a shop in use stay as they are.
+void create_article_files() {
+  int index = create_article_index(article_index_path);
+  report("DATEN.SCH", index);
+  int data = create_article_data(article_data_path);
+  report("DATEN.DAT", data);
+  if (index != 0 || data != 0) return;
+
+  NewArticle rows[demo_article_count] = {};
+  for (int k = 0; k < demo_article_count; ++k) {
+    const DemoArticle& article = demo_articles[k];
+    std::snprintf(rows[k].article_number, sizeof rows[k].article_number, "%s", article.number);
+    std::snprintf(rows[k].description, sizeof rows[k].description, "%s", article.description);
+    rows[k].price = article.price;
+    rows[k].vat_key = article.vat_key;
+  }
+  int result = open_article_index(article_index_path, article_update);
+  if (result == 0) result = open_article_data(article_data_path, article_update);
+  if (result == 0) result = insert_article_batch(rows, demo_article_count);
+  close_article_files();
+  if (result == 0) {
+    std::printf("%d Artikel eingetragen\n", demo_article_count);
   } else {
     std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());
     ++failures;
@@ -52,9 +97,8 @@ int main(int argc, char** argv) {
   report(vat_table_name, create_vat_table());
   report(device_record_name, create_device_record());
 
-  // The article files DATEN.SCH and DATEN.DAT with the demo articles go here, through the
-  // create operations of articles/ on article_index_path and article_data_path.
   form_article_paths();
+  create_article_files();
 
   return failures == 0 ? 0 : 1;
 }
