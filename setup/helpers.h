@@ -12,6 +12,10 @@ bool run_with_retry(int (*operation)());
 // Copies at most `limit` characters of `source` into `target` (room for limit + 1 bytes).
 void copy_cut(char* target, const char* source, std::size_t limit);
 
+// The line of a multi-line form after the key that ended its field: CR or Down the next one
+// (not beyond `last`), Up the one before (not before 1), PgUp line 1, PgDn `last`.
+int next_form_line(int line, int last);
+
 // Key words the screens decide on.
 inline constexpr int key_cr = 13, key_esc = 27;
 inline constexpr int scan_up = 72, scan_page_up = 73, scan_down = 80, scan_page_down = 81;

@@ -179,18 +179,9 @@ void edit_printer_values() {
       break;
     }
     if (key_char == key_cr && t > page_value_rows && j < table_values) {
-      ++j;
-    } else if (key_char == key_cr || key_scan == scan_down) {
-      if (t < table_rows) ++t;
-      j = 1;
-    } else if (key_scan == scan_up) {
-      if (t > 1) --t;
-      j = 1;
-    } else if (key_scan == scan_page_up) {
-      t = 1;
-      j = 1;
-    } else if (key_scan == scan_page_down) {
-      t = table_rows;
+      ++j;  // the next code of the same sequence
+    } else {
+      t = next_form_line(t, table_rows);
       j = 1;
     }
   }

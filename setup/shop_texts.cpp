@@ -53,15 +53,7 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
       break;
     }
     copy_cut(lines[k - 1], shared_field.text, line_length);
-    if (key_char == key_cr || key_scan == scan_down) {
-      if (k < count) ++k;
-    } else if (key_scan == scan_up) {
-      if (k > 1) --k;
-    } else if (key_scan == scan_page_up) {
-      k = 1;
-    } else if (key_scan == scan_page_down) {
-      k = count;
-    }
+    k = next_form_line(k, count);
   }
   help_index = 0;
 }

@@ -70,15 +70,7 @@ void edit_vat_rates() {
       }
       break;
     }
-    if (key_char == key_cr || key_scan == scan_down) {
-      if (k < last_key) ++k;
-    } else if (key_scan == scan_up) {
-      if (k > first_key) --k;
-    } else if (key_scan == scan_page_up) {
-      k = first_key;
-    } else if (key_scan == scan_page_down) {
-      k = last_key;
-    }
+    k = next_form_line(k, last_key);
   }
   show_cursor();
   help_index = 0;
