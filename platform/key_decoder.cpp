@@ -220,6 +220,19 @@ bool decode_key_name(const char* name, KeyCode* key) {
       {"kIC", keys::insert},
   };
   if (!name) return false;
+  // The numeric keypad in application mode types its characters.
+  static constexpr struct {
+    const char* name;
+    char ch;
+  } keypad[] = {{"kpZRO", '0'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kb1", '4'},
+                {"kb2", '5'},   {"kb3", '6'}, {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'},
+                {"kpDOT", '.'}, {"kpCMA", ','}, {"kpADD", '+'}, {"kpSUB", '-'},
+                {"kpMUL", '*'}, {"kpDIV", '/'}};
+  for (const auto& k : keypad)
+    if (std::strcmp(name, k.name) == 0) {
+      *key = char_key(static_cast<std::uint8_t>(k.ch));
+      return true;
+    }
   for (const Named& n : names) {
     std::size_t length = std::strlen(n.prefix);
     if (std::strncmp(name, n.prefix, length) != 0) continue;

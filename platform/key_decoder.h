@@ -27,6 +27,7 @@ struct KeyDecodeResult {
 // Never consumes more than `count` bytes; consumes at least one unless it asks for more.
 KeyDecodeResult decode_key(const std::uint8_t* bytes, std::size_t count, bool timed_out);
 
-// The key word of a key that terminfo knows under an extended name, such as "kEND5" (Ctrl+End)
-// or "kUP5" (Ctrl+Up, taken as Up). Returns false for names without a PC key.
+// The key word of a key that terminfo knows under an extended name, such as "kEND5" (Ctrl+End),
+// "kUP5" (Ctrl+Up, taken as Up) or "kpZRO" (keypad 0, the digit). Returns false for names
+// without a PC key.
 bool decode_key_name(const char* name, KeyCode* key);

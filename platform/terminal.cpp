@@ -350,10 +350,17 @@ bool curses_key(int c, KeyCode* key) {
     case KEY_DOWN: case KEY_SF: *key = keys::down; return true;
     case KEY_LEFT: case KEY_SLEFT: *key = keys::left; return true;
     case KEY_RIGHT: case KEY_SRIGHT: *key = keys::right; return true;
-    case KEY_HOME: case KEY_SHOME: case KEY_A1: case KEY_FIND: *key = keys::home; return true;
-    case KEY_END: case KEY_SEND: case KEY_C1: case KEY_SELECT: *key = keys::end; return true;
-    case KEY_PPAGE: case KEY_SPREVIOUS: case KEY_A3: *key = keys::page_up; return true;
-    case KEY_NPAGE: case KEY_SNEXT: case KEY_C3: *key = keys::page_down; return true;
+    case KEY_HOME: case KEY_SHOME: case KEY_FIND: *key = keys::home; return true;
+    case KEY_END: case KEY_SEND: case KEY_SELECT: *key = keys::end; return true;
+    case KEY_PPAGE: case KEY_SPREVIOUS: *key = keys::page_up; return true;
+    case KEY_NPAGE: case KEY_SNEXT: *key = keys::page_down; return true;
+    // The corners and the centre of the keypad in application mode: its digits, as the other
+    // keypad keys (which terminfo does not name) give them.
+    case KEY_A1: *key = char_key('7'); return true;
+    case KEY_A3: *key = char_key('9'); return true;
+    case KEY_B2: *key = char_key('5'); return true;
+    case KEY_C1: *key = char_key('1'); return true;
+    case KEY_C3: *key = char_key('3'); return true;
     case KEY_IC: case KEY_SIC: *key = keys::insert; return true;
     case KEY_DC: case KEY_SDC: *key = keys::del; return true;
     case KEY_BACKSPACE: *key = keys::backspace; return true;
@@ -425,6 +432,8 @@ KeyCode Terminal::wait_key() {
       KeyCode key = queue_[queue_head_];
       queue_head_ = (queue_head_ + 1) % queue_size;
       --queue_count_;
+      // The program hides the cursor once it has its key; the next drawing shows it again if not.
+      set_cursor_visible(false);
       return key;
     }
     read_input(-1);

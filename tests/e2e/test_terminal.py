@@ -45,6 +45,21 @@ KEYS = [
     (['Tab'], (9, 15)), (['Space'], (32, 57)), (['a'], (97, 30)), (['Z'], (90, 44)),
     (['5'], (53, 6)), ([','], (44, 51)),
 ]
+# Sequences of other terminals than tmux, whatever TERM says: (bytes, key word)
+FOREIGN_SEQUENCES = [
+    (b'\x1b[[A', (0, 59)), (b'\x1b[[E', (0, 63)),                 # Linux console F1, F5
+    (b'\x1b[1~', (0, 71)), (b'\x1b[4~', (0, 79)),                 # VT220 Home, End
+    (b'\x1bOH', (0, 71)), (b'\x1bOF', (0, 79)), (b'\x1b[H', (0, 71)),  # xterm Home, End
+    (b'\x1b[1;5F', (0, 117)), (b'\x1b[4;5~', (0, 117)),           # Ctrl+End: xterm, VT220 style
+    (b'\x1b[8^', (0, 117)), (b'\x1b[7~', (0, 71)),                # rxvt Ctrl+End, Home
+    (b'\x1bOA', (0, 72)), (b'\x1b[B', (0, 80)),                   # both cursor key modes
+    (b'\x1b[20~', (0, 67)),                                        # F9
+    (b'\x7f', (8, 14)), (b'\x08', (8, 14)),                        # DEL and ^H
+    (b'\n', (13, 28)), (b'\r', (13, 28)),
+    (b'\x1bOp', (48, 11)), (b'\x1bOM', (13, 28)),                  # application keypad: 0, Enter,
+    (b'\x1bOw', (55, 8)), (b'\x1bOu', (53, 6)), (b'\x1bOs', (51, 4)),  # 7, 5, 3
+    (b'\x1bOx', (56, 9)), (b'\x1bOt', (52, 5)), (b'\x1bOn', (46, 52)),  # 8, 4, the point
+]
 UMLAUTS = 'äöüÄÖÜß'
 UMLAUT_CODES = [132, 148, 129, 142, 153, 154, 225]
 
@@ -124,6 +139,11 @@ def check_screen(p):
 def check_keys(p):
     for keys, expected in KEYS:
         p.press(keys, expected, 'key %s' % keys)
+    for data, expected in FOREIGN_SEQUENCES:
+        p.t.send_bytes(data)
+        p.keys += 1
+        want = 'Taste %d: ch=%d scan=%d' % (p.keys, expected[0], expected[1])
+        p.t.wait_until(lambda s: s.split('\n')[13].rstrip() == want, what='%r: %s' % (data, want))
     # A lone Escape comes without ncurses' second of waiting.
     start = time.monotonic()
     p.press(['Escape'], (27, 1))

@@ -8,6 +8,7 @@
         t.send('Down', 'Enter')            # tmux key names: Up Down Left Right Home End PPage NPage
                                            # IC DC BSpace Enter Escape Tab Space F1..F12 C-End C-c
         t.send_text('Müller 12,50')        # literal text, typed as UTF-8
+        t.send_bytes(b'\x1b[[A')           # raw bytes (here F1 as the Linux console sends it)
         t.row(3)                           # row 3 (1-based), 80 characters
         t.screen()                         # the 25 rows, '\n' between them
         t.style_at(3, 10)                  # the look of a cell (colours, bold, reverse): compare
@@ -109,6 +110,10 @@ class Tmux:
     def send_text(self, text):
         """Types text literally."""
         self.tmux('send-keys', '-t', 'kasse', '-l', text)
+
+    def send_bytes(self, data):
+        """Sends raw bytes as the terminal would (to imitate another terminal's sequences)."""
+        self.tmux('send-keys', '-t', 'kasse', '-H', *('%02x' % b for b in data))
 
     # -- output ------------------------------------------------------------------------------
 

@@ -272,7 +272,11 @@ TEST(KeyDecoder, ExtendedTerminfoNames) {
                  Name{"kPRV5", true, keys::page_up}, Name{"kNXT5", true, keys::page_down},
                  Name{"kDC5", true, keys::del}, Name{"kIC5", true, keys::insert},
                  Name{"kEND9", false, {}}, Name{"kEND55", false, {}}, Name{"kxIN", false, {}},
-                 Name{"kUP", true, keys::up}, Name{"KEY_F(1)", false, {}}}) {
+                 Name{"kUP", true, keys::up}, Name{"KEY_F(1)", false, {}},
+                 Name{"kpZRO", true, char_key('0')}, Name{"kpDOT", true, char_key('.')},
+                 Name{"kpADD", true, char_key('+')}, Name{"kpCMA", true, char_key(',')},
+                 Name{"ka2", true, char_key('8')}, Name{"kc2", true, char_key('2')},
+                 Name{"kb1", true, char_key('4')}, Name{"kb3", true, char_key('6')}}) {
     KeyCode key{99, 99};
     EXPECT_EQ(decode_key_name(n.name, &key), n.known) << n.name;
     if (n.known) {
