@@ -23,13 +23,14 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_style.h"
 #include "platform/video.h"
 
 namespace {
 
-// ncurses waits this long after an ESC for the rest of a sequence it knows; the decoder waits as
-// long again for the rest of one ncurses does not know. A lone ESC is thus the Escape key after
-// about 20 ms.
+// ncurses waits this long after an ESC for the rest of a sequence it knows, and gives the ESC
+// alone when nothing came: a lone ESC is the Escape key after about 10 ms. The decoder waits as
+// long for each further byte of a sequence that ncurses does not know.
 constexpr int escape_wait_ms = 10;
 
 // ---------------------------------------------------------------------------------------------
@@ -149,14 +150,7 @@ bool choose_locale() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Attributes: low nibble foreground, high nibble background, bit 7 the bright background (the
-// PC's blink bit, which the toolkit uses as intensity).
-
-// BIOS colour number -> curses colour number.
-constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-enum class Palette { mono, eight, sixteen };
+// Attributes as curses attributes and colour pairs (made as the attributes first appear).
 
 struct Style {
   attr_t attrs = A_NORMAL;
@@ -164,21 +158,12 @@ struct Style {
 };
 
 struct Colours {
-  Palette palette = Palette::mono;
+  TerminalPalette palette = TerminalPalette::mono;
   short pairs[16][16] = {};  // colour pair of (foreground, background); 0: not made yet
   short next_pair = 1;
   bool known[256] = {};
   Style styles[256];
 };
-
-Style mono_style(std::uint8_t a) {
-  int fg = a & 7, bg = (a >> 4) & 7;
-  Style s;
-  if (a & 0x80) s.attrs = A_REVERSE | A_BOLD;
-  else if (bg > fg) s.attrs = A_REVERSE;
-  else if (a & 8) s.attrs = A_BOLD;
-  return s;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -234,7 +219,9 @@ void Terminal::choose_glyphs() {
 void Terminal::choose_palette() {
   colours_ = Colours{};
   if (!has_colors() || start_color() == ERR || COLOR_PAIRS < 2) return;
-  colours_.palette = COLORS >= 16 ? Palette::sixteen : COLORS >= 8 ? Palette::eight : Palette::mono;
+  colours_.palette = COLORS >= 16  ? TerminalPalette::sixteen
+                     : COLORS >= 8 ? TerminalPalette::eight
+                                   : TerminalPalette::mono;
 }
 
 short Terminal::pair_of(short fg, short bg) {
@@ -248,23 +235,17 @@ short Terminal::pair_of(short fg, short bg) {
 
 Style Terminal::style_of(std::uint8_t a) {
   if (colours_.known[a]) return colours_.styles[a];
-  Style s = mono_style(a);
-  short fg = curses_colour[a & 7], bg = curses_colour[(a >> 4) & 7];
-  short pair = -1;
-  attr_t attrs = A_NORMAL;
-  if (colours_.palette == Palette::sixteen) {
-    pair = pair_of(static_cast<short>(fg + ((a & 0x08) ? 8 : 0)), static_cast<short>(bg + ((a & 0x80) ? 8 : 0)));
-  } else if (colours_.palette == Palette::eight) {
-    if (a & 0x80) {
-      // Eight colours have no bright background: reverse video of a bold foreground gives it.
-      pair = pair_of(bg, fg);
-      attrs = A_REVERSE | A_BOLD;
-    } else {
-      pair = pair_of(fg, bg);
-      if (a & 0x08) attrs = A_BOLD;
+  TerminalStyle t = terminal_style(a, colours_.palette);
+  short pair = 0;
+  if (t.foreground >= 0) {
+    pair = pair_of(static_cast<short>(t.foreground), static_cast<short>(t.background));
+    // Out of colour pairs: this attribute goes without colours.
+    if (pair < 0) {
+      t = terminal_style(a, TerminalPalette::mono);
+      pair = 0;
     }
   }
-  if (pair > 0) s = Style{attrs, pair};
+  Style s{static_cast<attr_t>((t.bold ? A_BOLD : A_NORMAL) | (t.reverse ? A_REVERSE : A_NORMAL)), pair};
   colours_.known[a] = true;
   colours_.styles[a] = s;
   return s;
@@ -406,7 +387,9 @@ void Terminal::read_input(int wait_ms) {
   for (;;) {
     decode_bytes(false);
     bool unfinished = byte_count_ > 0;
-    wtimeout(stdscr, unfinished ? escape_wait_ms : 0);
+    // After a lone ESC ncurses has waited already; what it read beyond it is there at once.
+    bool lone_escape = byte_count_ == 1 && bytes_[0] == 27;
+    wtimeout(stdscr, unfinished && !lone_escape ? escape_wait_ms : 0);
     c = wgetch(stdscr);
     if (c == ERR) {
       if (!unfinished) return;

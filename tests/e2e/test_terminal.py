@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
 
 PROBE = bin_path('terminal_probe')
-TERMS = ['xterm-256color', 'screen', 'tmux-256color', 'linux']
+TERMS = ['xterm-256color', 'screen', 'tmux-256color', 'linux', 'xterm-mono']  # the last without colours
 
 # The glyphs of 0 (a blank) to 31 and 127; 32-126 are ASCII, 128-255 Python's cp437.
 LOW_GLYPHS = ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼'
@@ -120,7 +120,7 @@ class Probe:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def check_screen(p):
+def check_screen(p, colours=True):
     screen = p.wait_started().split('\n')
     for r in range(8):
         assert screen[2 + r][:36] == glyph_row(r), (screen[2 + r], glyph_row(r))
@@ -133,7 +133,8 @@ def check_screen(p):
     assert len({normal, selected, confirmed}) == 3, (normal, selected, confirmed)
     assert p.t.style_at(12, 11) == selected and p.t.style_at(12, 26) == confirmed
     assert p.t.style_at(12, 2) == normal and p.t.style_at(13, 1) == normal
-    assert len({normal, p.t.style_at(12, 42), p.t.style_at(12, 52), selected}) == 4
+    if colours:
+        assert len({normal, p.t.style_at(12, 42), p.t.style_at(12, 52), selected}) == 4
 
 
 def check_keys(p):
@@ -163,7 +164,7 @@ def test_screen_and_keys_under_each_terminal_description():
     for term in TERMS:
         p = Probe(term)
         try:
-            check_screen(p)
+            check_screen(p, colours=term != 'xterm-mono')
             check_keys(p)
             p.end()
             p.expect_restored(0)
