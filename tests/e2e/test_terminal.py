@@ -86,9 +86,6 @@ class Probe:
         return self.t.wait_until(lambda s: s.startswith('Terminal-Probe PID') and s.endswith('┘'),
                                  what='the probe screen')
 
-    def status_row(self):
-        return self.t.row(14).rstrip()
-
     def press(self, keys, expected, what=None):
         """Sends keys (one key word expected) and waits until the probe shows it."""
         self.t.send(*keys)
