@@ -1,6 +1,8 @@
 """A program in a fresh tmux server at 80x25, for the end-to-end tests (plain python3, no pytest).
 
-    import sys; sys.path.insert(0, os.path.dirname(__file__)); from tmux import Tmux, bin_path
+    sys.dont_write_bytecode = True   # keeps __pycache__ out of the source tree
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from tmux import Tmux, bin_path
 
     with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'TERM': 'screen'}) as t:
         t.wait_for('Hauptmenü')            # polls the screen until the text is there (AssertionError
