@@ -1,0 +1,176 @@
+// A shop for whole sales on the headless console: the base files and the article files written
+// byte for byte, the configuration loaded as RUMO's start-up loads it, the business date
+// 05.03.91, the clock at 12:34 and the printer a file of the shop directory (DOSPRN).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "register/rumo.h"
+#include "register/sale.h"
+#include "register/startup.h"
+#include "tests/config/config_fixture.h"
+#include "tests/support/test_support.h"
+
+struct TestArticle {
+  const char* number;       // CP437
+  const char* description;  // CP437
+  std::int32_t price;
+  char vat_key;
+};
+
+// DATEN.SCH with the articles in the order given (listed ascending by folded key); entry k
+// carries record number k.
+inline std::string index_file(const std::vector<TestArticle>& articles) {
+  std::string out = le16(18) + le32(static_cast<std::int64_t>(articles.size())) +
+                    std::string(12, '\0');
+  int record = 0;
+  for (const TestArticle& article : articles) {
+    std::string number = article.number;
+    number.resize(13, ' ');
+    out += number + '\0' + le32(++record);
+  }
+  return out;
+}
+
+// DATEN.DAT with record k for the k-th article: description blank-padded to 20 and two zero
+// bytes, price, VAT key, reserved 0, and the 40 zero bytes of the stock extension.
+inline std::string data_file(const std::vector<TestArticle>& articles) {
+  std::string out = le16(68) + le32(static_cast<std::int64_t>(articles.size())) + le32(0) +
+                    std::string(58, '\0');
+  for (const TestArticle& article : articles) {
+    std::string description = article.description;
+    description.resize(20, ' ');
+    out += description + std::string(2, '\0') + le32(article.price) + article.vat_key + '\0' +
+           std::string(40, '\0');
+  }
+  return out;
+}
+
+// BELVIN.SYS of a shop with whole quantities, receipt format 36 and the full sale sequence.
+inline std::string shop_settings_file() {
+  return crlf_lines({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3", "Text 1", "Text 2",
+                     "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "", "", "", ""});
+}
+
+// MWST.SYS: key 1 14.00 %, key 2 7.00 %, the others not set up.
+inline std::string vat_table_file() {
+  return le16(0) + le16(1400) + le16(700) + std::string(14, '\0');
+}
+
+// DRUCK.SYS with the Epson codes: 72 lines, margin 2, new line CR LF, condensed SI / DC2.
+inline std::string printer_file() {
+  return le16(72) + le16(2) + le16(72) + std::string(5, '\0') + bytes({13, 10, 0, 0, 0}) +
+         bytes({27, 69, 0, 0, 0}) + bytes({27, 70, 0, 0, 0}) + bytes({14, 0, 0, 0, 0}) +
+         bytes({20, 0, 0, 0, 0}) + bytes({15, 0, 0, 0, 0}) + bytes({18, 0, 0, 0, 0}) +
+         std::string(10, '\0') + le16(1) + le16(1) + le16(2) + le16(1);
+}
+
+// The articles of most tests, ascending by folded key.
+inline const std::vector<TestArticle> sale_test_articles = {
+    {"1002", "Brötchen"_cp, 35, '2'},
+    {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
+    {"müsli"_cp, "Müsli"_cp, 379, '2'},
+};
+
+class SaleTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
+    write_host_file(data("BELVIN.SYS"), shop_settings_file());
+    write_host_file(data("MWST.SYS"), vat_table_file());
+    write_host_file(data("DRUCK.SYS"), printer_file());
+    write_articles(sale_test_articles);
+    ASSERT_EQ(load_startup_configuration(), 0) << headless_screen_utf8();
+    std::strcpy(business_date, "050391");
+    format_date(business_date, business_date_display);
+    DosTime time{12, 34, 56, 0};
+    clock_fix(nullptr, &time);
+    printer = root + "/PRN.OUT";
+    ::setenv("DOSPRN", printer.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("DOSPRN");
+    clock_fix(nullptr, nullptr);
+    ConfigTest::TearDown();
+  }
+
+  void run() { run_sale("Barverkauf"); }
+  void write_articles(const std::vector<TestArticle>& articles) {
+    write_host_file(data("DATEN.SCH"), index_file(articles));
+    write_host_file(data("DATEN.DAT"), data_file(articles));
+  }
+  std::string day_file_bytes() { return read_host_file(data("T_050391.DAT")); }
+  std::string printed() { return read_host_file(printer); }
+
+  // Keys. A field is typed and confirmed with CR; retyped after Ctrl+End has blanked its
+  // initial text.
+  static void type_line(const char* text) {
+    headless_type(text);
+    headless_key(keys::cr);
+  }
+  static void retype(const char* text) {
+    headless_key(keys::ctrl_end);
+    type_line(text);
+  }
+  static void cr(int n = 1) {
+    for (int k = 0; k < n; ++k) headless_key(keys::cr);
+  }
+  // A whole position from its article number: number, quantity, then CR through description,
+  // price, total and VAT key; the cursor moves on to the next position.
+  static void key_article(const char* number, const char* quantity) {
+    type_line(number);
+    retype(quantity);
+    cr(4);
+  }
+  // A whole position without article number.
+  static void key_manual(const char* quantity, const char* description, const char* price,
+                         const char* vat_key) {
+    cr();
+    retype(quantity);
+    type_line(description);
+    type_line(price);
+    cr();
+    type_line(vat_key);
+  }
+  // ESC in an empty article number field, then "Abbrechen" at the end prompt.
+  static void leave_sale() { headless_keys({keys::esc, keys::esc, keys::cr}); }
+  // From the end prompt: "Ok", no discount, "Bar", text 1, the payment, and the preselected
+  // closing entry.
+  static void complete(const char* payment) {
+    cr(4);
+    type_line(payment);
+    cr();
+  }
+
+  std::string printer;
+};
+
+// An expected screen row: CP437 texts placed at their columns on 80 blanks, or right-aligned
+// so that they end in a column; readable() for comparing with headless_row_utf8.
+struct ScreenRow {
+  std::string text = std::string(80, ' ');
+  ScreenRow& at(int column, const std::string& cp437) {
+    text.replace(static_cast<std::size_t>(column - 1), cp437.size(), cp437);
+    return *this;
+  }
+  ScreenRow& ending(int last_column, const std::string& cp437) {
+    return at(last_column - static_cast<int>(cp437.size()) + 1, cp437);
+  }
+  std::string readable() const { return cp437_to_utf8(text); }
+};
+
+// A screen row from `column` on with its trailing blanks removed, readable.
+inline std::string screen_text(int row, int column = 1) {
+  std::string text = headless_text(row, column, 81 - column);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
