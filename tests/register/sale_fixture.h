@@ -92,8 +92,9 @@ class SaleTest : public ConfigTest {
     ASSERT_EQ(load_startup_configuration(), 0) << headless_screen_utf8();
     std::strcpy(business_date, "050391");
     format_date(business_date, business_date_display);
+    DosDate date{1991, 3, 5, 2};
     DosTime time{12, 34, 56, 0};
-    clock_fix(nullptr, &time);
+    clock_fix(&date, &time);
     printer = root + "/PRN.OUT";
     ::setenv("DOSPRN", printer.c_str(), 1);
   }
@@ -167,6 +168,23 @@ struct ScreenRow {
   }
   std::string readable() const { return cp437_to_utf8(text); }
 };
+
+inline void expect_cursor(int row, int column) {
+  EXPECT_EQ(headless_cursor_row(), row) << headless_screen_utf8();
+  EXPECT_EQ(headless_cursor_column(), column) << headless_screen_utf8();
+}
+
+// The message box: the text from column 3 of row 24.
+inline void expect_message(const char* cp437) {
+  EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(cp437))), cp437_to_utf8(cp437))
+      << headless_screen_utf8();
+}
+
+// "Ja" in a Ja/Nein question that preselects "Nein".
+inline void answer_yes() {
+  headless_type("j");
+  headless_key(keys::cr);
+}
 
 // A screen row from `column` on with its trailing blanks removed, readable.
 inline std::string screen_text(int row, int column = 1) {

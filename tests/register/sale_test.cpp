@@ -41,28 +41,11 @@ void expect_article_field(int row, int position) {
   EXPECT_EQ(headless_cursor_column(), 5);
 }
 
-void expect_cursor(int row, int column) {
-  EXPECT_EQ(headless_cursor_row(), row) << headless_screen_utf8();
-  EXPECT_EQ(headless_cursor_column(), column) << headless_screen_utf8();
-}
-
-// The message box: the text from column 3 of row 24.
-void expect_message(const char* cp437) {
-  EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(cp437))),
-            cp437_to_utf8(cp437))
-      << headless_screen_utf8();
-}
-
 // "Diese Position löschen ? " on row 24 with "Nein" selected.
 void expect_delete_question() {
   EXPECT_EQ(screen_text(24), "Diese Position löschen ?  Ja  Nein") << headless_screen_utf8();
   EXPECT_EQ(headless_attribute(24, 31), attribute_selected);
   EXPECT_EQ(headless_attribute(24, 27), attribute_normal);
-}
-
-void answer_yes() {
-  headless_type("j");
-  headless_key(keys::cr);
 }
 
 }  // namespace

@@ -1,0 +1,365 @@
+// The completion of a sale on the headless console: discount, payment kind, receipt text, end
+// sum, payment and change as the sale-sequence settings ask for them, the closing choice with
+// its preselection, the receipt on the printer file and the booking in the day file.
+#include "register/completion.h"
+
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "register/day_file.h"
+#include "register/line_table.h"
+#include "tests/register/sale_fixture.h"
+#include "toolkit/menus.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+const std::string empty_day_file = le16(56) + std::string(26, '\0');
+
+std::string f64(double value) {
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  return le32(static_cast<std::int64_t>(bits & 0xFFFFFFFFu)) +
+         le32(static_cast<std::int64_t>(bits >> 32));
+}
+
+std::string day_header(int slots, int receipts, double sums, double discounts) {
+  return le16(56) + le32(slots) + le16(receipts) + f64(sums) + f64(discounts) + le32(0);
+}
+
+std::string receipt_slot(int n, std::int32_t sum, std::int32_t discount, int kind, int text) {
+  return le16(n) + le32(sum) + le32(discount) + le16(0) + "1234" + std::string(2, '\0') +
+         le16(kind) + le16(text) + std::string(34, '\0');
+}
+
+// A position record of the day file; the bytes behind the two texts' terminators carry no
+// meaning and are not compared.
+void expect_position(const std::string& file, std::size_t offset, const char* number,
+                     const char* description, std::int32_t price, std::int32_t quantity,
+                     std::int32_t total, std::int32_t share, char vat_key) {
+  ASSERT_GE(file.size(), offset + 56);
+  EXPECT_EQ(file.substr(offset, std::strlen(number) + 1), std::string(number) + '\0');
+  EXPECT_EQ(file.substr(offset + 14, std::strlen(description) + 1),
+            std::string(description) + '\0');
+  EXPECT_EQ(escaped(file.substr(offset + 36, 20)),
+            escaped(le32(price) + le32(quantity) + le32(total) + le32(share) + vat_key + '\0' +
+                    le16(0)));
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+void expect_closing_choice(int selected) {
+  EXPECT_EQ(screen_text(24), " Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen")
+      << headless_screen_utf8();
+  const int columns[] = {0, 3, 26, 39, 50, 63};
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_EQ(headless_attribute(24, columns[k]),
+              k == selected ? attribute_selected : attribute_normal)
+        << "entry " << k;
+}
+
+}  // namespace
+
+TEST(Discount, MinusThePercentRoundedHalfAwayFromZero) {
+  struct {
+    std::int32_t amount;
+    int percent;
+    std::int32_t discount;
+  } cases[] = {
+      {1999, 3, -60}, {999, 3, -30},  {1000, 3, -30},  {4, 10, 0},      {5, 10, -1},
+      {15, 10, -2},   {-1999, 3, 60}, {-5, 10, 1},     {1999, 0, 0},    {2695, 3, -81},
+      {2590, 3, -78}, {105, 3, -3},   {10000, 99, -9900}, {2139999999, 99, -2118599999},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(discount_of(c.amount, c.percent), c.discount) << c.amount << " " << c.percent;
+}
+
+TEST_F(SaleTest, CompletedSalesArePrintedBookedAndAppended) {
+  key_article("4711", "2");
+  key_article("1002", "3");
+  headless_key(keys::esc);
+  cr();  // "Ok"
+  headless_check([] {
+    EXPECT_EQ(headless_text(16, 1, 13), "% Rabatt:·  ·");
+    expect_cursor(16, 11);
+  });
+  type_line("3");
+  headless_check([] { EXPECT_EQ(screen_text(18), "Bezahlung:  Bar  Scheck"); });
+  cr();  // "Bar"
+  headless_keys({keys::right, keys::cr});  // text 2
+  headless_check([] {
+    EXPECT_EQ(headless_text(20, 41, 7), "Zahlung");
+    expect_cursor(20, 62);
+  });
+  type_line("30");
+  headless_check([] {
+    ScreenRow discount, end_sum, paid, change;
+    discount.at(1, "% Rabatt: 3").at(41, "abzgl. 3% Rabatt").ending(61, "DM").ending(73, "-0.81");
+    end_sum.at(1, "Bezahlung:  Bar  Scheck").at(41, "Endsumme").ending(61, "DM").ending(73, "26.14");
+    paid.at(1, "Text:  1  2  3  4  5").at(41, "Zahlung").ending(61, "DM").ending(73, "30.00");
+    change.at(41, "Rückgeld"_cp).ending(61, "DM").ending(73, "3.86");
+    EXPECT_EQ(headless_row_utf8(16), discount.readable());
+    EXPECT_EQ(headless_row_utf8(18), end_sum.readable());
+    EXPECT_EQ(headless_row_utf8(20), paid.readable());
+    EXPECT_EQ(headless_row_utf8(22), change.readable());
+    EXPECT_EQ(headless_attribute(18, 13), attribute_selected);
+    EXPECT_EQ(headless_attribute(20, 11), attribute_selected);
+    expect_closing_choice(1);
+  });
+  cr();  // "Drucken und speichern"
+  headless_check([] {
+    EXPECT_EQ(screen_text(4), " 1 ·             ·");
+    EXPECT_EQ(screen_text(16), "");
+    EXPECT_TRUE(day_file.file.is_open());
+  });
+  // A second sale, paid by cheque and only booked.
+  key_article("müsli"_cp, "1");
+  headless_key(keys::esc);
+  cr(2);  // "Ok", no discount
+  headless_keys({keys::right, keys::cr});  // "Scheck"
+  cr();
+  type_line("5");
+  headless_type("S");
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+
+  std::string file = day_file_bytes();
+  ASSERT_EQ(file.size(), 6u * 56u);
+  EXPECT_EQ(escaped(file.substr(0, 28)),
+            escaped(day_header(5, 2, 2695 / 100.0 + 379 / 100.0, -81 / 100.0 + 0 / 100.0)));
+  EXPECT_EQ(file.substr(28, 28), std::string(28, '\0'));
+  EXPECT_EQ(escaped(file.substr(56, 56)), escaped(receipt_slot(2, 2695, -81, 1, 2)));
+  expect_position(file, 112, "4711", "Kölnisch Wasser"_cp, 1295, 2, 2590, -78, '1');
+  expect_position(file, 168, "1002", "Brötchen"_cp, 35, 3, 105, -3, '2');
+  EXPECT_EQ(escaped(file.substr(224, 56)), escaped(receipt_slot(1, 379, 0, 2, 1)));
+  expect_position(file, 280, "müsli"_cp, "Müsli"_cp, 379, 1, 379, 0, '2');
+
+  std::string out = printed();
+  EXPECT_EQ(count(out, "Kassenbon"), 1);
+  EXPECT_NE(out.find("Rabatt             DM       -0.81"), std::string::npos);
+  EXPECT_NE(out.find("Gegeben (Bar)      DM       30.00"), std::string::npos);
+  EXPECT_NE(out.find("  Text 2\x12"), std::string::npos);
+}
+
+TEST_F(SaleTest, SaleSequenceWithoutQuestions) {
+  std::memcpy(shop_settings.sale_sequence, "0000100000", 10);
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr();
+  headless_check([] {
+    EXPECT_EQ(screen_text(16), "");
+    EXPECT_EQ(screen_text(18), std::string(40, ' ') + "Endsumme           DM       12.95");
+    EXPECT_EQ(screen_text(20), "");
+    EXPECT_EQ(screen_text(22), "");
+    expect_closing_choice(1);
+  });
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string file = day_file_bytes();
+  ASSERT_EQ(file.size(), 3u * 56u);
+  EXPECT_EQ(escaped(file.substr(56, 56)), escaped(receipt_slot(1, 1295, 0, 1, 1)));
+  std::string out = printed();
+  EXPECT_NE(out.find("Endsumme           DM       12.95"), std::string::npos);
+  EXPECT_EQ(out.find("Gegeben"), std::string::npos);
+  EXPECT_NE(out.find("  Text 1\x12"), std::string::npos);
+}
+
+TEST_F(SaleTest, ReceiptTextPreselectedBySaleSequence) {
+  std::memcpy(shop_settings.sale_sequence, "0040100000", 10);
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr();
+  headless_check([] {
+    EXPECT_EQ(screen_text(20), "Text:  1  2  3  4  5");
+    EXPECT_EQ(headless_attribute(20, 17), attribute_selected);
+  });
+  cr(2);
+  leave_sale();
+  run();
+  EXPECT_EQ(escaped(day_file_bytes().substr(56, 56)), escaped(receipt_slot(1, 1295, 0, 1, 4)));
+  EXPECT_NE(printed().find("  Text 4\x12"), std::string::npos);
+}
+
+// Position 5 of the sale-sequence settings preselects the closing entry; "0" preselects none,
+// and CR alone then asks again.
+TEST_F(SaleTest, ClosingChoicePreselection) {
+  struct {
+    char digit;
+    int selected;
+    bool printed;
+    bool booked;
+  } cases[] = {{'1', 1, true, true}, {'2', 2, true, false}, {'3', 3, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digit);
+    headless_start();
+    ::unlink(printer.c_str());
+    dos_remove_file("C:/DATEN/T_050391.DAT");
+    shop_settings.sale_sequence[4] = c.digit;
+    key_article("4711", "1");
+    headless_key(keys::esc);
+    cr(4);
+    type_line("20");
+    headless_check([&c] { expect_closing_choice(c.selected); });
+    cr();
+    headless_check([] { expect_cursor(4, 5); });
+    leave_sale();
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(host_file_exists(printer), c.printed);
+    EXPECT_EQ(day_file_bytes().size(), c.booked ? 3u * 56u : 28u);
+  }
+}
+
+TEST_F(SaleTest, ClosingChoiceWithoutPreselectionWaitsForAChoice) {
+  shop_settings.sale_sequence[4] = '0';
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr(4);
+  type_line("20");
+  headless_check([] { expect_closing_choice(0); });
+  cr();
+  headless_check([] { expect_closing_choice(0); });
+  headless_type("S");
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(host_file_exists(printer));
+  EXPECT_EQ(day_file_bytes().size(), 3u * 56u);
+}
+
+TEST_F(SaleTest, OnlyPrintedSaleIsNotBooked) {
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr(4);
+  type_line("20");
+  headless_type("N");
+  cr();
+  headless_check([] { expect_cursor(4, 5); });
+  leave_sale();
+  run();
+  EXPECT_EQ(day_file_bytes(), empty_day_file);
+  EXPECT_EQ(count(printed(), "Kassenbon"), 1);
+}
+
+TEST_F(SaleTest, RepeatAtTheClosingChoiceAsksEverythingAgain) {
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr();
+  type_line("3");
+  cr(2);
+  type_line("20");
+  headless_type("W");
+  cr();
+  headless_check([] {
+    EXPECT_EQ(screen_text(16), "Eingabe:  Ok  Wiederholen  Abbrechen");
+    for (int row = 17; row <= 24; ++row) EXPECT_EQ(screen_text(row), "") << row;
+  });
+  cr();  // "Ok"
+  headless_check([] {
+    EXPECT_EQ(headless_text(16, 1, 13), "% Rabatt:·  ·");
+    EXPECT_EQ(screen_text(18), "");
+  });
+  type_line("10");
+  cr(2);
+  headless_check([] { EXPECT_EQ(screen_text(18, 41), "Endsumme           DM       11.65"); });
+  type_line("20");
+  // ESC moves the selection to "Abbrechen": the sale is left, nothing printed or booked.
+  headless_keys({keys::esc, keys::cr});
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(day_file_bytes(), empty_day_file);
+  EXPECT_FALSE(host_file_exists(printer));
+}
+
+TEST_F(SaleTest, PaymentBelowTheEndSumIsAskedAgain) {
+  key_manual("1", "Tee", "9.99", "1");
+  key_manual("1", "Kaffee", "10.00", "2");
+  headless_key(keys::esc);
+  cr();
+  type_line("3");
+  cr(2);
+  headless_check([] { EXPECT_EQ(screen_text(18, 41), "Endsumme           DM       19.39"); });
+  type_line("19.38");
+  headless_check([] {
+    expect_message("Zahlung ist kleiner als Endsumme");
+  });
+  cr();
+  headless_check([] {
+    EXPECT_EQ(screen_text(24), "Eingabe abbrechen ?  Ja  Nein");
+    EXPECT_EQ(headless_attribute(24, 27), attribute_selected);
+  });
+  cr();  // "Nein"
+  headless_check([] {
+    expect_cursor(20, 62);
+    EXPECT_EQ(headless_text(20, 41, 7), "Zahlung");
+  });
+  type_line("19,39");
+  headless_check([] {
+    EXPECT_EQ(screen_text(20, 41), "Zahlung            DM       19.39");
+    EXPECT_EQ(screen_text(22, 41), "Rückgeld           DM        0.00");
+  });
+  headless_type("S");
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string file = day_file_bytes();
+  ASSERT_EQ(file.size(), 4u * 56u);
+  EXPECT_EQ(escaped(file.substr(56, 56)), escaped(receipt_slot(2, 1999, -60, 1, 1)));
+  expect_position(file, 112, "", "Tee", 999, 1, 999, -30, '1');
+  expect_position(file, 168, "", "Kaffee", 1000, 1, 1000, -30, '2');
+}
+
+TEST_F(SaleTest, EscInTheDiscountAndThePaymentAsksToCancel) {
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr();
+  headless_check([] { EXPECT_EQ(help_index, 5); });
+  headless_key(keys::esc);
+  headless_check([] { EXPECT_EQ(screen_text(24), "Eingabe abbrechen ?  Ja  Nein"); });
+  cr();  // "Nein": the discount again
+  headless_check([] {
+    expect_cursor(16, 11);
+    EXPECT_EQ(screen_text(24), "");
+  });
+  cr(3);
+  headless_key(keys::esc);
+  answer_yes();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(day_file_bytes(), empty_day_file);
+  EXPECT_FALSE(host_file_exists(printer));
+}
+
+TEST_F(SaleTest, DiscountRoundedToZeroShowsABlankAmountAndPrintsNoDiscount) {
+  key_manual("1", "Bonbon", "0.04", "1");
+  headless_key(keys::esc);
+  cr();
+  type_line("10");
+  cr(2);
+  type_line("1");
+  headless_check([] {
+    EXPECT_EQ(screen_text(16, 41), "abzgl. 10% Rabatt  DM");
+    EXPECT_EQ(screen_text(18, 41), "Endsumme           DM        0.04");
+  });
+  headless_type("N");
+  cr();
+  leave_sale();
+  run();
+  std::string out = printed();
+  EXPECT_NE(out.find("Endsumme           DM        0.04"), std::string::npos);
+  EXPECT_EQ(out.find("Rabatt"), std::string::npos);
+  EXPECT_EQ(out.find("Gesamtsumme"), std::string::npos);
+}
