@@ -151,30 +151,45 @@ Step enter_article_number(bool& leave) {
   return ended_with(13) ? Step::quantity : Step::check;
 }
 
-Step enter_quantity() {
+// Quantity or price: the total follows as quantity times price. A total or running total
+// beyond the result limit (message shown) asks for the value again.
+Step enter_factor(bool quantity, const char* initial_text) {
   LineRecord& line = current_line();
   char initial[sizeof shared_field.initial];
-  copy_text(initial, sizeof initial,
-            line.quantity != 0 ? format_fixed(line.quantity, quantity_decimals(), 0)
-                               : quantity_preset(line.article_number));
-  const PositionField& field =
-      quantity_decimals() == 0 ? quantity_field_whole : quantity_field_decimal;
+  copy_text(initial, sizeof initial, initial_text);
+  const int decimals = quantity ? quantity_decimals() : 2;
+  const PositionField& field = !quantity       ? price_field
+                               : decimals == 0 ? quantity_field_whole
+                                               : quantity_field_decimal;
   for (;;) {
     prepare_field(field, initial);
-    int result = input_in_range(shared_field, quantity_low, quantity_high);
+    int result = quantity ? input_in_range(shared_field, quantity_low, quantity_high)
+                          : input_in_range(shared_field, price_low, price_high);
     remember_field_key();
     if (result == 1) return Step::check;
-    std::int32_t quantity = parse_fixed(shared_field.text, quantity_decimals());
-    std::int32_t total = line_total(quantity, line.price);
+    std::int32_t value = parse_fixed(shared_field.text, decimals);
+    std::int32_t total =
+        quantity ? line_total(value, line.price) : line_total(line.quantity, value);
     if (result_overflow) continue;
-    line.quantity = quantity;
+    (quantity ? line.quantity : line.price) = value;
     line.total = total;
     redraw_position();
     show_sale_total();
     if (result_overflow) continue;
-    return ended_with(13) ? Step::description : Step::check;
+    if (!ended_with(13)) return Step::check;
+    return quantity ? Step::description : Step::total;
   }
 }
+
+// The quantity starts from the position's quantity, or from the preset for its article number.
+Step enter_quantity() {
+  const LineRecord& line = current_line();
+  return enter_factor(true, line.quantity != 0
+                                ? format_fixed(line.quantity, quantity_decimals(), 0)
+                                : quantity_preset(line.article_number));
+}
+
+Step enter_price() { return enter_factor(false, format_fixed(current_line().price, 2, 0)); }
 
 Step enter_description() {
   LineRecord& line = current_line();
@@ -184,27 +199,6 @@ Step enter_description() {
   if (ended_with(27)) return Step::check;
   copy_text(line.description, sizeof line.description, shared_field.text);
   return ended_with(13) ? Step::price : Step::check;
-}
-
-Step enter_price() {
-  LineRecord& line = current_line();
-  char initial[sizeof shared_field.initial];
-  copy_text(initial, sizeof initial, format_fixed(line.price, 2, 0));
-  for (;;) {
-    prepare_field(price_field, initial);
-    int result = input_in_range(shared_field, price_low, price_high);
-    remember_field_key();
-    if (result == 1) return Step::check;
-    std::int32_t price = parse_fixed(shared_field.text, 2);
-    std::int32_t total = line_total(line.quantity, price);
-    if (result_overflow) continue;
-    line.price = price;
-    line.total = total;
-    redraw_position();
-    show_sale_total();
-    if (result_overflow) continue;
-    return ended_with(13) ? Step::total : Step::check;
-  }
 }
 
 // The total is stored as typed; the position check compares it with quantity times price.

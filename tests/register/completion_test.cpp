@@ -56,13 +56,21 @@ int count(const std::string& text, const std::string& part) {
 }
 
 void expect_closing_choice(int selected) {
-  EXPECT_EQ(screen_text(24), " Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen")
+  EXPECT_EQ(screen_text(24),
+            " Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen")
       << headless_screen_utf8();
   const int columns[] = {0, 3, 26, 39, 50, 63};
   for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(headless_attribute(24, columns[k]),
               k == selected ? attribute_selected : attribute_normal)
         << "entry " << k;
+}
+
+// One position of 12.95 (article 4711), ended with ESC and confirmed with "Ok".
+void ok_with_one_article() {
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  headless_key(keys::cr);
 }
 
 }  // namespace
@@ -102,7 +110,8 @@ TEST_F(SaleTest, CompletedSalesArePrintedBookedAndAppended) {
   headless_check([] {
     ScreenRow discount, end_sum, paid, change;
     discount.at(1, "% Rabatt: 3").at(41, "abzgl. 3% Rabatt").ending(61, "DM").ending(73, "-0.81");
-    end_sum.at(1, "Bezahlung:  Bar  Scheck").at(41, "Endsumme").ending(61, "DM").ending(73, "26.14");
+    end_sum.at(1, "Bezahlung:  Bar  Scheck").at(41, "Endsumme").ending(61, "DM");
+    end_sum.ending(73, "26.14");
     paid.at(1, "Text:  1  2  3  4  5").at(41, "Zahlung").ending(61, "DM").ending(73, "30.00");
     change.at(41, "Rückgeld"_cp).ending(61, "DM").ending(73, "3.86");
     EXPECT_EQ(headless_row_utf8(16), discount.readable());
@@ -152,9 +161,7 @@ TEST_F(SaleTest, CompletedSalesArePrintedBookedAndAppended) {
 
 TEST_F(SaleTest, SaleSequenceWithoutQuestions) {
   std::memcpy(shop_settings.sale_sequence, "0000100000", 10);
-  key_article("4711", "1");
-  headless_key(keys::esc);
-  cr();
+  ok_with_one_article();
   headless_check([] {
     EXPECT_EQ(screen_text(16), "");
     EXPECT_EQ(screen_text(18), std::string(40, ' ') + "Endsumme           DM       12.95");
@@ -177,9 +184,7 @@ TEST_F(SaleTest, SaleSequenceWithoutQuestions) {
 
 TEST_F(SaleTest, ReceiptTextPreselectedBySaleSequence) {
   std::memcpy(shop_settings.sale_sequence, "0040100000", 10);
-  key_article("4711", "1");
-  headless_key(keys::esc);
-  cr();
+  ok_with_one_article();
   headless_check([] {
     EXPECT_EQ(screen_text(20), "Text:  1  2  3  4  5");
     EXPECT_EQ(headless_attribute(20, 17), attribute_selected);
@@ -223,9 +228,8 @@ TEST_F(SaleTest, ClosingChoicePreselection) {
 
 TEST_F(SaleTest, ClosingChoiceWithoutPreselectionWaitsForAChoice) {
   shop_settings.sale_sequence[4] = '0';
-  key_article("4711", "1");
-  headless_key(keys::esc);
-  cr(4);
+  ok_with_one_article();
+  cr(3);
   type_line("20");
   headless_check([] { expect_closing_choice(0); });
   cr();
@@ -240,9 +244,8 @@ TEST_F(SaleTest, ClosingChoiceWithoutPreselectionWaitsForAChoice) {
 }
 
 TEST_F(SaleTest, OnlyPrintedSaleIsNotBooked) {
-  key_article("4711", "1");
-  headless_key(keys::esc);
-  cr(4);
+  ok_with_one_article();
+  cr(3);
   type_line("20");
   headless_type("N");
   cr();
@@ -254,9 +257,7 @@ TEST_F(SaleTest, OnlyPrintedSaleIsNotBooked) {
 }
 
 TEST_F(SaleTest, RepeatAtTheClosingChoiceAsksEverythingAgain) {
-  key_article("4711", "1");
-  headless_key(keys::esc);
-  cr();
+  ok_with_one_article();
   type_line("3");
   cr(2);
   type_line("20");
@@ -323,9 +324,7 @@ TEST_F(SaleTest, PaymentBelowTheEndSumIsAskedAgain) {
 }
 
 TEST_F(SaleTest, EscInTheDiscountAndThePaymentAsksToCancel) {
-  key_article("4711", "1");
-  headless_key(keys::esc);
-  cr();
+  ok_with_one_article();
   headless_check([] { EXPECT_EQ(help_index, 5); });
   headless_key(keys::esc);
   headless_check([] { EXPECT_EQ(screen_text(24), "Eingabe abbrechen ?  Ja  Nein"); });

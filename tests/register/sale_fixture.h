@@ -112,48 +112,41 @@ class SaleTest : public ConfigTest {
   std::string day_file_bytes() { return read_host_file(data("T_050391.DAT")); }
   std::string printed() { return read_host_file(printer); }
 
-  // Keys. A field is typed and confirmed with CR; retyped after Ctrl+End has blanked its
-  // initial text.
-  static void type_line(const char* text) {
-    headless_type(text);
-    headless_key(keys::cr);
-  }
-  static void retype(const char* text) {
-    headless_key(keys::ctrl_end);
-    type_line(text);
-  }
-  static void cr(int n = 1) {
-    for (int k = 0; k < n; ++k) headless_key(keys::cr);
-  }
-  // A whole position from its article number: number, quantity, then CR through description,
-  // price, total and VAT key; the cursor moves on to the next position.
-  static void key_article(const char* number, const char* quantity) {
-    type_line(number);
-    retype(quantity);
-    cr(4);
-  }
-  // A whole position without article number.
-  static void key_manual(const char* quantity, const char* description, const char* price,
-                         const char* vat_key) {
-    cr();
-    retype(quantity);
-    type_line(description);
-    type_line(price);
-    cr();
-    type_line(vat_key);
-  }
-  // ESC in an empty article number field, then "Abbrechen" at the end prompt.
-  static void leave_sale() { headless_keys({keys::esc, keys::esc, keys::cr}); }
-  // From the end prompt: "Ok", no discount, "Bar", text 1, the payment, and the preselected
-  // closing entry.
-  static void complete(const char* payment) {
-    cr(4);
-    type_line(payment);
-    cr();
-  }
-
   std::string printer;
 };
+
+// Keys. A field is typed and confirmed with CR; retyped after Ctrl+End has blanked its
+// initial text.
+inline void type_line(const char* text) {
+  headless_type(text);
+  headless_key(keys::cr);
+}
+inline void retype(const char* text) {
+  headless_key(keys::ctrl_end);
+  type_line(text);
+}
+inline void cr(int n = 1) {
+  for (int k = 0; k < n; ++k) headless_key(keys::cr);
+}
+// A whole position from its article number: number, quantity, then CR through description,
+// price, total and VAT key; the cursor moves on to the next position.
+inline void key_article(const char* number, const char* quantity) {
+  type_line(number);
+  retype(quantity);
+  cr(4);
+}
+// A whole position without article number.
+inline void key_manual(const char* quantity, const char* description, const char* price,
+                       const char* vat_key) {
+  cr();
+  retype(quantity);
+  type_line(description);
+  type_line(price);
+  cr();
+  type_line(vat_key);
+}
+// ESC in an empty article number field, then "Abbrechen" at the end prompt.
+inline void leave_sale() { headless_keys({keys::esc, keys::esc, keys::cr}); }
 
 // An expected screen row: CP437 texts placed at their columns on 80 blanks, or right-aligned
 // so that they end in a column; readable() for comparing with headless_row_utf8.
