@@ -58,7 +58,7 @@ int preselection(int position, int highest, int fallback) {
 // "Eingabe abbrechen ? " on row 24: true for "Ja".
 bool ask_cancel() { return ask_yes_no(2, question_row, 1, text_cancel_input, 1) == 1; }
 
-// Step 1: the discount percent. False when the cashier gives up the sale.
+// The discount percent. False when the cashier gives up the sale.
 bool ask_discount() {
   completion.percent = 0;
   completion.percent_text[0] = 0;
@@ -93,7 +93,7 @@ void show_amount(int row, const char* label, std::int32_t amount, int show_zero)
   show_amount_line(row, amount_column, label, format_fixed(amount, 2, show_zero));
 }
 
-// Step 7: the amount paid and the change. False when the cashier gives up the sale.
+// The amount paid and the change. False when the cashier gives up the sale.
 bool ask_payment() {
   completion.payment = 0;
   if (!asks(sequence_ask_amount_paid)) return true;
@@ -131,7 +131,7 @@ int ask_closing() {
   }
 }
 
-// Step 9: the discount shares of the positions and the receipt header.
+// The discount shares of the positions and the receipt header.
 void fill_receipt() {
   for (int i = 1; i <= completion.n; ++i)
     line_table[i].discount_share = discount_of(line_table[i].total, completion.percent);

@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "config/setting_line.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "register/completion.h"
 #include "register/day_file.h"
 #include "register/line_table.h"
@@ -129,7 +130,8 @@ void take_article(LineRecord& line) {
   redraw_position();
 }
 
-// Step 3 and 4: the article number. Leaves the sale on ESC at a read-error retry.
+// The article number; a number found in the key index brings description, price and VAT key
+// into a position that has no description yet. Sets `leave` on ESC at a read-error retry.
 Step enter_article_number(bool& leave) {
   LineRecord& line = current_line();
   for (;;) {
@@ -222,9 +224,9 @@ Step enter_vat_key() {
   return Step::check;
 }
 
-// Step 10: a position that is not empty must have a description, a total that is quantity
-// times price (or a total 0 that the cashier confirms) and a VAT key that is set up; the only
-// ways past a failing check are to correct the field or to delete the position.
+// The position check: a position that is not empty must have a description, a total that is
+// quantity times price (or a total 0 that the cashier confirms) and a VAT key that is set up;
+// the only ways past a failing check are to correct the field or to delete the position.
 Step check_position() {
   redraw_position();
   show_sale_total();
@@ -256,26 +258,23 @@ Step check_position() {
   return Step::again;
 }
 
-// Step 11: the key that ended the last field moves to another position. False for ESC.
+// Navigation: the key that ended the last field moves to another position. False for ESC.
 bool navigate() {
-  PositionWindow& w = position_window;
   if (ended_with(27)) return false;
-  if (ended_with(13)) {
-    sale.field_char = 0;
-    sale.field_scan = 80;
-  }
-  if (sale.field_char != 0) return true;
-  switch (sale.field_scan) {
-    case 72:
+  // CR counts as Down; character keys other than CR and ESC do not end a field.
+  int movement = ended_with(13) ? scan::down : sale.field_char == 0 ? sale.field_scan : 0;
+  PositionWindow& w = position_window;
+  switch (movement) {
+    case scan::up:
       if (w.current > 1) --w.current;
       break;
-    case 80:
+    case scan::down:
       if (w.current < sale_last_position) ++w.current;
       break;
-    case 73:
+    case scan::page_up:
       w.current = 1;
       break;
-    case 81: {
+    case scan::page_down: {
       int last = last_used_line(sale_last_position);
       w.current = last != 0 ? last : 1;
       break;
