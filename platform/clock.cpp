@@ -23,6 +23,16 @@ bool set_host(std::tm tm) {
   timeval tv{t, 0};
   return settimeofday(&tv, nullptr) == 0;
 }
+
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// DOS takes the dates from 1.1.1980 to 31.12.2099 that are in the calendar.
+bool valid_date(const DosDate& date) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12) return false;
+  int last = days[date.month - 1] + (date.month == 2 && leap_year(date.year) ? 1 : 0);
+  return date.day >= 1 && date.day <= last;
+}
 }  // namespace
 
 DosDate clock_date() {
@@ -41,8 +51,7 @@ DosTime clock_time() {
 }
 
 bool clock_set_date(const DosDate& date) {
-  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1980)
-    return false;
+  if (!valid_date(date)) return false;
   if (fixed) {
     fixed_date = date;
     return true;

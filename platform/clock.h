@@ -14,7 +14,9 @@ struct DosTime {
 
 DosDate clock_date();
 DosTime clock_time();
-// Setting goes through the host clock and may be refused (false).
+// Setting goes through the host clock and may be refused (false). As DOS, the date refuses a day
+// that its month does not have and years outside 1980 to 2099; the time refuses hours past 23 and
+// minutes or seconds past 59.
 bool clock_set_date(const DosDate& date);
 bool clock_set_time(const DosTime& time);
 
