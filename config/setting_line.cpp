@@ -1,6 +1,9 @@
 #include "config/setting_line.h"
 
+#include <cstdint>
 #include <cstdio>
+
+#include "toolkit/numbers.h"
 
 void read_setting_line(SettingReader& reader, char* value, int width) {
   int count = 0;
@@ -18,18 +21,9 @@ void read_setting_line(SettingReader& reader, char* value, int width) {
 }
 
 int parse_setting_number(const char* value) {
-  const char* p = value;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  long number = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (number <= 32768) number = number * 10 + (*p - '0');
-    ++p;
-  }
-  if (negative) number = -number;
-  if (number > 32767) number = 32767;
-  if (number < -32768) number = -32768;
+  std::int32_t number = parse_decimal(value);
+  if (number > 32767) return 32767;
+  if (number < -32768) return -32768;
   return static_cast<int>(number);
 }
 
