@@ -49,6 +49,24 @@ const char* const* header_texts(int style) {
   return nullptr;
 }
 
+// The start of a line and of a column header: the cursor on the screen, the left margin (the
+// receipt goes condensed before it), and condensed print for the condensed report.
+void begin_styled_line(int row, int style) {
+  if (on_screen() && row != 0) set_cursor(row, 1);
+  if (current_record.left_margin != 0) {
+    if (style == style_receipt) output_control(control_condensed_on);
+    output_blanks(-1);
+  }
+  if (style == style_report_condensed) output_control(control_condensed_on);
+}
+
+// The end: condensed print off for the condensed report and the receipt, then the line end.
+void end_styled_line(int style) {
+  if (style == style_report_condensed || style == style_receipt)
+    output_control(control_condensed_off);
+  output_new_lines(1);
+}
+
 void quicksort(int start, int end) {
   char pivot[line_key_size];
   std::memcpy(pivot, line_table[(start + end) / 2].key, line_key_size);
@@ -135,19 +153,12 @@ void show_line(int row, int i, int zeros, int style) {
       break;
   }
 
-  if (on_screen() && row != 0) set_cursor(row, 1);
-  if (current_record.left_margin != 0) {
-    if (style == style_receipt) output_control(control_condensed_on);
-    output_blanks(-1);
-  }
-  if (style == style_report_condensed) output_control(control_condensed_on);
+  begin_styled_line(row, style);
   // The rest of the line is digits, points, signs and blanks: converting the whole line for an
   // Epson printer converts exactly the German letters of article number and description, and
   // leaves the record unchanged.
   output_text(text, true);
-  if (style == style_report_condensed || style == style_receipt)
-    output_control(control_condensed_off);
-  output_new_lines(1);
+  end_styled_line(style);
 }
 
 void show_line_range(int top_row, int first, int count, int style) {
@@ -155,17 +166,10 @@ void show_line_range(int top_row, int first, int count, int style) {
 }
 
 void show_column_header(int row, int style) {
-  if (on_screen() && row != 0) set_cursor(row, 1);
-  if (current_record.left_margin != 0) {
-    if (style == style_receipt) output_control(control_condensed_on);
-    output_blanks(-1);
-  }
-  if (style == style_report_condensed) output_control(control_condensed_on);
+  begin_styled_line(row, style);
   if (const char* const* texts = header_texts(style))
     for (; *texts; ++texts) output_text(*texts, false);
-  if (style == style_report_condensed || style == style_receipt)
-    output_control(control_condensed_off);
-  output_new_lines(1);
+  end_styled_line(style);
 }
 
 void centre_position_window() {
