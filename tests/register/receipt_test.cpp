@@ -300,6 +300,10 @@ TEST(VatShares, PerKeyFromTotalAndDiscountShare) {
   EXPECT_FALSE(shares.any);
   compute_vat_shares(1, shares);
   EXPECT_EQ(shares.amount[1], 126);
+  // Total and share are rounded each: 0.61 + (-0.12) gives 1 + 0, not the 0 of 0.49.
+  set_position(1, 1, "A", 5, 5, '1', -1);
+  compute_vat_shares(1, shares);
+  EXPECT_EQ(shares.amount[1], 1);
   set_position(1, 1, "A", 0, 0, '0');
   set_position(2, 1, "B", 0, 0, 0);
   compute_vat_shares(2, shares);
