@@ -73,8 +73,11 @@ int output_new_lines(int n) {
   for (int i = 0; i < n; ++i) {
     output_control(control_new_line);
     int line = current_record.current_line + 1;
-    if (current_record.lines_per_page > 0) {
-      if (line > current_record.lines_per_page) line %= current_record.lines_per_page;
+    int page = current_record.lines_per_page;
+    if (page > 0) {
+      // Lines count from 1: the line after the last of the page is line 1 of the next, also
+      // on a page of a single line.
+      if (line > page) line = (line - 1) % page + 1;
     } else if (line > INT16_MAX) {
       line = INT16_MAX;  // an endless page: the count stops at its limit
     }

@@ -114,6 +114,17 @@ TEST_F(OutputChannel, LineCounterWrapsAndPageEndFeedsAWholeSheet) {
   EXPECT_EQ(count_of(out, "\r\n"), 1 + 72 + 3);
 }
 
+TEST_F(OutputChannel, OnAPageOfOneLineEveryLineEndStartsTheNextPage) {
+  printer_record.lines_per_page = 1;
+  select_printer_output();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(output_new_lines(1), 1);
+    EXPECT_EQ(current_record.current_line, 1);
+  }
+  EXPECT_EQ(output_to_page_end(), 1);
+  EXPECT_EQ(printed(), "\r\n\r\n\r\n\r\n");
+}
+
 TEST_F(OutputChannel, PageLengthZeroIsAnEndlessPage) {
   printer_record.lines_per_page = 0;
   select_printer_output();
