@@ -60,7 +60,7 @@ int open_data_file(DataFile& data, bool update) {
   if (get_le16(header) != article_record_length) return fail(error_record_length, path);
   data.records = get_le32(header + 2);
   data.deleted = get_le32(header + 6);
-  long size = data.file.size();
+  long size = data.file.opened_size();
   if (data.records < 0 || size < 0 ||
       (data.records > 0 && record_offset(data.records + 1L) > size))
     return fail(error_read, path);

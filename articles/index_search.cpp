@@ -75,27 +75,34 @@ double key_value(const char* key, int from, Alphabet alphabet) {
   return value;
 }
 
-// Where between the two bounding keys (a missing one stands for the smallest or the largest
-// possible key) the key is to be expected, as a fraction 0 to 1.
-double estimate_place(const char* key, const char* low, const char* high) {
+// Where the key lies against the keys `a` and `b` (a below b), as a fraction: 0 at a, 1 at b,
+// below 0 or above 1 outside them. A missing key stands for the smallest or the largest possible
+// one. Only the positions from the first where the keys differ are weighed.
+double key_fraction(const char* key, const char* a_key, const char* b_key) {
   int from = 0;
-  if (low && high)
-    while (from < article_number_length && low[from] == high[from]) ++from;
+  if (a_key && b_key)
+    while (from < article_number_length && a_key[from] == b_key[from] && key[from] == a_key[from])
+      ++from;
   Alphabet alphabet = Alphabet::mixed;
   for (Alphabet candidate : {Alphabet::digits, Alphabet::letters}) {
-    if (made_of(key, from, candidate) && (!low || made_of(low, from, candidate)) &&
-        (!high || made_of(high, from, candidate))) {
+    if (made_of(key, from, candidate) && (!a_key || made_of(a_key, from, candidate)) &&
+        (!b_key || made_of(b_key, from, candidate))) {
       alphabet = candidate;
       break;
     }
   }
   double largest = 1;
   for (int k = 0; k < estimate_positions; ++k) largest *= alphabet_base(alphabet);
-  double a = low ? key_value(low, from, alphabet) : 0;
-  double b = high ? key_value(high, from, alphabet) : largest;
+  double a = a_key ? key_value(a_key, from, alphabet) : 0;
+  double b = b_key ? key_value(b_key, from, alphabet) : largest;
   double x = key_value(key, from, alphabet);
   if (b <= a) return 0.5;
-  double place = (x - a) / (b - a);
+  return (x - a) / (b - a);
+}
+
+// Where between the two bounding keys the key is to be expected, as a fraction 0 to 1.
+double estimate_place(const char* key, const char* low, const char* high) {
+  double place = key_fraction(key, low, high);
   return place < 0 ? 0 : place > 1 ? 1 : place;
 }
 
@@ -129,7 +136,7 @@ int open_index_file(IndexFile& index, bool update, long whole_up_to) {
     return article_file_error(error_write, path);
   if (!index.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
     return article_file_error(error_missing, path);
-  long size = index.file.size();
+  long size = index.file.opened_size();
   if (size < index_header_size) return article_file_error(error_read, path);
   unsigned char small[index_header_size];
   const unsigned char* header = small;
@@ -161,7 +168,11 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
   bool have_low = false, have_high = false;
   bool bisect = false;
   int windows = 0;
-  char probe[article_number_size];
+  // A window around an estimate that missed the key tells how densely the keys lie there: the
+  // next place is taken along the line through its first and last key.
+  bool extrapolate = false;
+  long window_first = 0, window_last = 0;
+  char first_key[article_number_size], last_key[article_number_size];
   for (;;) {
     if (low > high) {
       result.slot = static_cast<std::int32_t>(low);
@@ -170,9 +181,24 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
     const long range = high - low + 1;
     long first, last;
     bool estimated = false;
+    bool from_estimate = false;
+    double along = extrapolate ? key_fraction(key, first_key, last_key) : 0;
     if (range <= final_entries) {
       first = low;
       last = high;
+    } else if (extrapolate && along == along) {
+      double place = static_cast<double>(window_first) +
+                     along * static_cast<double>(window_last - window_first);
+      if (place < static_cast<double>(low)) place = static_cast<double>(low);
+      if (place > static_cast<double>(high)) place = static_cast<double>(high);
+      first = static_cast<long>(place) - window_entries / 2;
+      if (first < low) first = low;
+      last = first + window_entries - 1;
+      if (last > high) {
+        last = high;
+        first = high - window_entries + 1;
+      }
+      estimated = true;
     } else if (windows > 0 && !have_high) {
       // The range runs to the end of the index: its last keys bound the next estimate.
       last = high;
@@ -194,26 +220,34 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
         first = high - window_entries + 1;
       }
       estimated = true;
+      from_estimate = !bisect;
     }
+    extrapolate = false;
     if (!index.file.read_at(slot_offset(first), index_block,
                             static_cast<std::size_t>(last - first + 1) * index_record_length))
       return article_file_error(error_read, article_files.index_path);
     ++windows;
-    entry_key(index_block, probe);
-    if (compare_keys(key, probe) < 0 && first > low) {
+    entry_key(index_block, first_key);
+    entry_key(index_block + (last - first) * index_record_length, last_key);
+    if (compare_keys(key, first_key) < 0 && first > low) {
       high = first - 1;
-      std::memcpy(high_key, probe, sizeof probe);
+      std::memcpy(high_key, first_key, sizeof high_key);
       have_high = true;
+    } else if (compare_keys(key, last_key) > 0 && last < high) {
+      low = last + 1;
+      std::memcpy(low_key, last_key, sizeof low_key);
+      have_low = true;
     } else {
-      entry_key(index_block + (last - first) * index_record_length, probe);
-      if (compare_keys(key, probe) > 0 && last < high) {
-        low = last + 1;
-        std::memcpy(low_key, probe, sizeof probe);
-        have_low = true;
-      } else {
-        resolve_in(index_block, first, last, key, result);
-        return 0;
-      }
+      resolve_in(index_block, first, last, key, result);
+      return 0;
+    }
+    // Only the miss of an estimate is followed along its window, once; every other step keeps
+    // to the rule below.
+    if (from_estimate) {
+      extrapolate = true;
+      window_first = first;
+      window_last = last;
+      continue;
     }
     // An estimate that did not halve the range is followed by a halving step, so that keys
     // spread unevenly cost at most about twice the steps of a plain binary search.

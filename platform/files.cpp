@@ -62,7 +62,11 @@ bool sync_directory(const std::string& directory) {
 
 }  // namespace
 
-std::string host_path(const char* dos_path) {
+namespace {
+
+// The host path of a DOS path; with `match_case`, each part that does not exist as written is
+// matched against the directory's entries regardless of case.
+std::string map_path(const char* dos_path, bool match_case) {
   std::string path = dos_path ? dos_path : "";
   for (char& ch : path)
     if (ch == '\\') ch = '/';
@@ -90,7 +94,7 @@ std::string host_path(const char* dos_path) {
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
     if (!part.empty()) {
-      std::string entry = match_entry(result, part);
+      std::string entry = match_case ? match_entry(result, part) : part;
       result = result.empty() ? entry : (result == "/" ? "/" + entry : result + "/" + entry);
     }
     start = end + 1;
@@ -99,6 +103,10 @@ std::string host_path(const char* dos_path) {
   if (trailing_slash && result.back() != '/') result += '/';
   return result;
 }
+
+}  // namespace
+
+std::string host_path(const char* dos_path) { return map_path(dos_path, true); }
 
 bool dos_file_exists(const char* dos_path) {
   std::string path = host_path(dos_path);
@@ -145,6 +153,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd_ = other.fd_;
     text_ = other.text_;
     error_ = other.error_;
+    opened_size_ = other.opened_size_;
     std::memcpy(buffer_, other.buffer_, other.buffer_length_);
     buffer_length_ = other.buffer_length_;
     buffer_position_ = other.buffer_position_;
@@ -155,7 +164,23 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-bool DosFile::open(const char* dos_path, FileMode mode) { return open_host(host_path(dos_path), mode); }
+bool DosFile::open(const char* dos_path, FileMode mode) {
+  // An existing file is first opened by its name as written, which spares the case matching a
+  // system call per part of the path; only a name not found so is matched regardless of case.
+  // Modes that create go straight to the matched name, so that they never create a second file
+  // beside one that differs in case.
+  bool creates = mode == FileMode::write_text || mode == FileMode::create_binary ||
+                 mode == FileMode::create_new_binary || mode == FileMode::create_new_text;
+  if (!creates) {
+    std::string literal = map_path(dos_path, false);
+    if (literal.empty()) {
+      errno = ENOENT;
+      return false;
+    }
+    if (open_host(literal, mode) || errno != ENOENT) return is_open();
+  }
+  return open_host(host_path(dos_path), mode);
+}
 
 bool DosFile::open_host(const std::string& path, FileMode mode) {
   close();
@@ -186,6 +211,7 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     errno = EISDIR;
     return false;
   }
+  opened_size_ = static_cast<long>(st.st_size);
   return true;
 }
 

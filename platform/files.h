@@ -55,6 +55,8 @@ class DosFile {
   bool write_at(long offset, const void* bytes, std::size_t count);
   bool seek(long offset);
   long size();
+  // The size the file had when it was opened, without asking the system again.
+  long opened_size() const { return opened_size_; }
 
   // Text mode: the next character with CR LF read as '\n'; -1 at the end or on an error
   // (error() tells which). A CR not followed by LF stays a CR.
@@ -75,6 +77,7 @@ class DosFile {
   int fd_ = -1;
   bool text_ = false;
   bool error_ = false;
+  long opened_size_ = -1;
   // Text mode buffering (reading or writing, never both).
   char buffer_[4096];
   std::size_t buffer_length_ = 0;

@@ -36,6 +36,27 @@ TEST_F(Files, DrivesMapToTheInstallationDirectoryAndTheDriveVariables) {
   ::unsetenv("DOSDRIVE_A");
 }
 
+// Opening reads the name as written first; a name that differs in case still finds the file in
+// every mode, and the modes that create never make a second file beside it.
+TEST_F(Files, EveryModeFindsAFileWhoseNameDiffersInCase) {
+  ASSERT_EQ(::mkdir("daten", 0777), 0);
+  const FileMode modes[] = {FileMode::read_text, FileMode::read_binary, FileMode::update_binary,
+                            FileMode::write_text, FileMode::create_binary};
+  for (FileMode mode : modes) {
+    write_host_file("daten/Art.dat", "old");
+    DosFile file;
+    ASSERT_TRUE(file.open("C:/DATEN/ART.DAT", mode)) << static_cast<int>(mode);
+    EXPECT_EQ(file.opened_size(), mode == FileMode::write_text || mode == FileMode::create_binary ? 0 : 3);
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("daten"), {}), 1)
+        << static_cast<int>(mode);
+  }
+  DosFile missing;
+  EXPECT_FALSE(missing.open("C:/DATEN/NEU.DAT", FileMode::read_binary));
+  EXPECT_FALSE(missing.open("C:/DATEN/", FileMode::read_binary));  // a directory is no file
+  EXPECT_FALSE(missing.open("B:/ART.DAT", FileMode::update_binary));
+}
+
 TEST_F(Files, TextModeWritesCrLfAndReadsItAsOneLineEnd) {
   DosFile out;
   ASSERT_TRUE(out.open("T.TXT", FileMode::write_text));
