@@ -24,16 +24,9 @@ int fail(int number, const char* name) { return article_file_error(number, name)
 // An article number as it goes into a message: without its padding blanks.
 int fail_number(int number, const char* article_number) {
   char text[article_number_size];
-  std::memcpy(text, article_number, article_number_length);
-  text[article_number_length] = 0;
+  copy_cut(text, article_number, article_number_length);
   text[trimmed_length(text)] = 0;
   return fail(number, text);
-}
-
-void copy_path(char* out, const char* path) {
-  std::size_t length = path ? strnlen(path, article_path_size - 1) : 0;
-  std::memcpy(out, path, length);
-  out[length] = 0;
 }
 
 long slot_offset(long slot) { return slot * index_record_length; }
@@ -220,9 +213,7 @@ void decode_article_part(const unsigned char* in, ArticleRecord& record) {
 
 void fold_article_number(const char* article_number, char* key) {
   char number[article_number_size];
-  std::size_t length = strnlen(article_number, article_number_length);
-  std::memcpy(number, article_number, length);
-  number[length] = 0;
+  copy_cut(number, article_number, article_number_length);
   fold_text(number, key, article_number_length);
 }
 
@@ -245,7 +236,7 @@ int create_article_data(const char* path) {
 
 int open_article_index(const char* path, int mode) {
   error_number = 0;
-  copy_path(article_files.index_path, path);
+  copy_cut(article_files.index_path, path, article_path_size - 1);
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
   IndexFile index;
   int result = open_index_file(index, mode == article_update, 0);
@@ -255,7 +246,7 @@ int open_article_index(const char* path, int mode) {
 
 int open_article_data(const char* path, int mode) {
   error_number = 0;
-  copy_path(article_files.data_path, path);
+  copy_cut(article_files.data_path, path, article_path_size - 1);
   article_files.data_mode = mode == article_update ? article_update : article_read_only;
   DataFile data;
   int result = open_data_file(data, mode == article_update);
@@ -319,16 +310,25 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
   return 0;
 }
 
-int read_article(std::int32_t record_number, ArticleRecord& record) {
-  error_number = 0;
-  DataFile data;
-  if (int result = open_data_file(data, false); result != 0) return result;
+namespace {
+
+// The article part of a record of the open data file.
+int read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord& record) {
   if (int result = check_record_number(data, record_number); result != 0) return result;
   unsigned char bytes[article_part_size];
   if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
     return fail(error_read, article_files.data_path);
   decode_article_part(bytes, record);
   return 0;
+}
+
+}  // namespace
+
+int read_article(std::int32_t record_number, ArticleRecord& record) {
+  error_number = 0;
+  DataFile data;
+  if (int result = open_data_file(data, false); result != 0) return result;
+  return read_article_part(data, record_number, record);
 }
 
 int find_article(IndexCursor& cursor) {
@@ -368,15 +368,11 @@ int insert_article_batch(const NewArticle* rows, int count) {
   PreparedRow prepared[article_batch_capacity + 1];
   for (int k = 0; k < count; ++k) {
     PreparedRow& row = prepared[k + 1];
-    std::size_t length = strnlen(rows[k].article_number, article_number_length);
-    std::memcpy(row.number, rows[k].article_number, length);
-    row.number[length] = 0;
+    copy_cut(row.number, rows[k].article_number, article_number_length);
     pad_to_length(row.number, article_number_length);
     fold_text(row.number, row.key, article_number_length);
     row.record = ArticleRecord{};
-    length = strnlen(rows[k].description, description_length);
-    std::memcpy(row.record.description, rows[k].description, length);
-    row.record.description[length] = 0;
+    copy_cut(row.record.description, rows[k].description, description_length);
     pad_to_length(row.record.description, description_length);
     row.record.price = rows[k].price;
     row.record.vat_key = rows[k].vat_key;
@@ -463,15 +459,9 @@ int change_article(std::int32_t record_number, const char* description, std::int
   error_number = 0;
   DataFile data;
   if (int result = open_data_file(data, true); result != 0) return result;
-  if (int result = check_record_number(data, record_number); result != 0) return result;
-  unsigned char bytes[article_part_size];
-  if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
-    return fail(error_read, article_files.data_path);
   ArticleRecord record;
-  decode_article_part(bytes, record);
-  std::size_t length = strnlen(description, description_length);
-  std::memcpy(record.description, description, length);
-  record.description[length] = 0;
+  if (int result = read_article_part(data, record_number, record); result != 0) return result;
+  copy_cut(record.description, description, description_length);
   pad_to_length(record.description, description_length);
   record.description[description_size - 1] = 0;
   record.price = price;
@@ -503,9 +493,7 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
   if (int result = check_found_entry(index, cursor); result != 0) return result;
 
   char number[article_number_size];
-  std::size_t length = strnlen(new_number, article_number_length);
-  std::memcpy(number, new_number, length);
-  number[length] = 0;
+  copy_cut(number, new_number, article_number_length);
   pad_to_length(number, article_number_length);
   char key[article_number_size];
   fold_text(number, key, article_number_length);

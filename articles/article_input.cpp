@@ -1,8 +1,7 @@
 #include "articles/article_input.h"
 
-#include <cstring>
-
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
@@ -10,14 +9,8 @@ IndexCursor search_cursor;
 
 namespace {
 
-constexpr int key_cr = 13, key_esc = 27;
 constexpr int list_read_entries = 25;  // numbers read from the index at a time
-
-void copy_cut(char* out, const char* text, std::size_t width) {
-  std::size_t length = strnlen(text, width);
-  std::memcpy(out, text, length);
-  out[length] = 0;
-}
+constexpr int help_key_list = 10;      // the list's own help line, installed when it opens
 
 // The list itself, between the "Ab: " line's set-up and clean-up.
 int list_keys(int row, int column, int lines, const char* start_text, int right) {
@@ -30,7 +23,7 @@ int list_keys(int row, int column, int lines, const char* start_text, int right)
   field.type = 1;
   field.length = article_number_length;
   edit_field(field);
-  if (key_char == key_esc) return 0;
+  if (key_char == keys::esc.ch) return 0;
 
   std::int32_t slot = 1;
   if (field.text[0] != 0) {
@@ -67,7 +60,7 @@ int list_keys(int row, int column, int lines, const char* start_text, int right)
       int prompt_row = row + shown + 1;
       wait_cr_or_esc(prompt_row, column);
       clear_area(row, column, prompt_row, right);
-      if (key_char == key_esc || got == 0) return 0;
+      if (key_char == keys::esc.ch || got == 0) return 0;
       shown = 0;
     }
   }
@@ -82,8 +75,8 @@ int article_number_input(field_descriptor& field, int mode, int list_row, int li
   const bool must_be_known = mode / 10 == 1;
   for (;;) {
     edit_field(field);
-    if (key_char == key_esc) return 0;
-    if (key_char != key_cr && field.type > 0) {
+    if (key_char == keys::esc.ch) return 0;
+    if (key_char != keys::cr.ch && field.type > 0) {
       beep();
       continue;
     }
@@ -120,8 +113,8 @@ int offer_key_list(int error_code, const char* number, int list_row, int list_co
 
 int show_key_list(int row, int column, int lines, const char* start_text) {
   const int saved_help = help_index;
-  help_lines[10] = "CR=Anfang";
-  help_index = 10;
+  help_lines[help_key_list] = "CR=Anfang";
+  help_index = help_key_list;
   const int right = column + 4 + 14;  // the input column + 14
   int result = list_keys(row, column, lines, start_text, right);
   clear_area(row, column, row, right);

@@ -1,11 +1,11 @@
 #include "config/configuration.h"
 
-#include <cstdio>
+#include "toolkit/screen.h"
 
 void reset_configuration() {
   path_settings = PathSettings{};
   shop_settings = ShopSettings{};
-  std::snprintf(default_sale_sequence, sizeof default_sale_sequence, "%s", "1111100000");
+  copy_cut(default_sale_sequence, "1111100000", sale_sequence_width);
   vat_table = VatTable{};
   printer_record = DeviceRecord{};
   article_index_path[0] = '\0';

@@ -7,15 +7,12 @@
 #include "config/path_settings.h"
 #include "config/setting_line.h"
 #include "toolkit/menus.h"
+#include "toolkit/screen.h"
 
 ShopSettings shop_settings;
 char default_sale_sequence[sale_sequence_width + 1] = "1111100000";
 
 namespace {
-
-void copy_text(char* out, std::size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text);
-}
 
 // The number of coded presets that the preset slots hold for the count text of slot 0.
 int coded_preset_count(const char* count_text) {
@@ -25,8 +22,8 @@ int coded_preset_count(const char* count_text) {
 }
 
 void reset_preset_slots(ShopSettings& settings) {
-  copy_text(settings.presets[0].code, sizeof settings.presets[0].code, "2");
-  copy_text(settings.presets[0].preset, sizeof settings.presets[0].preset, "1");
+  copy_cut(settings.presets[0].code, "2", sizeof settings.presets[0].code - 1);
+  copy_cut(settings.presets[0].preset, "1", sizeof settings.presets[0].preset - 1);
   for (int i = 1; i < preset_slot_count; ++i) {
     settings.presets[i].code[0] = '\0';
     settings.presets[i].preset[0] = '\0';
@@ -67,7 +64,7 @@ int load_shop_settings() {
   DosFile file;
   if (!file.open(path, FileMode::read_text)) {
     error_number = error_missing;
-    copy_text(message_buffer, sizeof message_buffer, "Grund-Dateien fehlen. Bitte anlegen");
+    copy_cut(message_buffer, "Grund-Dateien fehlen. Bitte anlegen", sizeof message_buffer - 1);
     return error_missing;
   }
   ShopSettings loaded{};
@@ -88,7 +85,7 @@ int load_shop_settings() {
   bool complete = false;
   read_setting_line(reader, loaded.sale_sequence, sale_sequence_width);
   if (reader.at_end) {
-    copy_text(loaded.sale_sequence, sizeof loaded.sale_sequence, default_sale_sequence);
+    copy_cut(loaded.sale_sequence, default_sale_sequence, sizeof loaded.sale_sequence - 1);
   } else {
     read_setting_line(reader, loaded.presets[0].code, preset_count_width);
     if (!reader.at_end) {
@@ -126,14 +123,14 @@ int create_shop_settings(int decimal_places) {
   char path[data_path_size];
   shop_settings_path(path, sizeof path);
   ShopSettings created{};
-  copy_text(created.currency, sizeof created.currency, "DM");
+  copy_cut(created.currency, "DM", sizeof created.currency - 1);
   created.decimal_places = static_cast<std::int16_t>(decimal_places);
   created.receipt_format = 36;
   for (int i = 0; i < address_line_count; ++i)
     std::snprintf(created.address[i], sizeof created.address[i], "Adresse %d", i + 1);
   for (int i = 0; i < receipt_text_count; ++i)
     std::snprintf(created.texts[i], sizeof created.texts[i], "Text %d", i + 1);
-  copy_text(created.sale_sequence, sizeof created.sale_sequence, default_sale_sequence);
+  copy_cut(created.sale_sequence, default_sale_sequence, sizeof created.sale_sequence - 1);
   reset_preset_slots(created);
   // The in-memory settings stay as they were when the file is there or cannot be created.
   ShopSettings previous = shop_settings;

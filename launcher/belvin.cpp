@@ -157,8 +157,6 @@ void leave_launcher() {
 
 void run_belvin() {
   start_toolkit();
-  init_cursor();
-  hide_cursor();
   show_title_screen();
   show_philosophy_screen();
   show_notice_screen();

@@ -5,10 +5,12 @@
 #include "config/shop_settings.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "register/day_file.h"
 #include "register/line_table.h"
 #include "register/output_channel.h"
 #include "register/receipt.h"
+#include "register/rumo.h"
 #include "register/sale.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -23,7 +25,6 @@ constexpr int discount_row = 16, payment_kind_row = 18, text_row = 20, payment_r
 constexpr int amount_column = 41;
 constexpr int payment_input_column = 62, payment_length = 12;
 constexpr long payment_low = -21400000, payment_high = 21400000;
-constexpr int help_single_values = 5;
 
 // The closing choice.
 constexpr int closing_print_and_save = 1, closing_print = 2, closing_save = 3,
@@ -63,14 +64,13 @@ bool ask_discount() {
   completion.percent = 0;
   completion.percent_text[0] = 0;
   if (!asks(sequence_ask_discount)) return true;
-  help_index = help_single_values;
+  help_index = help_single_value;
   for (;;) {
     edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, 20);
-    if (key_char != 27) break;
+    if (key_char != keys::esc.ch) break;
     if (ask_cancel()) return false;
   }
-  std::snprintf(completion.percent_text, sizeof completion.percent_text, "%.2s",
-                shared_field.text);
+  copy_cut(completion.percent_text, shared_field.text, 2);
   completion.percent = parse_fixed_short(shared_field.text, 0);
   return true;
 }
@@ -144,20 +144,16 @@ void fill_receipt() {
   header.reserved = 0;
   // Hours and minutes, two digits each; then the NUL and the reserved byte (zero-initialised).
   const int parts[2] = {now.hour, now.minute};
-  for (int k = 0; k < 2; ++k) {
-    header.time[2 * k] = static_cast<char>('0' + parts[k] / 10 % 10);
-    header.time[2 * k + 1] = static_cast<char>('0' + parts[k] % 10);
-  }
+  put_digit_pairs(parts, 2, header.time);
   header.payment_kind = static_cast<std::int16_t>(completion.payment_kind);
   header.text_number = static_cast<std::int16_t>(completion.text_number);
 }
 
+int book_filled_receipt() { return book_receipt(receipt_header, &line_table[1]); }
+
 // Books the receipt, with the retry question; false after ESC.
 bool book() {
-  while (book_receipt(receipt_header, &line_table[1]) != 0) {
-    ask_retry(message_buffer);
-    if (key_char == 27) return false;
-  }
+  if (!run_with_retry(book_filled_receipt)) return false;
   // Closed and opened again, so that every booked receipt is on disk before the next sale.
   close_day_file();
   return open_sale_day_file();

@@ -21,8 +21,6 @@ constexpr int number_text_size = 16;
 // A whole line of any style, with room for numbers wider than their columns.
 constexpr int line_text_size = 128;
 
-void copy_number(char* out, const char* text) { std::snprintf(out, number_text_size, "%s", text); }
-
 bool on_screen() { return current_record.character_set == charset_screen; }
 
 int compare_keys(const char* a, const char* b) { return std::strncmp(a, b, line_key_size); }
@@ -124,9 +122,10 @@ void sort_lines_by_key(int start, int end) {
 void show_line(int row, int i, int zeros, int style) {
   const LineRecord& line = line_table[i];
   char price[number_text_size], total[number_text_size], quantity[number_text_size];
-  copy_number(price, format_fixed(line.price, 2, zeros));
-  copy_number(total, format_fixed(line.total, 2, zeros));
-  copy_number(quantity, format_fixed(line.quantity, shop_settings.decimal_places, zeros));
+  copy_cut(price, format_fixed(line.price, 2, zeros), number_text_size - 1);
+  copy_cut(total, format_fixed(line.total, 2, zeros), number_text_size - 1);
+  copy_cut(quantity, format_fixed(line.quantity, shop_settings.decimal_places, zeros),
+           number_text_size - 1);
   // A position without a VAT key shows an empty column, not a NUL byte.
   char vat_key = line.vat_key != 0 ? line.vat_key : ' ';
   unsigned index = static_cast<unsigned>(i);

@@ -7,6 +7,7 @@
 
 #include "config/device_record.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "toolkit/menus.h"
@@ -83,7 +84,7 @@ int output_new_lines(int n) {
     }
     current_record.current_line = static_cast<std::int16_t>(line);
     poll_for_escape();
-    if (key_char == 27) return 27;
+    if (key_char == keys::esc.ch) return 27;
   }
   return n;
 }

@@ -58,15 +58,19 @@ void format_date(const char* short_form, char* display) {
   display[8] = '\0';
 }
 
+void put_digit_pairs(const int* parts, int count, char* out) {
+  for (int k = 0; k < count; ++k) {
+    int value = parts[k] % 100;
+    if (value < 0) value = -value;
+    out[2 * k] = static_cast<char>('0' + value / 10);
+    out[2 * k + 1] = static_cast<char>('0' + value % 10);
+  }
+}
+
 void take_system_date() {
   DosDate date = clock_date();
   const int parts[3] = {date.day, date.month, date.year};
-  for (int k = 0; k < 3; ++k) {
-    int value = parts[k] % 100;
-    if (value < 0) value = -value;
-    business_date[2 * k] = static_cast<char>('0' + value / 10);
-    business_date[2 * k + 1] = static_cast<char>('0' + value % 10);
-  }
+  put_digit_pairs(parts, 3, business_date);
   business_date[6] = '\0';
   format_date(business_date, business_date_display);
 }
@@ -75,8 +79,6 @@ void run_rumo() {
   start_toolkit();
   reset_configuration();
   main_menu_entry = 1;
-  init_cursor();
-  hide_cursor();
   if (load_startup_configuration() == 0) {
     take_system_date();
     for (;;) {

@@ -15,6 +15,9 @@ extern int main_menu_entry;
 void take_system_date();
 // The display form of a short form: "010100" gives "01.01.00" in `display` (9 bytes).
 void format_date(const char* short_form, char* display);
+// Date or time parts as two digits each (the last two of each value), one after the other
+// from `out`, without a terminator: {1, 12, 1999} gives "011299".
+void put_digit_pairs(const int* parts, int count, char* out);
 
 // The main routine on the running backend: start-up, main menu, end sequence (exec of
 // BELVIN.EXE, or the reminder when that fails). Returns only when the launcher was not started.

@@ -41,7 +41,6 @@ constexpr long total_low = -21400000, total_high = 21400000;
 // The key list of the article number input.
 constexpr int key_list_row = 15, key_list_column = 5, key_list_lines = 8;
 
-constexpr int help_position_entry = 4;
 constexpr int title_size = 96;
 
 // The steps of one position, in the order the cashier goes through them.
@@ -64,13 +63,6 @@ SaleState sale;
 int quantity_decimals() { return shop_settings.decimal_places; }
 
 LineRecord& current_line() { return line_table[position_window.current]; }
-
-// Copies a text into a fixed field of `size` bytes, cut to fit.
-void copy_text(char* out, std::size_t size, const char* text) {
-  std::size_t length = strnlen(text, size - 1);
-  std::memcpy(out, text, length);
-  out[length] = 0;
-}
 
 // Prepares shared_field for one field of the current position: no label, the input at the
 // field's column on the position's row.
@@ -121,10 +113,8 @@ void take_article(LineRecord& line) {
     show_message(message_buffer);
     return;
   }
-  int length = static_cast<int>(strnlen(sale.article.description, description_length));
-  while (length > 0 && sale.article.description[length - 1] == ' ') --length;
-  std::snprintf(line.description, sizeof line.description, "%.*s", length,
-                sale.article.description);
+  copy_cut(line.description, sale.article.description, description_length);
+  line.description[trimmed_length(line.description)] = 0;
   line.price = sale.article.price;
   line.vat_key = sale.article.vat_key;
   redraw_position();
@@ -141,16 +131,16 @@ Step enter_article_number(bool& leave) {
                          key_list_lines);
     if (error_number == 0) break;
     ask_retry(message_buffer);
-    if (key_char == 27) {
+    if (key_char == keys::esc.ch) {
       leave = true;
       return Step::check;
     }
   }
   remember_field_key();
-  if (ended_with(27)) return Step::check;
-  copy_text(line.article_number, sizeof line.article_number, shared_field.text);
+  if (ended_with(keys::esc.ch)) return Step::check;
+  copy_cut(line.article_number, shared_field.text, sizeof line.article_number - 1);
   if (line.article_number[0] != 0 && line.description[0] == 0) take_article(line);
-  return ended_with(13) ? Step::quantity : Step::check;
+  return ended_with(keys::cr.ch) ? Step::quantity : Step::check;
 }
 
 // Quantity or price: the total follows as quantity times price. A total or running total
@@ -158,7 +148,7 @@ Step enter_article_number(bool& leave) {
 Step enter_factor(bool quantity, const char* initial_text) {
   LineRecord& line = current_line();
   char initial[sizeof shared_field.initial];
-  copy_text(initial, sizeof initial, initial_text);
+  copy_cut(initial, initial_text, sizeof initial - 1);
   const int decimals = quantity ? quantity_decimals() : 2;
   const PositionField& field = !quantity       ? price_field
                                : decimals == 0 ? quantity_field_whole
@@ -178,7 +168,7 @@ Step enter_factor(bool quantity, const char* initial_text) {
     redraw_position();
     show_sale_total();
     if (result_overflow) continue;
-    if (!ended_with(13)) return Step::check;
+    if (!ended_with(keys::cr.ch)) return Step::check;
     return quantity ? Step::description : Step::total;
   }
 }
@@ -198,9 +188,9 @@ Step enter_description() {
   prepare_field(description_field, line.description);
   edit_field(shared_field);
   remember_field_key();
-  if (ended_with(27)) return Step::check;
-  copy_text(line.description, sizeof line.description, shared_field.text);
-  return ended_with(13) ? Step::price : Step::check;
+  if (ended_with(keys::esc.ch)) return Step::check;
+  copy_cut(line.description, shared_field.text, sizeof line.description - 1);
+  return ended_with(keys::cr.ch) ? Step::price : Step::check;
 }
 
 // The total is stored as typed; the position check compares it with quantity times price.
@@ -211,7 +201,7 @@ Step enter_total() {
   remember_field_key();
   if (result == 1) return Step::check;
   line.total = parse_fixed(shared_field.text, 2);
-  return ended_with(13) ? Step::vat_key : Step::check;
+  return ended_with(keys::cr.ch) ? Step::vat_key : Step::check;
 }
 
 Step enter_vat_key() {
@@ -260,9 +250,9 @@ Step check_position() {
 
 // Navigation: the key that ended the last field moves to another position. False for ESC.
 bool navigate() {
-  if (ended_with(27)) return false;
+  if (ended_with(keys::esc.ch)) return false;
   // CR counts as Down; character keys other than CR and ESC do not end a field.
-  int movement = ended_with(13) ? scan::down : sale.field_char == 0 ? sale.field_scan : 0;
+  int movement = ended_with(keys::cr.ch) ? scan::down : sale.field_char == 0 ? sale.field_scan : 0;
   PositionWindow& w = position_window;
   switch (movement) {
     case scan::up:
@@ -293,7 +283,7 @@ EntryEnd enter_positions() {
       scroll_position_window(sale_window_top, sale_window_bottom, 0, style_sale);
     if (w.current > sale.highest) sale.highest = w.current;
     sale.row = sale_window_top + w.current - w.first_visible;
-    help_index = help_position_entry;
+    help_index = help_editing;
 
     bool leave = false;
     Step step = Step::article;
@@ -343,13 +333,16 @@ void close_gaps() {
   sale.highest = last_used_line(sale.highest);
 }
 
-// Opens one article file read only, with the retry question; false after ESC.
-bool open_article_file(int (*open)(const char*, int), const char* path) {
-  while (open(path, article_read_only) != 0) {
-    ask_retry(message_buffer);
-    if (key_char == 27) return false;
-  }
-  return true;
+// The article files, read only.
+int open_index_read_only() { return open_article_index(article_index_path, article_read_only); }
+int open_data_read_only() { return open_article_data(article_data_path, article_read_only); }
+
+// The day file of the business date for update, created when it is not there.
+int open_or_create_day_file() {
+  day_file_name(business_date);
+  int result = open_day_file(2);
+  if (result == error_missing) result = create_day_file();
+  return result;
 }
 
 // What the end prompt leads to.
@@ -403,7 +396,7 @@ void show_running_total(int row, int column, int n) {
 
 const char* quantity_preset(const char* article_number) {
   char upper[article_number_size];
-  copy_text(upper, sizeof upper, article_number);
+  copy_cut(upper, article_number, sizeof upper - 1);
   upper_string(upper);
   if (upper[0] != 0) {
     int coded = parse_setting_number(shop_settings.presets[0].code);
@@ -417,21 +410,12 @@ const char* quantity_preset(const char* article_number) {
   return shop_settings.presets[0].preset;
 }
 
-bool open_sale_day_file() {
-  for (;;) {
-    day_file_name(business_date);
-    int result = open_day_file(2);
-    if (result == error_missing) result = create_day_file();
-    if (result == 0) return true;
-    ask_retry(message_buffer);
-    if (key_char == 27) return false;
-  }
-}
+bool open_sale_day_file() { return run_with_retry(open_or_create_day_file); }
 
 void run_sale(const char* title) {
   hide_cursor();
-  if (open_article_file(open_article_index, article_index_path) &&
-      open_article_file(open_article_data, article_data_path) && open_sale_day_file()) {
+  if (run_with_retry(open_index_read_only) && run_with_retry(open_data_read_only) &&
+      open_sale_day_file()) {
     do new_sale_screen(title);
     while (one_sale() == SaleEnd::next_sale);
   }

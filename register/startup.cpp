@@ -1,23 +1,18 @@
 #include "register/startup.h"
 
-#include <cstdio>
-
 #include "config/configuration.h"
+#include "platform/keyboard.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
 int load_startup_configuration() {
-  std::snprintf(default_sale_sequence, sizeof default_sale_sequence, "%s", "1111100000");
+  copy_cut(default_sale_sequence, "1111100000", sale_sequence_width);
   current_stream = OutputStream::screen;
   int (*const loads[])() = {load_path_settings, load_shop_settings, load_vat_table,
                             load_device_record};
-  for (auto load : loads) {
-    // A file that loaded is not read again; only the failed one is retried.
-    while (load() != 0) {
-      ask_retry(message_buffer);
-      if (key_char == 27) return 27;
-    }
-  }
+  // A file that loaded is not read again; only the failed one is retried.
+  for (auto load : loads)
+    if (!run_with_retry(load)) return keys::esc.ch;
   form_article_paths();
   return 0;
 }

@@ -9,7 +9,6 @@
 #include "config/vat_table.h"
 #include "platform/files.h"
 #include "setup/directories.h"
-#include "setup/helpers.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"

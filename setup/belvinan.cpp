@@ -6,7 +6,6 @@
 #include "platform/process.h"
 #include "setup/base_files.h"
 #include "setup/directories.h"
-#include "setup/helpers.h"
 #include "setup/printer_values.h"
 #include "setup/shop_texts.h"
 #include "setup/vat_rates.h"
@@ -68,7 +67,6 @@ void start_belvinan() {
   start_toolkit();
   reset_configuration();
   setup_menu = SetupMenu{};
-  hide_cursor();
 }
 
 void run_belvinan() {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "setup/helpers.h"
+#include "platform/keyboard.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -46,7 +46,7 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
     set_shared_field(field_label, initial, row + 1, 1, text_input_column, directory_text_length,
                      directory_field_type);
     edit_field(shared_field);
-    if (key_char == key_esc) return 1;
+    if (key_char == keys::esc.ch) return 1;
     if (contains_blank(text) == 0) break;
     show_message(error_texts[error_blank]);
   }

@@ -8,6 +8,7 @@
 #include "config/device_record.h"
 #include "config/shop_settings.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "setup/helpers.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -161,7 +162,7 @@ void edit_printer_values() {
       table[t][j] = static_cast<std::int16_t>(std::atoi(shared_field.text));
     print_value(t, j);
 
-    if (key_char == key_esc) {
+    if (key_char == keys::esc.ch) {
       // Entry 1 is IBM, entry 2 Epson, as the character set numbers them.
       int preselected = printer_record.character_set == charset_epson ? charset_epson : charset_ibm;
       printer_record.character_set = static_cast<std::int16_t>(
@@ -178,7 +179,7 @@ void edit_printer_values() {
       }
       break;
     }
-    if (key_char == key_cr && t > page_value_rows && j < table_values) {
+    if (key_char == keys::cr.ch && t > page_value_rows && j < table_values) {
       ++j;  // the next code of the same sequence
     } else {
       t = next_form_line(t, table_rows);

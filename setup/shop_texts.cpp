@@ -4,6 +4,7 @@
 
 #include "config/shop_settings.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "setup/helpers.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -42,7 +43,7 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
     copy_cut(shared_field.initial, lines[k - 1], sizeof shared_field.initial - 1);
     shared_field.row = row + 2 * k - 1;
     edit_field(shared_field);
-    if (key_char == key_esc) {
+    if (key_char == keys::esc.ch) {
       // The text of the field left with ESC is not taken over.
       int choice = ask_save(choice_save, save_row, 1, 1);
       if (choice == choice_save) {
@@ -78,7 +79,7 @@ void edit_currency(int row, int column) {
     set_shared_field("Währung: "_cp, shop_settings.currency, row, column,
                      column + currency_input_offset, currency_width, currency_type);
     edit_field(shared_field);
-    if (key_char == key_esc) break;
+    if (key_char == keys::esc.ch) break;
     if (shared_field.text[0] == 0) {
       show_message(error_texts[error_text_missing]);
       continue;

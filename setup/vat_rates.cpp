@@ -4,6 +4,7 @@
 
 #include "config/vat_table.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "setup/helpers.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -57,7 +58,7 @@ void edit_vat_rates() {
       vat_table.rates[k] = parse_fixed_short(shared_field.text, 2);
     print_rate(k);
 
-    if (key_char == key_esc) {
+    if (key_char == keys::esc.ch) {
       int answer = ask_save(choice_save, save_row, 1, 0);
       if (answer == choice_save) {
         vat_table.rates[0] = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/keyboard.h"
 #include "toolkit/menus.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -12,10 +13,6 @@ field_descriptor shared_field;
 
 namespace {
 
-inline constexpr int key_cr = 13, key_esc = 27, key_backspace = 8;
-inline constexpr int scan_up = 72, scan_page_up = 73, scan_left = 75, scan_right = 77,
-                     scan_end = 79, scan_down = 80, scan_page_down = 81, scan_insert = 82,
-                     scan_delete = 83, scan_ctrl_end = 117;
 inline constexpr int longest_field = 80;
 inline constexpr int refused = -1;
 
@@ -71,13 +68,6 @@ int accepted_character(int type, int n, int ch) {
   return ok ? ch : refused;
 }
 
-// Copies at most `limit` characters of source into target (room for limit + 1 bytes).
-void copy_cut(char* target, const char* source, int limit) {
-  int k = 0;
-  for (; source && source[k] && k < limit; ++k) target[k] = source[k];
-  target[k] = 0;
-}
-
 }  // namespace
 
 int edit_field(field_descriptor& field) {
@@ -110,8 +100,8 @@ int edit_field(field_descriptor& field) {
   while (editing) {
     set_cursor(row, column + n);
     read_key();
-    if (key_char == key_cr || key_char == key_esc) break;
-    if (key_char == key_backspace) {
+    if (key_char == keys::cr.ch || key_char == keys::esc.ch) break;
+    if (key_char == keys::backspace.ch) {
       // Backspace is Del one place further left.
       if (n < 1) {
         beep();
@@ -119,7 +109,7 @@ int edit_field(field_descriptor& field) {
       }
       --n;
       key_char = 0;
-      key_scan = scan_delete;
+      key_scan = scan::del;
     }
     if (key_char != 0) {
       int ch = n < length ? accepted_character(field.type, n, key_char) : refused;
@@ -133,23 +123,23 @@ int edit_field(field_descriptor& field) {
       continue;
     }
     switch (key_scan) {
-      case scan_up:
-      case scan_page_up:
-      case scan_down:
-      case scan_page_down:
+      case scan::up:
+      case scan::page_up:
+      case scan::down:
+      case scan::page_down:
         if (field.type <= 0) editing = false;  // the form moves to another field
         else beep();
         break;
-      case scan_left:
+      case scan::left:
         if (n == 0) beep(); else --n;
         break;
-      case scan_right:
+      case scan::right:
         if (n == length) beep(); else ++n;
         break;
-      case scan_end:
+      case scan::end:
         n = trimmed_length(text);
         break;
-      case scan_insert:
+      case scan::insert:
         if (n < length - 1) {
           std::memmove(text + n + 1, text + n, static_cast<std::size_t>(length - 1 - n));
           text[n] = ' ';
@@ -158,10 +148,10 @@ int edit_field(field_descriptor& field) {
           beep();
         }
         break;
-      case scan_delete:
+      case scan::del:
         if (n < length) delete_at(n); else beep();
         break;
-      case scan_ctrl_end:
+      case scan::ctrl_end:
         if (n < length) {
           std::memset(text + n, ' ', static_cast<std::size_t>(length - n));
           redraw_from(n);
@@ -212,7 +202,7 @@ int input_in_range(field_descriptor& field, long low, long high) {
   }
   for (;;) {
     edit_field(field);
-    if (key_char == key_esc) return 1;
+    if (key_char == keys::esc.ch) return 1;
     if (field.text[0] == '?') return -1;
     long value = parse_decimal(field.text);
     if (low <= value && value <= high) return 0;

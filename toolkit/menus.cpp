@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "toolkit/screen.h"
 
 const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
@@ -15,9 +16,6 @@ char message_buffer[message_buffer_size];
 char scratch_buffer[scratch_buffer_size];
 
 namespace {
-
-inline constexpr int key_cr = 13, key_esc = 27, key_blank = 32;
-inline constexpr int scan_up = 72, scan_down = 80, scan_left = 75, scan_right = 77;
 
 // The longest text that fits into a message box of 80 columns.
 inline constexpr int message_text_limit = 76;
@@ -62,7 +60,7 @@ void message_box(const char* text, const char* answer_line, bool escape_answers)
   flush_keyboard();
   for (;;) {
     read_key();
-    if (key_char == key_cr || (escape_answers && key_char == key_esc)) break;
+    if (key_char == keys::cr.ch || (escape_answers && key_char == keys::esc.ch)) break;
     beep();
   }
   clear_rows(24, 25);
@@ -83,7 +81,7 @@ int entry_length(const char* entry) { return entry ? static_cast<int>(std::strle
 // direction move one entry and stop at the ends, every other key leaves it.
 int moved_selection(int current, int count, const char* const* entries, int back_scan,
                     int forward_scan) {
-  if (key_char == key_blank) return current < count ? current + 1 : 1;
+  if (key_char == keys::blank.ch) return current < count ? current + 1 : 1;
   if (key_char != 0) {
     int found = find_by_initial(key_char, count, current, entries);
     return found != 0 ? found : current;
@@ -112,6 +110,14 @@ void show_message(const char* text) { message_box(text, " Bitte CR-Taste drücke
 
 void ask_retry(const char* text) { message_box(text, " CR=wiederholen, ESC=abbrechen "_cp, true); }
 
+bool run_with_retry(int (*operation)()) {
+  while (operation() != 0) {
+    ask_retry(message_buffer);
+    if (key_char == keys::esc.ch) return false;
+  }
+  return true;
+}
+
 void wait_any_key(int row, int column) { wait_with_text(row, column, "Bitte eine Taste drücken "_cp); }
 
 void wait_any_key_more(int row, int column) {
@@ -123,7 +129,7 @@ void wait_cr_or_esc(int row, int column) {
   flush_keyboard();
   for (;;) {
     read_key();
-    if (key_char == key_cr || key_char == key_esc) return;
+    if (key_char == keys::cr.ch || key_char == keys::esc.ch) return;
     beep();
   }
 }
@@ -161,7 +167,7 @@ void clear_with_title(const char* text) {
 int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
                   const char* const* entries, int escape_leaves) {
   int saved_help = help_index;
-  help_index = escape_leaves == 0 ? 1 : 2;
+  help_index = escape_leaves == 0 ? help_menu_end : help_menu_back;
   clear_screen();
   draw_title(1, title);
   int current = initial;
@@ -174,15 +180,15 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
     set_cursor(first_row + count * step, column + 1);
     read_key();
     int old = current;
-    if (key_char == key_cr) break;
-    if (key_char == key_esc) {
+    if (key_char == keys::cr.ch) break;
+    if (key_char == keys::esc.ch) {
       if (escape_leaves != 0) {
         current = 0;
         break;
       }
       current = count;
     } else {
-      current = moved_selection(current, count, entries, scan_up, scan_down);
+      current = moved_selection(current, count, entries, scan::up, scan::down);
     }
     show_move(old, current, draw);
   }
@@ -207,18 +213,18 @@ int choice_line(int count, int initial, int row, int column, const char* prompt,
   for (int i = 1; i <= count; ++i) draw(i, i == initial ? attribute_selected : attribute_normal);
   int xe = entry_column(count + 1);
   int saved_help = help_index;
-  help_index = 3;
+  help_index = help_choice;
   flush_keyboard();
   int current = initial;
   for (;;) {
     set_cursor(row, xe);
     read_key();
     int old = current;
-    if (key_char == key_cr) break;
-    if (key_char == key_esc) {
+    if (key_char == keys::cr.ch) break;
+    if (key_char == keys::esc.ch) {
       if (escape_choice != 0) current = escape_choice;
     } else {
-      current = moved_selection(current, count, entries, scan_left, scan_right);
+      current = moved_selection(current, count, entries, scan::left, scan::right);
     }
     show_move(old, current, draw);
   }

@@ -24,12 +24,23 @@ extern const char* const text_result_range;
 extern const char* const text_delete_position;
 extern const char* const text_nothing_saved;
 
+// The help lines 1 to 5 of the table in toolkit/screen.h, as install_menu_texts fills them.
+inline constexpr int help_menu_end = 1;      // "ESC=Ende. Auswählen mit: ..."
+inline constexpr int help_menu_back = 2;     // "ESC=zurück. Auswählen mit: ..."
+inline constexpr int help_choice = 3;        // "Auswählen mit: ..."
+inline constexpr int help_editing = 4;       // "ESC=Fertig. Editieren mit: ..."
+inline constexpr int help_single_value = 5;  // "ESC = Abbrechen/Zurück"
+
 // Installs the help lines 1 to 5 and the error texts (part of start_toolkit).
 void install_menu_texts();
 
 // Message boxes.
 void show_message(const char* text);
 void ask_retry(const char* text);
+// Runs `operation` (a load, save, create or open that returns 0 or an error number and leaves
+// its message in message_buffer) until it succeeds or the user gives up: after each failure
+// ask_retry shows the message; CR repeats exactly that operation, ESC gives up. True on success.
+bool run_with_retry(int (*operation)());
 void wait_any_key(int row, int column);
 void wait_any_key_more(int row, int column);
 void wait_cr_or_esc(int row, int column);

@@ -194,15 +194,21 @@ void flush_keyboard() {
 }
 
 int poll_for_escape() {
-  if (key_char == 27) return 27;
+  if (key_char == keys::esc.ch) return 27;
   for (int reads = 0; reads < 15 && keyboard_pending(); ++reads) {
     key_char = console_read_raw();
-    if (key_char == 27) break;
+    if (key_char == keys::esc.ch) break;
   }
   return key_char;
 }
 
 // ---- Text helpers ----
+
+void copy_cut(char* target, const char* source, int width) {
+  int k = 0;
+  for (; source && k < width && source[k]; ++k) target[k] = source[k];
+  target[k] = 0;
+}
 
 int trimmed_length(const char* text) {
   int length = text_length(text);

@@ -66,6 +66,9 @@ void flush_keyboard();
 int poll_for_escape();
 
 // Text helpers (NUL-terminated CP437 strings).
+// Copies at most `width` characters of source into target (room for width + 1 bytes) and ends
+// the copy with its terminator; a null source gives the empty text.
+void copy_cut(char* target, const char* source, int width);
 int trimmed_length(const char* text);
 int pad_to_length(char* text, int n);
 int upper_char(int ch);

@@ -14,11 +14,13 @@ const char* const text_delete_position = "Diese Position löschen ? "_cp;
 const char* const text_nothing_saved = "Es gab nichts zu speichern";
 
 void install_menu_texts() {
-  help_lines[1] = "ESC=Ende. Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
-  help_lines[2] = "ESC=zurück. Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
-  help_lines[3] = "Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
-  help_lines[4] = "ESC=Fertig. Editieren mit: Pfeil auf/ab, PGUP, PGDN";
-  help_lines[5] = "ESC = Abbrechen/Zurück"_cp;
+  help_lines[help_menu_end] =
+      "ESC=Ende. Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
+  help_lines[help_menu_back] =
+      "ESC=zurück. Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
+  help_lines[help_choice] = "Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
+  help_lines[help_editing] = "ESC=Fertig. Editieren mit: Pfeil auf/ab, PGUP, PGDN";
+  help_lines[help_single_value] = "ESC = Abbrechen/Zurück"_cp;
 
   for (const char*& text : error_texts) text = "";
   error_texts[1] = "Bitte Zahl < 21 400 000 eingeben";

@@ -11,6 +11,7 @@
 #include "config/configuration.h"
 #include "platform/cp437.h"
 #include "toolkit/menus.h"
+#include "toolkit/screen.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ void create_article_files() {
   NewArticle rows[demo_article_count] = {};
   for (int k = 0; k < demo_article_count; ++k) {
     const DemoArticle& article = demo_articles[k];
-    std::snprintf(rows[k].article_number, sizeof rows[k].article_number, "%s", article.number);
-    std::snprintf(rows[k].description, sizeof rows[k].description, "%s", article.description);
+    copy_cut(rows[k].article_number, article.number, article_number_length);
+    copy_cut(rows[k].description, article.description, description_length);
     rows[k].price = article.price;
     rows[k].vat_key = article.vat_key;
   }

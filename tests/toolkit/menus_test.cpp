@@ -299,6 +299,48 @@ TEST_F(Menus, AskRetryWidensTheAnswerLineToTheText) {
   EXPECT_EQ(headless_beeps(), 4);
 }
 
+// An operation for run_with_retry that fails (error 12, its message in message_buffer) until
+// it has been called `operation_failures` times.
+int operation_calls = 0;
+int operation_failures = 0;
+int counted_operation() {
+  ++operation_calls;
+  if (operation_calls > operation_failures) return 0;
+  join_texts("Fehler beim Lesen von ", "C:/DATEN/BELVIN.SYS", "");
+  return 12;
+}
+
+TEST_F(Menus, RunWithRetryRepeatsTheOperationOnCrAndGivesUpOnEsc) {
+  struct Case {
+    const char* name;
+    int failures;
+    std::initializer_list<KeyCode> answers;
+    bool succeeded;
+    int calls;
+  } cases[] = {
+      {"at once", 0, {}, true, 1},
+      {"after two retries", 2, {keys::cr, keys::cr}, true, 3},
+      {"given up", 5, {keys::cr, keys::esc}, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_toolkit();
+    operation_calls = 0;
+    operation_failures = c.failures;
+    for (KeyCode answer : c.answers) {
+      headless_check([] {
+        EXPECT_EQ(headless_text(24, 1, 44), "  Fehler beim Lesen von C:/DATEN/BELVIN.SYS ");
+        EXPECT_EQ(headless_text(25, 1, 32), "  CR=wiederholen, ESC=abbrechen ");
+      });
+      headless_key(answer);
+    }
+    EXPECT_EQ(run_with_retry(counted_operation), c.succeeded);
+    EXPECT_EQ(operation_calls, c.calls);
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_TRUE(row_blank(24));
+  }
+}
+
 TEST_F(Menus, MessageBoxHelpLineAndTypedAheadKeys) {
   help_index = 5;
   headless_type_ahead(keys::cr);  // typed before the message appeared: discarded

@@ -86,6 +86,30 @@ TEST(FindByInitial, StepsThroughMatchesFromTheEntryAfterTheCurrent) {
         << "key " << c.key << " from " << c.current;
 }
 
+TEST(CopyCut, CopiesUpToTheWidthAndWritesNothingBehindTheTerminator) {
+  struct Case {
+    const char* source;
+    int width;
+    std::string copied;
+  } cases[] = {
+      {"Kasse", 10, "Kasse"},      // shorter than the width
+      {"Kasse", 5, "Kasse"},       // exactly the width
+      {"Kassenbon", 5, "Kasse"},   // cut
+      {"Müller"_cp, 2, std::string("M") + '\x81'},  // CP437 bytes are copied as they are
+      {"", 4, ""},
+      {nullptr, 4, ""},            // no text
+      {"abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    char out[16];
+    std::memset(out, '#', sizeof out);
+    copy_cut(out, c.source, c.width);
+    EXPECT_EQ(std::string(out), c.copied) << (c.source ? escaped(c.source) : "null");
+    for (std::size_t k = c.copied.size() + 1; k < sizeof out; ++k)
+      EXPECT_EQ(out[k], '#') << "byte " << k << " of " << (c.source ? escaped(c.source) : "null");
+  }
+}
+
 TEST(PadToLength, PadsAndCuts) {
   char text[32];
   std::strcpy(text, "12");
