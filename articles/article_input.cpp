@@ -80,7 +80,8 @@ int article_number_input(field_descriptor& field, int mode, int list_row, int li
       beep();
       continue;
     }
-    search_cursor = IndexCursor{};
+    // Only the number is replaced: a search that finds nothing leaves the record number of the
+    // article found before, which article maintenance still needs when it asks for a new number.
     copy_cut(search_cursor.article_number, field.text, article_number_length);
     if (search_cursor.article_number[0] == 0) {
       if (!required) return 0;

@@ -15,7 +15,7 @@ inline constexpr int number_new_required = 21;
 
 // The search cursor that the input fills: after a search the typed number, its folded key and
 // the slot (of the entry found, or where the number would stand), with the record number when
-// found.
+// found; a number that is not found leaves the record number as it was.
 extern IndexCursor search_cursor;
 
 // Returns 0 with the number in the descriptor's text and the ending key in key_char (27: ESC).

@@ -185,6 +185,28 @@ TEST_F(ArticleInput, NewNumberGivesItsPlace) {
   }
 }
 
+// As for a new number of a stored article: the first input finds the article, the second takes
+// a number that is not stored; the cursor then gives the new number's place and still the
+// record number of the article found.
+TEST_F(ArticleInput, NumberNotFoundKeepsTheRecordNumberOfTheSearchBefore) {
+  stock({{"4711", 3}, {"abc", 1}, {"MULLER", 2}});
+  field_descriptor field = number_field(1);
+  headless_type("ABC");
+  headless_key(keys::cr);
+  ASSERT_EQ(input(field, number_known_required), 0);
+  ASSERT_EQ(search_cursor.slot, 2);
+  ASSERT_EQ(search_cursor.record_number, 1);
+
+  field_descriptor new_number = number_field(1);
+  headless_type("Zange");
+  headless_key(keys::cr);
+  EXPECT_EQ(input(new_number, number_new), 0);
+  EXPECT_EQ(std::string(search_cursor.article_number), "Zange");
+  EXPECT_EQ(std::string(search_cursor.folded_key), "ZANGE        ");
+  EXPECT_EQ(search_cursor.slot, 4);
+  EXPECT_EQ(search_cursor.record_number, 1);
+}
+
 TEST_F(ArticleInput, EmptyNumber) {
   stock({{"4711", 1}});
   for (int mode : {number_known, number_new}) {
