@@ -3,9 +3,11 @@
 // its preselection, the receipt on the printer file and the booking in the day file.
 #include "register/completion.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -71,6 +73,34 @@ void ok_with_one_article() {
   key_article("4711", "1");
   headless_key(keys::esc);
   headless_key(keys::cr);
+}
+
+// A fresh console with no receipt printed and no day file yet, then the sale of one article up
+// to the closing choice: "Ok", no discount, "Bar", text 1, paid 20.00.
+void restart_at_closing_choice(const std::string& printer) {
+  headless_start();
+  ::unlink(printer.c_str());
+  dos_remove_file("C:/DATEN/T_050391.DAT");
+  ok_with_one_article();
+  cr(3);
+  type_line("20");
+}
+
+// The answer to a retry question of the booking: CR, after which the next sale waits on a fresh
+// screen with the day file open and is left; or ESC, which leaves the sale at once.
+void answer_retry(bool retry) {
+  if (!retry) {
+    headless_key(keys::esc);
+    return;
+  }
+  cr();
+  headless_check([] {
+    EXPECT_EQ(headless_row_utf8(25), std::string(80, ' '));
+    expect_cursor(4, 5);
+    EXPECT_TRUE(line_is_empty(1));
+    EXPECT_TRUE(day_file.file.is_open());
+  });
+  leave_sale();
 }
 
 }  // namespace
@@ -207,14 +237,8 @@ TEST_F(SaleTest, ClosingChoicePreselection) {
   } cases[] = {{'1', 1, true, true}, {'2', 2, true, false}, {'3', 3, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.digit);
-    headless_start();
-    ::unlink(printer.c_str());
-    dos_remove_file("C:/DATEN/T_050391.DAT");
     shop_settings.sale_sequence[4] = c.digit;
-    key_article("4711", "1");
-    headless_key(keys::esc);
-    cr(4);
-    type_line("20");
+    restart_at_closing_choice(printer);
     headless_check([&c] { expect_closing_choice(c.selected); });
     cr();
     headless_check([] { expect_cursor(4, 5); });
@@ -361,4 +385,73 @@ TEST_F(SaleTest, DiscountRoundedToZeroShowsABlankAmountAndPrintsNoDiscount) {
   EXPECT_NE(out.find("Endsumme           DM        0.04"), std::string::npos);
   EXPECT_EQ(out.find("Rabatt"), std::string::npos);
   EXPECT_EQ(out.find("Gesamtsumme"), std::string::npos);
+}
+
+// A booking that fails shows its message with the retry question: CR books the receipt again,
+// once, without printing it again; ESC leaves the sale with the receipt printed and the day
+// file as it was.
+TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "CR" : "ESC");
+    restart_at_closing_choice(printer);
+    // The day file can no longer be written.
+    headless_check([] {
+      day_file.file.close();
+      ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::read_binary));
+    });
+    cr();  // "Drucken und speichern"
+    headless_check([this] {
+      expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+      EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
+      EXPECT_EQ(count(printed(), "Kassenbon"), 1);
+      EXPECT_EQ(day_file_bytes(), empty_day_file);
+      day_file.file.close();
+      ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::update_binary));
+    });
+    answer_retry(retry);
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_FALSE(day_file.file.is_open());
+    EXPECT_EQ(count(printed(), "Kassenbon"), 1);
+    std::string file = day_file_bytes();
+    if (retry) {
+      ASSERT_EQ(file.size(), 3u * 56u);
+      EXPECT_EQ(escaped(file.substr(0, 28)), escaped(day_header(2, 1, 12.95, 0.0)));
+      EXPECT_EQ(escaped(file.substr(56, 56)), escaped(receipt_slot(1, 1295, 0, 1, 1)));
+    } else {
+      EXPECT_EQ(file, empty_day_file);
+    }
+  }
+}
+
+// The day file is opened again after every booking; when that fails, CR opens it again and the
+// next sale begins, ESC leaves the sale. The booked receipt stays in the file either way.
+TEST_F(SaleTest, FailedReopeningAfterTheBookingIsRepeatedWithCrAndGivenUpWithEsc) {
+  const std::string path = data("T_050391.DAT"), aside = data("BOOKED.DAT");
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "CR" : "ESC");
+    ::unlink(aside.c_str());
+    restart_at_closing_choice(printer);
+    // The open file is booked into under another name; its own name becomes a directory.
+    headless_check([&path, &aside] {
+      ASSERT_EQ(std::rename(path.c_str(), aside.c_str()), 0);
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    });
+    headless_type("S");
+    cr();
+    headless_check([&path, &aside] {
+      expect_message("Fehler beim Anlegen von C:/DATEN/T_050391.DAT");
+      EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
+      EXPECT_FALSE(day_file.file.is_open());
+      ASSERT_EQ(::rmdir(path.c_str()), 0);
+      ASSERT_EQ(std::rename(aside.c_str(), path.c_str()), 0);
+    });
+    answer_retry(retry);
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_FALSE(day_file.file.is_open());
+    std::string file = day_file_bytes();
+    ASSERT_EQ(file.size(), 3u * 56u);
+    EXPECT_EQ(escaped(file.substr(0, 28)), escaped(day_header(2, 1, 12.95, 0.0)));
+  }
 }

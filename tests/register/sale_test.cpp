@@ -325,6 +325,31 @@ TEST_F(SaleTest, UnknownArticleNumberIsRefused) {
   EXPECT_TRUE(line_is_empty(1));
 }
 
+// The index knows the number, the data file has no record for it: the read error is shown and
+// nothing of the article is taken, so the position check asks for a description.
+TEST_F(SaleTest, ArticleWhoseRecordCannotBeReadIsReportedAndNotTaken) {
+  write_host_file(data("DATEN.DAT"), data_file({sale_test_articles[0]}));
+  type_line("müsli"_cp);
+  headless_check([] { expect_message("C:/DATEN/DATEN.DAT ist nicht vorhanden"); });
+  cr();
+  headless_check([] {
+    expect_cursor(4, 19);
+    EXPECT_EQ(headless_text(4, 18, 3), "·1 ");
+    EXPECT_STREQ(line_table[1].description, "");
+    EXPECT_EQ(line_table[1].price, 0);
+    EXPECT_EQ(line_table[1].vat_key, 0);
+  });
+  headless_key(keys::esc);
+  headless_check([] { expect_message("Bitte Bezeichnung eingeben"); });
+  cr();
+  answer_yes();
+  headless_check([] { expect_article_field(4, 1); });
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_TRUE(line_is_empty(1));
+}
+
 TEST_F(SaleTest, QuestionMarkOpensTheKeyListBelowTheWindow) {
   type_line("?");
   headless_check([] {
