@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "register/day_file.h"
@@ -454,4 +455,50 @@ TEST_F(SaleTest, FailedReopeningAfterTheBookingIsRepeatedWithCrAndGivenUpWithEsc
     ASSERT_EQ(file.size(), 3u * 56u);
     EXPECT_EQ(escaped(file.substr(0, 28)), escaped(day_header(2, 1, 12.95, 0.0)));
   }
+}
+
+// The discount takes two digits at column 11, the payment up to twelve characters of an amount
+// at column 62, bounded to 21 400 000 before the point.
+TEST_F(SaleTest, DiscountAndPaymentFields) {
+  ok_with_one_article();
+  auto beeps = std::make_shared<int>(0);
+  headless_check([beeps] {
+    expect_cursor(16, 11);
+    EXPECT_EQ(headless_text(16, 10, 4), "·  ·");
+    *beeps = headless_beeps();
+  });
+  headless_type("-.5");
+  headless_check([beeps] {
+    EXPECT_EQ(headless_beeps(), *beeps + 2);
+    EXPECT_EQ(headless_text(16, 10, 4), "·5 ·");
+  });
+  headless_type("07");  // the field is full after two digits: the 7 beeps
+  headless_check([beeps] {
+    EXPECT_EQ(headless_beeps(), *beeps + 3);
+    EXPECT_EQ(headless_text(16, 10, 4), "·50·");
+  });
+  cr(3);
+  headless_check([beeps] {
+    EXPECT_EQ(screen_text(16, 41), "abzgl. 50% Rabatt  DM       -6.48");
+    expect_cursor(20, 62);
+    EXPECT_EQ(headless_text(20, 61, 14), "·            ·");
+    *beeps = headless_beeps();
+  });
+  headless_type("-");
+  headless_check([beeps] { EXPECT_EQ(headless_beeps(), *beeps + 1); });
+  type_line("21400001");
+  headless_check([] { expect_message("Eingabe bitte von -21400000 bis 21400000"); });
+  cr();
+  headless_check([] {
+    expect_cursor(20, 62);
+    EXPECT_EQ(headless_text(20, 61, 14), "·            ·");
+  });
+  type_line("21400000.99");
+  headless_check([] {
+    EXPECT_EQ(screen_text(20, 41), "Zahlung            DM 21400000.99");
+    EXPECT_EQ(screen_text(22, 41), "Rückgeld           DM 21399994.52");
+  });
+  headless_keys({keys::esc, keys::cr});
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
 }

@@ -4,6 +4,7 @@
 // the end prompt.
 #include "register/sale.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,66 @@ TEST_F(SaleTest, LineTotals) {
     EXPECT_EQ(line_table[1].quantity, c.stored_quantity);
     EXPECT_EQ(line_table[1].total, c.total);
   }
+}
+
+// The fields of a position in their order: input column and length (the two markers), a
+// character the field refuses, and a value beyond its range with the range message, after which
+// the field is asked again from its initial text.
+struct PositionFieldCase {
+  const char* name;
+  int column;
+  int length;
+  const char* refused;
+  const char* beyond;     // nullptr: no range beyond the field
+  const char* message;
+  const char* valid;      // typed before CR to go on to the next field
+};
+
+TEST_F(SaleTest, FieldsOfAPositionWithTheirColumnsCharactersAndRanges) {
+  const PositionFieldCase fields[] = {
+      {"article number", 5, 13, "~", nullptr, nullptr, ""},
+      {"quantity", 19, 10, ".", "1000000", "Eingabe bitte von -999999 bis 999999", ""},
+      {"description", 30, 20, "~", nullptr, nullptr, "Tee"},
+      {"price", 51, 10, "-", "10000000", "Eingabe bitte von 0 bis 9999999", "2.50"},
+      {"total", 62, 12, "?", "-21400001", "Eingabe bitte von -21400000 bis 21400000", ""},
+      {"VAT key", 76, 1, "-", nullptr, nullptr, "1"},
+  };
+  for (const PositionFieldCase& f : fields) {
+    auto expect_field = [&f] {
+      SCOPED_TRACE(f.name);
+      expect_cursor(4, f.column);
+      EXPECT_EQ(headless_text(4, f.column - 1, 1), "·") << headless_screen_utf8();
+      EXPECT_EQ(headless_text(4, f.column + f.length, 1), "·") << headless_screen_utf8();
+    };
+    auto beeps = std::make_shared<int>(0);
+    headless_check([expect_field, beeps] {
+      expect_field();
+      *beeps = headless_beeps();
+    });
+    headless_type(f.refused);
+    headless_check([&f, beeps] {
+      EXPECT_EQ(headless_beeps(), *beeps + 1) << f.name;
+      EXPECT_EQ(headless_cursor_column(), f.column) << f.name;
+    });
+    if (f.beyond != nullptr) {
+      retype(f.beyond);
+      headless_check([&f] { expect_message(f.message); });
+      cr();
+      headless_check(expect_field);
+    }
+    if (f.valid[0] != 0) headless_key(keys::ctrl_end);
+    type_line(f.valid);
+  }
+  headless_check([] { expect_article_field(5, 2); });
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  const LineRecord& line = line_table[1];
+  EXPECT_STREQ(line.description, "Tee");
+  EXPECT_EQ(line.quantity, 1);
+  EXPECT_EQ(line.price, 250);
+  EXPECT_EQ(line.total, 250);
+  EXPECT_EQ(line.vat_key, '1');
 }
 
 TEST_F(SaleTest, QuantityShownWithItsDecimals) {
