@@ -127,6 +127,18 @@ void resolve_in(const unsigned char* entries, long first, long last, const char*
   }
 }
 
+// The window of window_entries slots centred on `place`, kept within low .. high (a range wider
+// than the window).
+void window_around(long place, long low, long high, long& first, long& last) {
+  first = place - window_entries / 2;
+  if (first < low) first = low;
+  last = first + window_entries - 1;
+  if (last > high) {
+    last = high;
+    first = high - window_entries + 1;
+  }
+}
+
 }  // namespace
 
 int open_index_file(IndexFile& index, bool update, long whole_up_to) {
@@ -182,22 +194,16 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
     long first, last;
     bool estimated = false;
     bool from_estimate = false;
-    double along = extrapolate ? key_fraction(key, first_key, last_key) : 0;
     if (range <= final_entries) {
       first = low;
       last = high;
-    } else if (extrapolate && along == along) {
+    } else if (extrapolate) {
+      double along = key_fraction(key, first_key, last_key);
       double place = static_cast<double>(window_first) +
                      along * static_cast<double>(window_last - window_first);
       if (place < static_cast<double>(low)) place = static_cast<double>(low);
       if (place > static_cast<double>(high)) place = static_cast<double>(high);
-      first = static_cast<long>(place) - window_entries / 2;
-      if (first < low) first = low;
-      last = first + window_entries - 1;
-      if (last > high) {
-        last = high;
-        first = high - window_entries + 1;
-      }
+      window_around(static_cast<long>(place), low, high, first, last);
       estimated = true;
     } else if (windows > 0 && !have_high) {
       // The range runs to the end of the index: its last keys bound the next estimate.
@@ -212,13 +218,7 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
                                                                    have_high ? high_key : nullptr) *
                                                     static_cast<double>(range));
       if (place > high) place = high;
-      first = place - window_entries / 2;
-      if (first < low) first = low;
-      last = first + window_entries - 1;
-      if (last > high) {
-        last = high;
-        first = high - window_entries + 1;
-      }
+      window_around(place, low, high, first, last);
       estimated = true;
       from_estimate = !bisect;
     }
