@@ -97,6 +97,8 @@ void show_amount(int row, const char* label, std::int32_t amount, int show_zero)
 bool ask_payment() {
   completion.payment = 0;
   if (!asks(sequence_ask_amount_paid)) return true;
+  // A single value, also when no discount was asked before (the entry's help would still stand).
+  help_index = help_single_value;
   print_at(payment_row, amount_column, "Zahlung");
   std::int32_t change = 0;
   for (;;) {

@@ -367,6 +367,26 @@ TEST_F(SaleTest, EscInTheDiscountAndThePaymentAsksToCancel) {
   EXPECT_FALSE(host_file_exists(printer));
 }
 
+// Without the discount question the payment is the first single value of the completion: its
+// help is that of single values, not the position entry's.
+TEST_F(SaleTest, PaymentWithoutDiscountHasTheHelpOfASingleValue) {
+  std::memcpy(shop_settings.sale_sequence, "0001100000", 10);
+  ok_with_one_article();
+  headless_check([] {
+    expect_cursor(20, 62);
+    EXPECT_EQ(help_index, 5);
+  });
+  headless_key(keys::f1);
+  headless_check([] {
+    EXPECT_NE(screen_text(25).find(" ESC = Abbrechen/Zurück "), std::string::npos) << screen_text(25);
+  });
+  type_line("20");
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
 TEST_F(SaleTest, DiscountRoundedToZeroShowsABlankAmountAndPrintsNoDiscount) {
   key_manual("1", "Bonbon", "0.04", "1");
   headless_key(keys::esc);
