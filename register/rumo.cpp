@@ -79,6 +79,7 @@ void run_rumo() {
   start_toolkit();
   reset_configuration();
   main_menu_entry = 1;
+  report_menu_entry = 1;
   if (load_startup_configuration() == 0) {
     take_system_date();
     for (;;) {
@@ -87,7 +88,7 @@ void run_rumo() {
       if (entry < 1) continue;
       main_menu_entry = entry;
       if (entry == 1) run_sale(function_title(1));
-      else if (entry == 2) output_values(function_title(2));
+      else if (entry == 2) report_menu(function_title(2));
       else if (entry == 3) maintain_articles(function_title(3));
       else if (entry == 4) run_utilities(function_title(4));
       else break;
