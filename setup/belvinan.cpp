@@ -16,7 +16,7 @@ namespace {
 
 inline constexpr int entry_count = 9;
 inline constexpr int entry_end = 9;
-inline constexpr int menu_first_row = 4, menu_column = 10, menu_step = 2;
+inline constexpr int setup_menu_first_row = 4;  // the nine entries from row 4
 inline constexpr int entry_text_offset = 3;  // "1  Grund-Dateien anlegen": the title after "1  "
 
 const char* const menu_entries[entry_count + 1] = {
@@ -76,7 +76,7 @@ void run_belvinan() {
     return;
   }
   for (;;) {
-    int entry = vertical_menu(entry_count, setup_menu.last_entry, menu_first_row, menu_column,
+    int entry = vertical_menu(entry_count, setup_menu.last_entry, setup_menu_first_row, menu_column,
                               menu_step, "Grundwerte eingeben/ändern"_cp, menu_entries, 0);
     if (entry < 1 || entry == entry_end) break;
     setup_menu.last_entry = entry;
