@@ -183,7 +183,7 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
     if (key_char == keys::cr.ch) break;
     if (key_char == keys::esc.ch) {
       if (escape_leaves != menu_escape_to_last) {
-        current = menu_no_entry;
+        current = no_entry;
         break;
       }
       current = count;

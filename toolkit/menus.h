@@ -55,13 +55,14 @@ void draw_title(int row, const char* text);
 void clear_with_title(const char* text);
 
 // Menus and choices. Entry tables are numbered 1 to count: entries[0] is unused.
+// No entry: what a menu left with ESC returns, and what a menu or choice line opened on no
+// entry returns for a CR before any move.
+inline constexpr int no_entry = 0;
 
 // Where the programs' menus stand: column 10, an entry every second row from row 5.
 inline constexpr int menu_first_row = 5, menu_column = 10, menu_step = 2;
 // escape_leaves: ESC selects the last entry (the programs' "E  Ende"), or leaves the menu.
 inline constexpr int menu_escape_to_last = 0, menu_escape_leaves = 1;
-// What the menu returns when it was left with ESC (or opened on no entry and confirmed).
-inline constexpr int menu_no_entry = 0;
 int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
                   const char* const* entries, int escape_leaves);
 
