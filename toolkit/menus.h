@@ -70,10 +70,10 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
 inline constexpr int finish_confirm = 0;  // the chosen entry is redrawn in attribute 240
 inline constexpr int finish_erase = 1;    // the whole line, prompt and entries, is erased
 inline constexpr int finish_keep = 2;     // the line stays, the chosen entry in attribute 112
-// Plus an entry number k: erased when entry k was chosen, otherwise as finish_confirm or
-// finish_keep.
+// Plus an entry number k (finish_erase_entry_or_keep + 2): erased when entry k was chosen,
+// otherwise as finish_confirm or finish_keep.
 inline constexpr int finish_erase_entry_or_confirm = 10, finish_erase_entry_or_keep = 20;
-// escape_choice: ESC selects no entry (it beeps).
+// An escape_choice of no entry: ESC moves nothing (it beeps).
 inline constexpr int no_escape_choice = 0;
 int choice_line(int count, int initial, int row, int column, const char* prompt,
                 const char* const* entries, int finish, int escape_choice);
