@@ -22,6 +22,7 @@ int main_menu_entry = 1;
 namespace {
 
 constexpr int main_menu_count = 5;
+constexpr int entry_sale = 1, entry_output = 2, entry_articles = 3, entry_utilities = 4;
 const char* const main_menu_entries[main_menu_count + 1] = {
     nullptr,
     "1  Barverkauf",
@@ -78,18 +79,19 @@ void take_system_date() {
 void run_rumo() {
   start_toolkit();
   reset_configuration();
-  main_menu_entry = 1;
+  main_menu_entry = entry_sale;
   if (load_startup_configuration() == 0) {
     take_system_date();
     for (;;) {
-      int entry = vertical_menu(main_menu_count, main_menu_entry, 5, 10, 2, "Programmwahl",
-                                main_menu_entries, 0);
-      if (entry < 1) continue;
+      int entry = vertical_menu(main_menu_count, main_menu_entry, menu_first_row, menu_column,
+                                menu_step, "Programmwahl", main_menu_entries,
+                                menu_escape_to_last);
+      if (entry <= no_entry) continue;
       main_menu_entry = entry;
-      if (entry == 1) run_sale(function_title(1));
-      else if (entry == 2) output_values(function_title(2));
-      else if (entry == 3) maintain_articles(function_title(3));
-      else if (entry == 4) run_utilities(function_title(4));
+      if (entry == entry_sale) run_sale(function_title(entry_sale));
+      else if (entry == entry_output) output_values(function_title(entry_output));
+      else if (entry == entry_articles) maintain_articles(function_title(entry_articles));
+      else if (entry == entry_utilities) run_utilities(function_title(entry_utilities));
       else break;
     }
   }

@@ -167,7 +167,7 @@ void clear_with_title(const char* text) {
 int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
                   const char* const* entries, int escape_leaves) {
   int saved_help = help_index;
-  help_index = escape_leaves == 0 ? help_menu_end : help_menu_back;
+  help_index = escape_leaves == menu_escape_to_last ? help_menu_end : help_menu_back;
   clear_screen();
   draw_title(1, title);
   int current = initial;
@@ -182,8 +182,8 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
     int old = current;
     if (key_char == keys::cr.ch) break;
     if (key_char == keys::esc.ch) {
-      if (escape_leaves != 0) {
-        current = 0;
+      if (escape_leaves != menu_escape_to_last) {
+        current = no_entry;
         break;
       }
       current = count;
@@ -222,19 +222,19 @@ int choice_line(int count, int initial, int row, int column, const char* prompt,
     int old = current;
     if (key_char == keys::cr.ch) break;
     if (key_char == keys::esc.ch) {
-      if (escape_choice != 0) current = escape_choice;
+      if (escape_choice != no_escape_choice) current = escape_choice;
     } else {
       current = moved_selection(current, count, entries, scan::left, scan::right);
     }
     show_move(old, current, draw);
   }
-  if (finish >= 20)
-    finish = current == finish - 20 ? 1 : 2;
-  else if (finish >= 10)
-    finish = current == finish - 10 ? 1 : 0;
-  if (finish == 0)
+  if (finish >= finish_erase_entry_or_keep)
+    finish = current == finish - finish_erase_entry_or_keep ? finish_erase : finish_keep;
+  else if (finish >= finish_erase_entry_or_confirm)
+    finish = current == finish - finish_erase_entry_or_confirm ? finish_erase : finish_confirm;
+  if (finish == finish_confirm)
     draw(current, attribute_confirmed);
-  else if (finish == 1)
+  else if (finish == finish_erase)
     clear_area(row, column, row, xe);
   help_index = saved_help;
   return current;
@@ -250,21 +250,23 @@ const char* const entries_save[] = {"", "Speichern", "Wiederholen", "Nicht speic
 }  // namespace
 
 int ask_input_correct(int row, int column, int initial, int finish) {
-  return choice_line(2, initial, row, column, "Eingabe richtig: ", entries_yes_no, finish, 2);
+  return choice_line(2, initial, row, column, "Eingabe richtig: ", entries_yes_no, finish,
+                     choice_no);
 }
 
 int ask_yes_no(int initial, int row, int column, const char* prompt, int finish) {
-  return choice_line(2, initial, row, column, prompt, entries_yes_no, finish, 2);
+  return choice_line(2, initial, row, column, prompt, entries_yes_no, finish, choice_no);
 }
 
 int ask_ok_repeat_cancel(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish, 3);
+  return choice_line(3, initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish,
+                     choice_cancel);
 }
 
 int ask_delete(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "", entries_delete, finish, 3);
+  return choice_line(3, initial, row, column, "", entries_delete, finish, choice_dont_delete);
 }
 
 int ask_save(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "", entries_save, finish, 3);
+  return choice_line(3, initial, row, column, "", entries_save, finish, choice_dont_save);
 }
