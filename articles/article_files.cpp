@@ -6,7 +6,7 @@
 #include "articles/index_search.h"
 #include "config/little_endian.h"
 #include "platform/files.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 ArticleFiles article_files;

@@ -4,7 +4,7 @@
 
 #include "articles/article_files.h"
 #include "config/little_endian.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 unsigned char index_block[index_block_bytes];
 

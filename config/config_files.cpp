@@ -1,6 +1,6 @@
 #include "config/config_files.h"
 
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 int config_file_error(int number, const char* path) {
   error_number = number;

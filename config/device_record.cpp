@@ -4,7 +4,7 @@
 #include "config/little_endian.h"
 #include "config/path_settings.h"
 #include "platform/printer.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 DeviceRecord printer_record;
 DeviceRecord screen_record;

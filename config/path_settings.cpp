@@ -4,7 +4,7 @@
 
 #include "config/config_files.h"
 #include "config/setting_line.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 PathSettings path_settings;
 char article_index_path[data_path_size];

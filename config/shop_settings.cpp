@@ -6,7 +6,7 @@
 #include "config/config_files.h"
 #include "config/path_settings.h"
 #include "config/setting_line.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 ShopSettings shop_settings;

@@ -3,7 +3,7 @@
 #include "config/config_files.h"
 #include "config/little_endian.h"
 #include "config/path_settings.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 VatTable vat_table;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "config/little_endian.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 DayFileState day_file;
 ReceiptHeader receipt_header;

@@ -13,6 +13,7 @@
 #include "register/startup.h"
 #include "register/utilities.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 int main_menu_entry = 1;
