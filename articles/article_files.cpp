@@ -11,22 +11,14 @@
 
 ArticleFiles article_files;
 
-int article_file_error(int number, const char* name) {
-  error_number = number;
-  format_file_error(number, name);
-  return number;
-}
-
 namespace {
-
-int fail(int number, const char* name) { return article_file_error(number, name); }
 
 // An article number as it goes into a message: without its padding blanks.
 int fail_number(int number, const char* article_number) {
   char text[article_number_size];
   copy_cut(text, article_number, article_number_length);
   text[trimmed_length(text)] = 0;
-  return fail(number, text);
+  return file_error(number, text);
 }
 
 long slot_offset(long slot) { return slot * index_record_length; }
@@ -44,19 +36,19 @@ struct DataFile {
 // (a count beyond the file's end is refused before anything behind it is read).
 int open_data_file(DataFile& data, bool update) {
   const char* path = article_files.data_path;
-  if (article_files.data_mode == 0) return fail(error_missing, path);
-  if (update && article_files.data_mode != article_update) return fail(error_write, path);
+  if (article_files.data_mode == 0) return file_error(error_missing, path);
+  if (update && article_files.data_mode != article_update) return file_error(error_write, path);
   if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return fail(error_missing, path);
+    return file_error(error_missing, path);
   unsigned char header[data_header_size];
-  if (!data.file.read_at(0, header, sizeof header)) return fail(error_read, path);
-  if (get_le16(header) != article_record_length) return fail(error_record_length, path);
+  if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
+  if (get_le16(header) != article_record_length) return file_error(error_record_length, path);
   data.records = get_le32(header + 2);
   data.deleted = get_le32(header + 6);
   long size = data.file.opened_size();
   if (data.records < 0 || size < 0 ||
       (data.records > 0 && record_offset(data.records + 1L) > size))
-    return fail(error_read, path);
+    return file_error(error_read, path);
   return 0;
 }
 
@@ -65,7 +57,8 @@ int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted
   put_le16(header, article_record_length);
   put_le32(header + 2, records);
   put_le32(header + 6, deleted);
-  if (!data.file.write_at(0, header, sizeof header)) return fail(error_write, article_files.data_path);
+  if (!data.file.write_at(0, header, sizeof header))
+    return file_error(error_write, article_files.data_path);
   data.records = records;
   data.deleted = deleted;
   return 0;
@@ -79,15 +72,15 @@ int write_article(DataFile& data, std::int32_t record_number, const ArticleRecor
   encode_article_part(record, bytes);
   std::size_t length = append ? article_record_length : article_part_size;
   if (!data.file.write_at(record_offset(record_number), bytes, length))
-    return fail(error_write, article_files.data_path);
+    return file_error(error_write, article_files.data_path);
   return 0;
 }
 
 // The record number must be one that was given out.
 int check_record_number(const DataFile& data, std::int32_t record_number) {
-  if (data.records < 1) return fail(error_no_entry, article_files.data_path);
+  if (data.records < 1) return file_error(error_no_entry, article_files.data_path);
   if (record_number < 1 || record_number > data.records)
-    return fail(error_missing, article_files.data_path);
+    return file_error(error_missing, article_files.data_path);
   return 0;
 }
 
@@ -97,30 +90,31 @@ int create_file(const char* path, const unsigned char* header, std::size_t lengt
   error_number = 0;
   {
     DosFile probe;
-    if (probe.open(path, FileMode::read_binary)) return fail(error_exists, path);
+    if (probe.open(path, FileMode::read_binary)) return file_error(error_exists, path);
   }
   // Exclusive: a file that exists but cannot be read is never truncated.
   DosFile file;
-  if (!file.open(path, FileMode::create_new_binary)) return fail(error_create, path);
+  if (!file.open(path, FileMode::create_new_binary)) return file_error(error_create, path);
   bool written = file.write(header, length) && file.flush_to_device();
   written = file.close() && written;
   if (!written) {
     // A file without its header would be refused by every later opening: take it away, so that
     // the next attempt creates it again.
     dos_remove_file(path);
-    return fail(error_write, path);
+    return file_error(error_write, path);
   }
-  if (!dos_sync_directory_of(path)) return fail(error_create, path);
+  if (!dos_sync_directory_of(path)) return file_error(error_create, path);
   return 0;
 }
 
 // The entry in `slot` of an open index decoded into `cursor`.
 int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
   const char* path = article_files.index_path;
-  if (index.count < 1) return fail(error_no_entry, path);
-  if (slot < 1 || slot > index.count) return fail(error_missing, path);
+  if (index.count < 1) return file_error(error_no_entry, path);
+  if (slot < 1 || slot > index.count) return file_error(error_missing, path);
   unsigned char bytes[index_record_length];
-  if (!index.file.read_at(slot_offset(slot), bytes, sizeof bytes)) return fail(error_read, path);
+  if (!index.file.read_at(slot_offset(slot), bytes, sizeof bytes))
+    return file_error(error_read, path);
   decode_index_entry(bytes, cursor);
   cursor.slot = slot;
   return 0;
@@ -152,7 +146,7 @@ int write_index_count(IndexFile& index, std::int32_t count) {
   put_le16(header, index_record_length);
   put_le32(header + 2, count);
   if (!index.file.write_at(0, header, sizeof header))
-    return fail(error_write, article_files.index_path);
+    return file_error(error_write, article_files.index_path);
   index.count = count;
   return 0;
 }
@@ -162,7 +156,7 @@ int write_entry(IndexFile& index, std::int32_t slot, const char* article_number,
   unsigned char bytes[index_record_length];
   encode_index_entry(article_number, record_number, bytes);
   if (!index.file.write_at(slot_offset(slot), bytes, sizeof bytes))
-    return fail(error_write, article_files.index_path);
+    return file_error(error_write, article_files.index_path);
   return 0;
 }
 
@@ -291,8 +285,8 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
   IndexFile index;
   if (int result = open_index_file(index, false, 0); result != 0) return result;
   const char* path = article_files.index_path;
-  if (index.count < 1) return fail(error_no_entry, path);
-  if (first_slot < 1 || first_slot > index.count) return fail(error_missing, path);
+  if (index.count < 1) return file_error(error_no_entry, path);
+  if (first_slot < 1 || first_slot > index.count) return file_error(error_missing, path);
   long available = static_cast<long>(index.count) - first_slot + 1;
   if (count > available) count = static_cast<int>(available);
   while (read < count) {
@@ -300,7 +294,7 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
     if (part > index_block_entries) part = index_block_entries;
     if (!index.file.read_at(slot_offset(first_slot + read), index_block,
                             static_cast<std::size_t>(part) * index_record_length))
-      return fail(error_read, path);
+      return file_error(error_read, path);
     for (int k = 0; k < part; ++k) {
       decode_index_entry(index_block + k * index_record_length, entries[read + k]);
       entries[read + k].slot = first_slot + read + k;
@@ -317,7 +311,7 @@ int read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord&
   if (int result = check_record_number(data, record_number); result != 0) return result;
   unsigned char bytes[article_part_size];
   if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
-    return fail(error_read, article_files.data_path);
+    return file_error(error_read, article_files.data_path);
   decode_article_part(bytes, record);
   return 0;
 }
@@ -355,14 +349,15 @@ int move_gap(std::int32_t from, std::int32_t to) {
   // Every slot that is read must be in use; the free place may lie just behind the last one.
   std::int32_t highest_read = to < from ? from - 1 : to;
   if (from < 1 || to < 1 || highest_read > index.count)
-    return fail(error_missing, article_files.index_path);
+    return file_error(error_missing, article_files.index_path);
   return move_gap_in(index, from, to);
 }
 
 int insert_article_batch(const NewArticle* rows, int count) {
   error_number = 0;
   if (count == 0) return 0;
-  if (count < 0 || count > article_batch_capacity) return fail(error_write, article_files.index_path);
+  if (count < 0 || count > article_batch_capacity)
+    return file_error(error_write, article_files.index_path);
 
   // The rows ready for the files, in ascending key order (1 to n).
   PreparedRow prepared[article_batch_capacity + 1];
@@ -397,8 +392,8 @@ int insert_article_batch(const NewArticle* rows, int count) {
   if (int result = open_data_file(data, true); result != 0) return result;
   const std::int32_t entries = index.count;
   const std::int32_t records = data.records;
-  if (entries > INT32_MAX - count) return fail(error_write, article_files.index_path);
-  if (records > INT32_MAX - count) return fail(error_write, article_files.data_path);
+  if (entries > INT32_MAX - count) return file_error(error_write, article_files.index_path);
+  if (records > INT32_MAX - count) return file_error(error_write, article_files.data_path);
 
   // Every key's place in the index as it stands; a key that is there already stops the batch
   // before anything is written.
@@ -419,7 +414,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
       encode_article_part(prepared[count - done - k].record, index_block + k * article_record_length);
     if (!data.file.write_at(record_offset(records + 1L + done), index_block,
                             static_cast<std::size_t>(part) * article_record_length))
-      return fail(error_write, article_files.data_path);
+      return file_error(error_write, article_files.data_path);
     done += part;
   }
 
@@ -444,7 +439,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
       }
       if (!index.file.write_at(slot_offset(place + first - 1L), index_block,
                                static_cast<std::size_t>(part) * index_record_length))
-        return fail(error_write, article_files.index_path);
+        return file_error(error_write, article_files.index_path);
       first += part;
     }
     j = k - 1;

@@ -16,9 +16,6 @@ extern unsigned char index_block[index_block_bytes];
 // An index up to this size is read whole by one read and searched in memory.
 inline constexpr long index_whole_read_bytes = 32768;
 
-// Sets error_number, composes the message and returns the number.
-int article_file_error(int number, const char* name);
-
 struct IndexFile {
   DosFile file;
   std::int32_t count = 0;

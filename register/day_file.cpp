@@ -13,11 +13,8 @@ ReceiptHeader receipt_header;
 
 namespace {
 
-int fail(int number) {
-  error_number = number;
-  format_file_error(number, day_file.path);
-  return number;
-}
+// A failure of the day file in use.
+int fail(int number) { return file_error(number, day_file.path); }
 
 void put_double(unsigned char* out, double value) {
   auto v = std::bit_cast<std::uint64_t>(value);

@@ -40,6 +40,12 @@ const char* format_file_error(int number, const char* name) {
   return compose_texts(message_buffer, message_buffer_size, text, name, "");
 }
 
+int file_error(int number, const char* path) {
+  error_number = number;
+  format_file_error(number, path);
+  return number;
+}
+
 const char* join_texts(const char* a, const char* b, const char* c) {
   return compose_texts(message_buffer, message_buffer_size, a, b, c);
 }

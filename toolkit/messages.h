@@ -29,6 +29,9 @@ const char* compose_texts(char* target, int size, const char* a, const char* b, 
 // The message of a file error in message_buffer: the table text, then the full path; for 13 and
 // 14 the path first.
 const char* format_file_error(int number, const char* name);
+// The failure of a file operation: sets error_number, composes its message for `path` in
+// message_buffer and returns `number`.
+int file_error(int number, const char* path);
 
 const char* join_texts(const char* a, const char* b, const char* c);
 const char* join_with_dots(const char* a, const char* b);
