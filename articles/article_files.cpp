@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "articles/index_search.h"
-#include "config/little_endian.h"
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -189,17 +189,14 @@ void decode_index_entry(const unsigned char* in, IndexCursor& cursor) {
 }
 
 void encode_article_part(const ArticleRecord& record, unsigned char* out) {
-  std::size_t length = strnlen(record.description, description_size - 1);
-  std::memcpy(out, record.description, length);
-  std::memset(out + length, 0, description_size - length);
+  put_text(out, record.description, description_size);
   put_le32(out + 22, record.price);
   out[26] = static_cast<unsigned char>(record.vat_key);
   out[27] = record.reserved;
 }
 
 void decode_article_part(const unsigned char* in, ArticleRecord& record) {
-  std::memcpy(record.description, in, description_size);
-  record.description[description_size - 1] = 0;
+  get_text(record.description, in, description_size);
   record.price = get_le32(in + 22);
   record.vat_key = static_cast<char>(in[26]);
   record.reserved = in[27];

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "articles/article_files.h"
-#include "config/little_endian.h"
+#include "platform/codec.h"
 #include "toolkit/messages.h"
 
 unsigned char index_block[index_block_bytes];

@@ -1,8 +1,8 @@
 #include "config/device_record.h"
 
 #include "config/config_files.h"
-#include "config/little_endian.h"
 #include "config/path_settings.h"
+#include "platform/codec.h"
 #include "platform/printer.h"
 #include "toolkit/messages.h"
 
