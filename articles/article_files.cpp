@@ -21,8 +21,20 @@ int fail_number(int number, const char* article_number) {
   return file_error(number, text);
 }
 
-long slot_offset(long slot) { return slot * index_record_length; }
-long record_offset(long record) { return record * article_record_length; }
+// A file is used by an operation only while the program has it open, and changed only when it
+// was opened for update: 14 when it is not open, 11 when a change meets a read-only file.
+int check_mode(int mode, bool update, const char* path) {
+  if (mode == 0) return file_error(error_missing, path);
+  if (update && mode != article_update) return file_error(error_write, path);
+  return 0;
+}
+
+// DATEN.SCH for one operation, as the program has it open.
+int open_index(IndexFile& index, bool update, long whole_up_to) {
+  const char* path = article_files.index_path;
+  if (int result = check_mode(article_files.index_mode, update, path); result != 0) return result;
+  return open_index_file(index, path, update, whole_up_to);
+}
 
 // ---- DATEN.DAT for one operation ----
 
@@ -36,8 +48,7 @@ struct DataFile {
 // (a count beyond the file's end is refused before anything behind it is read).
 int open_data_file(DataFile& data, bool update) {
   const char* path = article_files.data_path;
-  if (article_files.data_mode == 0) return file_error(error_missing, path);
-  if (update && article_files.data_mode != article_update) return file_error(error_write, path);
+  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
   if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
     return file_error(error_missing, path);
   unsigned char header[data_header_size];
@@ -47,7 +58,7 @@ int open_data_file(DataFile& data, bool update) {
   data.deleted = get_le32(header + 6);
   long size = data.file.opened_size();
   if (data.records < 0 || size < 0 ||
-      (data.records > 0 && record_offset(data.records + 1L) > size))
+      (data.records > 0 && data_record_offset(data.records + 1L) > size))
     return file_error(error_read, path);
   return 0;
 }
@@ -71,7 +82,7 @@ int write_article(DataFile& data, std::int32_t record_number, const ArticleRecor
   unsigned char bytes[article_record_length] = {};
   encode_article_part(record, bytes);
   std::size_t length = append ? article_record_length : article_part_size;
-  if (!data.file.write_at(record_offset(record_number), bytes, length))
+  if (!data.file.write_at(data_record_offset(record_number), bytes, length))
     return file_error(error_write, article_files.data_path);
   return 0;
 }
@@ -113,7 +124,7 @@ int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
   if (index.count < 1) return file_error(error_no_entry, path);
   if (slot < 1 || slot > index.count) return file_error(error_missing, path);
   unsigned char bytes[index_record_length];
-  if (!index.file.read_at(slot_offset(slot), bytes, sizeof bytes))
+  if (!index.file.read_at(index_slot_offset(slot), bytes, sizeof bytes))
     return file_error(error_read, path);
   decode_index_entry(bytes, cursor);
   cursor.slot = slot;
@@ -155,7 +166,7 @@ int write_entry(IndexFile& index, std::int32_t slot, const char* article_number,
                 std::int32_t record_number) {
   unsigned char bytes[index_record_length];
   encode_index_entry(article_number, record_number, bytes);
-  if (!index.file.write_at(slot_offset(slot), bytes, sizeof bytes))
+  if (!index.file.write_at(index_slot_offset(slot), bytes, sizeof bytes))
     return file_error(error_write, article_files.index_path);
   return 0;
 }
@@ -202,12 +213,6 @@ void decode_article_part(const unsigned char* in, ArticleRecord& record) {
   record.reserved = in[27];
 }
 
-void fold_article_number(const char* article_number, char* key) {
-  char number[article_number_size];
-  copy_cut(number, article_number, article_number_length);
-  fold_text(number, key, article_number_length);
-}
-
 // ---- creation and opening ----
 
 int create_article_index(const char* path) {
@@ -230,7 +235,7 @@ int open_article_index(const char* path, int mode) {
   copy_cut(article_files.index_path, path, article_path_size - 1);
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
   IndexFile index;
-  int result = open_index_file(index, mode == article_update, 0);
+  int result = open_index(index, mode == article_update, 0);
   if (result != 0) article_files.index_mode = 0;
   return result;
 }
@@ -253,7 +258,7 @@ void close_article_files() {
 int read_index_count(std::int32_t& entries) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  if (int result = open_index(index, false, 0); result != 0) return result;
   entries = index.count;
   return 0;
 }
@@ -272,7 +277,7 @@ int read_data_counts(std::int32_t& records, std::int32_t& deleted) {
 int read_index_entry(std::int32_t slot, IndexCursor& cursor) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  if (int result = open_index(index, false, 0); result != 0) return result;
   return read_entry(index, slot, cursor);
 }
 
@@ -280,7 +285,7 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
   error_number = 0;
   read = 0;
   IndexFile index;
-  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  if (int result = open_index(index, false, 0); result != 0) return result;
   const char* path = article_files.index_path;
   if (index.count < 1) return file_error(error_no_entry, path);
   if (first_slot < 1 || first_slot > index.count) return file_error(error_missing, path);
@@ -289,7 +294,7 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
   while (read < count) {
     int part = count - read;
     if (part > index_block_entries) part = index_block_entries;
-    if (!index.file.read_at(slot_offset(first_slot + read), index_block,
+    if (!index.file.read_at(index_slot_offset(first_slot + read), index_block,
                             static_cast<std::size_t>(part) * index_record_length))
       return file_error(error_read, path);
     for (int k = 0; k < part; ++k) {
@@ -307,7 +312,7 @@ namespace {
 int read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord& record) {
   if (int result = check_record_number(data, record_number); result != 0) return result;
   unsigned char bytes[article_part_size];
-  if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
+  if (!data.file.read_at(data_record_offset(record_number), bytes, sizeof bytes))
     return file_error(error_read, article_files.data_path);
   decode_article_part(bytes, record);
   return 0;
@@ -327,7 +332,7 @@ int find_article(IndexCursor& cursor) {
   cursor.article_number[article_number_length] = 0;
   fold_article_number(cursor.article_number, cursor.folded_key);
   IndexFile index;
-  if (int result = open_index_file(index, false, index_whole_read_bytes); result != 0)
+  if (int result = open_index(index, false, index_whole_read_bytes); result != 0)
     return result;
   SearchResult found;
   if (int result = search_index(index, cursor.folded_key, found); result != 0) return result;
@@ -342,7 +347,7 @@ int find_article(IndexCursor& cursor) {
 int move_gap(std::int32_t from, std::int32_t to) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, true, 0); result != 0) return result;
+  if (int result = open_index(index, true, 0); result != 0) return result;
   // Every slot that is read must be in use; the free place may lie just behind the last one.
   std::int32_t highest_read = to < from ? from - 1 : to;
   if (from < 1 || to < 1 || highest_read > index.count)
@@ -384,7 +389,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return fail_number(error_exists, prepared[k].number);
 
   IndexFile index;
-  if (int result = open_index_file(index, true, index_whole_read_bytes); result != 0) return result;
+  if (int result = open_index(index, true, index_whole_read_bytes); result != 0) return result;
   DataFile data;
   if (int result = open_data_file(data, true); result != 0) return result;
   const std::int32_t entries = index.count;
@@ -409,7 +414,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
     std::memset(index_block, 0, static_cast<std::size_t>(part) * article_record_length);
     for (int k = 0; k < part; ++k)
       encode_article_part(prepared[count - done - k].record, index_block + k * article_record_length);
-    if (!data.file.write_at(record_offset(records + 1L + done), index_block,
+    if (!data.file.write_at(data_record_offset(records + 1L + done), index_block,
                             static_cast<std::size_t>(part) * article_record_length))
       return file_error(error_write, article_files.data_path);
     done += part;
@@ -434,7 +439,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
         encode_index_entry(row.number, records + (count - (first + m) + 1),
                            index_block + m * index_record_length);
       }
-      if (!index.file.write_at(slot_offset(place + first - 1L), index_block,
+      if (!index.file.write_at(index_slot_offset(place + first - 1L), index_block,
                                static_cast<std::size_t>(part) * index_record_length))
         return file_error(error_write, article_files.index_path);
       first += part;
@@ -464,7 +469,7 @@ int change_article(std::int32_t record_number, const char* description, std::int
 int delete_article(const IndexCursor& cursor) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, true, 0); result != 0) return result;
+  if (int result = open_index(index, true, 0); result != 0) return result;
   DataFile data;
   if (int result = open_data_file(data, true); result != 0) return result;
   if (int result = check_found_entry(index, cursor); result != 0) return result;
@@ -481,7 +486,7 @@ int delete_article(const IndexCursor& cursor) {
 int renumber_article(const IndexCursor& cursor, const char* new_number) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, true, index_whole_read_bytes); result != 0) return result;
+  if (int result = open_index(index, true, index_whole_read_bytes); result != 0) return result;
   if (int result = check_found_entry(index, cursor); result != 0) return result;
 
   char number[article_number_size];
