@@ -9,6 +9,7 @@
 #include "register/day_file.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 constexpr const char* date_label = "Welches Tages-Datum (TTMMJJ) (?):";
 constexpr int input_offset = 35;  // the input stands 35 columns right of the label
 constexpr int date_length = 6;
-constexpr int date_field_type = 40;  // digits, "?" as the first character
 
 // "DIR " + data directory + "T_*.DAT", with DOS separators.
 void list_day_files(int row) {
@@ -37,7 +37,7 @@ bool ask_day_file(int row, int column, bool close_at_once, const char* screen_ti
   help_index = help_single_value;
   for (;;) {
     edit_shared(date_label, "", row, column, column + input_offset, date_length,
-                date_field_type);
+                field_digits_or_query);
     if (key_char == keys::esc.ch) return false;
     const char* text = shared_field.text;
     if (text[0] == 0) {

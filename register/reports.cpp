@@ -7,15 +7,16 @@
 #include "config/vat_table.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "register/business_date.h"
 #include "register/day_file.h"
 #include "register/day_file_prompt.h"
 #include "register/day_totals.h"
 #include "register/line_table.h"
 #include "register/output_channel.h"
-#include "register/rumo.h"
 #include "register/totals_layout.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -135,7 +136,8 @@ int ask_receipt_number(int count) {
   // The label grows with the range: from 100 receipts on the input moves right of it.
   int label_end = static_cast<int>(std::strlen("Welchen Bon (0=Alle) ") + std::strlen(range)) + 1;
   int column = label_end + 2 > receipt_number_column ? label_end + 2 : receipt_number_column;
-  set_shared_field("Welchen Bon (0=Alle) ", "0", receipt_number_row, 1, column, width, 20);
+  set_shared_field("Welchen Bon (0=Alle) ", "0", receipt_number_row, 1, column, width,
+                   field_digits);
   if (input_in_range(shared_field, 0, count) == 1) return -1;
   return static_cast<int>(parse_decimal(shared_field.text));
 }
@@ -151,7 +153,8 @@ void receipt_report() {
     slot = slot_of_receipt(n);
     if (slot == 0) return;
   }
-  if (ask_output_channel(receipt_channel_row, 1, 1, 2, true) != 1) return;
+  if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) !=
+      choice_yes) return;
   int style = on_printer() ? style_report_condensed : style_report;
 
   for (int r = first; r <= last; ++r) {
@@ -185,7 +188,8 @@ void receipt_report() {
 // ---- "2  Gesamtwerte aus Tages-Datei" ----
 
 void totals_report() {
-  if (ask_output_channel(totals_channel_row, 1, 1, 2, true) != 1) return;
+  if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
+      choice_yes) return;
   DayTotals totals;
   TotalsResult result = total_day_file(totals, vat_table);
   if (result == TotalsResult::read_error) show_message(message_buffer);
@@ -207,9 +211,9 @@ void report_menu(const char* title) {
   for (;;) {
     help_index = 0;
     select_screen_output(false);
-    int entry = vertical_menu(report_count, report_menu_entry, 5, 10, 2, title,
-                              report_entries, 1);
-    if (entry == 0) return;
+    int entry = vertical_menu(report_count, report_menu_entry, menu_first_row, menu_column,
+                              menu_step, title, report_entries, menu_escape_leaves);
+    if (entry == no_entry) return;
     report_menu_entry = entry;
     copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
     clear_screen();
