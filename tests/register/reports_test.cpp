@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/device_record.h"
+#include "platform/dos_commands.h"
 #include "config/vat_table.h"
 #include "register/day_file.h"
 #include "register/day_file_prompt.h"
@@ -57,6 +58,7 @@ class ReportTest : public SaleTest {
   }
   void TearDown() override {
     close_day_file();
+    dos_command_intercept(nullptr);
     SaleTest::TearDown();
   }
   void write_day(const std::string& bytes, const char* name = "T_050391.DAT") {
@@ -599,6 +601,12 @@ bool ask(bool close_at_once = false) {
   return ask_day_file(3, 1, close_at_once, screen_title);
 }
 
+std::string command_seen;
+int interpreter_missing(const char* command_line) {
+  command_seen = command_line;
+  return -1;
+}
+
 void expect_empty_question() {
   EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?): ·      ·") << headless_screen_utf8();
   expect_cursor(3, 36);
@@ -665,4 +673,47 @@ TEST_F(ReportTest, DayFileQuestionGivenUp) {
   EXPECT_FALSE(ask());
   EXPECT_EQ(key_char, keys::esc.ch);
   EXPECT_FALSE(day_file.file.is_open());
+}
+
+TEST_F(ReportTest, DayFileQuestionListsTheDayFiles) {
+  write_day(five_receipts());
+  write_day(fixture_day_file({}), "T_040391.DAT");
+  type_line("?");
+  headless_check([] {
+    EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?):  ?") << headless_screen_utf8();
+    EXPECT_EQ(screen_text(7), " Verzeichnis von C:\\DATEN");
+    EXPECT_EQ(headless_text(9, 1, 22), "T_040391 DAT        56");
+    EXPECT_EQ(headless_text(10, 1, 22), "T_050391 DAT       728");
+    EXPECT_EQ(screen_text(11), "        2 Datei(en)        784 Byte");
+    EXPECT_EQ(screen_text(25), "Bitte eine Taste drücken");
+  });
+  headless_type(" ");
+  headless_check([] {
+    EXPECT_EQ(headless_row_utf8(1), title_row(screen_title));
+    for (int row = 4; row <= 25; ++row) EXPECT_EQ(screen_text(row), "") << row;
+    expect_empty_question();
+  });
+  headless_key(keys::esc);
+  EXPECT_FALSE(ask());
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(ReportTest, DayFileQuestionWithoutTheCommandInterpreter) {
+  dos_command_intercept(interpreter_missing);
+  type_line("?");
+  headless_check([] {
+    expect_message("COMMAND.COM ist nicht vorhanden oder fehlerhaft");
+    EXPECT_EQ(command_seen, "DIR C:\\DATEN\\T_*.DAT");
+  });
+  cr();
+  headless_check([] {
+    EXPECT_EQ(screen_text(25), "Bitte eine Taste drücken");
+    expect_cursor(25, 26);
+  });
+  headless_type("x");
+  headless_check(expect_empty_question);
+  type_line("050391");
+  headless_key(keys::esc);  // at the retry: there is no day file of that date
+  EXPECT_FALSE(ask());
+  EXPECT_EQ(headless_keys_left(), 0u);
 }
