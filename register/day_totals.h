@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "config/vat_table.h"
-#include "register/day_file.h"
-#include "register/line_table.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
 
 // All amounts in hundredths.
 struct DayTotals {

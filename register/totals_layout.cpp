@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "register/output_channel.h"
+#include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 

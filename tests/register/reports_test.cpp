@@ -12,7 +12,7 @@
 #include "config/device_record.h"
 #include "platform/dos_commands.h"
 #include "config/vat_table.h"
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 #include "register/day_file_prompt.h"
 #include "register/day_totals.h"
 #include "tests/register/day_file_fixture.h"
