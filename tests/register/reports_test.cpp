@@ -14,8 +14,9 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "register/day_file_prompt.h"
-#include "register/day_totals.h"
-#include "tests/register/day_file_fixture.h"
+#include "daybook/day_totals.h"
+#include "tests/daybook/day_file_fixture.h"
+#include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -90,109 +91,6 @@ void to_printer(bool page_end) {
 
 // ---- The totals ----
 
-const std::string head = "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34";
-const std::string heading = "                                 Brutto         MwSt        Netto";
-
-const FixturePosition cologne = {"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, 0, '1'};
-const FixturePosition rolls = {"1002", "Brötchen"_cp, 35, 3, 105, 0, '2'};
-const FixturePosition muesli = {"müsli"_cp, "Müsli"_cp, 379, 1, 379, 0, '2'};
-
-struct TotalsCase {
-  const char* what;
-  std::string file;
-  std::vector<int> rates;  // keys 1, 2, ... when not those of the fixture (14 % and 7 %)
-  std::vector<std::string> lines;
-  bool stops = false;  // a sum refused: the output ends after the last line, without line end
-};
-
-std::vector<TotalsCase> totals_cases() {
-  return {
-      {"no receipts",
-       fixture_day_file({}),
-       {},
-       {head, "", "Anzahl Bons:                          0",
-        "Anzahl Positionen:                    0", "Gebuchte Positionen:                  0", "",
-        heading, "Gesamtsumme                        0.00         0.00         0.00", ""}},
-      {"cash only, 1.14 at 14 % contains 0.14",
-       fixture_day_file({{"0930", 1, 0, {cologne, rolls}},
-                         {"1015", 1, 0, {{"", "Kleinteil", 114, 1, 114, 0, '1'}}}}),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  0", "",
-        heading, "Summe (14% MwSt)                  14.09         1.73        12.36",
-        "Summe ( 7% MwSt)                   1.05         0.07         0.98",
-        "Gesamtsumme                       15.14         1.80        13.34", ""}},
-      {"one cheque receipt, the booked count of the header",
-       fixture_day_file({{"0930", 1, 0, {cologne, rolls}}, {"1100", 2, 0, {muesli}}}, 3),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  3", "",
-        heading, "Summe (14% MwSt)                  12.95         1.59        11.36",
-        "Summe ( 7% MwSt)                   4.84         0.32         4.52",
-        "Gesamtsumme                       17.79         1.91        15.88", "",
-        "Bar                               14.00", "Scheck                             3.79"}},
-      {"keys 0, 1 and 2, key 1 at 6.50 %",
-       fixture_day_file({{"1200",
-                          1,
-                          0,
-                          {{"", "Ohne MwSt", 500, 1, 500, 0, '0'},
-                           {"", "Ermäßigt"_cp, 1000, 1, 1000, 0, '1'},
-                           {"", "Sieben", 214, 1, 214, 0, '2'}}}}),
-       {650, 700},
-       {head, "", "Anzahl Bons:                          1",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  0", "",
-        heading, "Summe ( 0% MwSt)                   5.00         0.00         5.00",
-        "Summe ( 6% MwSt)                  10.00         0.61         9.39",
-        "Summe ( 7% MwSt)                   2.14         0.14         2.00",
-        "Gesamtsumme                       17.14         0.75        16.39", ""}},
-      {"a discount, a return of -1.14 at 14 % contains -0.14",
-       fixture_day_file({{"1200",
-                          1,
-                          -168,
-                          {{"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, -130, '1'},
-                           {"müsli"_cp, "Müsli"_cp, 379, 1, 379, -38, '2'}}},
-                         {"1300", 1, 0, {{"", "Rückgabe"_cp, 114, -1, -114, 0, '1'}}}}),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  0", "",
-        heading, "Summe (14% MwSt)                  11.81         1.45        10.36",
-        "Summe ( 7% MwSt)                   3.79         0.25         3.54",
-        "Gesamtsumme                       15.60         1.70        13.90", "",
-        "Rabatt (14% MwSt)                 -1.30        -0.16        -1.14",
-        "Rabatt ( 7% MwSt)                 -0.38        -0.02        -0.36",
-        "Rabattsumme                       -1.68        -0.18        -1.50", "",
-        "Endsumme                          13.92         1.52        12.40", ""}},
-      {"no VAT rates: the short form over all keys",
-       fixture_day_file({{"1200", 1, -150, {{"", "Ware", 1000, 1, 1000, -100, '0'},
-                                             {"", "Alt", 500, 1, 500, -50, '1'}}}}),
-       {0, 0},
-       {head, "", "Anzahl Bons:                          1",
-        "Anzahl Positionen:                    2", "Gebuchte Positionen:                  0", "",
-        "Gesamtsumme                       15.00", "Rabattsumme                       -1.50",
-        "Endsumme                          13.50", ""}},
-      {"a grand total beyond the limit",
-       fixture_day_file({{"1200", 1, 0, {{"", "Gross", 0, 1, 1500000000, 0, '1'}}},
-                         {"1300", 2, 0, {{"", "Gross", 0, 1, 1500000000, 0, '2'}}}}),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    2", "Gebuchte Positionen:                  0", "",
-        heading, "Summe (14% MwSt)            15000000.00   1842105.26  13157894.74",
-        "Summe ( 7% MwSt)            15000000.00    981308.41  14018691.59"},
-       true},
-      {"a key's sum beyond the limit: nothing is written",
-       fixture_day_file({{"1200", 1, 0, {{"", "Gross", 0, 1, 1500000000, 0, '1'}}},
-                         {"1300", 1, 0, {{"", "Gross", 0, 1, 1500000000, 0, '1'}}}}),
-       {},
-       {},
-       true},
-  };
-}
-
-void set_rates(const std::vector<int>& rates) {
-  for (std::size_t k = 0; k < rates.size(); ++k)
-    vat_table.rates[k + 1] = static_cast<std::int16_t>(rates[k]);
-}
-
 void expect_refused_sum() {
   expect_message("Ergebnis wird zu groß/klein"_cp);
 }
@@ -200,13 +98,11 @@ void expect_refused_sum() {
 }  // namespace
 
 TEST_F(ReportTest, TotalsOnThePrinter) {
-  const VatTable fixture_rates = vat_table;
   for (const TotalsCase& c : totals_cases()) {
     SCOPED_TRACE(c.what);
     headless_start();
     ::unlink(printer.c_str());
-    vat_table = fixture_rates;
-    set_rates(c.rates);
+    set_case_rates(vat_table, c.rates);
     write_day(c.file);
     choose(2);
     to_printer(false);
@@ -225,12 +121,10 @@ TEST_F(ReportTest, TotalsOnThePrinter) {
 }
 
 TEST_F(ReportTest, TotalsOnTheScreen) {
-  const VatTable fixture_rates = vat_table;
   for (const TotalsCase& c : totals_cases()) {
     SCOPED_TRACE(c.what);
     headless_start();
-    vat_table = fixture_rates;
-    set_rates(c.rates);
+    set_case_rates(vat_table, c.rates);
     write_day(c.file);
     choose(2);
     to_screen();
@@ -262,44 +156,14 @@ TEST_F(ReportTest, TotalsFeedToTheEndOfTheSheetWhenAskedTo) {
   // 12 lines written from line 1 of a sheet of 72: 61 line ends to the top of the next one.
   std::string out = printed();
   std::string lines = printer_lines(
-      {head, "", "Anzahl Bons:                          1",
+      {totals_head, "", "Anzahl Bons:                          1",
        "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
-       heading,
+       vat_heading,
        "Summe (14% MwSt)                  12.95         1.59        11.36",
        "Gesamtsumme                       12.95         1.59        11.36", ""});
   std::string feed;
   for (int k = 0; k < 72 - 10; ++k) feed += NL;
   EXPECT_EQ(escaped(out), escaped(lines + feed));
-}
-
-TEST_F(ReportTest, TotalsComputationPerKeyAndPaymentKind) {
-  // A position with a key the sale never writes still counts, without VAT.
-  ReceiptHeader header{};
-  header.position_count = 3;
-  header.payment_kind = payment_cheque;
-  LineRecord positions[4] = {};
-  positions[1].total = 1295;
-  positions[1].discount_share = -130;
-  positions[1].vat_key = '1';
-  positions[2].total = 214;
-  positions[2].vat_key = '2';
-  positions[3].total = 100;
-  positions[3].vat_key = 0;
-  DayTotals totals{};
-  ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
-  header.payment_kind = 3;  // counted in the keys, in no payment kind
-  ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
-  EXPECT_EQ(totals.gross[1], 2590);
-  EXPECT_EQ(totals.discount[1], -260);
-  EXPECT_EQ(totals.vat[1], 2 * 159);
-  EXPECT_EQ(totals.discount_vat[1], 2 * -16);
-  EXPECT_EQ(totals.gross[2], 428);
-  EXPECT_EQ(totals.vat[2], 28);
-  EXPECT_EQ(totals.gross[0], 200);
-  EXPECT_EQ(totals.vat[0], 0);
-  EXPECT_EQ(totals.cheque_gross, 1609);
-  EXPECT_EQ(totals.cheque_discount, -130);
-  EXPECT_EQ(totals.cash_gross, 0);
 }
 
 // ---- The receipts ----

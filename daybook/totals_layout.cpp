@@ -1,4 +1,4 @@
-#include "register/totals_layout.h"
+#include "daybook/totals_layout.h"
 
 #include <cstdint>
 
