@@ -2,7 +2,7 @@
 // append-only guards; every value reaches a statement as a bound parameter.
 #pragma once
 
-#include "transfer/sql_connection.h"
+#include "journal/sql_connection.h"
 
 // The tables and indexes, created when missing.
 extern const char* const journal_tables_sql;

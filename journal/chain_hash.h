@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/journal.h"
+#include "journal/journal.h"
 
 // Over receipt.previous_hash, the receipt's fields (its stored position count among them) and
 // the `count` positions given, in this order. The sequence number is part of it, so a row

@@ -1,4 +1,4 @@
-#include "transfer/chain_hash.h"
+#include "journal/chain_hash.h"
 
 #include <openssl/evp.h>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/sql_connection.h"
+#include "journal/sql_connection.h"
 
 namespace {
 

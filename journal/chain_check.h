@@ -2,7 +2,7 @@
 // which rows were changed, where rows are missing and which rows were put in.
 #pragma once
 
-#include "transfer/journal.h"
+#include "journal/journal.h"
 
 // What the check needs of one row.
 struct ChainLink {

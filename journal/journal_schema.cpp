@@ -1,4 +1,4 @@
-#include "transfer/journal_schema.h"
+#include "journal/journal_schema.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "transfer/sql_connection.h"
+#include "journal/sql_connection.h"
 
 namespace {
 

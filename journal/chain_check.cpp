@@ -1,4 +1,4 @@
-#include "transfer/chain_check.h"
+#include "journal/chain_check.h"
 
 #include <cstring>
 
