@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The host path of a DOS path; empty when the drive is not mapped.
 std::string host_path(const char* dos_path);
@@ -20,6 +21,9 @@ bool dos_make_directory(const char* dos_path);    // one level; false when it fa
 bool dos_remove_file(const char* dos_path);
 // Size of a regular file, or -1.
 long dos_file_size(const char* dos_path);
+// The names of the regular files of a DOS directory ("C:/DATEN/"), sorted by their bytes; empty
+// when the directory cannot be read.
+std::vector<std::string> dos_file_names(const char* dos_directory);
 
 enum class FileMode {
   read_text,        // existing file, text mode
@@ -67,6 +71,11 @@ class DosFile {
 
   // Data written so far reaches the device (fsync).
   bool flush_to_device();
+  // An exclusive lock on the whole file, held until the file is closed; every program of the
+  // suite that writes the file takes it, so that two writers never interleave. Without `wait`
+  // false at once when another open file holds it; with `wait` blocks until it is free.
+  bool lock_exclusive(bool wait);
+  void unlock();
   // Closes; false when a write that was buffered or the close itself failed.
   bool close();
 
