@@ -12,6 +12,7 @@
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "toolkit/screen.h"
 #include "transfer/day_image.h"
 #include "transfer/transfer_settings.h"
 
@@ -44,10 +45,8 @@ void transfer_stamp(char* out) {
 
 void fill_position(const LineRecord& line, JournalPosition& out) {
   out = JournalPosition{};
-  std::memcpy(out.article_number, line.article_number, journal_article_size);
-  out.article_number[journal_article_size - 1] = 0;
-  std::memcpy(out.description, line.description, journal_description_size);
-  out.description[journal_description_size - 1] = 0;
+  copy_cut(out.article_number, line.article_number, journal_article_size - 1);
+  copy_cut(out.description, line.description, journal_description_size - 1);
   out.price = line.price;
   out.quantity = line.quantity;
   out.total = line.total;
@@ -58,6 +57,25 @@ void fill_position(const LineRecord& line, JournalPosition& out) {
   out.vat_rate = k == 0 ? 0 : vat_table.rates[k];
   out.vat = k == 0 ? 0 : vat_contained(line.total, out.vat_rate);
   out.discount_vat = k == 0 ? 0 : vat_contained(line.discount_share, out.vat_rate);
+}
+
+// The receipt at index r of the image (its header read), as the journal takes it.
+void fill_receipt(const DayImage& image, std::size_t r, const ReceiptHeader& header,
+                  const char* stamp, JournalReceipt& receipt) {
+  receipt = JournalReceipt{};
+  receipt.shop = transfer_settings.shop;
+  receipt.business_date = image.date;
+  copy_cut(receipt.day_file, image.name, journal_day_file_size - 1);
+  receipt.slot = image.receipt_slots[r];
+  receipt.receipt_number = static_cast<std::int32_t>(r + 1);
+  copy_cut(receipt.time, header.time, journal_time_size - 1);
+  receipt.payment_kind = header.payment_kind;
+  receipt.text_number = header.text_number;
+  receipt.sum = header.sum;
+  receipt.discount = header.discount;
+  receipt.quantity_decimals = shop_settings.decimal_places;
+  receipt.kind = journal_kind_transfer;
+  copy_cut(receipt.transferred_at, stamp, journal_stamp_size - 1);
 }
 
 // One file's transfer: the open, locked day file and its image.
@@ -107,21 +125,8 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     }
     ReceiptHeader header;
     image_receipt(image, r, header);
-    JournalReceipt receipt{};
-    receipt.shop = transfer_settings.shop;
-    receipt.business_date = image.date;
-    std::memcpy(receipt.day_file, name, journal_day_file_size);
-    receipt.slot = static_cast<std::int32_t>(slot);
-    receipt.receipt_number = static_cast<std::int32_t>(r + 1);
-    std::memcpy(receipt.time, header.time, journal_time_size - 1);
-    receipt.time[journal_time_size - 1] = 0;
-    receipt.payment_kind = header.payment_kind;
-    receipt.text_number = header.text_number;
-    receipt.sum = header.sum;
-    receipt.discount = header.discount;
-    receipt.quantity_decimals = shop_settings.decimal_places;
-    receipt.kind = journal_kind_transfer;
-    std::memcpy(receipt.transferred_at, t.stamp, journal_stamp_size);
+    JournalReceipt receipt;
+    fill_receipt(image, r, header, t.stamp, receipt);
     JournalPosition lines[max_receipt_positions];
     int n = 0;
     for (int i = 1; i <= header.position_count; ++i) {

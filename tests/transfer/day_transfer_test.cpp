@@ -260,8 +260,8 @@ TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
   open(journal);
   TransferCounts counts;
   std::string message;
-  ASSERT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
-  EXPECT_EQ(counts.receipts, 0);
+  EXPECT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
+  EXPECT_EQ(counts.receipts + counts.positions + counts.marked_only, 0);
   EXPECT_EQ(escaped(read_day()), escaped(fixture_day_file(all_marked(), 6)));
 }
 

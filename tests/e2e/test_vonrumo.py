@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""BELVIN.EXE, its entry "3  Daten übertragen" starting VONRUMO.EXE, a transfer of the demo
+shop's day file into the SQLite journal, the day's totals on the screen, and "E  Ende" handing
+back to BELVIN.EXE, whose title screen comes afresh; then VONRUMO.EXE /A and /P in the same shop
+directory without a screen."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux import Tmux, bin_path  # noqa: E402
+
+PROMPT = 'Bitte eine Taste drücken '
+
+
+def check(condition, message, t=None):
+    if not condition:
+        raise AssertionError(message + ('\n' + t.screen() if t else ''))
+
+
+def day_file(receipts):
+    """A day file byte for byte: receipts of (time, payment kind, [(article, text, price, qty,
+    total, vat key)])."""
+    body = b''
+    slots = 0
+    sums = 0.0
+    for time, kind, positions in receipts:
+        total = sum(p[4] for p in positions)
+        body += struct.pack('<hiih', len(positions), total, 0, 0) + time.encode() + b'\0\0'
+        body += struct.pack('<hh', kind, 1) + b'\0' * 34
+        for article, text, price, quantity, line_total, key in positions:
+            body += article.encode('cp437').ljust(14, b'\0') + text.encode('cp437').ljust(22, b'\0')
+            body += struct.pack('<iiii', price, quantity, line_total, 0) + key.encode() + b'\0'
+            body += struct.pack('<h', 0)
+        slots += 1 + len(positions)
+        sums += total / 100.0
+    head = struct.pack('<hih', 56, slots, len(receipts)) + struct.pack('<dd', sums, 0.0)
+    return head + struct.pack('<i', 0) + b'\0' * 28 + body
+
+
+def make_shop(directory):
+    os.mkdir(os.path.join(directory, 'DATEN'))
+    with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
+        f.write(b'C:/\r\nC:/DATEN/\r\n')
+    subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
+    for name in ('BELVIN.EXE', 'VONRUMO.EXE'):
+        shutil.copy(bin_path(name), os.path.join(directory, name))
+    with open(os.path.join(directory, 'DATEN', 'T_050391.DAT'), 'wb') as f:
+        f.write(day_file([('0930', 1, [('4711', 'Kölnisch Wasser', 1295, 1, 1295, '1'),
+                                        ('1002', 'Brötchen', 35, 3, 105, '2')]),
+                          ('1015', 2, [('1002', 'Brötchen', 35, 3, 105, '2')])]))
+
+
+def pass_launcher_screens(t):
+    t.wait_for(PROMPT)
+    t.send_text('x')
+    t.wait_until(lambda s: 'Software-Philosophie' in s and PROMPT in s, what='philosophy')
+    t.send('Enter')
+    t.wait_until(lambda s: 'Hinweis' in s and PROMPT in s, what='notice')
+    t.send('Enter')
+    t.wait_for('Programmwahl')
+
+
+def main():
+    shop = tempfile.mkdtemp(prefix='kasse-vonrumo-')
+    try:
+        make_shop(shop)
+        with Tmux([os.path.join(shop, 'BELVIN.EXE')], cwd=shop) as t:
+            pass_launcher_screens(t)
+            selected = t.style_at(5, 11)
+            t.send_text('3')
+            t.wait_until(lambda s: t.style_at(9, 11) == selected, what='entry 3 selected')
+            t.send('Enter')
+            t.wait_until(lambda s: ' Daten übertragen ' in t.row(1) and '1  Übertragen' in s,
+                         what='VONRUMO main menu')
+            t.send('Enter')
+            t.wait_for('Tages-Dateien:')
+            t.send('Enter')
+            t.wait_for('Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Dateien')
+            check('Datei: T_050391.DAT   Bon 2 von 2   Positionen: 3' in t.screen(), 'progress', t)
+            t.send('Enter')
+            t.wait_until(lambda s: '2  Auswerten' in s and 'Tages-Dateien' not in s, what='menu')
+            t.send_text('2')
+            t.wait_until(lambda s: t.style_at(7, 11) == selected, what='entry 2 selected')
+            t.send('Enter')
+            t.wait_for('Von Tages-Datum (TTMMJJ):')
+            # The range: today is preset; the day of the file typed over it.
+            t.send_text('050391')
+            t.send('Enter')
+            t.wait_for('Bis Tages-Datum (TTMMJJ):')
+            t.send('C-End')
+            t.send_text('050391')
+            t.send('Enter')
+            t.wait_for('Filiale (leer=alle):')
+            t.send('Enter')
+            t.wait_for('Ausgabe über:')
+            t.send('Enter')
+            t.wait_for('Eingabe richtig:')
+            t.send('Enter')
+            t.wait_for('Summe (14% MwSt)                  12.95         1.59        11.36')
+            check('Gebuchte Positionen:                  3' in t.screen(), 'booked positions', t)
+            t.send('Enter')
+            t.wait_until(lambda s: '5  Ende' in s or 'E  Ende' in s, what='menu again')
+            t.send('Escape')
+            t.wait_until(lambda s: t.style_at(13, 11) == selected, what='"E  Ende" selected')
+            t.send('Enter')
+            # BELVIN afresh, from its title screen.
+            t.wait_until(lambda s: PROMPT in s and 'Version 1.04' in s, what='BELVIN again')
+            pass_launcher_screens(t)
+
+        with open(os.path.join(shop, 'DATEN', 'T_050391.DAT'), 'rb') as f:
+            data = f.read()
+        check(struct.unpack('<i', data[24:28])[0] == 3, 'booked count')
+
+        env = dict(os.environ)
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop, env=env,
+                             capture_output=True)
+        check(run.returncode == 0, '/A exit status %d: %r' % (run.returncode, run.stderr))
+        check(run.stdout.decode() ==
+              'VONRUMO: 1 Tages-Dateien, 0 Bons mit 0 Positionen übertragen\n',
+              '/A summary %r' % run.stdout)
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop, env=env,
+                             capture_output=True)
+        check(run.returncode == 0, '/P exit status %d: %r %r' % (run.returncode, run.stdout,
+                                                                 run.stderr))
+        check('Summen: 1 Tages-Dateien stimmen mit dem Journal überein' in run.stdout.decode(),
+              '/P verdict %r' % run.stdout)
+    finally:
+        shutil.rmtree(shop, ignore_errors=True)
+    print('1 passed, 0 failed')
+
+
+if __name__ == '__main__':
+    main()
