@@ -84,8 +84,18 @@ void ChainCheck::judge(const ChainLink& row, const ChainLink* next) {
   }
   std::int64_t expected = anchor_sequence_ + 1;
   if (links_to_anchor(row.previous)) {
-    // The sequence number is part of the hash: a renumbered row is not intact.
-    if (!row.intact) report(JournalFindingKind::changed, row, row.sequence, 0);
+    if (!row.intact) {
+      report(JournalFindingKind::changed, row, row.sequence, 0);
+    } else if (next != nullptr && !next_links_to_row && next->intact &&
+               next->sequence == row.sequence + 1) {
+      // The row links back and carries its own hash, but the row written after it links to
+      // another: it was altered and given a new hash. The next row is then judged against the
+      // row it was chained to.
+      report(JournalFindingKind::changed, row, row.sequence, 0);
+      accept(row);
+      std::memcpy(anchor_computed_, next->previous, journal_hash_size);
+      return;
+    }
   } else if (row.sequence > expected) {
     report(JournalFindingKind::deleted, row, expected, row.sequence - expected);
     if (!row.intact) report(JournalFindingKind::changed, row, row.sequence, 0);

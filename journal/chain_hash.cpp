@@ -32,7 +32,6 @@ bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* position
   std::string bytes = "journal receipt 1";
   bytes.append(reinterpret_cast<const char*>(receipt.previous_hash), journal_hash_size);
   put_integer(bytes, receipt.shop);
-  put_integer(bytes, receipt.sequence);
   put_integer(bytes, receipt.kind);
   put_integer(bytes, receipt.business_date.year);
   put_integer(bytes, receipt.business_date.month);

@@ -8,8 +8,10 @@
 #include "journal/journal.h"
 
 // Over receipt.previous_hash, the receipt's fields (its stored position count among them) and
-// the `count` positions given, in this order. The sequence number is part of it, so a row
-// cannot move in the chain unseen. False when the digest cannot be computed.
+// the `count` positions given, in this order. The sequence number is not part of it: it only
+// orders the rows, and a row's place in the chain is the hash it links to, so that renumbered
+// rows around one put in or taken out by hand still show where that happened. False when the
+// digest cannot be computed.
 bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions, int count,
                   unsigned char hash[journal_hash_size]);
 

@@ -48,7 +48,8 @@ inline constexpr int journal_error_database = 3;  // a statement failed
 inline constexpr int journal_error_exists = 4;    // the receipt is in the journal already
 inline constexpr int journal_error_record = 5;    // a record the journal does not take
 inline constexpr int journal_error_state = 6;     // not open, or begin/commit out of turn
-inline constexpr int journal_error_damaged = 7;   // the shop's last row cannot be chained to
+inline constexpr int journal_error_damaged = 7;   // a stored row cannot be read as written (the
+                                                  // shop's last one: it cannot be chained to)
 
 struct JournalDate {
   std::int16_t year;   // 1980 .. 2079 from a day file name
@@ -166,6 +167,9 @@ struct Journal {
   std::unique_ptr<SqlConnection> connection;
   bool in_transaction = false;
   char error_text[journal_error_size] = {};
+  // The ends of the chains appended to in the open transaction (each read once, under the
+  // shop's lock, which the transaction holds until it ends).
+  std::vector<JournalChainHead> open_heads;
 };
 
 // The SQLite journal at a DOS path (the data directory's JOURNAL.DB), created when missing; WAL,
@@ -186,8 +190,13 @@ void journal_close(Journal& journal);
 // Creates the tables, indexes and append-only guards that are missing; keeps what is there.
 int journal_create_schema(Journal& journal);
 
+// One transaction for many appends (a day file, or a number of its receipts): much faster than
+// one per receipt, and the appends of one shop in it keep their chain to themselves.
 int journal_begin(Journal& journal);
 // A failed commit leaves nothing of the transaction in the journal, and no transaction open.
+// Only when the connection to a server breaks during the commit is it unknown whether the server
+// committed: a repeated transfer finds what the journal holds (journal_has_receipt,
+// journal_error_exists).
 int journal_commit(Journal& journal);
 int journal_rollback(Journal& journal);
 
@@ -197,7 +206,8 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
 // Appends the receipt and its receipt.position_count positions at the end of the shop's chain and
 // fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file, slot)
 // is there already. Outside a transaction it runs in its own; inside the caller's, a failure
-// leaves the rollback to the caller.
+// takes back what this append wrote and leaves the transaction open as it was before, so that
+// the caller may go on (after journal_error_exists, say) or roll back.
 int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
 
 int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);

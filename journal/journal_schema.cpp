@@ -106,31 +106,72 @@ std::string placeholders(int count) {
   return out;
 }
 
-const std::string texts[statement_count] = {
-    "SELECT 1 FROM journal_receipt"
-    " WHERE shop = $1 AND day_file = $2 AND slot = $3 AND row_kind = 0",
-    "SELECT sequence_number, row_hash FROM journal_receipt WHERE shop = $1"
-    " ORDER BY sequence_number DESC LIMIT 1",
-    "INSERT INTO journal_receipt (" + bare(receipt_columns) + ") VALUES (" +
-        placeholders(receipt_column_count) + ")",
-    "INSERT INTO journal_position (shop, sequence_number, " + bare(position_columns) +
-        ") VALUES (" + placeholders(2 + position_column_count) + ")",
-    "SELECT COUNT(*) FROM journal_receipt r" + in_range,
-    "SELECT p.vat_rate, COUNT(*), SUM(p.total), SUM(p.vat), SUM(p.discount_share),"
-    " SUM(p.discount_vat) FROM" + joined + in_range + " GROUP BY p.vat_rate ORDER BY p.vat_rate",
-    "SELECT r.payment_kind, SUM(p.total) + SUM(p.discount_share) FROM" + joined + in_range +
-        " GROUP BY r.payment_kind",
-    "SELECT " + receipt_columns + ", " + position_columns + " FROM" + joined + in_range +
-        " ORDER BY r.business_date, r.shop, r.sequence_number, p.position_number",
-    "SELECT " + receipt_columns + ", " + position_columns +
-        " FROM journal_receipt r LEFT JOIN journal_position p"
-        " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
-        " WHERE $1 < 0 OR r.shop = $1"
-        " ORDER BY r.shop, r.sequence_number, p.position_number",
+std::string positions_insert(int n) {
+  const int width = 2 + position_column_count;
+  std::string sql = "INSERT INTO journal_position (shop, sequence_number, " + bare(position_columns) +
+                    ") VALUES ";
+  for (int i = 0; i < n; ++i) {
+    sql += i > 0 ? ", (" : "(";
+    for (int k = 1; k <= width; ++k) sql += (k > 1 ? ", $" : "$") + std::to_string(i * width + k);
+    sql += ")";
+  }
+  return sql;
+}
+
+std::string statement_text(int statement) {
+  switch (statement) {
+    case statement_has_receipt:
+      return "SELECT 1 FROM journal_receipt"
+             " WHERE shop = $1 AND day_file = $2 AND slot = $3 AND row_kind = 0";
+    case statement_last_row:
+      return "SELECT sequence_number, row_hash FROM journal_receipt WHERE shop = $1"
+             " ORDER BY sequence_number DESC LIMIT 1";
+    case statement_lock_shop:
+      return "SELECT pg_advisory_xact_lock(1246973516, $1)";
+    case statement_savepoint:
+      return "SAVEPOINT journal_append";
+    case statement_release:
+      return "RELEASE SAVEPOINT journal_append";
+    case statement_rollback_to:
+      return "ROLLBACK TO SAVEPOINT journal_append";
+    case statement_insert_receipt:
+      return "INSERT INTO journal_receipt (" + bare(receipt_columns) + ") VALUES (" +
+             placeholders(receipt_column_count) + ")";
+    case statement_receipt_count:
+      return "SELECT COUNT(*) FROM journal_receipt r" + in_range;
+    case statement_rate_totals:
+      return "SELECT p.vat_rate, COUNT(*), SUM(p.total), SUM(p.vat), SUM(p.discount_share),"
+             " SUM(p.discount_vat) FROM" + joined + in_range +
+             " GROUP BY p.vat_rate ORDER BY p.vat_rate";
+    case statement_payment_totals:
+      return "SELECT r.payment_kind, SUM(p.total) + SUM(p.discount_share) FROM" + joined +
+             in_range + " GROUP BY r.payment_kind";
+    case statement_positions:
+      return "SELECT " + receipt_columns + ", " + position_columns + " FROM" + joined + in_range +
+             " ORDER BY r.business_date, r.shop, r.sequence_number, p.position_number";
+    case statement_chain:
+      return "SELECT " + receipt_columns + ", " + position_columns +
+             " FROM journal_receipt r LEFT JOIN journal_position p"
+             " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
+             " WHERE $1 < 0 OR r.shop = $1"
+             " ORDER BY r.shop, r.sequence_number, p.position_number";
+    default:
+      return positions_insert(statement - statement_insert_positions + 1);
+  }
+}
+
+// Every text made once, at the first use of the journal.
+struct StatementTexts {
+  std::string text[statement_count];
+  StatementTexts() {
+    for (int k = 0; k < statement_count; ++k) text[k] = statement_text(k);
+  }
 };
 
 }  // namespace
 
-const char* journal_statement_sql(JournalStatement statement) {
-  return texts[statement].c_str();
+const char* journal_statement_sql(int statement) {
+  static const StatementTexts texts;
+  if (statement < 0 || statement >= statement_count) return "";
+  return texts.text[statement].c_str();
 }

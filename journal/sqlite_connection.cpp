@@ -2,8 +2,9 @@
 // foreign keys checked, each statement prepared once and reset after use.
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "journal/sql_connection.h"
 
@@ -35,7 +36,7 @@ class SqliteConnection final : public SqlConnection {
  public:
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
   ~SqliteConnection() override {
-    for (auto& [id, statement] : statements_) sqlite3_finalize(statement);
+    for (auto& [id, entry] : statements_) sqlite3_finalize(entry.statement);
     sqlite3_close(db_);
   }
 
@@ -49,8 +50,9 @@ class SqliteConnection final : public SqlConnection {
 
   bool run(int id, const char* sql, const SqlValue* values, int count,
            const SqlRowVisitor* each_row) override {
-    sqlite3_stmt* statement = prepared(id, sql);
-    if (statement == nullptr) return failed();
+    Prepared* prepared_statement = prepared(id, sql);
+    if (prepared_statement == nullptr) return failed();
+    sqlite3_stmt* statement = prepared_statement->statement;
     // Reset also when a visitor stops early, so that no read stays open.
     struct Reset {
       sqlite3_stmt* s;
@@ -59,11 +61,11 @@ class SqliteConnection final : public SqlConnection {
         sqlite3_clear_bindings(s);
       }
     } reset{statement};
+    if (count > static_cast<int>(prepared_statement->index.size()))
+      return fail("more values than the statement has parameters");
     for (int k = 0; k < count; ++k) {
-      char name[16];
-      std::snprintf(name, sizeof name, "$%d", k + 1);
-      int index = sqlite3_bind_parameter_index(statement, name);
-      if (index == 0) return fail("parameter " + std::string(name) + " not in the statement");
+      int index = prepared_statement->index[static_cast<std::size_t>(k)];
+      if (index == 0) return fail("parameter $" + std::to_string(k + 1) + " not in the statement");
       int result = values[k].text != nullptr
                        ? sqlite3_bind_text(statement, index, values[k].text, -1, SQLITE_STATIC)
                        : sqlite3_bind_int64(statement, index, values[k].integer);
@@ -91,15 +93,26 @@ class SqliteConnection final : public SqlConnection {
   bool rollback() override { return execute("ROLLBACK"); }
 
  private:
-  sqlite3_stmt* prepared(int id, const char* sql) {
+  // A statement and the index of each of its parameters $1, $2, ... (0 when one is not used).
+  struct Prepared {
+    sqlite3_stmt* statement;
+    std::vector<int> index;
+  };
+
+  Prepared* prepared(int id, const char* sql) {
     auto found = statements_.find(id);
-    if (found != statements_.end()) return found->second;
+    if (found != statements_.end()) return &found->second;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
         SQLITE_OK)
       return nullptr;
-    statements_[id] = statement;
-    return statement;
+    Prepared entry{statement, {}};
+    int parameters = sqlite3_bind_parameter_count(statement);
+    for (int k = 1; k <= parameters; ++k) {
+      std::string name = "$" + std::to_string(k);
+      entry.index.push_back(sqlite3_bind_parameter_index(statement, name.c_str()));
+    }
+    return &statements_.emplace(id, std::move(entry)).first->second;
   }
 
   bool failed() {
@@ -109,7 +122,7 @@ class SqliteConnection final : public SqlConnection {
   }
 
   sqlite3* db_;
-  std::map<int, sqlite3_stmt*> statements_;
+  std::map<int, Prepared> statements_;
 };
 
 }  // namespace
