@@ -66,7 +66,9 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
   open(journal);
   int day = 0;
   for (const TotalsCase& c : totals_cases()) {
-    if (c.stops) continue;
+    // A sum beyond the limit stops RUMO's report; a booked count without markers is refused by
+    // the transfer (the header disagrees with the records).
+    if (c.stops || c.file.substr(24, 4) != le32(0)) continue;
     SCOPED_TRACE(c.what);
     // Each case on a day of its own.
     ++day;

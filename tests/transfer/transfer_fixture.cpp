@@ -14,7 +14,7 @@ std::string journal_kind_name(const ::testing::TestParamInfo<JournalKind>& info)
 }
 
 std::string postgres_test_server() {
-  const char* setting = std::getenv("KASSE_TEST_PG");
+  const char* setting = std::getenv("KASSE_PG_CONNINFO");
   return setting ? setting : "";
 }
 
@@ -35,7 +35,7 @@ std::string fresh_postgres_database(const std::string& name) {
 void TransferTest::SetUp() {
   ConfigTest::SetUp();
   if (GetParam() == JournalKind::postgres) {
-    if (postgres_test_server().empty()) GTEST_SKIP() << "KASSE_TEST_PG is not set";
+    if (postgres_test_server().empty()) GTEST_SKIP() << "KASSE_PG_CONNINFO is not set";
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string database = "vonrumo_";
     for (char ch : name) database += std::isalnum(static_cast<unsigned char>(ch)) ? std::tolower(ch) : '_';

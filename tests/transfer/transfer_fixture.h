@@ -1,6 +1,6 @@
 // A shop for the transfer: its data directory with day files written byte for byte, the VAT
 // rates of 14 % (key 1) and 7 % (key 2), and the journal either SQLite in the data directory or
-// a fresh database of the PostgreSQL server that the test scripts started (KASSE_TEST_PG names
+// a fresh database of the PostgreSQL server that the test scripts started (KASSE_PG_CONNINFO names
 // it; without it the PostgreSQL cases are skipped).
 #pragma once
 

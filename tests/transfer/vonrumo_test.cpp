@@ -133,7 +133,7 @@ TEST_F(Vonrumo, TransferOfAllDayFilesShowsItsSummary) {
   // Esc in the choice goes to "Abbrechen", and CR there back to the menu.
   headless_keys({keys::cr});
   headless_check([] {
-    EXPECT_EQ(row_text(3), "Tages-Dateien:  Alle   Eine   Abbrechen");
+    EXPECT_EQ(row_text(3), "Tages-Dateien:  Alle  Eine  Abbrechen");
     EXPECT_EQ(headless_attribute(3, 17), attribute_selected);
   });
   headless_key(keys::esc);
@@ -172,7 +172,7 @@ TEST_F(Vonrumo, OneDayFileByItsDateThenItsTotalsAndItsCsvFile) {
   headless_key(keys::cr);
   // "Auswerten": the range preset to today, all shops, on the screen.
   headless_keys({char_key('2'), keys::cr});
-  headless_check([] { EXPECT_EQ(row_text(3), "Von Tages-Datum (TTMMJJ):"); });
+  headless_check([] { EXPECT_EQ(row_text(3), "Von Tages-Datum (TTMMJJ):        ·050391·"); });
   headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::cr});
   headless_check([] {
     EXPECT_EQ(row_text(1), "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34")
