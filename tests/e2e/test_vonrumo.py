@@ -2,10 +2,50 @@
 """BELVIN.EXE, its entry "3  Daten übertragen" starting VONRUMO.EXE, a transfer of the demo
 shop's day file into the SQLite journal, the day's totals on the screen, and "E  Ende" handing
 back to BELVIN.EXE, whose title screen comes afresh; then VONRUMO.EXE /A and /P in the same shop
-directory without a screen."""
+directory without a screen, and /P on copies of the journal with a row changed, deleted or put in
+by hand."""
+
+# Rows changed by hand (the append-only guards dropped first), and what /P says of each.
+GUARDS = ['journal_receipt_no_update', 'journal_receipt_no_delete', 'journal_position_no_update',
+          'journal_position_no_delete']
+TAMPERING = [
+    ('changed', ['UPDATE journal_position SET total = total + 1 WHERE sequence_number = 2'],
+     'Filiale 0, Satz 2 (T_050391.DAT, Platz 4): verändert'),
+    ('deleted', ['DELETE FROM journal_position WHERE sequence_number = 1',
+                 'DELETE FROM journal_receipt WHERE sequence_number = 1'],
+     'Satz 1 fehlt'),
+    ('inserted', ['INSERT INTO journal_receipt SELECT shop, 3, row_kind, business_date, day_file,'
+                  ' 99, receipt_number, sale_time, payment_kind, text_number, receipt_sum,'
+                  ' discount, quantity_decimals, position_count, transferred_at, previous_hash,'
+                  ' row_hash FROM journal_receipt WHERE sequence_number = 2'],
+     ': eingefügt'),
+]
+
+
+def check_tampering(shop):
+    journal = os.path.join(shop, 'DATEN', 'JOURNAL.DB')
+    with open(journal, 'rb') as f:
+        original = f.read()
+    for what, statements, finding in TAMPERING:
+        with open(journal, 'wb') as f:
+            f.write(original)
+        db = sqlite3.connect(journal)
+        for guard in GUARDS:
+            db.execute('DROP TRIGGER IF EXISTS ' + guard)
+        for statement in statements:
+            db.execute(statement)
+        db.commit()
+        db.close()
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
+                             capture_output=True)
+        out = run.stdout.decode()
+        check(run.returncode == 1, '%s: /P exit status %d: %r' % (what, run.returncode, out))
+        check(finding in out, '%s: finding %r not in %r' % (what, finding, out))
+        check('Journal NICHT unversehrt' in out, '%s: verdict in %r' % (what, out))
 
 import os
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -130,6 +170,27 @@ def main():
                                                                  run.stderr))
         check('Summen: 1 Tages-Dateien stimmen mit dem Journal überein' in run.stdout.decode(),
               '/P verdict %r' % run.stdout)
+        check_tampering(shop)
+
+        # A day file of another format is refused and named; the others still go over.
+        with open(os.path.join(shop, 'DATEN', 'T_070391.DAT'), 'wb') as f:
+            f.write(struct.pack('<h', 64) + b'\0' * 62)
+        with open(os.path.join(shop, 'DATEN', 'T_060391.DAT'), 'wb') as f:
+            f.write(day_file([('0800', 1, [('1002', 'Brötchen', 35, 1, 35, '2')])]))
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
+                             capture_output=True)
+        check(run.returncode == 1, '/A with a foreign file: exit status %d' % run.returncode)
+        check(run.stdout.decode() ==
+              'VONRUMO: 2 Tages-Dateien, 1 Bons mit 1 Positionen übertragen\n',
+              '/A summary %r' % run.stdout)
+        check(run.stderr.decode().startswith('VONRUMO: T_070391.DAT: andere Satzlänge'),
+              '/A refusal %r' % run.stderr)
+        # Without PARAM.SYS nothing can start.
+        os.remove(os.path.join(shop, 'PARAM.SYS'))
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
+                             capture_output=True)
+        check(run.returncode == 3 and 'PARAM.SYS' in run.stderr.decode(),
+              '/A without PARAM.SYS: %d %r' % (run.returncode, run.stderr))
     finally:
         shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
