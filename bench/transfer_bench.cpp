@@ -56,6 +56,7 @@ std::vector<unsigned char> day_file_bytes() {
 
 bool fresh_postgres(const std::string& server, std::string& connection) {
   PGconn* admin = PQconnectdb((server + " dbname=postgres").c_str());
+  PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
   bool ok = PQstatus(admin) == CONNECTION_OK;
   for (const char* sql : {"DROP DATABASE IF EXISTS vonrumo_bench WITH (FORCE)",
                           "CREATE DATABASE vonrumo_bench"}) {

@@ -21,6 +21,7 @@ std::string postgres_test_server() {
 std::string fresh_postgres_database(const std::string& name) {
   std::string server = postgres_test_server();
   PGconn* admin = PQconnectdb((server + " dbname=postgres").c_str());
+  PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
   EXPECT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
   for (const std::string& sql : {"DROP DATABASE IF EXISTS " + name + " WITH (FORCE)",
                                  "CREATE DATABASE " + name}) {
