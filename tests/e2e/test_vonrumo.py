@@ -84,16 +84,19 @@ def day_file(receipts):
 
 
 def make_shop(directory):
-    os.mkdir(os.path.join(directory, 'DATEN'))
-    with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
-        f.write(b'C:/\r\nC:/DATEN/\r\n')
+    """The demo shop's base files, the two programs and one day file of two receipts."""
+    data = os.path.join(directory, 'DATEN')
+    os.mkdir(data)
+    day = day_file([('0930', 1, [('4711', 'Kölnisch Wasser', 1295, 1, 1295, '1'),
+                                 ('1002', 'Brötchen', 35, 3, 105, '2')]),
+                    ('1015', 2, [('1002', 'Brötchen', 35, 3, 105, '2')])])
+    for path, content in ((os.path.join(directory, 'PARAM.SYS'), b'C:/\r\nC:/DATEN/\r\n'),
+                          (os.path.join(data, 'T_050391.DAT'), day)):
+        with open(path, 'wb') as f:
+            f.write(content)
     subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
     for name in ('BELVIN.EXE', 'VONRUMO.EXE'):
         shutil.copy(bin_path(name), os.path.join(directory, name))
-    with open(os.path.join(directory, 'DATEN', 'T_050391.DAT'), 'wb') as f:
-        f.write(day_file([('0930', 1, [('4711', 'Kölnisch Wasser', 1295, 1, 1295, '1'),
-                                        ('1002', 'Brötchen', 35, 3, 105, '2')]),
-                          ('1015', 2, [('1002', 'Brötchen', 35, 3, 105, '2')])]))
 
 
 def pass_launcher_screens(t):

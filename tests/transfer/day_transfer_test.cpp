@@ -30,12 +30,18 @@ std::vector<FixtureReceipt> all_marked() {
 
 using DayTransfer = TransferTest;
 
-int transfer_one(Journal& journal, TransferCounts& counts, std::string& message,
-                 const char* name = "T_050391.DAT") {
+// One transfer of a day file: its result, its counts and its message.
+struct TransferRun {
+  int result;
+  TransferCounts counts;
+  std::string message;
+};
+TransferRun transfer_one(Journal& journal, const char* name = "T_050391.DAT") {
+  TransferRun run{};
   char text[240];
-  int result = transfer_day_file(journal, name, counts, nullptr, text, sizeof text);
-  message = text;
-  return result;
+  run.result = transfer_day_file(journal, name, run.counts, nullptr, text, sizeof text);
+  run.message = text;
+  return run;
 }
 
 }  // namespace
@@ -44,12 +50,11 @@ TEST_P(DayTransfer, MarkedPositionsStayOutAndARepeatDoublesNothing) {
   write_day(fixture_day_file(partly_marked(), 3));
   Journal journal;
   open(journal);
-  TransferCounts first;
-  std::string message;
-  ASSERT_EQ(transfer_one(journal, first, message), transfer_ok) << message;
-  EXPECT_EQ(first.receipts, 2);
-  EXPECT_EQ(first.positions, 3);
-  EXPECT_EQ(first.files, 1);
+  TransferRun first = transfer_one(journal);
+  ASSERT_EQ(first.result, transfer_ok) << first.message;
+  EXPECT_EQ(first.counts.receipts, 2);
+  EXPECT_EQ(first.counts.positions, 3);
+  EXPECT_EQ(first.counts.files, 1);
   // Every marker 1, the booked count all six positions; nothing else of the file changed.
   std::string after = read_day();
   EXPECT_EQ(escaped(after), escaped(fixture_day_file(all_marked(), 6)));
@@ -62,10 +67,10 @@ TEST_P(DayTransfer, MarkedPositionsStayOutAndARepeatDoublesNothing) {
   EXPECT_EQ(totals.cash, bread.total);
   EXPECT_EQ(totals.cheque, cereal.total + scent.total + cereal.share);
 
-  TransferCounts second;
-  ASSERT_EQ(transfer_one(journal, second, message), transfer_ok) << message;
-  EXPECT_EQ(second.receipts, 0);
-  EXPECT_EQ(second.positions, 0);
+  TransferRun second = transfer_one(journal);
+  ASSERT_EQ(second.result, transfer_ok) << second.message;
+  EXPECT_EQ(second.counts.receipts, 0);
+  EXPECT_EQ(second.counts.positions, 0);
   EXPECT_EQ(escaped(read_day()), escaped(after));
   totals = day_totals(journal);
   EXPECT_EQ(totals.receipts, 2);
@@ -76,9 +81,8 @@ TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
   write_day(fixture_day_file({{"1015", 2, -50, {cereal, scent}}}));
   Journal journal;
   open(journal);
-  TransferCounts counts;
-  std::string message;
-  ASSERT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
+  TransferRun run = transfer_one(journal);
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
   std::vector<std::pair<JournalReceipt, JournalPosition>> rows;
   JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
   ASSERT_EQ(journal_positions(journal, range,
@@ -125,9 +129,8 @@ TEST_P(DayTransfer, RefundKeepsItsSigns) {
   write_day(fixture_day_file({{"1200", 1, 65, {refund}}}));
   Journal journal;
   open(journal);
-  TransferCounts counts;
-  std::string message;
-  ASSERT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
+  TransferRun run = transfer_one(journal);
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
   JournalTotals totals = day_totals(journal);
   EXPECT_EQ(totals.gross, -1295);
   EXPECT_EQ(totals.discount, 65);
@@ -168,12 +171,11 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_day(c.bytes, c.name);
-    TransferCounts counts;
-    std::string message;
-    EXPECT_EQ(transfer_one(journal, counts, message, c.name), transfer_refused);
-    EXPECT_NE(message.find(c.name), std::string::npos) << message;
-    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-    EXPECT_EQ(counts.refused, 1);
+    TransferRun run = transfer_one(journal, c.name);
+    EXPECT_EQ(run.result, transfer_refused);
+    EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
+    EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
+    EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
     dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
   }
@@ -227,10 +229,9 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
     transfer_fault = [&](TransferStep step) { return step == c.step && ++calls == c.occurrence; };
     Journal journal;
     open(journal);
-    TransferCounts counts;
-    std::string message;
-    EXPECT_EQ(transfer_one(journal, counts, message, name), transfer_failed);
-    EXPECT_NE(message.find(name), std::string::npos) << message;
+    TransferRun failed = transfer_one(journal, name);
+    EXPECT_EQ(failed.result, transfer_failed);
+    EXPECT_NE(failed.message.find(name), std::string::npos) << failed.message;
     transfer_fault = nullptr;
 
     JournalTotals totals{};
@@ -245,7 +246,8 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
     EXPECT_LE(markers, totals.positions);
     EXPECT_EQ(after.substr(24, 4), le32(c.count));
 
-    ASSERT_EQ(transfer_one(journal, counts, message, name), transfer_ok) << message;
+    TransferRun repeat = transfer_one(journal, name);
+    ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
     ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
     EXPECT_EQ(totals.receipts, n);
     EXPECT_EQ(totals.positions, n);
@@ -255,13 +257,12 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
 
 // A transfer finds a crash between the markers and the count: it writes only the count.
 TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
-  write_day(fixture_day_file(all_marked(), 2));
   Journal journal;
   open(journal);
-  TransferCounts counts;
-  std::string message;
-  EXPECT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
-  EXPECT_EQ(counts.receipts + counts.positions + counts.marked_only, 0);
+  write_day(fixture_day_file(all_marked(), 2));
+  TransferRun run = transfer_one(journal);
+  EXPECT_EQ(run.result, transfer_ok) << run.message;
+  EXPECT_EQ(run.counts.receipts + run.counts.positions + run.counts.marked_only, 0);
   EXPECT_EQ(escaped(read_day()), escaped(fixture_day_file(all_marked(), 6)));
 }
 
@@ -296,15 +297,13 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   DosFile holder;
   ASSERT_TRUE(holder.open("C:/DATEN/T_050391.DAT", FileMode::update_binary));
   ASSERT_TRUE(holder.lock_exclusive(false));
-  TransferCounts counts;
-  std::string message;
-  int result = -1;
-  std::thread transfer([&] { result = transfer_one(journal, counts, message); });
+  TransferRun run{};
+  std::thread transfer([&] { run = transfer_one(journal); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(read_day(), fixture_day_file(partly_marked(), 3));  // not yet
   holder.close();
   transfer.join();
-  ASSERT_EQ(result, transfer_ok) << message;
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
 
   // RUMO had the file open before the transfer, its header in memory with the old count.
   day_file_name("050391");
@@ -335,14 +334,14 @@ TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
   write_day(fixture_day_file(partly_marked(), 3));
   Journal journal;
   open(journal);
-  TransferCounts counts;
-  std::string message;
   transfer_settings.shop = 1;
-  ASSERT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
+  TransferRun first = transfer_one(journal);
+  ASSERT_EQ(first.result, transfer_ok) << first.message;
   // The second shop: a day file of its own with the same name and date.
   write_day(fixture_day_file({{"0800", 1, 0, {bread}}}));
   transfer_settings.shop = 2;
-  ASSERT_EQ(transfer_one(journal, counts, message), transfer_ok) << message;
+  TransferRun second = transfer_one(journal);
+  ASSERT_EQ(second.result, transfer_ok) << second.message;
   JournalTotals all = day_totals(journal), one{}, two{};
   JournalRange range{1, {1991, 3, 5}, {1991, 3, 5}};
   ASSERT_EQ(journal_totals(journal, range, one), journal_ok);
