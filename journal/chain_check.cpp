@@ -77,25 +77,19 @@ void ChainCheck::report(JournalFindingKind kind, const ChainLink& row, std::int6
 void ChainCheck::judge(const ChainLink& row, const ChainLink* next) {
   bool next_links_to_row =
       next != nullptr && (same(next->previous, row.stored) || same(next->previous, row.computed));
-  // The following row continues from the row before: this one was put in between.
-  if (next != nullptr && !next_links_to_row && links_to_anchor(next->previous)) {
+  // The following row continues from the row before: this one was put in between. Unless this
+  // row is whole and links back while the following one is not whole: that one was made up.
+  bool next_made_up = row.intact && links_to_anchor(row.previous) && next != nullptr &&
+                      !next->intact;
+  if (next != nullptr && !next_links_to_row && links_to_anchor(next->previous) && !next_made_up) {
     report(JournalFindingKind::inserted, row, row.sequence, 0);
     return;
   }
   std::int64_t expected = anchor_sequence_ + 1;
   if (links_to_anchor(row.previous)) {
-    if (!row.intact) {
-      report(JournalFindingKind::changed, row, row.sequence, 0);
-    } else if (next != nullptr && !next_links_to_row && next->intact &&
-               next->sequence == row.sequence + 1) {
-      // The row links back and carries its own hash, but the row written after it links to
-      // another: it was altered and given a new hash. The next row is then judged against the
-      // row it was chained to.
-      report(JournalFindingKind::changed, row, row.sequence, 0);
-      accept(row);
-      std::memcpy(anchor_computed_, next->previous, journal_hash_size);
-      return;
-    }
+    // A row altered and given a new hash shows as a break before the row that follows: it
+    // cannot be told from rows taken out there and the numbers closed up.
+    if (!row.intact) report(JournalFindingKind::changed, row, row.sequence, 0);
   } else if (row.sequence > expected) {
     report(JournalFindingKind::deleted, row, expected, row.sequence - expected);
     if (!row.intact) report(JournalFindingKind::changed, row, row.sequence, 0);

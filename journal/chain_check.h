@@ -18,8 +18,7 @@ struct ChainLink {
 
 // Each row is judged when the next one is known: a row that the following row skips over (it
 // links to the row before) was put in. A row links to its predecessor through the predecessor's
-// stored hash, or through its recomputed one when only the stored hash was altered. A row that
-// was altered and given a new hash shows in the next row, which still links to the old one.
+// stored hash, or through its recomputed one when only the stored hash was altered.
 class ChainCheck {
  public:
   explicit ChainCheck(JournalVerification& result);

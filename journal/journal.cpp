@@ -94,7 +94,11 @@ int journal_begin(Journal& journal) {
   if (!journal.connection) return not_open(journal);
   if (journal.in_transaction)
     return journal_fail(journal, journal_error_state, "Journal: Übertragung schon offen"_cp);
-  if (!journal.connection->begin()) return journal_database_failure(journal);
+  if (!journal.connection->begin()) {
+    int result = journal_database_failure(journal);
+    journal.connection->rollback();  // in case the begin took effect and only its answer failed
+    return result;
+  }
   journal.in_transaction = true;
   journal.open_heads.clear();
   return journal_succeed(journal);

@@ -137,7 +137,11 @@ int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosit
   SqlConnection& c = *journal.connection;
   if (!journal.in_transaction) {
     // A transaction of its own.
-    if (!c.begin()) return journal_database_failure(journal);
+    if (!c.begin()) {
+      int result = journal_database_failure(journal);
+      c.rollback();
+      return result;
+    }
     journal.open_heads.clear();
     int result = write_rows(journal, receipt, positions);
     journal.open_heads.clear();
