@@ -53,8 +53,8 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
   if (length > 0) {
     const char* lead = text[0] == '\\' ? "" : "\\";
     const char* tail = text[length - 1] == '\\' ? "" : "\\";
-    std::snprintf(result + n, static_cast<std::size_t>(edited_directory_width + 1 - n), "%s%.*s%s", lead,
-                  static_cast<int>(length), text, tail);
+    std::snprintf(result + n, static_cast<std::size_t>(edited_directory_width + 1 - n),
+                  "%s%.*s%s", lead, static_cast<int>(length), text, tail);
   }
   replace_char(result, '\\', '/');
   return 0;
