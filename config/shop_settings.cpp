@@ -14,13 +14,6 @@ char default_sale_sequence[sale_sequence_width + 1] = "1111100000";
 
 namespace {
 
-// The number of coded presets that the preset slots hold for the count text of slot 0.
-int coded_preset_count(const char* count_text) {
-  int count = parse_setting_number(count_text);
-  if (count < 0) return 0;
-  return count > max_coded_presets ? max_coded_presets : count;
-}
-
 void reset_preset_slots(ShopSettings& settings) {
   copy_cut(settings.presets[0].code, "2", sizeof settings.presets[0].code - 1);
   copy_cut(settings.presets[0].preset, "1", sizeof settings.presets[0].preset - 1);
@@ -54,6 +47,19 @@ void shop_settings_path(char* path, std::size_t size) {
 }
 
 }  // namespace
+
+bool sale_sequence_asks(int position) { return shop_settings.sale_sequence[position] != '0'; }
+
+int sale_sequence_entry(int position, int highest, int fallback) {
+  int digit = shop_settings.sale_sequence[position] - '0';
+  return digit >= 1 && digit <= highest ? digit : fallback;
+}
+
+int coded_preset_count(const char* count_text) {
+  int count = parse_setting_number(count_text);
+  if (count < 0) return 0;
+  return count > max_coded_presets ? max_coded_presets : count;
+}
 
 void reset_presets() { reset_preset_slots(shop_settings); }
 
