@@ -36,6 +36,12 @@ void say_line(const char* text) {
   console_write_text("\r\n");
 }
 
+// A command that cannot do its work says why on a line of its own and fails.
+int refuse(const char* message) {
+  say_line(message);
+  return 1;
+}
+
 // DOS's upper case of names: a to z, and the umlauts ä ö ü.
 std::uint8_t upper(std::uint8_t ch) {
   if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
@@ -280,11 +286,8 @@ std::vector<Entry> read_entries(DIR* dir, const std::string& host_dir, bool with
 
 // One line of the listing: "T_150391 DAT       568 15.03.91  18:05".
 void say_entry(const Entry& entry) {
-  char size[16];
-  if (entry.directory)
-    std::snprintf(size, sizeof size, " <DIR>    ");
-  else
-    std::snprintf(size, sizeof size, "%10llu", entry.size);
+  char size[24] = " <DIR>    ";
+  if (!entry.directory) std::snprintf(size, sizeof size, "%10llu", entry.size);
   std::tm tm{};
   localtime_r(&entry.modified, &tm);
   char line[96];
@@ -301,20 +304,11 @@ unsigned long long free_bytes(const std::string& host_dir) {
 }
 
 int dir_command(const Words& arguments) {
-  if (arguments.size() > 1) {
-    say_line("Zu viele Parameter");
-    return 1;
-  }
+  if (arguments.size() > 1) return refuse("Zu viele Parameter");
   DosPath path;
   PathError error = parse_path(arguments.empty() ? "" : arguments[0], &path);
-  if (error == PathError::drive) {
-    say_line("Ungültige Laufwerksangabe"_cp);
-    return 1;
-  }
-  if (error == PathError::path) {
-    say_line("Pfad nicht gefunden");
-    return 1;
-  }
+  if (error == PathError::drive) return refuse("Ungültige Laufwerksangabe"_cp);
+  if (error == PathError::path) return refuse("Pfad nicht gefunden");
   // The last part is the pattern unless it names a directory; a pattern without an extension
   // stands for all extensions, as DIR takes it.
   std::string pattern = "*.*";
@@ -326,10 +320,8 @@ int dir_command(const Words& arguments) {
   }
   std::string host_dir = host_path(dos_text(path).c_str());
   std::unique_ptr<DIR, DirCloser> dir(::opendir(host_dir.c_str()));
-  if (!dir) {
-    say_line(errno == ENOENT || errno == ENOTDIR ? "Pfad nicht gefunden" : "Zugriff verweigert");
-    return 1;
-  }
+  if (!dir)
+    return refuse(errno == ENOENT || errno == ENOTDIR ? "Pfad nicht gefunden" : "Zugriff verweigert");
   std::vector<Entry> entries = read_entries(dir.get(), host_dir, !path.parts.empty());
   dir.reset();
 
@@ -348,10 +340,7 @@ int dir_command(const Words& arguments) {
   std::vector<const Entry*> listed;
   for (const Entry& entry : entries)
     if (matches(wanted, compare_form(entry.shown))) listed.push_back(&entry);
-  if (listed.empty()) {
-    say_line("Datei nicht gefunden");
-    return 1;
-  }
+  if (listed.empty()) return refuse("Datei nicht gefunden");
   // "." and ".." first, as DOS has them, then in the order of the names.
   std::stable_sort(listed.begin(), listed.end(), [](const Entry* a, const Entry* b) {
     bool a_dots = a->host_name.empty(), b_dots = b->host_name.empty();
@@ -372,11 +361,6 @@ int dir_command(const Words& arguments) {
 
 // ---------------------------------------------------------------------------------------------
 // DEL
-
-int refuse(const char* message) {
-  say_line(message);
-  return 1;
-}
 
 int del_command(const Words& arguments) {
   if (arguments.empty()) return refuse("Erforderlicher Parameter fehlt");
