@@ -116,16 +116,7 @@ void print_receipt_text() {
   end_condensed();
 }
 
-std::int32_t rounded(double value) {
-  return static_cast<std::int32_t>(value >= 0 ? value + 0.5 : value - 0.5);
-}
-
 }  // namespace
-
-std::int32_t vat_contained(std::int32_t amount, std::int16_t rate) {
-  double factor = rate / (rate + 10000.0);
-  return rounded(amount * factor);
-}
 
 void compute_vat_shares(int n, VatShares& shares) {
   shares = VatShares{};
