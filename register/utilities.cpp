@@ -5,7 +5,10 @@
 #include "config/path_settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
+#include "platform/files.h"
 #include "register/business_date.h"
+#include "register/day_file.h"
+#include "register/day_file_prompt.h"
 #include "register/sale_settings.h"
 #include "toolkit/edit_directory.h"
 #include "toolkit/field_editor.h"
@@ -37,6 +40,8 @@ constexpr int day_length = 2;
 constexpr int day_input_column = 35;
 constexpr int day_question_row = 7;
 constexpr int command_row = 3;
+constexpr int day_file_row = 3;
+constexpr int booking_warning_row = day_file_row + 2;
 
 // `command` followed by `path` with every "/" turned into "\" for the command interpreter.
 int run_with_path(const char* command, const char* path) {
@@ -70,6 +75,17 @@ void set_system_clock(const char* command) {
   if (result == -1) show_message(error_texts[error_command]);
   else if (result != 0) wait_any_key(25, 1);
   hide_cursor();
+}
+
+// DEL of the chosen day file from (row, 1). Whatever keeps the file in place is said: the
+// command's message stays above the message box.
+void remove_day_file(int row) {
+  set_cursor(row, 1);
+  int result = run_with_path("DEL ", day_file.path);
+  if (result == -1)
+    show_message(error_texts[error_command]);
+  else if (result != 0 || dos_file_exists(day_file.path))
+    show_message(format_file_error(error_access, day_file.path));
 }
 
 }  // namespace
@@ -115,6 +131,29 @@ void show_directory(int row, int column) {
   help_index = 0;
 }
 
+void delete_day_file(const char* title) {
+  while (ask_day_file(day_file_row, 1, true, title)) {
+    int question_row = booking_warning_row;
+    long positions = day_file_position_count();
+    long booked = day_file.header.booked_count;
+    if (booked != positions) {
+      beep();
+      char warning[64];
+      std::snprintf(warning, sizeof warning, "%ld von %ld Sätzen gebucht"_cp, booked, positions);
+      print_at(booking_warning_row, 1, warning);
+      question_row += 2;
+    }
+    int choice = ask_delete(choice_dont_delete, question_row, 1, finish_erase);
+    if (choice == choice_repeat) {
+      clear_rows(booking_warning_row, booking_warning_row);
+      continue;
+    }
+    if (choice == choice_delete) remove_day_file(question_row);
+    break;
+  }
+  help_index = 0;
+}
+
 void utilities_menu(const char* title) {
   for (;;) {
     help_index = 0;
@@ -134,7 +173,7 @@ void utilities_menu(const char* title) {
         show_directory(3, 1);
         hide_cursor();
         break;
-      case entry_delete: break;
+      case entry_delete: delete_day_file(screen_title); break;
       case entry_sequence: edit_sale_sequence(); break;
       case entry_presets: edit_quantity_presets(); break;
       default: break;

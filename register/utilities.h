@@ -23,3 +23,8 @@ bool ask_new_day(int row, int column, const char* caption, int input_row, int la
 // "Platte/Diskette ansehen": the drive and directory from (row, column), starting from the data
 // directory, then DIR of the chosen path from (row, column) of a cleared screen.
 void show_directory(int row, int column);
+
+// "Tages-Datei löschen": a day file chosen by its date, the warning when its booked count does
+// not cover its positions, and DEL of the file after "Löschen". A file that is still there
+// afterwards is reported. `title` is the screen title on row 1.
+void delete_day_file(const char* title);
