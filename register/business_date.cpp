@@ -17,6 +17,15 @@ void format_date(const char* short_form, char* display) {
   display[8] = '\0';
 }
 
+void format_time(const char* digits, char* display) {
+  display[0] = digits[0];
+  display[1] = digits[1];
+  display[2] = ':';
+  display[3] = digits[2];
+  display[4] = digits[3];
+  display[5] = '\0';
+}
+
 void put_digit_pairs(const int* parts, int count, char* out) {
   for (int k = 0; k < count; ++k) {
     int value = parts[k] % 100;

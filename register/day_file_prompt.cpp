@@ -6,7 +6,7 @@
 #include "config/path_settings.h"
 #include "platform/dos_commands.h"
 #include "platform/keyboard.h"
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "config/vat_table.h"
-#include "register/day_file.h"
-#include "register/line_table.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
 
 // All amounts in hundredths.
 struct DayTotals {
@@ -24,9 +24,10 @@ struct DayTotals {
 int totals_key_index(char vat_key);
 
 // Adds the positions 1 to header.position_count (at most 50) of `positions` (positions[i] is
-// position i, as in the line table) at the rates of `rates`. Gross amounts, discounts and the payment-kind sums
-// are guarded additions: false when one refused (the result message has been shown); the
-// totals are then incomplete. The VAT sums are plain additions of the rounded shares.
+// position i, as in the line table) at the rates of `rates`. Gross amounts, discounts and the
+// payment-kind sums are guarded additions: false when one refused (the result message has been
+// shown); the totals are then incomplete. The VAT sums are plain additions of the rounded
+// shares.
 bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
                            const LineRecord* positions, const VatTable& rates);
 

@@ -43,8 +43,8 @@ void print_address() {
 }
 
 void print_heading() {
-  const char* time = receipt_header.time;
-  char hours_minutes[6] = {time[0], time[1], ':', time[2], time[3], 0};
+  char hours_minutes[display_time_size];
+  format_time(receipt_header.time, hours_minutes);
   begin_condensed(-1);
   output_formatted("%s %26s %25s", "Kassenbon", business_date_display, hours_minutes);
   end_condensed(2);

@@ -8,11 +8,11 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "register/business_date.h"
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 #include "register/day_file_prompt.h"
 #include "register/day_totals.h"
-#include "register/line_table.h"
-#include "register/output_channel.h"
+#include "daybook/line_table.h"
+#include "daybook/output_channel.h"
 #include "register/totals_layout.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -33,7 +33,6 @@ const char* const report_entries[report_count + 1] = {
 };
 
 constexpr int title_size = 96;
-constexpr int time_text_size = 6;  // "hh:mm"
 
 // Where the questions of the reports stand.
 constexpr int day_file_row = 3;
@@ -42,32 +41,12 @@ constexpr int receipt_channel_row = 7, totals_channel_row = 5;
 
 bool on_printer() { return current_stream == OutputStream::printer; }
 
-// "hh:mm" from four digits.
-void time_text(const char* digits, char out[time_text_size]) {
-  out[0] = digits[0];
-  out[1] = digits[1];
-  out[2] = ':';
-  out[3] = digits[2];
-  out[4] = digits[3];
-  out[5] = 0;
-}
-
-void current_time_text(char out[time_text_size]) {
+void current_time_text(char out[display_time_size]) {
   DosTime now = clock_time();
   const int parts[2] = {now.hour, now.minute};
   char digits[4];
   put_digit_pairs(parts, 2, digits);
-  time_text(digits, out);
-}
-
-// The amount texts of one line, each its own copy.
-struct AmountText {
-  char text[16];
-};
-AmountText amount(std::int32_t value) {
-  AmountText out;
-  copy_cut(out.text, format_fixed(value, 2, 1), sizeof out.text - 1);
-  return out;
+  format_time(digits, out);
 }
 
 // The feed to the top of the next sheet after a report, when the printer values ask for it.
@@ -82,7 +61,7 @@ void feed_to_sheet_end() {
 
 // The head of a page: day file, business date, time, and the column header.
 void write_receipt_page_head(int style) {
-  char now[time_text_size];
+  char now[display_time_size];
   current_time_text(now);
   output_blanks(-1);
   output_formatted("Datei: %s    Datum: %s    Zeit: %s", day_file.name, business_date_display,
@@ -100,15 +79,16 @@ bool write_receipt_line() {
   if (header.discount != 0) {
     std::int32_t sum = add_guarded(header.sum, header.discount);
     if (result_overflow) return false;
-    end_sum = amount(sum);
+    end_sum = amount_text(sum);
   }
-  char time[time_text_size];
-  time_text(header.time, time);
+  char time[display_time_size];
+  format_time(header.time, time);
   output_blanks(-1);
   if (on_printer()) output_control(control_condensed_on);
   output_formatted("%s %-20s   %8s %12s  Ges-Sum: %12s  %c %2d", "Zeit:", time,
-                   header.discount != 0 ? "End-Sum:" : "", end_sum.text, amount(header.sum).text,
-                   header.payment_kind == payment_cash ? 'B' : 'S', header.reserved);
+                   header.discount != 0 ? "End-Sum:" : "", end_sum.text,
+                   amount_text(header.sum).text, header.payment_kind == payment_cash ? 'B' : 'S',
+                   header.reserved);
   if (on_printer()) output_control(control_condensed_off);
   output_new_lines(2);
   return true;
@@ -195,7 +175,7 @@ void totals_report() {
   if (result == TotalsResult::read_error) show_message(message_buffer);
   if (result != TotalsResult::done) return;
   if (!on_printer()) start_screen_page();
-  char now[time_text_size];
+  char now[display_time_size];
   current_time_text(now);
   if (!write_day_totals({day_file.name, business_date_display, now}, day_file.header, totals,
                         vat_table))

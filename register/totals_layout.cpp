@@ -2,21 +2,11 @@
 
 #include <cstdint>
 
-#include "register/output_channel.h"
+#include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
 namespace {
-
-// An amount as its text with two decimals, zero as 0.00; one copy per column of a line.
-struct AmountText {
-  char text[16];
-};
-AmountText amount(std::int32_t value) {
-  AmountText out;
-  copy_cut(out.text, format_fixed(value, 2, 1), sizeof out.text - 1);
-  return out;
-}
 
 // n line ends, each written even when Esc was pressed during the output.
 void line_ends(int n) {
@@ -32,7 +22,7 @@ bool add(std::int32_t a, std::int32_t b, std::int32_t& sum) {
 // "%-26s %12s": a label and one amount.
 void amount_line(const char* label, std::int32_t value) {
   output_blanks(-1);
-  output_formatted("%-26s %12s", label, amount(value).text);
+  output_formatted("%-26s %12s", label, amount_text(value).text);
   line_ends(1);
 }
 
@@ -40,8 +30,8 @@ void amount_line(const char* label, std::int32_t value) {
 void three_amounts_line(const char* label, std::int32_t gross, std::int32_t vat,
                         std::int32_t net) {
   output_blanks(-1);
-  output_formatted("%-26s %12s %12s %12s", label, amount(gross).text, amount(vat).text,
-                   amount(net).text);
+  output_formatted("%-26s %12s %12s %12s", label, amount_text(gross).text, amount_text(vat).text,
+                   amount_text(net).text);
 }
 
 bool rates_set_up(const VatTable& rates) {
@@ -81,8 +71,8 @@ bool write_vat_table(const DayTotals& totals, const VatTable& rates) {
     output_blanks(-1);
     // The label shows whole percent; the VAT was computed with the exact rate.
     output_formatted("%s%2d%-16s  %12s %12s %12s", "Summe (", rates.rates[k] / 100, "% MwSt)",
-                     amount(totals.gross[k]).text, amount(totals.vat[k]).text,
-                     amount(totals.gross[k] - totals.vat[k]).text);
+                     amount_text(totals.gross[k]).text, amount_text(totals.vat[k]).text,
+                     amount_text(totals.gross[k] - totals.vat[k]).text);
     if (!add(gross, totals.gross[k], gross) || !add(vat, totals.vat[k], vat)) return false;
     line_ends(1);
   }
@@ -96,8 +86,8 @@ bool write_vat_table(const DayTotals& totals, const VatTable& rates) {
     if (totals.discount[k] == 0) continue;
     output_blanks(-1);
     output_formatted("%s%2d%-15s  %12s %12s %12s", "Rabatt (", rates.rates[k] / 100, "% MwSt)",
-                     amount(totals.discount[k]).text, amount(totals.discount_vat[k]).text,
-                     amount(totals.discount[k] - totals.discount_vat[k]).text);
+                     amount_text(totals.discount[k]).text, amount_text(totals.discount_vat[k]).text,
+                     amount_text(totals.discount[k] - totals.discount_vat[k]).text);
     if (!add(discount, totals.discount[k], discount) ||
         !add(discount_vat, totals.discount_vat[k], discount_vat))
       return false;

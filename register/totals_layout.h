@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/vat_table.h"
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 #include "register/day_totals.h"
 
 // The head names the day file (its name without path), a date and a time (display forms).

@@ -69,6 +69,12 @@ const char* format_fixed(std::int32_t value, int decimals, int show_zero) {
   return format_value(value, decimals, show_zero);
 }
 
+AmountText amount_text(std::int32_t value) {
+  AmountText out;
+  std::snprintf(out.text, sizeof out.text, "%s", format_fixed(value, 2, 1));
+  return out;
+}
+
 const char* format_fixed_short(std::int16_t value, int decimals, int show_zero) {
   return format_value(value, decimals, show_zero);
 }

@@ -27,7 +27,8 @@ struct FixtureReceipt {
 
 inline std::string fixture_double(double value) {
   auto v = std::bit_cast<std::uint64_t>(value);
-  return le32(static_cast<std::int64_t>(v & 0xFFFFFFFFu)) + le32(static_cast<std::int64_t>(v >> 32));
+  return le32(static_cast<std::int64_t>(v & 0xFFFFFFFFu)) +
+         le32(static_cast<std::int64_t>(v >> 32));
 }
 
 // A text field of `width` bytes: the text and zeros behind it.

@@ -12,7 +12,7 @@
 #include "config/device_record.h"
 #include "platform/dos_commands.h"
 #include "config/vat_table.h"
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 #include "register/day_file_prompt.h"
 #include "register/day_totals.h"
 #include "tests/register/day_file_fixture.h"
@@ -146,8 +146,11 @@ std::vector<TotalsCase> totals_cases() {
         "Summe ( 7% MwSt)                   2.14         0.14         2.00",
         "Gesamtsumme                       17.14         0.75        16.39", ""}},
       {"a discount, a return of -1.14 at 14 % contains -0.14",
-       fixture_day_file({{"1200", 1, -168, {{"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, -130, '1'},
-                                             {"müsli"_cp, "Müsli"_cp, 379, 1, 379, -38, '2'}}},
+       fixture_day_file({{"1200",
+                          1,
+                          -168,
+                          {{"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, -130, '1'},
+                           {"müsli"_cp, "Müsli"_cp, 379, 1, 379, -38, '2'}}},
                          {"1300", 1, 0, {{"", "Rückgabe"_cp, 114, -1, -114, 0, '1'}}}}),
        {},
        {head, "", "Anzahl Bons:                          2",
@@ -259,8 +262,9 @@ TEST_F(ReportTest, TotalsFeedToTheEndOfTheSheetWhenAskedTo) {
   // 12 lines written from line 1 of a sheet of 72: 61 line ends to the top of the next one.
   std::string out = printed();
   std::string lines = printer_lines(
-      {head, "", "Anzahl Bons:                          1", "Anzahl Positionen:                    1",
-       "Gebuchte Positionen:                  0", "", heading,
+      {head, "", "Anzahl Bons:                          1",
+       "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
+       heading,
        "Summe (14% MwSt)                  12.95         1.59        11.36",
        "Gesamtsumme                       12.95         1.59        11.36", ""});
   std::string feed;
@@ -608,7 +612,8 @@ int interpreter_missing(const char* command_line) {
 }
 
 void expect_empty_question() {
-  EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?): ·      ·") << headless_screen_utf8();
+  EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?): ·      ·")
+      << headless_screen_utf8();
   expect_cursor(3, 36);
 }
 
