@@ -7,7 +7,7 @@
 #include "platform/dos_commands.h"
 #include "platform/files.h"
 #include "register/business_date.h"
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 #include "register/day_file_prompt.h"
 #include "register/sale_settings.h"
 #include "toolkit/edit_directory.h"
