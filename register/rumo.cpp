@@ -51,6 +51,7 @@ void run_rumo() {
   reset_configuration();
   main_menu_entry = entry_sale;
   report_menu_entry = 1;
+  utilities_menu_entry = 1;
   if (load_startup_configuration() == 0) {
     take_system_date();
     for (;;) {

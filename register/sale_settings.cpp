@@ -29,7 +29,6 @@ const char* const closing_entries[closing_count + 1] = {nullptr, "Drucken und sp
 constexpr int sequence_first_row = 3;
 constexpr int closing_row = 11;
 constexpr int sequence_save_row = 14;
-constexpr int highest_text = 5;
 
 // The answers of the dialog: Ja/Nein for positions 1 to 4, the closing entry for position 5
 // (no_entry when the position holds no entry 1 to 3).
@@ -40,9 +39,10 @@ struct SequenceAnswers {
 
 SequenceAnswers answers_of_settings() {
   SequenceAnswers answers{};
-  // "Ja" for every question that the sale asks, as it reads the position.
+  // "Ja" only for a position that holds "1": a receipt-text position with another text digit
+  // is offered as "Nein" and stored as "1" only when the user chooses "Ja".
   for (int k = 0; k < question_count; ++k)
-    answers.asked[k] = sale_sequence_asks(k) ? choice_yes : choice_no;
+    answers.asked[k] = shop_settings.sale_sequence[k] == '1' ? choice_yes : choice_no;
   answers.closing = sale_sequence_entry(sequence_closing_choice, closing_count, no_entry);
   return answers;
 }
@@ -57,23 +57,17 @@ void ask_sequence(SequenceAnswers& answers) {
 }
 
 // Positions 1 to 4 "1" for "Ja" and "0" for "Nein", position 5 the digit of the closing entry;
-// positions 6 to 10 stay. A receipt-text position that already asks keeps its preselected text.
+// positions 6 to 10 stay.
 void store_sequence(const SequenceAnswers& answers) {
   char* sequence = shop_settings.sale_sequence;
-  const bool text_preselected =
-      sale_sequence_entry(sequence_receipt_text, highest_text, no_entry) != no_entry;
   // A line of an older release may be shorter: the positions up to 5 are there afterwards.
   std::size_t length = strnlen(sequence, sale_sequence_width);
   if (length <= sequence_closing_choice) {
     for (std::size_t k = length; k <= sequence_closing_choice; ++k) sequence[k] = '0';
     sequence[sequence_closing_choice + 1] = 0;
   }
-  for (int k = 0; k < question_count; ++k) {
-    if (answers.asked[k] == choice_no)
-      sequence[k] = '0';
-    else if (k != sequence_receipt_text || !text_preselected)
-      sequence[k] = '1';
-  }
+  for (int k = 0; k < question_count; ++k)
+    sequence[k] = answers.asked[k] == choice_yes ? '1' : '0';
   if (answers.closing != no_entry)
     sequence[sequence_closing_choice] = static_cast<char>('0' + answers.closing);
 }
@@ -137,7 +131,6 @@ void edit_quantity_presets() {
   int n = coded_preset_count(shop_settings.presets[0].code);
   PresetSlot slots[preset_slot_count];
   for (int i = 0; i <= n; ++i) slots[i] = shop_settings.presets[i];
-  help_index = help_single_value;
   for (;;) {
     int last_row = presets_first_row;
     if (!ask_presets(slots, n, &last_row)) break;
@@ -153,5 +146,4 @@ void edit_quantity_presets() {
     }
     break;
   }
-  help_index = 0;
 }
