@@ -34,6 +34,26 @@ def open_entry(t, key, text):
                  what='the title of %r' % text)
 
 
+def start_sale(t, display):
+    """From the utilities menu to the main menu and into "Barverkauf" of the business day."""
+    t.send('Escape')
+    t.wait_for('Programmwahl')
+    wait_cursor(t, 15, 11, 'the main menu waiting')
+    t.send_text('1')
+    t.send('Enter')
+    t.wait_for('Barverkauf (%s)' % display)
+    wait_cursor(t, 4, 5, 'the first article number')
+
+
+def leave_sale(t):
+    """ESC at an empty position, "Abbrechen" at the end prompt, back in the main menu."""
+    t.send('Escape')
+    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+    choose_escape(t, 16, 29, t.style_at(16, 12))
+    t.wait_for('Programmwahl')
+    wait_cursor(t, 15, 11, 'the main menu waiting')
+
+
 def read_day_file(path):
     with open(path, 'rb') as f:
         data = f.read()
@@ -76,20 +96,10 @@ def main():
             wait_utilities(t)
 
             # A sale into that day.
-            t.send('Escape')
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            t.send_text('1')
-            t.send('Enter')
-            t.wait_for('Barverkauf (%s)' % moved_display)
-            wait_cursor(t, 4, 5, 'the first article number')
+            start_sale(t, moved_display)
             key_position(t, '4711', '1', 4)
             complete(t, '', False, '20')
-            t.send('Escape')
-            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            choose_escape(t, 16, 29, t.style_at(16, 12))
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
+            leave_sale(t)
             name = 'T_%s.DAT' % moved
             path = os.path.join(data, name)
             listed = sorted(n for n in os.listdir(data) if n.startswith('T_'))
@@ -177,13 +187,7 @@ def main():
             check(lines[11] == b'0111100000' and lines[13] == b'2', 'BELVIN.SYS %r' % lines, t)
 
             # The next sale: quantity 2 proposed, no discount question, a new day file.
-            t.send('Escape')
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            t.send_text('1')
-            t.send('Enter')
-            t.wait_for('Barverkauf (%s)' % moved_display)
-            wait_cursor(t, 4, 5, 'the first article number')
+            start_sale(t, moved_display)
             type_and_wait(t, '4711', ['Enter'], 4, 19, 'the quantity')
             check(t.row(4)[18:20] == '2 ', 'quantity preset %r' % t.row(4), t)
             type_and_wait(t, '', ['Enter'], 4, 30, 'the description')
@@ -192,23 +196,15 @@ def main():
             type_and_wait(t, '', ['Enter'], 5, 5, 'the next article number')
             t.send('Escape')
             t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            t.send('Enter')
-            t.wait_for('Bezahlung:  Bar  Scheck')
+            type_and_wait(t, '', ['Enter'], 18, 25, 'the payment kind')
             check(t.row(16).strip() == '', 'discount asked: %r' % t.row(16), t)
-            t.send('Enter')
-            t.wait_for('Text:  1  2  3  4  5')
+            type_and_wait(t, '', ['Enter'], 20, 22, 'the receipt text')
             type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
-            t.send_text('30')
-            t.send('Enter')
-            t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
+            type_and_wait(t, '30', ['Enter'], 24, 72, 'the closing choice')
             t.send('Enter')
             t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s,
                          what='the next sale')
-            t.send('Escape')
-            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            choose_escape(t, 16, 29, t.style_at(16, 12))
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
+            leave_sale(t)
             choose_escape(t, 13, 11, t.style_at(5, 11))  # "E  Ende"
             status = t.wait_exit()
             check(status == 0, 'exit status %s' % status, t)

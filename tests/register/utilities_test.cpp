@@ -91,6 +91,17 @@ class UtilityTest : public SaleTest {
     SaleTest::TearDown();
   }
   void run_menu() { utilities_menu("Dienstprogramme"); }
+  // The payment typed, "Drucken und speichern", the sale left; then the keyed sale run and the
+  // business day's file as it stands afterwards.
+  std::string pay_book_and_leave(const char* payment) {
+    type_line(payment);
+    cr();
+    leave_sale();
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    const std::string name = "T_" + std::string(business_date) + ".DAT";
+    return read_host_file(data(name.c_str()));
+  }
   bool day_file_there(const char* name) { return host_file_exists(data(name)); }
 };
 
@@ -243,13 +254,8 @@ TEST_F(UtilityTest, MovedBusinessDayTakesTheNextSale) {
   key_article("1002", "3");
   headless_keys({keys::esc, keys::cr});  // "Ok"
   cr(3);                                 // no discount, "Bar", text 1
-  type_line("5");
-  cr();  // "Drucken und speichern"
-  leave_sale();
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  const std::string file = pay_book_and_leave("5");
   EXPECT_FALSE(day_file_there("T_050391.DAT"));
-  std::string file = read_host_file(data("T_040391.DAT"));
   ASSERT_EQ(file.size(), earlier.size() + 2 * 56);
   EXPECT_EQ(escaped(file.substr(56, earlier.size() - 56)), escaped(earlier.substr(56)));
   EXPECT_EQ(escaped(file.substr(0, 8)), escaped(le16(56) + le32(4) + le16(2)));
@@ -534,12 +540,7 @@ TEST_F(UtilityTest, DeletedDayFileOfTheBusinessDayIsCreatedAgainByTheNextSale) {
   key_article("4711", "1");
   headless_keys({keys::esc, keys::cr});
   cr(3);
-  type_line("20");
-  cr();
-  leave_sale();
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
-  std::string file = day_file_bytes();
+  const std::string file = pay_book_and_leave("20");
   ASSERT_EQ(file.size(), 3u * 56u);
   EXPECT_EQ(escaped(file.substr(0, 8)), escaped(le16(56) + le32(2) + le16(1)));
   EXPECT_EQ(file.substr(2 * 56, 5), std::string("4711\0", 5));
@@ -830,13 +831,8 @@ TEST_F(UtilityTest, NextSaleFollowsTheSavedSequenceAndPreset) {
     EXPECT_EQ(screen_text(16), "");
     EXPECT_EQ(screen_text(18), "Bezahlung:  Bar  Scheck");
   });
-  cr(2);
-  type_line("2");
-  cr();
-  leave_sale();
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
-  std::string file = day_file_bytes();
+  cr(2);  // "Bar", text 1
+  const std::string file = pay_book_and_leave("2");
   ASSERT_EQ(file.size(), 3u * 56u);
   EXPECT_EQ(escaped(file.substr(56 + 6, 4)), escaped(le32(0)));        // no discount
   EXPECT_EQ(escaped(file.substr(2 * 56 + 40, 4)), escaped(le32(3)));   // the quantity
