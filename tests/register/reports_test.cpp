@@ -378,6 +378,27 @@ TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
   EXPECT_EQ(printed(), "");
 }
 
+TEST_F(ReportTest, NeinAtTheChannelQuestionEndsEitherReport) {
+  write_day(five_receipts());
+  for (int report : {1, 2}) {
+    SCOPED_TRACE(report);
+    headless_start();
+    choose(report);
+    if (report == 1) cr();  // all receipts
+    headless_keys({keys::right, keys::cr});  // the printer
+    cr();                                    // "Bis Blattende " Nein
+    int row = report == 1 ? 11 : 9;
+    headless_check([row] { EXPECT_EQ(screen_text(row), "Eingabe richtig:  Ja  Nein"); });
+    headless_type("n");
+    cr();
+    expect_back_in_menu();
+    headless_key(keys::esc);
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+  }
+  EXPECT_FALSE(host_file_exists(printer) && !printed().empty());
+}
+
 // ---- A day file that another program cuts short ----
 
 TEST_F(ReportTest, DayFileCutShortWhileTheReceiptsAreShown) {
