@@ -73,6 +73,14 @@ class ReportTest : public SaleTest {
       EXPECT_EQ(current_stream, OutputStream::screen);
     });
   }
+  // The end of the keys: the report menu shown again and left with Esc; the menu runs the
+  // script, and every key has been used.
+  void leave_menu() {
+    expect_back_in_menu();
+    headless_key(keys::esc);
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+  }
 };
 
 // The menu entry, the date of the fixture's day file.
@@ -109,13 +117,8 @@ TEST_F(ReportTest, TotalsOnThePrinter) {
       headless_check(expect_refused_sum);
       cr();
     }
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
-    std::string want = printer_lines(c.lines);
-    if (c.stops && !want.empty()) want.resize(want.size() - NL.size());
-    EXPECT_EQ(escaped(host_file_exists(printer) ? printed() : ""), escaped(want));
+    leave_menu();
+    EXPECT_EQ(escaped(host_file_exists(printer) ? printed() : ""), escaped(printed_totals(c)));
   }
 }
 
@@ -138,10 +141,7 @@ TEST_F(ReportTest, TotalsOnTheScreen) {
       }
     });
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_FALSE(host_file_exists(printer));
 }
@@ -150,8 +150,7 @@ TEST_F(ReportTest, TotalsFeedToTheEndOfTheSheetWhenAskedTo) {
   write_day(fixture_day_file({{"0930", 1, 0, {cologne}}}));
   choose(2);
   to_printer(true);
-  headless_key(keys::esc);
-  run();
+  leave_menu();
   // 12 lines written from line 1 of a sheet of 72: 61 line ends to the top of the next one.
   std::string out = printed();
   std::string lines = printer_lines(
@@ -244,10 +243,7 @@ TEST_F(ReportTest, AllReceiptsOnThePrinterUnderOnePageHead) {
   answer_yes();
   headless_check([] { EXPECT_EQ(screen_text(11), "Eingabe richtig:  Ja  Nein"); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 
   std::string want = printed_page_head();
   for (int r = 1; r <= 5; ++r) want += printed_receipt(r);
@@ -261,9 +257,7 @@ TEST_F(ReportTest, ThirdOfFiveReceiptsOnThePrinter) {
   choose(1);
   type_line("3");
   to_printer(false);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
+  leave_menu();
   EXPECT_EQ(escaped(printed()), escaped(printed_page_head() + printed_receipt(3)));
 }
 
@@ -276,10 +270,7 @@ TEST_F(ReportTest, EveryReceiptOnAScreenOfItsOwn) {
     headless_check([r] { expect_receipt_screen(r); });
     headless_type(" ");
   }
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
   EXPECT_FALSE(host_file_exists(printer));
 }
 
@@ -290,10 +281,7 @@ TEST_F(ReportTest, ThirdOfFiveReceiptsOnTheScreen) {
   to_screen();
   headless_check([] { expect_receipt_screen(3); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, EscAtAReceiptEndsTheReport) {
@@ -303,10 +291,7 @@ TEST_F(ReportTest, EscAtAReceiptEndsTheReport) {
   to_screen();
   headless_check([] { expect_receipt_screen(1); });
   headless_key(keys::esc);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
@@ -320,10 +305,7 @@ TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
     EXPECT_TRUE(day_file.file.is_open());
   });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
   // The page head's first line end took the Esc: the output stops after the first position.
   EXPECT_EQ(escaped(printed()), escaped("  " + receipt_head + NL + "  " + SI + column_header +
                                         DC2 + NL + NL + "  " + SI + receipt_lines[0][0] + DC2 +
@@ -338,10 +320,7 @@ TEST_F(ReportTest, ReceiptNumberInRange) {
   cr();
   headless_check([] { EXPECT_EQ(screen_text(5), "Welchen Bon (0=Alle) (0-5): ·0·"); });
   headless_key(keys::esc);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
@@ -369,10 +348,7 @@ TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
     } else {
       headless_key(keys::esc);
     }
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_EQ(printed(), "");
 }
@@ -390,10 +366,7 @@ TEST_F(ReportTest, NeinAtTheChannelQuestionEndsEitherReport) {
     headless_check([row] { EXPECT_EQ(screen_text(row), "Eingabe richtig:  Ja  Nein"); });
     headless_type("n");
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_FALSE(host_file_exists(printer) && !printed().empty());
 }
@@ -414,10 +387,7 @@ TEST_F(ReportTest, DayFileCutShortWhileTheReceiptsAreShown) {
   cr();
   headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
@@ -431,10 +401,7 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
     to_printer(false);
     headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_EQ(printed(), "");
 }
