@@ -146,22 +146,28 @@ TEST_F(ReportTest, TotalsOnTheScreen) {
   EXPECT_FALSE(host_file_exists(printer));
 }
 
+// Esc pressed while the totals go to the printer does not cut them short, nor the feed.
 TEST_F(ReportTest, TotalsFeedToTheEndOfTheSheetWhenAskedTo) {
   write_day(fixture_day_file({{"0930", 1, 0, {cologne}}}));
-  choose(2);
-  to_printer(true);
-  leave_menu();
-  // 12 lines written from line 1 of a sheet of 72: 61 line ends to the top of the next one.
-  std::string out = printed();
-  std::string lines = printer_lines(
-      {totals_head, "", "Anzahl Bons:                          1",
-       "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
-       vat_heading,
-       "Summe (14% MwSt)                  12.95         1.59        11.36",
-       "Gesamtsumme                       12.95         1.59        11.36", ""});
-  std::string feed;
-  for (int k = 0; k < 72 - 10; ++k) feed += NL;
-  EXPECT_EQ(escaped(out), escaped(lines + feed));
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc pressed" : "no key");
+    headless_start();
+    ::unlink(printer.c_str());
+    choose(2);
+    to_printer(true);
+    if (esc) headless_type_ahead(keys::esc);
+    leave_menu();
+    // 10 lines written from line 1 of a sheet of 72: from line 11, 62 line ends reach the top
+    // of the next sheet.
+    std::string lines = printer_lines(
+        {totals_head, "", "Anzahl Bons:                          1",
+         "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
+         vat_heading, "Summe (14% MwSt)                  12.95         1.59        11.36",
+         "Gesamtsumme                       12.95         1.59        11.36", ""});
+    std::string feed;
+    for (int k = 0; k < 72 - 10; ++k) feed += NL;
+    EXPECT_EQ(escaped(printed()), escaped(lines + feed));
+  }
 }
 
 // ---- The receipts ----
