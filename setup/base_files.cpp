@@ -15,7 +15,6 @@
 
 namespace {
 
-inline constexpr int decimals_max = 3;
 inline constexpr int decimals_input_column = 48;
 inline constexpr int decimals_type = 20;  // digits
 inline constexpr int answer_yes = 1;
@@ -37,7 +36,7 @@ bool ask_decimals() {
   for (;;) {
     set_shared_field("Anzahl der Nachkomma-Stellen bei Menge ", "0", 3, 1, decimals_input_column,
                      1, decimals_type);
-    if (input_in_range(shared_field, 0, decimals_max) == 1) return false;
+    if (input_in_range(shared_field, 0, max_quantity_decimals) == 1) return false;
     int decimals = std::atoi(shared_field.text);  // an empty input counts as 0
     if (ask_input_correct(5, 1, answer_yes, 2) == answer_yes) {
       quantity_decimals = decimals;

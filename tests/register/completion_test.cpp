@@ -251,6 +251,24 @@ TEST_F(SaleTest, ClosingChoicePreselection) {
   }
 }
 
+// A hand-edited closing-choice digit outside 1 to 3 in BELVIN.SYS loads as "Drucken und
+// speichern": CR at the closing choice prints and books the sale.
+TEST_F(SaleTest, ClosingChoiceOutsideItsRangeInTheFileLoadsAsPrintAndSave) {
+  write_host_file(data("BELVIN.SYS"),
+                  crlf_lines({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3", "Text 1",
+                              "Text 2", "Text 3", "Text 4", "Text 5", "1111000000", "2", "1", "",
+                              "", "", ""}));
+  ASSERT_EQ(load_shop_settings(), 0);
+  restart_at_closing_choice(printer);
+  headless_check([] { expect_closing_choice(1); });
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(count(printed(), "Kassenbon"), 1);
+  EXPECT_EQ(day_file_bytes().size(), 3u * 56u);
+}
+
 TEST_F(SaleTest, ClosingChoiceWithoutPreselectionWaitsForAChoice) {
   shop_settings.sale_sequence[4] = '0';
   ok_with_one_article();
