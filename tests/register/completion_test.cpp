@@ -115,6 +115,7 @@ TEST(Discount, MinusThePercentRoundedHalfAwayFromZero) {
       {1999, 3, -60}, {999, 3, -30},  {1000, 3, -30},  {4, 10, 0},      {5, 10, -1},
       {15, 10, -2},   {-1999, 3, 60}, {-5, 10, 1},     {1999, 0, 0},    {2695, 3, -81},
       {2590, 3, -78}, {105, 3, -3},   {10000, 99, -9900}, {2139999999, 99, -2118599999},
+      {410, 15, -62},  // 0.615: an exact half, away from zero
   };
   for (const auto& c : cases)
     EXPECT_EQ(discount_of(c.amount, c.percent), c.discount) << c.amount << " " << c.percent;
