@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "platform/video.h"
 #include "register/output_channel.h"
 #include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
@@ -220,6 +221,58 @@ TEST_F(LineTable, LineStylesOnTheScreen) {
     EXPECT_EQ(headless_cursor_column(), 1);
   }
   EXPECT_STREQ(line_table[1].description, "Größe Käse"_cp);
+}
+
+// Numbers wider than their columns (an extreme quantity, a foreign file's price, a booked marker
+// of a foreign day file) fill their column with "*"; every other column stays where it is.
+TEST_F(LineTable, NumbersWiderThanTheirColumnsFillThemWithStars) {
+  set_line(1, {"4711", "Breit", 1000000000, -100000000, 2000, '1', 123});
+  set_line(2, {"4712", "Schmal", 999999999, -99999999, -2147483647 - 1, '2', -9});
+  const std::string stars = "**********";
+  struct Case {
+    int style, line;
+    std::string want;
+  } cases[] = {
+      {1, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
+                 .ending(73, "20.00").at(76, "1").text},
+      {1, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
+                 .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").text},
+      {2, 1, Row().ending(2, "1").at(5, "4711").at(19, "Breit").ending(49, stars).at(52, "1").text},
+      {3, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
+                 .ending(73, "20.00").at(76, "1").ending(79, "**").text},
+      {3, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
+                 .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").ending(79, "-9").text},
+      {4, 1, Row().ending(2, "1").at(5, stars).at(16, "Breit").ending(46, stars).ending(59, "20.00")
+                 .at(62, "1").text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    headless_start();
+    show_line(5, c.line, 0, c.style);
+    EXPECT_EQ(headless_row(5), c.want);
+  }
+}
+
+// A line redrawn on its row leaves nothing of what stood there, up to column 80: the row is the
+// same as the line's on a blank screen.
+TEST_F(LineTable, RedrawnLineClearsTheWholeRow) {
+  for (bool emptied : {false, true}) {
+    if (emptied)
+      clear_line(4);  // a deleted position
+    else
+      set_line(4, {"1", "Neu", 100, 1000, 100, '1'});
+    for (int style : {1, 2, 3, 4}) {
+      SCOPED_TRACE(style);
+      headless_start();
+      show_line(7, 4, 0, style);
+      std::string fresh = headless_row(7);
+      print_at(7, 1, std::string(79, 'X').c_str());
+      video_write_char_attribute('X', attribute_selected, 1);  // column 80, in another attribute
+      show_line(7, 4, 0, style);
+      EXPECT_EQ(headless_row(7), fresh);
+      EXPECT_EQ(headless_attribute(7, 80), attribute_normal);
+    }
+  }
 }
 
 TEST_F(LineTable, ZeroAmountsBlankOrWrittenOut) {
