@@ -386,12 +386,13 @@ TEST_F(SaleTest, UnknownArticleNumberIsRefused) {
   EXPECT_TRUE(line_is_empty(1));
 }
 
-// The index knows the number, the data file has no record for it: the read error is shown and
-// nothing of the article is taken, so the position check asks for a description.
+// The index knows the number, the data file has no record for it: the article and its missing
+// record are named and nothing of the article is taken, so the position check asks for a
+// description.
 TEST_F(SaleTest, ArticleWhoseRecordCannotBeReadIsReportedAndNotTaken) {
   write_host_file(data("DATEN.DAT"), data_file({sale_test_articles[0]}));
   type_line("müsli"_cp);
-  headless_check([] { expect_message("C:/DATEN/DATEN.DAT ist nicht vorhanden"); });
+  headless_check([] { expect_message("Artikel müsli: Satz 3 fehlt in DATEN.DAT"_cp); });
   cr();
   headless_check([] {
     expect_cursor(4, 19);
