@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fd_io.h"
+
 namespace {
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
@@ -30,19 +32,6 @@ std::string match_entry(const std::string& directory, const std::string& name) {
   }
   ::closedir(dir);
   return found;
-}
-
-bool write_all(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::write(fd, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 std::string directory_of(const std::string& path) {
@@ -251,7 +240,7 @@ bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
 
 bool DosFile::write(const void* bytes, std::size_t count) {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (!write_all(fd_, static_cast<const char*>(bytes), count)) {
+  if (!write_all(fd_, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -260,16 +249,9 @@ bool DosFile::write(const void* bytes, std::size_t count) {
 
 bool DosFile::write_at(long offset, const void* bytes, std::size_t count) {
   if (fd_ < 0 || offset < 0) return false;
-  const char* in = static_cast<const char*>(bytes);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(fd_, in + done, count - done, offset + static_cast<long>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = true;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!write_all_at(fd_, offset, bytes, count)) {
+    error_ = true;
+    return false;
   }
   return true;
 }

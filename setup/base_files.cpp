@@ -14,13 +14,13 @@
 #include "setup/directories.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
 
 inline constexpr int decimals_input_column = 48;
-inline constexpr int decimals_type = 20;  // digits
-inline constexpr int answer_yes = 1;
+inline constexpr int decimals_type = field_digits;
 
 // The number of decimal places of quantities, as confirmed for BELVIN.SYS.
 int quantity_decimals = 0;
@@ -47,11 +47,7 @@ int make_data_directory() {
   char directory[data_path_size];
   copy_cut(directory, path_settings.data_directory, data_path_size - 1);
   if (directory[0] == 0 || dos_directory_exists(directory)) return 0;
-  if (!dos_make_directory(directory)) {
-    error_number = error_create;
-    format_file_error(error_create, directory);
-    return error_create;
-  }
+  if (!dos_make_directory(directory)) return file_error(error_create, directory);
   // The new directory's entry reaches the disk with its parent.
   int end = static_cast<int>(std::strlen(directory));
   while (end > 0 && (directory[end - 1] == '/' || directory[end - 1] == '\\')) directory[--end] = 0;
@@ -81,9 +77,9 @@ bool ask_decimals() {
   for (;;) {
     set_shared_field("Anzahl der Nachkomma-Stellen bei Menge ", "0", 3, 1, decimals_input_column,
                      1, decimals_type);
-    if (input_in_range(shared_field, 0, max_quantity_decimals) == 1) return false;
+    if (input_in_range(shared_field, 0, max_quantity_decimals) == input_escape) return false;
     int decimals = std::atoi(shared_field.text);  // an empty input counts as 0
-    if (ask_input_correct(5, 1, answer_yes, 2) == answer_yes) {
+    if (ask_input_correct(5, 1, choice_yes, finish_keep) == choice_yes) {
       quantity_decimals = decimals;
       return true;
     }

@@ -25,6 +25,7 @@
 #include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
