@@ -270,6 +270,42 @@ TEST_F(SaleTest, ClosingChoiceOutsideItsRangeInTheFileLoadsAsPrintAndSave) {
   EXPECT_EQ(day_file_bytes().size(), 3u * 56u);
 }
 
+// A printer destination that cannot be opened loses the receipt, never without a word: after
+// the job a message says so; the booking stands (the receipt can be printed again from the
+// reports), and "Nur drucken" only reports the receipt that was not printed.
+TEST_F(SaleTest, ReceiptThatCannotBePrintedIsReportedAndTheBookingStands) {
+  std::string missing = root + "/FEHLT/PRN.OUT";
+  ::setenv("DOSPRN", missing.c_str(), 1);
+  struct {
+    char closing;
+    const char* message;
+    bool booked;
+  } cases[] = {
+      {'1', "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über Werte ausgeben", true},
+      {'2', "Bon nicht gedruckt (Drucker)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closing);
+    shop_settings.sale_sequence[4] = c.closing;
+    restart_at_closing_choice(printer);
+    cr();
+    headless_check([&c] {
+      expect_message(utf8_to_cp437(c.message).c_str());
+      EXPECT_EQ(screen_text(25), "  Bitte CR-Taste drücken");
+    });
+    cr();
+    headless_check([] {
+      expect_cursor(4, 5);
+      EXPECT_EQ(screen_text(24), "");
+    });
+    leave_sale();
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(day_file_bytes().size(), c.booked ? 3u * 56u : 28u);
+    EXPECT_FALSE(host_file_exists(missing));
+  }
+}
+
 TEST_F(SaleTest, ClosingChoiceWithoutPreselectionWaitsForAChoice) {
   shop_settings.sale_sequence[4] = '0';
   ok_with_one_article();
