@@ -57,6 +57,7 @@ Headless headless;
 }  // namespace
 
 void headless_start() {
+  process_ignore_write_signals();  // as every program start does
   headless.script.clear();
   headless.on_end = nullptr;
   headless.beeps = 0;

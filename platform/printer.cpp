@@ -75,8 +75,6 @@ bool printer_begin_job() {
   if (job.active) printer_end_job();
   job = Job{};
   job.active = true;
-  // A command that ends before it has read everything must not end this program.
-  ::signal(SIGPIPE, SIG_IGN);
   const char* destination = std::getenv("DOSPRN");
   if (destination && destination[0] == '|') {
     // The command is the shop's own printer setting, not user input: run it through the shell.

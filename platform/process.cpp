@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <string>
 
 #include "platform/backend.h"
@@ -14,6 +16,11 @@ ExecInterceptor interceptor = nullptr;
 }
 
 int dos_major_version() { return 5; }
+
+void process_ignore_write_signals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void dos_exec_intercept(ExecInterceptor i) { interceptor = i; }
 
