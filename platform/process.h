@@ -19,5 +19,5 @@ void dos_exec_intercept(ExecInterceptor interceptor);
 // Every start of a program (and of the test console): a write beyond the host's file-size limit
 // fails with EFBIG instead of ending the program (SIGXFSZ), so that it is reported as a write
 // error like a full disk; a write to a print command that has gone fails instead of ending it
-// (SIGPIPE). Both stay ignored across exec.
+// (SIGPIPE). A program started by exec gets their default actions back.
 void process_ignore_write_signals();

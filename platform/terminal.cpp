@@ -7,9 +7,11 @@
 #endif
 #define NCURSES_NOMACROS 1
 #include <curses.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +91,16 @@ class Terminal final : public Backend {
   bool room_for_input() const;
   void decode_bytes(bool timed_out);
   void take(int c);
+  bool lost();
   void read_input(int wait_ms);
 };
 
 Terminal terminal;
+
+[[noreturn]] void end_on_lost_terminal() {
+  terminal.active = false;
+  terminal_restore_end_as_hangup();
+}
 
 void Terminal::choose_glyphs() {
   for (int code = 0; code < 256; ++code) {
@@ -266,9 +274,26 @@ void Terminal::take(int c) {
   bytes_[byte_count_++] = static_cast<std::uint8_t>(c);
 }
 
+// After curses gave nothing from a wait without end: has the terminal gone (hung up, end of
+// input, a read error)? A byte that arrived in between is taken as input.
+bool Terminal::lost() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) < 0) return false;  // a signal: wait again
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  if (!(input.revents & POLLIN)) return false;
+  std::uint8_t byte;
+  ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+  if (n == 1) {
+    take(byte);
+    return false;
+  }
+  return n == 0 || errno != EINTR;
+}
+
 // Moves what the terminal has sent into the key queue, as far as the queue has room. Waits up to
 // wait_ms (-1: without end) for the first input when no key is ready, then takes what else is
-// there and completes unfinished sequences.
+// there and completes unfinished sequences. A terminal that has gone ends the program as its
+// hang-up does, also when the hang-up signal is ignored.
 void Terminal::read_input(int wait_ms) {
   for (bool first = true;; first = false) {
     decode_bytes(false);  // also what was left while the queue was full
@@ -281,6 +306,10 @@ void Terminal::read_input(int wait_ms) {
     wtimeout(stdscr, wait);
     int c = wgetch(stdscr);
     if (c == ERR) {
+      if (wait < 0) {
+        if (lost()) end_on_lost_terminal();
+        continue;
+      }
       if (!unfinished) return;
       decode_bytes(true);
       continue;
@@ -293,10 +322,10 @@ KeyCode Terminal::wait_key() {
   for (;;) {
     if (resized_) handle_resize();
     if (!fits()) {
-      // Keys typed while the screen cannot be seen answer nothing.
+      // Keys typed while the screen cannot be seen answer nothing; each one beeps.
       show_size_request();
       read_input(-1);
-      queue_count_ = 0;
+      for (; queue_count_ > 0; --queue_count_) beep();
       continue;
     }
     draw();
