@@ -3,7 +3,7 @@
 
 - Ctrl+C and Ctrl+\\ are keys, never an end: RUMO refuses them in the article number of a sale
   (with a beep) and keeps what was typed; BELVIN takes Ctrl+C at its title screen as any key
-  and refuses it in its menu;
+  and refuses it in its menu; BELVINAN refuses it in a text line;
 - an address pasted in one piece, longer than the key queue, reaches BELVINAN's field whole and
   is saved whole;
 - a save beyond the file-size limit of the process (prlimit --fsize) is the write error of a
@@ -85,9 +85,10 @@ def belvin_sys(shop):
         return f.read()
 
 
-def edit_first_address_line(t, text):
+def edit_first_address_line(t, text, interrupt=False):
     """BELVINAN's "Adresse ändern": the first line replaced by text (pasted in one piece) and
-    taken with CR, then ESC and "Speichern"."""
+    taken with CR, then ESC and "Speichern". With interrupt, Ctrl+C is pressed in the emptied
+    line first: a beep, and BELVINAN goes on."""
     t.wait_for('E  Ende')
     t.send_text('2')
     t.send('Enter')
@@ -95,6 +96,11 @@ def edit_first_address_line(t, text):
     wait_cursor(t, 4, 2, 'the first address line')
     t.send('C-End')  # the line emptied from the cursor on
     t.wait_until(lambda s: s.split('\n')[3][1:10] == ' ' * 9, what='the line emptied')
+    if interrupt:
+        check(not bell(t), 'a beep before Ctrl+C', t)
+        t.send('C-c')
+        wait_bell(t)
+        check(t.exit_status() is None and t.cursor()[:2] == (4, 2), 'Ctrl+C was taken', t)
     t.send_text(text)
     wait_cursor(t, 4, 2 + len(text), 'the pasted text')
     t.send('Enter')
@@ -110,7 +116,7 @@ def test_belvinan_keeps_a_pasted_address_whole():
     try:
         make_shop(shop)
         with Tmux([bin_path('BELVINAN.EXE')], cwd=shop) as t:
-            edit_first_address_line(t, text)
+            edit_first_address_line(t, text, interrupt=True)
             t.wait_until(lambda s: 'Grundwerte eingeben/ändern' in s and SAVE_LINE not in s,
                          what='the setup menu again')
         lines = belvin_sys(shop).split(b'\r\n')
