@@ -1,7 +1,5 @@
 #include "register/sale_settings.h"
 
-#include <cstring>
-
 #include "config/shop_settings.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -59,13 +57,7 @@ void ask_sequence(SequenceAnswers& answers) {
 // Positions 1 to 4 "1" for "Ja" and "0" for "Nein", position 5 the digit of the closing entry;
 // positions 6 to 10 stay.
 void store_sequence(const SequenceAnswers& answers) {
-  char* sequence = shop_settings.sale_sequence;
-  // A line of an older release may be shorter: the positions up to 5 are there afterwards.
-  std::size_t length = strnlen(sequence, sale_sequence_width);
-  if (length <= sequence_closing_choice) {
-    for (std::size_t k = length; k <= sequence_closing_choice; ++k) sequence[k] = '0';
-    sequence[sequence_closing_choice + 1] = 0;
-  }
+  char* sequence = shop_settings.sale_sequence;  // ten characters, as the load leaves it
   for (int k = 0; k < question_count; ++k)
     sequence[k] = answers.asked[k] == choice_yes ? '1' : '0';
   if (answers.closing != no_entry)

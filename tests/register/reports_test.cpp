@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "config/device_record.h"
-#include "platform/dos_commands.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
+#include "platform/dos_commands.h"
 #include "register/day_file_prompt.h"
-#include "register/day_totals.h"
-#include "tests/register/day_file_fixture.h"
+#include "tests/daybook/day_file_fixture.h"
+#include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -73,6 +73,14 @@ class ReportTest : public SaleTest {
       EXPECT_EQ(current_stream, OutputStream::screen);
     });
   }
+  // The end of the keys: the report menu shown again and left with Esc; the menu runs the
+  // script, and every key has been used.
+  void leave_menu() {
+    expect_back_in_menu();
+    headless_key(keys::esc);
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+  }
 };
 
 // The menu entry, the date of the fixture's day file.
@@ -90,109 +98,6 @@ void to_printer(bool page_end) {
 
 // ---- The totals ----
 
-const std::string head = "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34";
-const std::string heading = "                                 Brutto         MwSt        Netto";
-
-const FixturePosition cologne = {"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, 0, '1'};
-const FixturePosition rolls = {"1002", "Brötchen"_cp, 35, 3, 105, 0, '2'};
-const FixturePosition muesli = {"müsli"_cp, "Müsli"_cp, 379, 1, 379, 0, '2'};
-
-struct TotalsCase {
-  const char* what;
-  std::string file;
-  std::vector<int> rates;  // keys 1, 2, ... when not those of the fixture (14 % and 7 %)
-  std::vector<std::string> lines;
-  bool stops = false;  // a sum refused: the output ends after the last line, without line end
-};
-
-std::vector<TotalsCase> totals_cases() {
-  return {
-      {"no receipts",
-       fixture_day_file({}),
-       {},
-       {head, "", "Anzahl Bons:                          0",
-        "Anzahl Positionen:                    0", "Gebuchte Positionen:                  0", "",
-        heading, "Gesamtsumme                        0.00         0.00         0.00", ""}},
-      {"cash only, 1.14 at 14 % contains 0.14",
-       fixture_day_file({{"0930", 1, 0, {cologne, rolls}},
-                         {"1015", 1, 0, {{"", "Kleinteil", 114, 1, 114, 0, '1'}}}}),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  0", "",
-        heading, "Summe (14% MwSt)                  14.09         1.73        12.36",
-        "Summe ( 7% MwSt)                   1.05         0.07         0.98",
-        "Gesamtsumme                       15.14         1.80        13.34", ""}},
-      {"one cheque receipt, the booked count of the header",
-       fixture_day_file({{"0930", 1, 0, {cologne, rolls}}, {"1100", 2, 0, {muesli}}}, 3),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  3", "",
-        heading, "Summe (14% MwSt)                  12.95         1.59        11.36",
-        "Summe ( 7% MwSt)                   4.84         0.32         4.52",
-        "Gesamtsumme                       17.79         1.91        15.88", "",
-        "Bar                               14.00", "Scheck                             3.79"}},
-      {"keys 0, 1 and 2, key 1 at 6.50 %",
-       fixture_day_file({{"1200",
-                          1,
-                          0,
-                          {{"", "Ohne MwSt", 500, 1, 500, 0, '0'},
-                           {"", "Ermäßigt"_cp, 1000, 1, 1000, 0, '1'},
-                           {"", "Sieben", 214, 1, 214, 0, '2'}}}}),
-       {650, 700},
-       {head, "", "Anzahl Bons:                          1",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  0", "",
-        heading, "Summe ( 0% MwSt)                   5.00         0.00         5.00",
-        "Summe ( 6% MwSt)                  10.00         0.61         9.39",
-        "Summe ( 7% MwSt)                   2.14         0.14         2.00",
-        "Gesamtsumme                       17.14         0.75        16.39", ""}},
-      {"a discount, a return of -1.14 at 14 % contains -0.14",
-       fixture_day_file({{"1200",
-                          1,
-                          -168,
-                          {{"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, -130, '1'},
-                           {"müsli"_cp, "Müsli"_cp, 379, 1, 379, -38, '2'}}},
-                         {"1300", 1, 0, {{"", "Rückgabe"_cp, 114, -1, -114, 0, '1'}}}}),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    3", "Gebuchte Positionen:                  0", "",
-        heading, "Summe (14% MwSt)                  11.81         1.45        10.36",
-        "Summe ( 7% MwSt)                   3.79         0.25         3.54",
-        "Gesamtsumme                       15.60         1.70        13.90", "",
-        "Rabatt (14% MwSt)                 -1.30        -0.16        -1.14",
-        "Rabatt ( 7% MwSt)                 -0.38        -0.02        -0.36",
-        "Rabattsumme                       -1.68        -0.18        -1.50", "",
-        "Endsumme                          13.92         1.52        12.40", ""}},
-      {"no VAT rates: the short form over all keys",
-       fixture_day_file({{"1200", 1, -150, {{"", "Ware", 1000, 1, 1000, -100, '0'},
-                                             {"", "Alt", 500, 1, 500, -50, '1'}}}}),
-       {0, 0},
-       {head, "", "Anzahl Bons:                          1",
-        "Anzahl Positionen:                    2", "Gebuchte Positionen:                  0", "",
-        "Gesamtsumme                       15.00", "Rabattsumme                       -1.50",
-        "Endsumme                          13.50", ""}},
-      {"a grand total beyond the limit",
-       fixture_day_file({{"1200", 1, 0, {{"", "Gross", 0, 1, 1500000000, 0, '1'}}},
-                         {"1300", 2, 0, {{"", "Gross", 0, 1, 1500000000, 0, '2'}}}}),
-       {},
-       {head, "", "Anzahl Bons:                          2",
-        "Anzahl Positionen:                    2", "Gebuchte Positionen:                  0", "",
-        heading, "Summe (14% MwSt)            15000000.00   1842105.26  13157894.74",
-        "Summe ( 7% MwSt)            15000000.00    981308.41  14018691.59"},
-       true},
-      {"a key's sum beyond the limit: nothing is written",
-       fixture_day_file({{"1200", 1, 0, {{"", "Gross", 0, 1, 1500000000, 0, '1'}}},
-                         {"1300", 1, 0, {{"", "Gross", 0, 1, 1500000000, 0, '1'}}}}),
-       {},
-       {},
-       true},
-  };
-}
-
-void set_rates(const std::vector<int>& rates) {
-  for (std::size_t k = 0; k < rates.size(); ++k)
-    vat_table.rates[k + 1] = static_cast<std::int16_t>(rates[k]);
-}
-
 void expect_refused_sum() {
   expect_message("Ergebnis wird zu groß/klein"_cp);
 }
@@ -200,13 +105,11 @@ void expect_refused_sum() {
 }  // namespace
 
 TEST_F(ReportTest, TotalsOnThePrinter) {
-  const VatTable fixture_rates = vat_table;
   for (const TotalsCase& c : totals_cases()) {
     SCOPED_TRACE(c.what);
     headless_start();
     ::unlink(printer.c_str());
-    vat_table = fixture_rates;
-    set_rates(c.rates);
+    set_case_rates(vat_table, c.rates);
     write_day(c.file);
     choose(2);
     to_printer(false);
@@ -214,23 +117,16 @@ TEST_F(ReportTest, TotalsOnThePrinter) {
       headless_check(expect_refused_sum);
       cr();
     }
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
-    std::string want = printer_lines(c.lines);
-    if (c.stops && !want.empty()) want.resize(want.size() - NL.size());
-    EXPECT_EQ(escaped(host_file_exists(printer) ? printed() : ""), escaped(want));
+    leave_menu();
+    EXPECT_EQ(escaped(host_file_exists(printer) ? printed() : ""), escaped(printed_totals(c)));
   }
 }
 
 TEST_F(ReportTest, TotalsOnTheScreen) {
-  const VatTable fixture_rates = vat_table;
   for (const TotalsCase& c : totals_cases()) {
     SCOPED_TRACE(c.what);
     headless_start();
-    vat_table = fixture_rates;
-    set_rates(c.rates);
+    set_case_rates(vat_table, c.rates);
     write_day(c.file);
     choose(2);
     to_screen();
@@ -245,61 +141,33 @@ TEST_F(ReportTest, TotalsOnTheScreen) {
       }
     });
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_FALSE(host_file_exists(printer));
 }
 
+// Esc pressed while the totals go to the printer does not cut them short, nor the feed.
 TEST_F(ReportTest, TotalsFeedToTheEndOfTheSheetWhenAskedTo) {
   write_day(fixture_day_file({{"0930", 1, 0, {cologne}}}));
-  choose(2);
-  to_printer(true);
-  headless_key(keys::esc);
-  run();
-  // 12 lines written from line 1 of a sheet of 72: 61 line ends to the top of the next one.
-  std::string out = printed();
-  std::string lines = printer_lines(
-      {head, "", "Anzahl Bons:                          1",
-       "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
-       heading,
-       "Summe (14% MwSt)                  12.95         1.59        11.36",
-       "Gesamtsumme                       12.95         1.59        11.36", ""});
-  std::string feed;
-  for (int k = 0; k < 72 - 10; ++k) feed += NL;
-  EXPECT_EQ(escaped(out), escaped(lines + feed));
-}
-
-TEST_F(ReportTest, TotalsComputationPerKeyAndPaymentKind) {
-  // A position with a key the sale never writes still counts, without VAT.
-  ReceiptHeader header{};
-  header.position_count = 3;
-  header.payment_kind = payment_cheque;
-  LineRecord positions[4] = {};
-  positions[1].total = 1295;
-  positions[1].discount_share = -130;
-  positions[1].vat_key = '1';
-  positions[2].total = 214;
-  positions[2].vat_key = '2';
-  positions[3].total = 100;
-  positions[3].vat_key = 0;
-  DayTotals totals{};
-  ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
-  header.payment_kind = 3;  // counted in the keys, in no payment kind
-  ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
-  EXPECT_EQ(totals.gross[1], 2590);
-  EXPECT_EQ(totals.discount[1], -260);
-  EXPECT_EQ(totals.vat[1], 2 * 159);
-  EXPECT_EQ(totals.discount_vat[1], 2 * -16);
-  EXPECT_EQ(totals.gross[2], 428);
-  EXPECT_EQ(totals.vat[2], 28);
-  EXPECT_EQ(totals.gross[0], 200);
-  EXPECT_EQ(totals.vat[0], 0);
-  EXPECT_EQ(totals.cheque_gross, 1609);
-  EXPECT_EQ(totals.cheque_discount, -130);
-  EXPECT_EQ(totals.cash_gross, 0);
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc pressed" : "no key");
+    headless_start();
+    ::unlink(printer.c_str());
+    choose(2);
+    to_printer(true);
+    if (esc) headless_type_ahead(keys::esc);
+    leave_menu();
+    // 10 lines written from line 1 of a sheet of 72: from line 11, 62 line ends reach the top
+    // of the next sheet.
+    std::string lines = printer_lines(
+        {totals_head, "", "Anzahl Bons:                          1",
+         "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
+         vat_heading, "Summe (14% MwSt)                  12.95         1.59        11.36",
+         "Gesamtsumme                       12.95         1.59        11.36", ""});
+    std::string feed;
+    for (int k = 0; k < 72 - 10; ++k) feed += NL;
+    EXPECT_EQ(escaped(printed()), escaped(lines + feed));
+  }
 }
 
 // ---- The receipts ----
@@ -381,10 +249,7 @@ TEST_F(ReportTest, AllReceiptsOnThePrinterUnderOnePageHead) {
   answer_yes();
   headless_check([] { EXPECT_EQ(screen_text(11), "Eingabe richtig:  Ja  Nein"); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 
   std::string want = printed_page_head();
   for (int r = 1; r <= 5; ++r) want += printed_receipt(r);
@@ -398,9 +263,7 @@ TEST_F(ReportTest, ThirdOfFiveReceiptsOnThePrinter) {
   choose(1);
   type_line("3");
   to_printer(false);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
+  leave_menu();
   EXPECT_EQ(escaped(printed()), escaped(printed_page_head() + printed_receipt(3)));
 }
 
@@ -413,10 +276,7 @@ TEST_F(ReportTest, EveryReceiptOnAScreenOfItsOwn) {
     headless_check([r] { expect_receipt_screen(r); });
     headless_type(" ");
   }
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
   EXPECT_FALSE(host_file_exists(printer));
 }
 
@@ -427,10 +287,7 @@ TEST_F(ReportTest, ThirdOfFiveReceiptsOnTheScreen) {
   to_screen();
   headless_check([] { expect_receipt_screen(3); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, EscAtAReceiptEndsTheReport) {
@@ -440,10 +297,7 @@ TEST_F(ReportTest, EscAtAReceiptEndsTheReport) {
   to_screen();
   headless_check([] { expect_receipt_screen(1); });
   headless_key(keys::esc);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
@@ -457,10 +311,7 @@ TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
     EXPECT_TRUE(day_file.file.is_open());
   });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
   // The page head's first line end took the Esc: the output stops after the first position.
   EXPECT_EQ(escaped(printed()), escaped("  " + receipt_head + NL + "  " + SI + column_header +
                                         DC2 + NL + NL + "  " + SI + receipt_lines[0][0] + DC2 +
@@ -475,10 +326,7 @@ TEST_F(ReportTest, ReceiptNumberInRange) {
   cr();
   headless_check([] { EXPECT_EQ(screen_text(5), "Welchen Bon (0=Alle) (0-5): ·0·"); });
   headless_key(keys::esc);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
@@ -506,12 +354,27 @@ TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
     } else {
       headless_key(keys::esc);
     }
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_EQ(printed(), "");
+}
+
+TEST_F(ReportTest, NeinAtTheChannelQuestionEndsEitherReport) {
+  write_day(five_receipts());
+  for (int report : {1, 2}) {
+    SCOPED_TRACE(report);
+    headless_start();
+    choose(report);
+    if (report == 1) cr();  // all receipts
+    headless_keys({keys::right, keys::cr});  // the printer
+    cr();                                    // "Bis Blattende " Nein
+    int row = report == 1 ? 11 : 9;
+    headless_check([row] { EXPECT_EQ(screen_text(row), "Eingabe richtig:  Ja  Nein"); });
+    headless_type("n");
+    cr();
+    leave_menu();
+  }
+  EXPECT_FALSE(host_file_exists(printer) && !printed().empty());
 }
 
 // ---- A day file that another program cuts short ----
@@ -530,10 +393,7 @@ TEST_F(ReportTest, DayFileCutShortWhileTheReceiptsAreShown) {
   cr();
   headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
@@ -547,10 +407,7 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
     to_printer(false);
     headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_EQ(printed(), "");
 }

@@ -13,7 +13,7 @@
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
 #include "register/sale_settings.h"
-#include "tests/register/day_file_fixture.h"
+#include "tests/daybook/day_file_fixture.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -652,10 +652,10 @@ TEST_F(UtilityTest, SaleSequenceFromTheFileSavedAsAnswered) {
        {{1, {char_key('n'), keys::cr}, 2}, {1, keep, 1}, {1, keep, 1}, {1, keep, 1},
         {1, {char_key('s'), keys::cr}, 3}},
        "0111300000"},
-      {"other digits", "2090312345",
-       {{2, {keys::left, keys::cr}, 1}, {2, keep, 2}, {2, {keys::left, keys::cr}, 1},
-        {2, {keys::left, keys::cr}, 1}, {3, {char_key('d'), keys::cr}, 1}},
-       "1011112345"},
+      {"digits that the load takes as the nearest valid ones", "2090912345",
+       {{1, keep, 1}, {2, {keys::left, keys::cr}, 1}, {1, keep, 1}, {2, keep, 2},
+        {1, {char_key('s'), keys::cr}, 3}},
+       "1110312345"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,7 +5,7 @@
 
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
-#include "register/day_totals.h"
+#include "daybook/day_totals.h"
 
 // The head names the day file (its name without path), a date and a time (display forms).
 struct TotalsHead {

@@ -1,4 +1,4 @@
-#include "register/day_totals.h"
+#include "daybook/day_totals.h"
 
 #include "toolkit/numbers.h"
 
