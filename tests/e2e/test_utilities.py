@@ -7,14 +7,13 @@ quantity preset of 2, and a next sale that follows both and begins the deleted d
 
 import os
 import re
-import shutil
 import struct
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import check, choose_escape, make_shop, type_and_wait, wait_cursor  # noqa: E402
+from test_sale import (check, choose_escape, demo_shop, leave_rumo, type_and_wait,  # noqa: E402
+                       wait_cursor)
 from test_reports import complete, key_position  # noqa: E402
 
 TITLE = 'Dienstprogramme'
@@ -34,7 +33,7 @@ def open_entry(t, key, text):
                  what='the title of %r' % text)
 
 
-def start_sale(t, display):
+def sale_from_utilities(t, display):
     """From the utilities menu to the main menu and into "Barverkauf" of the business day."""
     t.send('Escape')
     t.wait_for('Programmwahl')
@@ -62,11 +61,8 @@ def read_day_file(path):
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-utilities-')
-    printer = os.path.join(shop, 'PRN.OUT')
-    data = os.path.join(shop, 'DATEN')
-    try:
-        make_shop(shop)
+    with demo_shop('kasse-utilities-') as (shop, printer):
+        data = os.path.join(shop, 'DATEN')
         with open(os.path.join(data, 'BELVIN.SYS'), 'rb') as f:
             coded_presets = int(f.read().split(b'\r\n')[12])
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
@@ -96,7 +92,7 @@ def main():
             wait_utilities(t)
 
             # A sale into that day.
-            start_sale(t, moved_display)
+            sale_from_utilities(t, moved_display)
             key_position(t, '4711', '1', 4)
             complete(t, '', False, '20')
             leave_sale(t)
@@ -187,7 +183,7 @@ def main():
             check(lines[11] == b'0111100000' and lines[13] == b'2', 'BELVIN.SYS %r' % lines, t)
 
             # The next sale: quantity 2 proposed, no discount question, a new day file.
-            start_sale(t, moved_display)
+            sale_from_utilities(t, moved_display)
             type_and_wait(t, '4711', ['Enter'], 4, 19, 'the quantity')
             check(t.row(4)[18:20] == '2 ', 'quantity preset %r' % t.row(4), t)
             type_and_wait(t, '', ['Enter'], 4, 30, 'the description')
@@ -205,9 +201,7 @@ def main():
             t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s,
                          what='the next sale')
             leave_sale(t)
-            choose_escape(t, 13, 11, t.style_at(5, 11))  # "E  Ende"
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_rumo(t, 5)
 
         content, slots, receipts = read_day_file(path)
         assert (slots, receipts, len(content)) == (2, 1, 168), (slots, receipts, len(content))
@@ -215,8 +209,6 @@ def main():
         quantity, = struct.unpack_from('<i', content, 2 * 56 + 40)
         assert (discount, quantity) == (0, 2), (discount, quantity)
         assert content[2 * 56:2 * 56 + 5] == b'4711\0', content[2 * 56:2 * 56 + 14]
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 
