@@ -1,0 +1,29 @@
+// MWST.SYS as RUMO and BELVINAN load it: taken when it holds the ten rates (a longer file gives
+// its first 20 bytes), refused when it is shorter.
+#include "config/little_endian.h"
+#include "config/vat_table.h"
+#include "fuzz/fuzz_shop.h"
+#include "toolkit/menus.h"
+
+namespace {
+constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  start_fuzz_shop();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  reset_fuzz_shop();
+  write_shop_file(vat_path, data, size);
+  int result = load_vat_table();
+  check_result("load_vat_table", result, {error_read}, vat_path);
+  FUZZ_CHECK((result == 0) == (size >= vat_table_size), "MWST.SYS of %zu bytes gave %d", size,
+             result);
+  if (result != 0) return 0;
+  for (int k = 0; k < vat_key_count; ++k)
+    FUZZ_CHECK(vat_table.rates[k] == get_le16(data + 2 * k), "rate %d loaded as %d", k,
+               vat_table.rates[k]);
+  return 0;
+}
