@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 IndexCursor search_cursor;

@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 

@@ -1,55 +1,28 @@
-// Menus and prompts: message boxes on rows 24 and 25, short prompts, message composition, titles,
-// the vertical menu and the one-line choice.
+// Menus and prompts: message boxes on rows 24 and 25, short prompts, titles, the vertical menu
+// and the one-line choice.
 #include "toolkit/menus.h"
 
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
-
-const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
-                                             "", "", "", "", "", "", "", "", "", ""};
-int error_number = 0;
-
-char message_buffer[message_buffer_size];
-char scratch_buffer[scratch_buffer_size];
 
 namespace {
 
 // The longest text that fits into a message box of 80 columns.
 inline constexpr int message_text_limit = 76;
 
-// Appends text to out (capacity `size` bytes including the terminator), cutting what does not fit.
-void append_cut(char* out, int size, int& used, const char* text) {
-  for (const char* p = text; p && *p && used < size - 1; ++p) out[used++] = *p;
-  out[used] = 0;
-}
-
-// Composes up to three texts into target. The parts may lie in target itself.
-const char* compose(char* target, int size, const char* a, const char* b, const char* c) {
-  char work[scratch_buffer_size];
-  int used = 0;
-  work[0] = 0;
-  append_cut(work, size, used, a);
-  append_cut(work, size, used, b);
-  append_cut(work, size, used, c);
-  std::memcpy(target, work, static_cast<std::size_t>(used) + 1);
-  return target;
-}
-
 void message_box(const char* text, const char* answer_line, bool escape_answers) {
+  char cut_text[message_text_limit + 1];
+  copy_cut(cut_text, text, message_text_limit);
   char line_a[message_text_limit + 3];
   char line_b[message_text_limit + 3];
-  int used = 0;
-  append_cut(line_a, sizeof line_a, used, " ");
-  int text_used = 0;
-  char cut_text[message_text_limit + 1];
-  append_cut(cut_text, sizeof cut_text, text_used, text);
-  append_cut(line_a, sizeof line_a, used, cut_text);
-  append_cut(line_a, sizeof line_a, used, " ");
-  int b_used = 0;
-  append_cut(line_b, sizeof line_b, b_used, answer_line);
+  compose_texts(line_a, sizeof line_a, " ", cut_text, " ");
+  compose_texts(line_b, sizeof line_b, answer_line, "", "");
+  int used = static_cast<int>(std::strlen(line_a));
+  int b_used = static_cast<int>(std::strlen(line_b));
   int width = used > b_used ? used : b_used;
   pad_to_length(line_a, width);
   pad_to_length(line_b, width);
@@ -132,25 +105,6 @@ void wait_cr_or_esc(int row, int column) {
     if (key_char == keys::cr.ch || key_char == keys::esc.ch) return;
     beep();
   }
-}
-
-// ---- Composition ----
-
-const char* format_file_error(int number, const char* name) {
-  const char* text = number >= 0 && number < error_text_count && error_texts[number]
-                         ? error_texts[number]
-                         : "";
-  if (number == error_exists || number == error_missing)
-    return compose(message_buffer, message_buffer_size, name, text, "");
-  return compose(message_buffer, message_buffer_size, text, name, "");
-}
-
-const char* join_texts(const char* a, const char* b, const char* c) {
-  return compose(message_buffer, message_buffer_size, a, b, c);
-}
-
-const char* join_with_dots(const char* a, const char* b) {
-  return compose(scratch_buffer, scratch_buffer_size, a, " ... ", b);
 }
 
 // ---- Titles ----

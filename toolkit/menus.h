@@ -1,22 +1,6 @@
-// Menus and prompts: the vertical menu, the one-line choice, the message box on rows 24 and 25,
-// the short prompts, and the error-message table with the composition of file-error messages.
+// Menus and prompts: the vertical menu, the one-line choice, the message box on rows 24 and 25
+// and the short prompts.
 #pragma once
-
-// Error-message table, indexes 0 to 20.
-inline constexpr int error_text_count = 21;
-extern const char* error_texts[error_text_count];
-extern int error_number;
-
-// Error numbers of the file operations.
-inline constexpr int error_write = 11, error_read = 12, error_exists = 13, error_missing = 14,
-                     error_create = 15, error_record_length = 16, error_no_entry = 18,
-                     error_access = 19, error_blank = 3, error_command = 10, error_text_missing = 2;
-
-// Shared buffers: composed messages (80 characters) and short-lived results.
-inline constexpr int message_buffer_size = 81;
-inline constexpr int scratch_buffer_size = 162;
-extern char message_buffer[message_buffer_size];
-extern char scratch_buffer[scratch_buffer_size];
 
 // Standard texts.
 extern const char* const text_cancel_input;
@@ -31,7 +15,7 @@ inline constexpr int help_choice = 3;        // "Auswählen mit: ..."
 inline constexpr int help_editing = 4;       // "ESC=Fertig. Editieren mit: ..."
 inline constexpr int help_single_value = 5;  // "ESC = Abbrechen/Zurück"
 
-// Installs the help lines 1 to 5 and the error texts (part of start_toolkit).
+// Installs the help lines 1 to 5 (part of start_toolkit).
 void install_menu_texts();
 
 // Message boxes.
@@ -44,11 +28,6 @@ bool run_with_retry(int (*operation)());
 void wait_any_key(int row, int column);
 void wait_any_key_more(int row, int column);
 void wait_cr_or_esc(int row, int column);
-
-// Composition.
-const char* format_file_error(int number, const char* name);
-const char* join_texts(const char* a, const char* b, const char* c);
-const char* join_with_dots(const char* a, const char* b);
 
 // Titles.
 void draw_title(int row, const char* text);

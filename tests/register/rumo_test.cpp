@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "register/business_date.h"
 #include "register/rumo.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
