@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "articles/article_files.h"
-#include "config/little_endian.h"
+#include "platform/codec.h"
 #include "fuzz/fuzz_shop.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 
 namespace {
@@ -28,13 +28,8 @@ void read_record(std::int32_t number, std::int32_t records) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   close_article_files();
   write_shop_file(data_path, data, size);
 

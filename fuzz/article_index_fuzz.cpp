@@ -10,7 +10,7 @@
 #include "articles/index_search.h"
 #include "fuzz/fuzz_shop.h"
 #include "platform/files.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
     FUZZ_CHECK(cursor.record_number == -7, "a search that found nothing set a record number");
 
   IndexFile index;
-  int opened = open_index_file(index, false, 0);
+  int opened = open_index_file(index, index_path, false, 0);
   check_result("open_index_file", opened, {error_read, error_record_length}, index_path);
   if (opened != 0) return;
   SearchResult on_disk;
@@ -134,13 +134,8 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   close_article_files();
   write_shop_file(index_path, data, size);
 

@@ -5,9 +5,9 @@
 #include "config/shop_settings.h"
 #include "fuzz/fuzz_shop.h"
 #include "platform/files.h"
-#include "register/day_file.h"
-#include "register/line_table.h"
-#include "toolkit/menus.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
+#include "toolkit/messages.h"
 
 namespace {
 
@@ -79,13 +79,8 @@ void book_one_receipt(long size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   // The quantities are read with the decimals in force.
   shop_settings.decimal_places = static_cast<std::int16_t>(size % 4);
   day_file_name(short_form);

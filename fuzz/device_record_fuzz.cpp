@@ -3,21 +3,16 @@
 #include <cstring>
 
 #include "config/device_record.h"
-#include "config/little_endian.h"
+#include "platform/codec.h"
 #include "fuzz/fuzz_shop.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 constexpr const char* device_path = "C:/DATEN/DRUCK.SYS";
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   write_shop_file(device_path, data, size);
   int result = load_device_record();
   check_result("load_device_record", result, {error_read}, device_path);

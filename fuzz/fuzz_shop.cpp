@@ -8,17 +8,21 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/configuration.h"
 #include "platform/files.h"
 #include "platform/headless.h"
-#include "tests/support/test_support.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
 
 std::string shop_root;
+std::string start_directory;
+// The arguments handed back to libFuzzer, with the artifact prefix added.
+std::vector<char*> arguments;
+std::string artifact_argument;
 
 void remove_shop() {
   if (shop_root.empty()) return;
@@ -29,35 +33,61 @@ void remove_shop() {
 }  // namespace
 
 void fuzz_failure(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
+  std::va_list list;
+  va_start(list, format);
   std::fputs("fuzz check failed: ", stderr);
-  std::vfprintf(stderr, format, arguments);
+  std::vfprintf(stderr, format, list);
   std::fputc('\n', stderr);
-  va_end(arguments);
+  va_end(list);
   std::abort();
 }
 
-void start_fuzz_shop() {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  std::error_code error;
+  start_directory = std::filesystem::current_path(error).string();
+  if (error) fuzz_failure("cannot read the current directory");
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kasse-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) fuzz_failure("cannot create %s", pattern.c_str());
   shop_root = pattern;
   std::atexit(remove_shop);
-  if (chdir(shop_root.c_str()) != 0) fuzz_failure("cannot enter %s", shop_root.c_str());
-  if (!dos_make_directory("C:/DATEN")) fuzz_failure("cannot create C:/DATEN");
+  {
+    FuzzShopVisit visit;
+    if (!dos_make_directory("C:/DATEN")) fuzz_failure("cannot create C:/DATEN");
+  }
+
+  bool has_prefix = false;
+  for (int k = 0; k < *argc; ++k)
+    has_prefix = has_prefix || std::strncmp((*argv)[k], "-artifact_prefix=", 17) == 0;
+  if (has_prefix) return 0;
+  arguments.assign(*argv, *argv + *argc);
+  artifact_argument = "-artifact_prefix=" + start_directory + "/";
+  // libFuzzer takes the flags in any place among the corpus directories.
+  arguments.insert(arguments.begin() + 1, artifact_argument.data());
+  arguments.push_back(nullptr);
+  *argc += 1;
+  *argv = arguments.data();
+  return 0;
 }
 
-void reset_fuzz_shop() {
+FuzzShopVisit::FuzzShopVisit() {
+  if (chdir(shop_root.c_str()) != 0) fuzz_failure("cannot enter %s", shop_root.c_str());
   headless_start();
   start_toolkit();
   reset_configuration();
   std::strcpy(path_settings.data_directory, "C:/DATEN/");
 }
 
+FuzzShopVisit::~FuzzShopVisit() {
+  if (chdir(start_directory.c_str()) != 0) fuzz_failure("cannot return to %s", start_directory.c_str());
+}
+
 void write_shop_file(const char* dos_path, const std::uint8_t* data, std::size_t size) {
-  write_host_file(host_path(dos_path), std::string(reinterpret_cast<const char*>(data), size));
-  FUZZ_CHECK(dos_file_size(dos_path) == static_cast<long>(size), "cannot write %s", dos_path);
+  DosFile file;
+  bool written = file.open(dos_path, FileMode::create_binary) && file.write(data, size);
+  written = file.close() && written;
+  FUZZ_CHECK(written && dos_file_size(dos_path) == static_cast<long>(size), "cannot write %s",
+             dos_path);
 }
 
 void check_result(const char* operation, int result, std::initializer_list<int> refusals,

@@ -1,27 +1,37 @@
 // The shop in which a fuzz target loads its file: a temporary installation directory (drive C:)
 // with its data directory DATEN, the headless console, the toolkit started and the configuration
 // in its start state. A target writes its input as one whole file of the shop, calls the real
-// load operation, and checks that the file is either taken or refused with its message.
+// load operation as the programs call it, and checks that the file is either taken or refused
+// with its message.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
-// Once per process (LLVMFuzzerInitialize): creates the shop directory below $TMPDIR (or /tmp),
-// makes it the current directory and removes it again when the process ends.
-void start_fuzz_shop();
-// Before every input: the console, the toolkit and the configuration as at a program start, the
-// data directory C:/DATEN/.
-void reset_fuzz_shop();
+// Once per process (LLVMFuzzerInitialize, defined with the shop for every target): the shop
+// directory is created below $TMPDIR (or /tmp) and removed again when the process ends. A finding
+// is written where libFuzzer was started (an -artifact_prefix is added to the arguments unless
+// one is given), not into the shop.
+
+// One input: enters the shop directory and sets the console, the toolkit and the configuration
+// as at a program start, with the data directory C:/DATEN/; leaves the directory again at the
+// end, so that libFuzzer's corpus paths keep their meaning.
+class FuzzShopVisit {
+ public:
+  FuzzShopVisit();
+  ~FuzzShopVisit();
+  FuzzShopVisit(const FuzzShopVisit&) = delete;
+  FuzzShopVisit& operator=(const FuzzShopVisit&) = delete;
+};
 
 // The input as the whole file `dos_path` of the shop ("PARAM.SYS", "C:/DATEN/DATEN.SCH").
 void write_shop_file(const char* dos_path, const std::uint8_t* data, std::size_t size);
 
 // A broken expectation: the message on stderr and an abort, which libFuzzer keeps as a finding.
 [[noreturn]] void fuzz_failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
-#define FUZZ_CHECK(condition, ...) \
-  do {                             \
+#define FUZZ_CHECK(condition, ...)               \
+  do {                                           \
     if (!(condition)) fuzz_failure(__VA_ARGS__); \
   } while (0)
 

@@ -4,7 +4,7 @@
 
 #include "config/path_settings.h"
 #include "fuzz/fuzz_shop.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 
@@ -16,13 +16,8 @@ void check_directory(const char* what, const char* directory) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   write_shop_file(path_settings_name, data, size);
   int result = load_path_settings();
   check_result("load_path_settings", result, {error_read}, path_settings_name);

@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_shop.h"
 #include "tests/support/test_support.h"
 #include "platform/files.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 
@@ -53,13 +53,8 @@ void check_saved(const ShopSettings& a, const ShopSettings& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   write_shop_file(settings_path, data, size);
   int result = load_shop_settings();
   check_result("load_shop_settings", result, {error_read}, settings_path);

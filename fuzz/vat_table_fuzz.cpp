@@ -1,21 +1,16 @@
 // MWST.SYS as RUMO and BELVINAN load it: taken when it holds the ten rates (a longer file gives
 // its first 20 bytes), refused when it is shorter.
-#include "config/little_endian.h"
+#include "platform/codec.h"
 #include "config/vat_table.h"
 #include "fuzz/fuzz_shop.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_shop();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reset_fuzz_shop();
+  FuzzShopVisit visit;
   write_shop_file(vat_path, data, size);
   int result = load_vat_table();
   check_result("load_vat_table", result, {error_read}, vat_path);
