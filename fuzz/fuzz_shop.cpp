@@ -90,6 +90,17 @@ void write_shop_file(const char* dos_path, const std::uint8_t* data, std::size_t
              dos_path);
 }
 
+std::string read_shop_file(const char* dos_path) {
+  DosFile file;
+  FUZZ_CHECK(file.open(dos_path, FileMode::read_binary), "cannot open %s", dos_path);
+  std::string content;
+  char part[4096];
+  long n;
+  while ((n = file.read(part, sizeof part)) > 0) content.append(part, static_cast<std::size_t>(n));
+  FUZZ_CHECK(n == 0, "cannot read %s", dos_path);
+  return content;
+}
+
 void check_result(const char* operation, int result, std::initializer_list<int> refusals,
                   const char* name) {
   FUZZ_CHECK(result == error_number, "%s returned %d with error_number %d", operation, result,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 // Once per process (LLVMFuzzerInitialize, defined with the shop for every target): the shop
 // directory is created below $TMPDIR (or /tmp) and removed again when the process ends. A finding
@@ -25,8 +26,10 @@ class FuzzShopVisit {
   FuzzShopVisit& operator=(const FuzzShopVisit&) = delete;
 };
 
-// The input as the whole file `dos_path` of the shop ("PARAM.SYS", "C:/DATEN/DATEN.SCH").
+// The input as the whole file `dos_path` of the shop ("PARAM.SYS", "C:/DATEN/DATEN.SCH"), and a
+// whole file of the shop read back.
 void write_shop_file(const char* dos_path, const std::uint8_t* data, std::size_t size);
+std::string read_shop_file(const char* dos_path);
 
 // A broken expectation: the message on stderr and an abort, which libFuzzer keeps as a finding.
 [[noreturn]] void fuzz_failure(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -69,42 +69,101 @@ def lines(*values):
 SHOP_LINES = ['DM', '0', '36', 'Adresse 1', 'Adresse 2', 'Adresse 3', 'Text 1', 'Text 2',
               'Text 3', 'Text 4', 'Text 5']
 
+def with_le16(content, offset, value):
+    return content[:offset] + le16(value) + content[offset + 2:]
+
+
+def with_le32(content, offset, value):
+    return content[:offset] + le32(value) + content[offset + 4:]
+
+
+ONE_RECEIPT = day_file([(1499, 0, [('4711', 'Seife', 199, 1, '1'), ('', 'Brot', 300, 2, '2'),
+                                   ('Müller', 'Käse', 700, 1, '1')])])
+THREE_ENTRIES = index_file(['A', 'Müller', 'Z12'])
+THREE_RECORDS = data_file([('Seife', 199, '1'), ('', 0, '\0'), ('Käse', 700, '2')], deleted=1)
+CREATED_SHOP = lines(*SHOP_LINES, '1111100000', '2', '1', '', '', '', '')
+CREATED_VAT = b''.join(le16(v) for v in (0, 1400, 700, 0, 0, 0, 0, 0, 0, 0))
+CREATED_DEVICE = (le16(72) + le16(2) + le16(72) +
+                  b''.join(bytes(codes) + bytes(5 - len(codes)) for codes in
+                           ([], [13, 10], [27, 69], [27, 70], [14], [20], [15], [18], [], [])) +
+                  le16(1) + le16(1) + le16(2) + le16(1))
+
 SEEDS = {
     'day_file': {
         'new': day_file([]),
-        'one_receipt': day_file([(1499, 0, [('4711', 'Seife', 199, 1, '1'),
-                                            ('', 'Brot', 300, 2, '2'),
-                                            ('Müller', 'Käse', 700, 1, '1')])]),
+        'one_receipt': ONE_RECEIPT,
         'two_receipts': day_file([(1999, -60, [('1', 'Milch', 1999, 1, '2')]),
                                   (501, 0, [('2', 'Salz', 501, 1, '0')])]),
+        # Damaged: what the opening or the reading of a receipt must refuse.
+        'record_length_57': with_le16(ONE_RECEIPT, 0, 57),
+        'header_cut_short': ONE_RECEIPT[:27],
+        'slots_beyond_end': with_le32(ONE_RECEIPT, 2, 40),
+        'more_receipts_than_slots': with_le16(ONE_RECEIPT, 6, 9),
+        'position_count_51': with_le16(ONE_RECEIPT, 56, 51),
+        'negative_position_count': with_le16(ONE_RECEIPT, 56, -1),
+        'last_position_cut_short': ONE_RECEIPT[:-1],
     },
     'article_index': {
         'empty': index_file([]),
-        'three': index_file(['A', 'Müller', 'Z12']),
+        'three': THREE_ENTRIES,
         # Enough entries for the search over the file's slots to estimate and read windows.
         'six_hundred': index_file(['%06d' % (k * 7) for k in range(600)]),
+        # Damaged.
+        'record_length_17': with_le16(THREE_ENTRIES, 0, 17),
+        'header_cut_short': THREE_ENTRIES[:5],
+        'entries_beyond_end': with_le32(THREE_ENTRIES, 2, 4),
+        'negative_count': with_le32(THREE_ENTRIES, 2, -1),
+        'out_of_order': index_file(['Z12', 'A', 'Müller', 'A']),
+        'bad_record_numbers': index_file(['A', 'B'])[:18 + 14] + le32(-5) + bytes(14) + le32(0),
     },
     'article_data': {
         'empty': data_file([]),
-        'three': data_file([('Seife', 199, '1'), ('', 0, '\0'), ('Käse', 700, '2')], deleted=1),
+        'three': THREE_RECORDS,
+        # Damaged.
+        'record_length_67': with_le16(THREE_RECORDS, 0, 67),
+        'header_cut_short': THREE_RECORDS[:9],
+        'records_beyond_end': with_le32(THREE_RECORDS, 2, 4),
+        'negative_count': with_le32(THREE_RECORDS, 2, -3),
+        'description_unterminated': THREE_RECORDS[:68] + b'X' * 22 + THREE_RECORDS[90:],
     },
     'path_settings': {
         'install': lines('C:/', 'C:/DATEN/'),
+        'backslashes': lines('C:\\', 'C:\\DATEN\\'),
+        # Damaged.
+        'second_line_without_end': b'C:/\r\nC:/DATEN/',
+        'one_line': lines('C:/'),
+        'empty': b'',
+        'lines_too_long': lines('C:/' + 'P' * 70 + '/', 'C:/' + 'D' * 70 + '/'),
+        'lone_cr': b'C:/\rC:/DATEN/\r\n\r\n',
     },
     'shop_settings': {
-        'created': lines(*SHOP_LINES, '1111100000', '2', '1', '', '', '', ''),
+        'created': CREATED_SHOP,
         'presets': lines(*SHOP_LINES[:2], '-72', *SHOP_LINES[3:], '1031100000', '2', '1',
                          'KG', '0.500', 'ST', '2'),
         'older_release': lines(*SHOP_LINES),
+        # Damaged.
+        'ten_lines': lines(*SHOP_LINES[:10]),
+        'nine_coded_presets': lines(*SHOP_LINES, '1111100000', '9', '1', 'A', '2', 'B', '3',
+                                    'C', '4'),
+        'ends_inside_presets': lines(*SHOP_LINES, '1111100000', '2', '1', 'KG'),
+        'lines_too_long': lines('EURO', '12', '-720', *(['X' * 90] * 8), '1' * 14, '222', '1' * 12),
+        'ctrl_z_inside': CREATED_SHOP[:40] + b'\x1a' + CREATED_SHOP[40:],
+        'lone_cr': CREATED_SHOP.replace(b'\r\n', b'\r', 4),
     },
     'vat_table': {
-        'created': b''.join(le16(v) for v in (0, 1400, 700, 0, 0, 0, 0, 0, 0, 0)),
+        'created': CREATED_VAT,
+        # Damaged.
+        'nineteen_bytes': CREATED_VAT[:19],
+        'twenty_one_bytes': CREATED_VAT + b'\x07',
+        'empty': b'',
     },
     'device_record': {
-        'created': (le16(72) + le16(2) + le16(72) +
-                    b''.join(bytes(codes) + bytes(5 - len(codes)) for codes in
-                             ([], [13, 10], [27, 69], [27, 70], [14], [20], [15], [18], [], [])) +
-                    le16(1) + le16(1) + le16(2) + le16(1)),
+        'created': CREATED_DEVICE,
+        # Damaged.
+        'sixty_three_bytes': CREATED_DEVICE[:63],
+        'sixty_five_bytes': CREATED_DEVICE + b'\x01',
+        'sequence_with_zero': CREATED_DEVICE[:11] + bytes([27, 0, 69, 0, 0]) + CREATED_DEVICE[16:],
+        'empty': b'',
     },
 }
 

@@ -8,7 +8,6 @@
 #include "config/setting_line.h"
 #include "config/shop_settings.h"
 #include "fuzz/fuzz_shop.h"
-#include "tests/support/test_support.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
@@ -64,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ShopSettings loaded = shop_settings;
   result = save_shop_settings();
   check_result("save_shop_settings", result, {}, settings_path);
-  std::string saved = read_host_file(host_path(settings_path));
+  std::string saved = read_shop_file(settings_path);
   shop_settings = ShopSettings{};
   result = load_shop_settings();
   check_result("load_shop_settings after saving", result, {}, settings_path);
-  FUZZ_CHECK(read_host_file(host_path(settings_path)) == saved,
+  FUZZ_CHECK(read_shop_file(settings_path) == saved,
              "a file just saved was rewritten when it was loaded again");
   check_saved(loaded, shop_settings);
   return 0;
