@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "articles/article_files.h"
-#include "platform/codec.h"
 #include "fuzz/fuzz_shop.h"
+#include "platform/codec.h"
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "config/shop_settings.h"
-#include "fuzz/fuzz_shop.h"
-#include "platform/files.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "fuzz/fuzz_shop.h"
+#include "platform/files.h"
 #include "toolkit/messages.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "config/device_record.h"
-#include "platform/codec.h"
 #include "fuzz/fuzz_shop.h"
+#include "platform/codec.h"
 #include "toolkit/messages.h"
 
 namespace {
@@ -13,9 +13,7 @@ constexpr const char* device_path = "C:/DATEN/DRUCK.SYS";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  write_shop_file(device_path, data, size);
-  int result = load_device_record();
-  check_result("load_device_record", result, {error_read}, device_path);
+  int result = load_input(device_path, data, size, load_device_record, "load_device_record", {error_read});
   FUZZ_CHECK((result == 0) == (size >= device_record_size), "DRUCK.SYS of %zu bytes gave %d",
              size, result);
   if (result != 0) return 0;

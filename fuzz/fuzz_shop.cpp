@@ -115,6 +115,14 @@ void check_result(const char* operation, int result, std::initializer_list<int> 
              "%s refused with %d, but the message is \"%s\"", operation, result, message_buffer);
 }
 
+int load_input(const char* dos_path, const std::uint8_t* data, std::size_t size, int (*load)(),
+               const char* operation, std::initializer_list<int> refusals) {
+  write_shop_file(dos_path, data, size);
+  int result = load();
+  check_result(operation, result, refusals, dos_path);
+  return result;
+}
+
 void check_saved_text(const char* what, const char* loaded, const char* reloaded) {
   std::size_t kept = std::strcspn(loaded, "\r");
   FUZZ_CHECK(std::strlen(reloaded) == kept && std::strncmp(loaded, reloaded, kept) == 0,

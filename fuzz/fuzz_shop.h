@@ -43,6 +43,12 @@ std::string read_shop_file(const char* dos_path);
 void check_result(const char* operation, int result, std::initializer_list<int> refusals,
                   const char* name);
 
+// The whole of a target for a loader without arguments: writes the input as `dos_path`, calls
+// `load` (named `operation` in the messages), checks its result as check_result does with the
+// path as the name, and returns it.
+int load_input(const char* dos_path, const std::uint8_t* data, std::size_t size, int (*load)(),
+               const char* operation, std::initializer_list<int> refusals);
+
 // A value of a text configuration file after it was saved and loaded again: the value loaded
 // first, up to a CR in it (the writer ends every value there, so that it stays on its line).
 void check_saved_text(const char* what, const char* loaded, const char* reloaded);

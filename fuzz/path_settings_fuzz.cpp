@@ -18,9 +18,7 @@ void check_directory(const char* what, const char* directory) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  write_shop_file(path_settings_name, data, size);
-  int result = load_path_settings();
-  check_result("load_path_settings", result, {error_read}, path_settings_name);
+  int result = load_input(path_settings_name, data, size, load_path_settings, "load_path_settings", {error_read});
   if (result != 0) return 0;
   check_directory("program directory", path_settings.program_directory);
   check_directory("data directory", path_settings.data_directory);

@@ -54,9 +54,7 @@ void check_saved(const ShopSettings& a, const ShopSettings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  write_shop_file(settings_path, data, size);
-  int result = load_shop_settings();
-  check_result("load_shop_settings", result, {error_read}, settings_path);
+  int result = load_input(settings_path, data, size, load_shop_settings, "load_shop_settings", {error_read});
   if (result != 0) return 0;
   check_widths(shop_settings);
 

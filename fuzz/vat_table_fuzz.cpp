@@ -1,8 +1,8 @@
 // MWST.SYS as RUMO and BELVINAN load it: taken when it holds the ten rates (a longer file gives
 // its first 20 bytes), refused when it is shorter.
-#include "platform/codec.h"
 #include "config/vat_table.h"
 #include "fuzz/fuzz_shop.h"
+#include "platform/codec.h"
 #include "toolkit/messages.h"
 
 namespace {
@@ -11,9 +11,7 @@ constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  write_shop_file(vat_path, data, size);
-  int result = load_vat_table();
-  check_result("load_vat_table", result, {error_read}, vat_path);
+  int result = load_input(vat_path, data, size, load_vat_table, "load_vat_table", {error_read});
   FUZZ_CHECK((result == 0) == (size >= vat_table_size), "MWST.SYS of %zu bytes gave %d", size,
              result);
   if (result != 0) return 0;
