@@ -1,7 +1,7 @@
-// The key index DATEN.SCH as the sale and the key list load it: opened read only, its entries
-// read page by page, and article numbers searched, both by find_article (which reads a small
-// index whole) and by the search over the file's slots that a large index takes. When the
-// entries stand in order, every search must give the place a plain binary search gives.
+// The key index DATEN.SCH as the sale, the key list and article maintenance load it: opened,
+// its entries read page by page, and article numbers searched, both by find_article (which reads
+// a small index whole) and by the search over the file's slots that a large index takes. When
+// the entries stand in order, every search must give the place a plain binary search gives.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -139,9 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   close_article_files();
   write_shop_file(index_path, data, size);
 
-  int result = open_article_index(index_path, article_read_only);
-  check_result("open_article_index", result, {error_read, error_record_length}, index_path);
-  if (result != 0) return 0;
+  // Article maintenance opens it for update, the sale read only; the searches run read only.
+  int result = 0;
+  for (int mode : {article_update, article_read_only}) {
+    result = open_article_index(index_path, mode);
+    check_result("open_article_index", result, {error_read, error_record_length}, index_path);
+    if (result != 0) return 0;
+  }
   std::int32_t count = -1;
   result = read_index_count(count);
   check_result("read_index_count", result, {}, index_path);
