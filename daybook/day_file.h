@@ -58,6 +58,7 @@ extern ReceiptHeader receipt_header;
 
 // The records byte for byte: the header's 28 bytes, a receipt header's 22, a position's 56 (the
 // position record is the first 56 bytes of a line record; its key field is not touched).
+inline long slot_offset(long slot) { return slot * day_record_length; }
 inline constexpr int day_booked_count_offset = 24;   // in slot 0
 inline constexpr int position_marker_offset = 54;    // in a position slot
 void encode_day_header(const DayFileHeader& header, unsigned char* out);
@@ -75,8 +76,9 @@ void decode_position(const unsigned char* in, LineRecord& line);
 // Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
 void day_file_name(const char* short_form);
 // Mode 1 read only, any other mode read and write; binary, never created. 14 when it cannot be
-// opened; then the header is read (12) and its record length checked (16). On failure no file
-// stays open.
+// opened; then the header is read (12) and its record length checked (16); 12 also when its
+// counts do not describe the file (a negative count, more receipts than slots, slots beyond the
+// file's end). On failure no file stays open.
 int open_day_file(int mode);
 // 13 when the file is there (left untouched); 15 when it cannot be created. A new file gets the
 // empty header (28 bytes) and reaches the device together with its directory entry; a new file

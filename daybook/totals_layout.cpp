@@ -1,6 +1,7 @@
 #include "daybook/totals_layout.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
@@ -58,41 +59,42 @@ bool write_short_form(const DayTotals& totals) {
   return true;
 }
 
-// One line per key with gross amounts, the grand totals, the discounts per key and their
-// totals, and the end sums.
+// One line per key whose amount is not 0: the label with the whole percent of its rate (the
+// VAT was computed with the exact rate), the amount, its VAT and the net; the amounts and their
+// VAT added up into `sum` and `vat_sum`. The label and its rate fill 25 columns.
+bool write_key_lines(const char* label, const std::int32_t* amounts, const std::int32_t* vats,
+                     const VatTable& rates, std::int32_t& sum, std::int32_t& vat_sum) {
+  const int rate_text_width = 25 - static_cast<int>(std::strlen(label)) - 2;
+  sum = vat_sum = 0;
+  for (int k = 0; k < vat_key_count; ++k) {
+    if (amounts[k] == 0) continue;
+    output_blanks(-1);
+    output_formatted("%s%2d%-*s  %12s %12s %12s", label, rates.rates[k] / 100, rate_text_width,
+                     "% MwSt)", amount_text(amounts[k]).text, amount_text(vats[k]).text,
+                     amount_text(amounts[k] - vats[k]).text);
+    if (!add(sum, amounts[k], sum) || !add(vat_sum, vats[k], vat_sum)) return false;
+    line_ends(1);
+  }
+  return true;
+}
+
+// The gross amounts per key and their grand totals, the discounts per key and their totals,
+// and the end sums.
 bool write_vat_table(const DayTotals& totals, const VatTable& rates) {
   output_blanks(-1);
   output_formatted("%33s%s", "", "Brutto         MwSt        Netto");
   line_ends(1);
 
-  std::int32_t gross = 0, vat = 0;
-  for (int k = 0; k < vat_key_count; ++k) {
-    if (totals.gross[k] == 0) continue;
-    output_blanks(-1);
-    // The label shows whole percent; the VAT was computed with the exact rate.
-    output_formatted("%s%2d%-16s  %12s %12s %12s", "Summe (", rates.rates[k] / 100, "% MwSt)",
-                     amount_text(totals.gross[k]).text, amount_text(totals.vat[k]).text,
-                     amount_text(totals.gross[k] - totals.vat[k]).text);
-    if (!add(gross, totals.gross[k], gross) || !add(vat, totals.vat[k], vat)) return false;
-    line_ends(1);
-  }
-  std::int32_t net;
+  std::int32_t gross, vat, net;
+  if (!write_key_lines("Summe (", totals.gross, totals.vat, rates, gross, vat)) return false;
   if (!add(gross, -vat, net)) return false;
   three_amounts_line("Gesamtsumme", gross, vat, net);
   line_ends(2);
 
-  std::int32_t discount = 0, discount_vat = 0;
-  for (int k = 0; k < vat_key_count; ++k) {
-    if (totals.discount[k] == 0) continue;
-    output_blanks(-1);
-    output_formatted("%s%2d%-15s  %12s %12s %12s", "Rabatt (", rates.rates[k] / 100, "% MwSt)",
-                     amount_text(totals.discount[k]).text, amount_text(totals.discount_vat[k]).text,
-                     amount_text(totals.discount[k] - totals.discount_vat[k]).text);
-    if (!add(discount, totals.discount[k], discount) ||
-        !add(discount_vat, totals.discount_vat[k], discount_vat))
-      return false;
-    line_ends(1);
-  }
+  std::int32_t discount, discount_vat;
+  if (!write_key_lines("Rabatt (", totals.discount, totals.discount_vat, rates, discount,
+                       discount_vat))
+    return false;
   if (discount != 0) {
     std::int32_t discount_net;
     if (!add(discount, -discount_vat, discount_net)) return false;

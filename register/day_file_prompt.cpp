@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "config/path_settings.h"
+#include "daybook/day_file.h"
 #include "platform/dos_commands.h"
 #include "platform/keyboard.h"
-#include "daybook/day_file.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"

@@ -26,9 +26,6 @@ struct DayImage {
   long marked = 0;                       // of them with a booked marker other than 0
 };
 
-// Byte offset of a slot.
-inline long slot_offset(long slot) { return slot * day_record_length; }
-
 // Whether a file name is a day file's: "T_" + six digits + ".DAT", letters in either case.
 bool is_day_file_name(const char* name);
 

@@ -21,8 +21,17 @@
 
 namespace {
 
-const std::string NL = "\r\n";
 const char* const refused = "Ergebnis wird zu groß/klein"_cp;
+
+// A refused sum shows its message and waits for CR.
+void expect_refused_then_cr() {
+  headless_check([] {
+    EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(refused))),
+              cp437_to_utf8(refused))
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+}
 
 class DayTotalsTest : public ConfigTest {
  protected:
@@ -48,6 +57,13 @@ class DayTotalsTest : public ConfigTest {
     day_file_name("050391");
     ASSERT_EQ(open_day_file(1), 0) << message_buffer;
   }
+  // A fresh console, the case's rates and day file; a refused sum is answered with CR.
+  void start_case(const TotalsCase& c) {
+    headless_start();
+    set_case_rates(vat_table, c.rates);
+    open_day(c.file);
+    if (c.stops) expect_refused_then_cr();
+  }
   // The totals of the open day file written through the channel: false when a sum was refused.
   bool total_and_write(TotalsResult& result) {
     DayTotals totals;
@@ -58,16 +74,6 @@ class DayTotalsTest : public ConfigTest {
   }
   std::string printer;
 };
-
-// A refused sum shows its message and waits for CR.
-void expect_refused_then_cr() {
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(refused))),
-              cp437_to_utf8(refused))
-        << headless_screen_utf8();
-  });
-  headless_key(keys::cr);
-}
 
 std::string screen_line(int row) {
   std::string text = headless_text(row, 1, 80);
@@ -80,33 +86,23 @@ std::string screen_line(int row) {
 TEST_F(DayTotalsTest, LinesOnThePrinter) {
   for (const TotalsCase& c : totals_cases()) {
     SCOPED_TRACE(c.what);
-    headless_start();
     ::unlink(printer.c_str());
-    set_case_rates(vat_table, c.rates);
-    open_day(c.file);
-    if (c.stops) expect_refused_then_cr();
+    start_case(c);
     select_printer_output();
     TotalsResult result;
     EXPECT_EQ(total_and_write(result), !c.stops);
     EXPECT_EQ(result, c.stops && c.lines.empty() ? TotalsResult::overflow : TotalsResult::done);
     select_screen_output(false);
     EXPECT_EQ(headless_keys_left(), 0u);
-
-    std::string want;
-    for (const std::string& line : c.lines) want += (line.empty() ? "" : "  " + line) + NL;
-    // A refused sum stops the output before the line end of its line.
-    if (c.stops && !want.empty()) want.resize(want.size() - NL.size());
-    EXPECT_EQ(escaped(host_file_exists(printer) ? read_host_file(printer) : ""), escaped(want));
+    EXPECT_EQ(escaped(host_file_exists(printer) ? read_host_file(printer) : ""),
+              escaped(printed_totals(c)));
   }
 }
 
 TEST_F(DayTotalsTest, LinesOnTheScreen) {
   for (const TotalsCase& c : totals_cases()) {
     SCOPED_TRACE(c.what);
-    headless_start();
-    set_case_rates(vat_table, c.rates);
-    open_day(c.file);
-    if (c.stops) expect_refused_then_cr();
+    start_case(c);
     start_screen_page();
     TotalsResult result;
     EXPECT_EQ(total_and_write(result), !c.stops);
@@ -204,7 +200,8 @@ TEST_F(DayTotalsTest, DayFileShorterThanItsHeaderSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    open_day(file.substr(0, c.size));
+    open_day(file);
+    write_host_file(data("T_050391.DAT"), file.substr(0, c.size));  // cut in place while open
     DayTotals totals;
     EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
     EXPECT_EQ(error_number, 12);

@@ -119,3 +119,14 @@ inline void set_case_rates(VatTable& table, const std::vector<int>& rates) {
   for (std::size_t k = 0; k < rates.size(); ++k)
     table.rates[k + 1] = static_cast<std::int16_t>(rates[k]);
 }
+
+// What the printer receives for a case, at a left margin of 2 and CR LF line ends: each line
+// after the margin (an empty line only its line end); a refused sum stops the output before the
+// line end of its line.
+inline std::string printed_totals(const TotalsCase& c) {
+  const std::string nl = "\r\n";
+  std::string out;
+  for (const std::string& line : c.lines) out += (line.empty() ? "" : "  " + line) + nl;
+  if (c.stops && !out.empty()) out.resize(out.size() - nl.size());
+  return out;
+}

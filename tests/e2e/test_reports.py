@@ -8,13 +8,12 @@ the two receipts printed during the day."""
 import glob
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import check, choose_escape, make_shop, type_and_wait, wait_cursor  # noqa: E402
+from test_sale import (check, choose_escape, demo_shop, leave_rumo, start_sale,  # noqa: E402
+                       type_and_wait, wait_cursor)
 
 MORE = 'Weiter: Bitte eine Taste drücken'
 
@@ -103,15 +102,9 @@ def vat_of_totals(lines):
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-reports-')
-    printer = os.path.join(shop, 'PRN.OUT')
-    try:
-        make_shop(shop)
+    with demo_shop('kasse-reports-') as (shop, printer):
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
-            t.wait_for('Programmwahl')
-            t.send('Enter')
-            t.wait_for('Barverkauf (')
-            wait_cursor(t, 4, 5, 'the first article number')
+            start_sale(t)
             key_position(t, '4711', '2', 4)
             key_position(t, 'müsli', '1', 5)
             complete(t, '10', False, '30')
@@ -187,11 +180,7 @@ def main():
             t.send('Enter')
             wait_report_menu(t, 7)
             t.send('Escape')
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            choose_escape(t, 13, 11, t.style_at(7, 11))  # "E  Ende"
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_rumo(t, 7)
 
         with open(printer, 'rb') as f:
             printed = f.read().decode('cp437')
@@ -208,8 +197,6 @@ def main():
         assert lines == want, 'totals:\n%s\nexpected:\n%s' % ('\n'.join(lines), '\n'.join(want))
         assert vat_of_totals(lines) == vat_of_receipts(receipts) == {'1': 286, '2': 30}, \
             (vat_of_totals(lines), vat_of_receipts(receipts))
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 

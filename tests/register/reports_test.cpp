@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "config/device_record.h"
-#include "platform/dos_commands.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
+#include "platform/dos_commands.h"
 #include "register/day_file_prompt.h"
-#include "daybook/day_totals.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"
@@ -74,6 +73,14 @@ class ReportTest : public SaleTest {
       EXPECT_EQ(current_stream, OutputStream::screen);
     });
   }
+  // The end of the keys: the report menu shown again and left with Esc; the menu runs the
+  // script, and every key has been used.
+  void leave_menu() {
+    expect_back_in_menu();
+    headless_key(keys::esc);
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+  }
 };
 
 // The menu entry, the date of the fixture's day file.
@@ -110,13 +117,8 @@ TEST_F(ReportTest, TotalsOnThePrinter) {
       headless_check(expect_refused_sum);
       cr();
     }
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
-    std::string want = printer_lines(c.lines);
-    if (c.stops && !want.empty()) want.resize(want.size() - NL.size());
-    EXPECT_EQ(escaped(host_file_exists(printer) ? printed() : ""), escaped(want));
+    leave_menu();
+    EXPECT_EQ(escaped(host_file_exists(printer) ? printed() : ""), escaped(printed_totals(c)));
   }
 }
 
@@ -139,31 +141,33 @@ TEST_F(ReportTest, TotalsOnTheScreen) {
       }
     });
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_FALSE(host_file_exists(printer));
 }
 
+// Esc pressed while the totals go to the printer does not cut them short, nor the feed.
 TEST_F(ReportTest, TotalsFeedToTheEndOfTheSheetWhenAskedTo) {
   write_day(fixture_day_file({{"0930", 1, 0, {cologne}}}));
-  choose(2);
-  to_printer(true);
-  headless_key(keys::esc);
-  run();
-  // 12 lines written from line 1 of a sheet of 72: 61 line ends to the top of the next one.
-  std::string out = printed();
-  std::string lines = printer_lines(
-      {totals_head, "", "Anzahl Bons:                          1",
-       "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
-       vat_heading,
-       "Summe (14% MwSt)                  12.95         1.59        11.36",
-       "Gesamtsumme                       12.95         1.59        11.36", ""});
-  std::string feed;
-  for (int k = 0; k < 72 - 10; ++k) feed += NL;
-  EXPECT_EQ(escaped(out), escaped(lines + feed));
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc pressed" : "no key");
+    headless_start();
+    ::unlink(printer.c_str());
+    choose(2);
+    to_printer(true);
+    if (esc) headless_type_ahead(keys::esc);
+    leave_menu();
+    // 10 lines written from line 1 of a sheet of 72: from line 11, 62 line ends reach the top
+    // of the next sheet.
+    std::string lines = printer_lines(
+        {totals_head, "", "Anzahl Bons:                          1",
+         "Anzahl Positionen:                    1", "Gebuchte Positionen:                  0", "",
+         vat_heading, "Summe (14% MwSt)                  12.95         1.59        11.36",
+         "Gesamtsumme                       12.95         1.59        11.36", ""});
+    std::string feed;
+    for (int k = 0; k < 72 - 10; ++k) feed += NL;
+    EXPECT_EQ(escaped(printed()), escaped(lines + feed));
+  }
 }
 
 // ---- The receipts ----
@@ -245,10 +249,7 @@ TEST_F(ReportTest, AllReceiptsOnThePrinterUnderOnePageHead) {
   answer_yes();
   headless_check([] { EXPECT_EQ(screen_text(11), "Eingabe richtig:  Ja  Nein"); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 
   std::string want = printed_page_head();
   for (int r = 1; r <= 5; ++r) want += printed_receipt(r);
@@ -262,9 +263,7 @@ TEST_F(ReportTest, ThirdOfFiveReceiptsOnThePrinter) {
   choose(1);
   type_line("3");
   to_printer(false);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
+  leave_menu();
   EXPECT_EQ(escaped(printed()), escaped(printed_page_head() + printed_receipt(3)));
 }
 
@@ -277,10 +276,7 @@ TEST_F(ReportTest, EveryReceiptOnAScreenOfItsOwn) {
     headless_check([r] { expect_receipt_screen(r); });
     headless_type(" ");
   }
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
   EXPECT_FALSE(host_file_exists(printer));
 }
 
@@ -291,10 +287,7 @@ TEST_F(ReportTest, ThirdOfFiveReceiptsOnTheScreen) {
   to_screen();
   headless_check([] { expect_receipt_screen(3); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, EscAtAReceiptEndsTheReport) {
@@ -304,10 +297,7 @@ TEST_F(ReportTest, EscAtAReceiptEndsTheReport) {
   to_screen();
   headless_check([] { expect_receipt_screen(1); });
   headless_key(keys::esc);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
@@ -321,10 +311,7 @@ TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
     EXPECT_TRUE(day_file.file.is_open());
   });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
   // The page head's first line end took the Esc: the output stops after the first position.
   EXPECT_EQ(escaped(printed()), escaped("  " + receipt_head + NL + "  " + SI + column_header +
                                         DC2 + NL + NL + "  " + SI + receipt_lines[0][0] + DC2 +
@@ -339,10 +326,7 @@ TEST_F(ReportTest, ReceiptNumberInRange) {
   cr();
   headless_check([] { EXPECT_EQ(screen_text(5), "Welchen Bon (0=Alle) (0-5): ·0·"); });
   headless_key(keys::esc);
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
@@ -358,7 +342,9 @@ TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.receipts);
     headless_start();
-    write_day(fixture_day_header(0, c.receipts, 0, 0, 0));
+    // Receipts without positions: one slot each.
+    write_day(fixture_day_header(c.receipts, c.receipts, 0, 0, 0) +
+              std::string(56 * c.receipts, '\0'));
     choose(1);
     headless_check([&c] {
       EXPECT_EQ(screen_text(5), c.row);
@@ -370,12 +356,27 @@ TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
     } else {
       headless_key(keys::esc);
     }
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_EQ(printed(), "");
+}
+
+TEST_F(ReportTest, NeinAtTheChannelQuestionEndsEitherReport) {
+  write_day(five_receipts());
+  for (int report : {1, 2}) {
+    SCOPED_TRACE(report);
+    headless_start();
+    choose(report);
+    if (report == 1) cr();  // all receipts
+    headless_keys({keys::right, keys::cr});  // the printer
+    cr();                                    // "Bis Blattende " Nein
+    int row = report == 1 ? 11 : 9;
+    headless_check([row] { EXPECT_EQ(screen_text(row), "Eingabe richtig:  Ja  Nein"); });
+    headless_type("n");
+    cr();
+    leave_menu();
+  }
+  EXPECT_FALSE(host_file_exists(printer) && !printed().empty());
 }
 
 // ---- A day file that another program cuts short ----
@@ -394,10 +395,7 @@ TEST_F(ReportTest, DayFileCutShortWhileTheReceiptsAreShown) {
   cr();
   headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
   cr();
-  expect_back_in_menu();
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
+  leave_menu();
 }
 
 TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
@@ -405,16 +403,15 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
   for (int report : {1, 2}) {
     SCOPED_TRACE(report);
     headless_start();
-    write_day(file.substr(0, file.size() - 56));  // the last receipt's position is missing
+    write_day(file);
     choose(report);
     if (report == 1) type_line("5");
+    // Another program cuts the open file: the last receipt's position is missing.
+    headless_check([this, &file] { write_day(file.substr(0, file.size() - 56)); });
     to_printer(false);
     headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
     cr();
-    expect_back_in_menu();
-    headless_key(keys::esc);
-    run();
-    EXPECT_EQ(headless_keys_left(), 0u);
+    leave_menu();
   }
   EXPECT_EQ(printed(), "");
 }
