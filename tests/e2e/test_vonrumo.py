@@ -54,6 +54,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
+from test_sale import choose_escape, type_and_wait, wait_cursor  # noqa: E402
 
 PROMPT = 'Bitte eine Taste drücken '
 
@@ -95,7 +96,7 @@ def make_shop(directory):
         with open(path, 'wb') as f:
             f.write(content)
     subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
-    for name in ('BELVIN.EXE', 'VONRUMO.EXE'):
+    for name in ('BELVIN.EXE', 'VONRUMO.EXE', 'RUMO.EXE'):
         shutil.copy(bin_path(name), os.path.join(directory, name))
 
 
@@ -155,6 +156,24 @@ def main():
             # BELVIN afresh, from its title screen.
             t.wait_until(lambda s: PROMPT in s and 'Version 1.04' in s, what='BELVIN again')
             pass_launcher_screens(t)
+
+            # RUMO deletes the transferred day file without the booking warning.
+            t.send('Enter')
+            t.wait_until(lambda s: '4  Dienstprogramme' in s, what='RUMO main menu')
+            wait_cursor(t, 15, 11, 'the main menu waiting')
+            t.send_text('4')
+            t.send('Enter')
+            t.wait_until(lambda s: '5  Tages-Datei löschen' in s and t.cursor()[:2] == (19, 11),
+                         what='the utilities menu')
+            t.send_text('5')
+            t.send('Enter')
+            wait_cursor(t, 3, 36, 'the date of the day file')
+            type_and_wait(t, '050391', ['Enter'], 5, 38, 'the delete question on row 5')
+            check(t.row(5).rstrip() == ' Löschen  Wiederholen  Nicht löschen',
+                  'question %r' % t.row(5), t)
+            check('gebucht' not in t.screen(), 'booking warning shown', t)
+            choose_escape(t, 5, 24, t.style_at(5, 24))  # "Nicht löschen", preselected
+            t.wait_until(lambda s: t.cursor()[:2] == (19, 11), what='the utilities menu again')
 
         with open(os.path.join(shop, 'DATEN', 'T_050391.DAT'), 'rb') as f:
             data = f.read()
