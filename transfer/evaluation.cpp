@@ -74,6 +74,8 @@ void date_display(const JournalDate& date, char* out, int size) {
 
 }  // namespace
 
+void reset_evaluation_state() { range_state = RangeState{}; }
+
 void short_date(const JournalDate& date, char out[7]) {
   std::snprintf(out, 7, "%02u%02u%02u", two_digits(date.day), two_digits(date.month),
                 two_digits(date.year));

@@ -4,6 +4,9 @@
 
 #include "journal/journal.h"
 
+// The range asked last is forgotten (program start).
+void reset_evaluation_state();
+
 void evaluate_dialog(const char* title);
 void export_dialog(const char* title);
 

@@ -69,6 +69,7 @@ void run_vonrumo() {
   start_toolkit();
   reset_configuration();
   vonrumo_menu_entry = entry_transfer;
+  reset_evaluation_state();
   if (load_transfer_configuration(true) == 0) {
     for (;;) {
       select_screen_output(false);

@@ -201,3 +201,70 @@ TEST(VonrumoArguments, AnythingButSlashAOrSlashPIsRefused) {
   const char* argv[] = {"VONRUMO.EXE", "/X"};
   EXPECT_EQ(vonrumo_main(2, argv), exit_usage);
 }
+
+TEST_F(Vonrumo, EscGoesBackOneQuestionOfTheRange) {
+  headless_keys({char_key('2'), keys::cr});
+  headless_type("060391");  // "Von"
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(headless_cursor_row(), 4); });
+  headless_key(keys::esc);  // at "Bis": back to "Von", which keeps the date typed
+  headless_check([] {
+    EXPECT_EQ(headless_cursor_row(), 3);
+    EXPECT_EQ(row_text(3), "Von Tages-Datum (TTMMJJ):        ·060391·");
+  });
+  headless_key(keys::cr);
+  headless_type("050391");  // "Bis" before "Von"
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("Bis-Datum liegt vor dem Von-Datum"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(headless_cursor_row(), 4); });
+  headless_key(keys::esc);
+  headless_check([] { EXPECT_EQ(headless_cursor_row(), 3); });
+  headless_type("320391");  // no such day
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("Kein gültiges Datum"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, keys::esc});  // "Von" again, Esc: back to the menu
+  headless_check([] { expect_menu(2); });
+  headless_keys({keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(Vonrumo, CheckOfTheJournalOnTheScreen) {
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('4'), keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(2), "Summen: 1 Tages-Dateien stimmen mit dem Journal überein");
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(Vonrumo, ExportAsksBeforeItReplacesAFile) {
+  write_host_file(root + "/DATEN/E_050391.CSV", "alt");
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('3'), keys::cr, keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(7), "E_050391.CSV ersetzen?  Ja  Nein") << headless_screen_utf8();
+    EXPECT_EQ(headless_attribute(7, 29), attribute_selected);  // "Nein" preselected
+  });
+  headless_key(keys::cr);  // "Nein": the old file stays
+  headless_check([] { expect_menu(3); });
+  headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::left, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben");
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(read_host_file(root + "/DATEN/E_050391.CSV").substr(0, 3), "\xEF\xBB\xBF");
+}
