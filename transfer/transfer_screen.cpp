@@ -1,18 +1,13 @@
 #include "transfer/transfer_screen.h"
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "config/device_record.h"
-#include "config/path_settings.h"
+#include "daybook/day_file.h"
+#include "daybook/day_file_prompt.h"
 #include "daybook/output_channel.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
-#include "platform/dos_commands.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -54,37 +49,6 @@ void show_progress(const TransferProgress& progress) {
 
 }  // namespace
 
-bool ask_day_file_name(int row, int column, const char* title, char name[day_file_name_size]) {
-  for (;;) {
-    help_index = help_single_value;
-    edit_shared("Welches Tages-Datum (TTMMJJ) (?):", "", row, column, column + 35, 6,
-                field_digits_or_query);
-    if (key_char == keys::esc.ch) return false;
-    const char* input = shared_field.text;
-    if (input[0] == 0) {
-      show_message("Bitte Datum eingeben");
-      continue;
-    }
-    if (input[0] == '?') {
-      std::string command = std::string("DIR ") + path_settings.data_directory + "T_*.DAT";
-      for (char& ch : command)
-        if (ch == '/') ch = '\\';
-      set_cursor(row + 2, 1);
-      if (run_dos_command(command.c_str()) == -1) show_message(error_texts[error_command]);
-      wait_any_key(25, 1);
-      clear_with_title(title);
-      continue;
-    }
-    std::snprintf(name, day_file_name_size, "T_%.6s.DAT", input);
-    char path[data_path_size];
-    make_data_path(path, sizeof path, name);
-    if (dos_file_exists(path)) return true;
-    ask_retry(format_file_error(error_missing, path));
-    if (key_char == keys::esc.ch) return false;
-    clear_rows(row, row);
-  }
-}
-
 void transfer_dialog(const char* title) {
   clear_with_title(title);
   help_index = 0;
@@ -93,7 +57,12 @@ void transfer_dialog(const char* title) {
     int choice = choice_line(3, choice_all, choice_row, 1, "Tages-Dateien: ", file_choices,
                              finish_keep, choice_back);
     if (choice == choice_back) return;
-    if (choice == choice_all || ask_day_file_name(day_row, 1, title, name)) break;
+    // RUMO's question for a day file; the day file is closed again at once.
+    if (choice == choice_one && ask_day_file(day_row, 1, true, title)) {
+      copy_cut(name, day_file.name, day_file_name_size - 1);
+      break;
+    }
+    if (choice == choice_all) break;
     clear_with_title(title);
   }
   Journal journal;

@@ -49,12 +49,12 @@ import sqlite3
 import struct
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import choose_escape, type_and_wait, wait_cursor  # noqa: E402
+from test_sale import choose_escape, demo_shop, type_and_wait, wait_cursor  # noqa: E402
+from test_tour import pass_launcher_start  # noqa: E402
 
 PROMPT = 'Bitte eine Taste drücken '
 
@@ -84,36 +84,25 @@ def day_file(receipts):
     return head + struct.pack('<i', 0) + b'\0' * 28 + body
 
 
-def make_shop(directory):
-    """The demo shop's base files, the two programs and one day file of two receipts."""
-    data = os.path.join(directory, 'DATEN')
-    os.mkdir(data)
+def add_programs_and_day(shop):
+    """Beside the demo shop's files: the three programs and one day file of two receipts."""
     day = day_file([('0930', 1, [('4711', 'Kölnisch Wasser', 1295, 1, 1295, '1'),
                                  ('1002', 'Brötchen', 35, 3, 105, '2')]),
                     ('1015', 2, [('1002', 'Brötchen', 35, 3, 105, '2')])])
-    for path, content in ((os.path.join(directory, 'PARAM.SYS'), b'C:/\r\nC:/DATEN/\r\n'),
-                          (os.path.join(data, 'T_050391.DAT'), day)):
-        with open(path, 'wb') as f:
-            f.write(content)
-    subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(shop, 'DATEN', 'T_050391.DAT'), 'wb') as f:
+        f.write(day)
     for name in ('BELVIN.EXE', 'VONRUMO.EXE', 'RUMO.EXE'):
-        shutil.copy(bin_path(name), os.path.join(directory, name))
+        shutil.copy(bin_path(name), os.path.join(shop, name))
 
 
 def pass_launcher_screens(t):
-    t.wait_for(PROMPT)
-    t.send_text('x')
-    t.wait_until(lambda s: 'Software-Philosophie' in s and PROMPT in s, what='philosophy')
-    t.send('Enter')
-    t.wait_until(lambda s: 'Hinweis' in s and PROMPT in s, what='notice')
-    t.send('Enter')
+    pass_launcher_start(t)
     t.wait_for('Programmwahl')
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-vonrumo-')
-    try:
-        make_shop(shop)
+    with demo_shop('kasse-vonrumo-') as (shop, _):
+        add_programs_and_day(shop)
         with Tmux([os.path.join(shop, 'BELVIN.EXE')], cwd=shop) as t:
             pass_launcher_screens(t)
             selected = t.style_at(5, 11)
@@ -213,8 +202,6 @@ def main():
                              capture_output=True)
         check(run.returncode == 3 and 'PARAM.SYS' in run.stderr.decode(),
               '/A without PARAM.SYS: %d %r' % (run.returncode, run.stderr))
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 
