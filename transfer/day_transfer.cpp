@@ -249,6 +249,10 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
 int transfer_all_day_files(Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,
                            char* message, int message_size) {
+  // A data directory that is not there is no day without sales.
+  if (!dos_directory_exists(path_settings.data_directory))
+    return fail(transfer_failed, message, message_size, path_settings.data_directory,
+                "Verzeichnis nicht vorhanden");
   int outcome = transfer_ok;
   for (const std::string& name : data_day_files()) {
     int result = transfer_day_file(journal, name.c_str(), counts, observe, message, message_size);

@@ -65,7 +65,7 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
 
 // Every day file of the data directory, in the order of their names. A refused file is reported
 // through `refusal` (its message) and the others go on; a failure stops the run with the message
-// in `message`.
+// in `message` (also when the data directory is not there).
 using TransferRefusal = std::function<void(const char* message)>;
 int transfer_all_day_files(Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "config/path_settings.h"
 #include "daybook/day_file.h"
 #include "platform/files.h"
 #include "tests/transfer/transfer_fixture.h"
@@ -286,6 +287,14 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   EXPECT_EQ(counts.positions, 4);
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_EQ(refusals[0].rfind("T_070391.DAT", 0), 0u) << refusals[0];
+
+  // A data directory that is not there stops the run with its name.
+  std::strcpy(path_settings.data_directory, "C:/FEHLT/");
+  TransferCounts none;
+  EXPECT_EQ(transfer_all_day_files(journal, none, nullptr, nullptr, message, sizeof message),
+            transfer_failed);
+  EXPECT_STREQ(message, "C:/FEHLT/: Verzeichnis nicht vorhanden");
+  EXPECT_EQ(none.files + none.refused, 0);
 }
 
 // The transfer waits while another writer holds the day file, and RUMO's booking keeps the
