@@ -49,7 +49,7 @@ int run_batch_transfer() {
   journal_close(journal);
   char line[message_size];
   std::snprintf(line, sizeof line,
-                "VONRUMO: %ld Tages-Dateien, %ld Bons mit %ld Positionen übertragen"_cp,
+                "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen"_cp,
                 counts.files, counts.receipts, counts.positions);
   host_write_line(HostStream::output, line);
   if (result == transfer_failed) {

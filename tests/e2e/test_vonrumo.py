@@ -114,7 +114,7 @@ def main():
             t.send('Enter')
             t.wait_for('Tages-Dateien:')
             t.send('Enter')
-            t.wait_for('Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Dateien')
+            t.wait_for('Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)')
             check('Datei: T_050391.DAT   Bon 2 von 2   Positionen: 3' in t.screen(), 'progress', t)
             t.send('Enter')
             t.wait_until(lambda s: '2  Auswerten' in s and 'Tages-Dateien' not in s, what='menu')
@@ -173,13 +173,13 @@ def main():
                              capture_output=True)
         check(run.returncode == 0, '/A exit status %d: %r' % (run.returncode, run.stderr))
         check(run.stdout.decode() ==
-              'VONRUMO: 1 Tages-Dateien, 0 Bons mit 0 Positionen übertragen\n',
+              'VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n',
               '/A summary %r' % run.stdout)
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop, env=env,
                              capture_output=True)
         check(run.returncode == 0, '/P exit status %d: %r %r' % (run.returncode, run.stdout,
                                                                  run.stderr))
-        check('Summen: 1 Tages-Dateien stimmen mit dem Journal überein' in run.stdout.decode(),
+        check('Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein' in run.stdout.decode(),
               '/P verdict %r' % run.stdout)
         check_tampering(shop)
 
@@ -192,7 +192,7 @@ def main():
                              capture_output=True)
         check(run.returncode == 1, '/A with a foreign file: exit status %d' % run.returncode)
         check(run.stdout.decode() ==
-              'VONRUMO: 2 Tages-Dateien, 1 Bons mit 1 Positionen übertragen\n',
+              'VONRUMO: 2 Tages-Datei(en), 1 Bons mit 1 Positionen übertragen\n',
               '/A summary %r' % run.stdout)
         check(run.stderr.decode().startswith('VONRUMO: T_070391.DAT: andere Satzlänge'),
               '/A refusal %r' % run.stderr)

@@ -149,7 +149,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   EXPECT_EQ(summary.day_files, 2);
   EXPECT_FALSE(check_failed(summary));
   ASSERT_EQ(lines.size(), 2u);  // the verdict of the chain and that of the figures
-  EXPECT_EQ(lines[1], "Summen: 2 Tages-Dateien stimmen mit dem Journal überein"_cp);
+  EXPECT_EQ(lines[1], "Summen: 2 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
 
   // A position of the second day marked by hand, as if it had been booked: the journal lacks it.
   write_day(fixture_day_file({{"0800", 1, 0, {marked(bread)}}, {"0900", 1, 0, {marked(scent)}}},
@@ -162,7 +162,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   EXPECT_EQ(lines[0],
             "T_060391.DAT: Journal 1 Positionen 1.05 Rabatt 0.00, Tages-Datei 2 Positionen "
             "14.00 Rabatt 0.00");
-  EXPECT_EQ(lines[2], "Summen: 1 von 2 Tages-Dateien weichen vom Journal ab");
+  EXPECT_EQ(lines[2], "Summen: 1 von 2 Tages-Datei(en) weichen vom Journal ab");
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalOutput,

@@ -143,7 +143,7 @@ TEST_F(Vonrumo, TransferOfAllDayFilesShowsItsSummary) {
   headless_keys({keys::cr, keys::cr});
   headless_check([] {
     EXPECT_EQ(row_text(7), "Datei: T_050391.DAT   Bon 2 von 2   Positionen: 3");
-    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Dateien");
+    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)");
     EXPECT_NE(row_text(23).find("Bitte eine Taste drücken"), std::string::npos);
   });
   headless_keys({keys::cr, keys::esc, keys::cr});
@@ -167,7 +167,7 @@ TEST_F(Vonrumo, OneDayFileByItsDateThenItsTotalsAndItsCsvFile) {
   headless_type("050391");
   headless_key(keys::cr);
   headless_check([] {
-    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Dateien");
+    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)");
   });
   headless_key(keys::cr);
   // "Auswerten": the range preset to today, all shops, on the screen.
@@ -242,7 +242,7 @@ TEST_F(Vonrumo, CheckOfTheJournalOnTheScreen) {
   headless_check([] {
     EXPECT_EQ(row_text(1), "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft")
         << headless_screen_utf8();
-    EXPECT_EQ(row_text(2), "Summen: 1 Tages-Dateien stimmen mit dem Journal überein");
+    EXPECT_EQ(row_text(2), "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein");
   });
   headless_keys({keys::cr, keys::esc, keys::cr});
   run_vonrumo();
