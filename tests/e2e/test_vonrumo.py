@@ -3,7 +3,8 @@
 shop's day file into the SQLite journal, the day's totals on the screen, and "E  Ende" handing
 back to BELVIN.EXE, whose title screen comes afresh; then VONRUMO.EXE /A and /P in the same shop
 directory without a screen, and /P on copies of the journal with a row changed, deleted or put in
-by hand."""
+by hand. With KASSE_PG_CONNINFO (the server scripts/test starts) two shop directories transfer
+into one PostgreSQL journal and the range totals count the receipts of both."""
 
 # Rows changed by hand (the append-only guards dropped first), and what /P says of each.
 GUARDS = ['journal_receipt_no_update', 'journal_receipt_no_delete', 'journal_position_no_update',
@@ -93,6 +94,58 @@ def add_programs_and_day(shop):
         f.write(day)
     for name in ('BELVIN.EXE', 'VONRUMO.EXE', 'RUMO.EXE'):
         shutil.copy(bin_path(name), os.path.join(shop, name))
+
+
+def two_shops_in_postgres(server):
+    """Two shop directories with their numbers in VONRUMO.SYS and one PostgreSQL journal: each
+    transfers its day file with /A; the range totals of the second shop's VONRUMO, all shops,
+    count the receipts of both, and /P walks both chains."""
+    database = 'vonrumo_e2e_%d' % os.getpid()
+    for sql in ('DROP DATABASE IF EXISTS %s' % database, 'CREATE DATABASE %s' % database):
+        subprocess.run(['psql', server, '-q', '-c', sql], check=True, capture_output=True)
+    connection = server + ' dbname=' + database
+    shops = []
+    try:
+        for number, receipts in ((1, 2), (2, 3)):
+            context = demo_shop('kasse-vonrumo-%d-' % number)
+            shop, _ = context.__enter__()
+            shops.append(context)
+            add_programs_and_day(shop)
+            if receipts == 3:
+                with open(os.path.join(shop, 'DATEN', 'T_060391.DAT'), 'wb') as f:
+                    f.write(day_file([('0800', 1, [('1002', 'Brötchen', 35, 1, 35, '2')])]))
+            with open(os.path.join(shop, 'VONRUMO.SYS'), 'w') as f:
+                f.write('%d\r\n%s\r\n' % (number, connection))
+            run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
+                                 capture_output=True)
+            check(run.returncode == 0, 'shop %d: /A %d %r' % (number, run.returncode, run.stderr))
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
+                             capture_output=True)
+        check(run.returncode == 0, '/P of the chain: %d %r' % (run.returncode, run.stdout))
+        check('Journal unversehrt: 5 Bons in 2 Filiale(n) geprüft' in run.stdout.decode(),
+              '/P %r' % run.stdout)
+        with Tmux([os.path.join(shop, 'VONRUMO.EXE')], cwd=shop) as t:
+            t.wait_for('2  Auswerten')
+            wait_cursor(t, 15, 11, 'the menu waiting')
+            t.send_text('2')
+            t.send('Enter')
+            for text in ('050391', '060391', ''):
+                wait_cursor(t, 3 + ('050391', '060391', '').index(text), 35, 'a range question')
+                if text:
+                    t.send_text(text)
+                t.send('Enter')
+            t.wait_for('Ausgabe über:')
+            t.send('Enter')
+            t.wait_for('Eingabe richtig:')
+            t.send('Enter')
+            t.wait_for('Datei: Journal   Datum: 05.03.91-06.03.91')
+            check('Anzahl Bons:                          5' in t.screen(), 'both shops', t)
+            check('Anzahl Positionen:                    7' in t.screen(), 'both shops', t)
+    finally:
+        for context in shops:
+            context.__exit__(None, None, None)
+        subprocess.run(['psql', server, '-q', '-c', 'DROP DATABASE IF EXISTS %s' % database],
+                       capture_output=True)
 
 
 def pass_launcher_screens(t):
@@ -202,6 +255,8 @@ def main():
                              capture_output=True)
         check(run.returncode == 3 and 'PARAM.SYS' in run.stderr.decode(),
               '/A without PARAM.SYS: %d %r' % (run.returncode, run.stderr))
+    if os.environ.get('KASSE_PG_CONNINFO'):
+        two_shops_in_postgres(os.environ['KASSE_PG_CONNINFO'])
     print('1 passed, 0 failed')
 
 
