@@ -96,7 +96,8 @@ double run(const std::vector<unsigned char>& bytes, const std::string& server) {
   auto start = std::chrono::steady_clock::now();
   int result = transfer_day_file(journal, "T_050391.DAT", counts, nullptr, message, sizeof message);
   auto end = std::chrono::steady_clock::now();
-  if (result != transfer_ok || counts.positions != static_cast<long>(receipts) * positions_per_receipt) {
+  long positions = static_cast<long>(receipts) * positions_per_receipt;
+  if (result != transfer_ok || counts.positions != positions) {
     std::fprintf(stderr, "%s\n", message);
     return -1;
   }

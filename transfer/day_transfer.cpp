@@ -116,8 +116,8 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   for (std::size_t r : open) {
     long slot = image.receipt_slots[r];
     bool found = false;
-    if (journal_has_receipt(t.journal, transfer_settings.shop, name, static_cast<std::int32_t>(slot),
-                            found) != journal_ok)
+    if (journal_has_receipt(t.journal, transfer_settings.shop, name,
+                            static_cast<std::int32_t>(slot), found) != journal_ok)
       return journal_failed(t.journal, t.message, t.message_size, name);
     if (found) {
       ++found_receipts;

@@ -100,10 +100,12 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
   journal_verdict_text(verification, text, sizeof text);
   line(text);
   if (summary.differences == 0)
-    std::snprintf(text, sizeof text, "Summen: %ld Tages-Datei(en) stimmen mit dem Journal überein"_cp,
+    std::snprintf(text, sizeof text,
+                  "Summen: %ld Tages-Datei(en) stimmen mit dem Journal überein"_cp,
                   summary.day_files);
   else
-    std::snprintf(text, sizeof text, "Summen: %ld von %ld Tages-Datei(en) weichen vom Journal ab"_cp,
+    std::snprintf(text, sizeof text,
+                  "Summen: %ld von %ld Tages-Datei(en) weichen vom Journal ab"_cp,
                   summary.differences, summary.day_files);
   line(text);
   return journal_ok;

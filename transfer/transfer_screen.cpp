@@ -87,7 +87,8 @@ void transfer_dialog(const char* title) {
   }
   journal_close(journal);
   char line[120];
-  std::snprintf(line, sizeof line, "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,
+  std::snprintf(line, sizeof line,
+                "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,
                 counts.receipts, counts.positions, counts.files);
   screen_line(summary_row, line);
   if (counts.marked_only != 0) {

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +41,10 @@ void TransferTest::SetUp() {
     if (postgres_test_server().empty()) GTEST_SKIP() << "KASSE_PG_CONNINFO is not set";
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string database = "vonrumo_";
-    for (char ch : name) database += std::isalnum(static_cast<unsigned char>(ch)) ? std::tolower(ch) : '_';
+    for (char ch : name) {
+      auto byte = static_cast<unsigned char>(ch);
+      database += std::isalnum(byte) ? static_cast<char>(std::tolower(byte)) : '_';
+    }
     connection = fresh_postgres_database(database.substr(0, 60));
   }
   transfer_settings = TransferSettings{};

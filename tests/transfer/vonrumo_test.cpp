@@ -93,7 +93,8 @@ void expect_menu(int selected) {
     int row = 5 + 2 * i;
     std::string want = std::string(" ") + entries[i] + " ";
     EXPECT_EQ(headless_text(row, 10, cells(want)), want);
-    EXPECT_EQ(headless_attribute(row, 11), i + 1 == selected ? attribute_selected : attribute_normal)
+    int look = i + 1 == selected ? attribute_selected : attribute_normal;
+    EXPECT_EQ(headless_attribute(row, 11), look)
         << "row " << row;
   }
 }
