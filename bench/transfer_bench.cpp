@@ -34,7 +34,8 @@ std::vector<unsigned char> day_file_bytes() {
                        0};
   long slot = 1;
   for (int r = 0; r < receipts; ++r) {
-    ReceiptHeader receipt{positions_per_receipt, 0, 0, 0, "1200", 1 + r % 2, 1};
+    ReceiptHeader receipt{positions_per_receipt, 0, 0, 0, "1200",
+                          static_cast<std::int16_t>(1 + r % 2), 1};
     for (int i = 0; i < positions_per_receipt; ++i) {
       LineRecord line{};
       std::snprintf(line.article_number, sizeof line.article_number, "%d", 1000 + i);
