@@ -21,7 +21,7 @@ int vonrumo_menu_entry = 1;
 namespace {
 
 constexpr int menu_count = 5;
-constexpr int entry_transfer = 1, entry_evaluate = 2, entry_export = 3, entry_check = 4;
+constexpr int entry_transfer = 1, entry_end = 5;
 const char* const menu_entries[menu_count + 1] = {
     nullptr,
     "1  Übertragen"_cp,
@@ -31,6 +31,10 @@ const char* const menu_entries[menu_count + 1] = {
     "E  Ende",
 };
 const char* const menu_title = "Daten übertragen"_cp;
+// The function of each entry but the last, called with the entry's text as its title.
+void (*const menu_functions[menu_count])(const char* title) = {
+    nullptr, transfer_dialog, evaluate_dialog, export_dialog, check_dialog,
+};
 
 // The entry text from its fourth character on: without the key and the two blanks.
 const char* function_title(int entry) { return menu_entries[entry] + 3; }
@@ -76,12 +80,9 @@ void run_vonrumo() {
       int entry = vertical_menu(menu_count, vonrumo_menu_entry, menu_first_row, menu_column,
                                 menu_step, menu_title, menu_entries, menu_escape_to_last);
       if (entry <= no_entry) continue;
+      if (entry == entry_end) break;
       vonrumo_menu_entry = entry;
-      if (entry == entry_transfer) transfer_dialog(function_title(entry));
-      else if (entry == entry_evaluate) evaluate_dialog(function_title(entry));
-      else if (entry == entry_export) export_dialog(function_title(entry));
-      else if (entry == entry_check) check_dialog(function_title(entry));
-      else break;
+      menu_functions[entry](function_title(entry));
     }
   }
   end_sequence();
