@@ -16,6 +16,16 @@ int not_open(Journal& journal) {
   return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
 }
 
+// The transaction's end as the journal keeps it; a state error when none is open.
+int end_transaction(Journal& journal) {
+  if (!journal.connection) return not_open(journal);
+  if (!journal.in_transaction)
+    return journal_fail(journal, journal_error_state, "Journal: keine Übertragung offen"_cp);
+  journal.in_transaction = false;
+  journal.open_heads.clear();
+  return journal_ok;
+}
+
 }  // namespace
 
 Journal::Journal() = default;
@@ -105,11 +115,7 @@ int journal_begin(Journal& journal) {
 }
 
 int journal_commit(Journal& journal) {
-  if (!journal.connection) return not_open(journal);
-  if (!journal.in_transaction)
-    return journal_fail(journal, journal_error_state, "Journal: keine Übertragung offen"_cp);
-  journal.in_transaction = false;
-  journal.open_heads.clear();
+  if (int result = end_transaction(journal); result != journal_ok) return result;
   SqlConnection& c = *journal.connection;
   if (c.commit()) return journal_succeed(journal);
   int result = journal_database_failure(journal);
@@ -119,11 +125,7 @@ int journal_commit(Journal& journal) {
 }
 
 int journal_rollback(Journal& journal) {
-  if (!journal.connection) return not_open(journal);
-  if (!journal.in_transaction)
-    return journal_fail(journal, journal_error_state, "Journal: keine Übertragung offen"_cp);
-  journal.in_transaction = false;
-  journal.open_heads.clear();
+  if (int result = end_transaction(journal); result != journal_ok) return result;
   if (!journal.connection->rollback()) return journal_database_failure(journal);
   return journal_succeed(journal);
 }

@@ -27,6 +27,8 @@ std::string connection_reason(const char* message) {
   static constexpr std::string_view marker = "failed: ";
   std::size_t at = line.find(marker);
   if (at != std::string::npos) line.erase(0, at + marker.size());
+  static constexpr std::string_view severity = "FATAL:  ";
+  if (line.starts_with(severity)) line.erase(0, severity.size());
   return line.empty() ? "unknown reason" : line;
 }
 

@@ -75,6 +75,34 @@ TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 1);
 }
 
+// Inside a transaction, a receipt whose positions cannot be written is taken back alone, its
+// receipt row too: a caller that goes on and commits leaves no receipt without its positions,
+// and the next receipt takes the place in the chain.
+TEST_P(JournalFailure, AFailedAppendInsideATransactionIsTakenBackAlone) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  FailingConnection& failing = wrap(journal);
+  std::vector<JournalPosition> positions;
+  ASSERT_EQ(journal_begin(journal), journal_ok);
+  JournalReceipt a = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
+  ASSERT_EQ(journal_append(journal, a, positions.data()), journal_ok) << journal.error_text;
+  // savepoint, receipt row, position rows, release: the position rows fail.
+  JournalReceipt b = test_receipt(1, "T_240326.DAT", 4, 2, 2, positions);
+  failing.arm(3);
+  EXPECT_EQ(journal_append(journal, b, positions.data()), journal_error_database);
+  EXPECT_TRUE(journal.in_transaction);
+  failing.arm(0);
+  JournalReceipt c = test_receipt(1, "T_240326.DAT", 7, 2, 3, positions);
+  ASSERT_EQ(journal_append(journal, c, positions.data()), journal_ok) << journal.error_text;
+  EXPECT_EQ(c.sequence, 2);
+  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 2);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot = 4"), 0);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 4);
+  JournalVerification v;
+  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  EXPECT_TRUE(v.intact);
+}
+
 // A transfer's transaction of three receipts: each of its steps fails once in turn. The
 // transfer then rolls back (as the transfer program does on any failure); the journal holds
 // none of the three, and the whole transfer repeated holds all of them.

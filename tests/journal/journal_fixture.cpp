@@ -23,6 +23,10 @@ std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
   return info.param == Backend::sqlite ? "SQLite" : "PostgreSQL";
 }
 
+void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::sqlite ? "SQLite" : "PostgreSQL");
+}
+
 const char* test_server_conninfo() {
   const char* conninfo = std::getenv("KASSE_PG_CONNINFO");
   return conninfo != nullptr && conninfo[0] != 0 ? conninfo : nullptr;
@@ -153,7 +157,7 @@ void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, 
   }
 }
 
-bool FailingConnection::step(bool done) {
+bool FailingConnection::counted(bool done) {
   if (!done) ++steps_;
   return steps_ == fail_at_ && after_ == done;
 }
@@ -168,29 +172,26 @@ bool FailingConnection::execute(const char* script) {
   return true;
 }
 
-bool FailingConnection::run(int id, const char* sql, const SqlValue* values, int count,
-                            const SqlRowVisitor* each_row) {
-  if (step(false)) return injected();
-  if (!inner_->run(id, sql, values, count, each_row)) return fail(inner_->error(), inner_->failure());
-  if (step(true)) return injected();
+template <typename Step>
+bool FailingConnection::forward(Step step) {
+  if (counted(false)) return injected();
+  if (!step()) return fail(inner_->error(), inner_->failure());
+  if (counted(true)) return injected();
   succeed();
   return true;
+}
+
+bool FailingConnection::run(int id, const char* sql, const SqlValue* values, int count,
+                            const SqlRowVisitor* each_row) {
+  return forward([&] { return inner_->run(id, sql, values, count, each_row); });
 }
 
 bool FailingConnection::begin() {
-  if (step(false)) return injected();
-  if (!inner_->begin()) return fail(inner_->error(), inner_->failure());
-  if (step(true)) return injected();
-  succeed();
-  return true;
+  return forward([&] { return inner_->begin(); });
 }
 
 bool FailingConnection::commit() {
-  if (step(false)) return injected();
-  if (!inner_->commit()) return fail(inner_->error(), inner_->failure());
-  if (step(true)) return injected();
-  succeed();
-  return true;
+  return forward([&] { return inner_->commit(); });
 }
 
 bool FailingConnection::rollback() {

@@ -16,6 +16,7 @@
 
 enum class Backend { sqlite, postgres };
 std::string backend_name(const ::testing::TestParamInfo<Backend>& info);
+void PrintTo(Backend backend, std::ostream* out);
 
 // The PostgreSQL server of the tests, or nullptr when none is configured.
 const char* test_server_conninfo();
@@ -73,8 +74,11 @@ class FailingConnection final : public SqlConnection {
   bool rollback() override;
 
  private:
-  bool step(bool done);
+  // Counts a step before it is done; true where the armed failure falls.
+  bool counted(bool done);
   bool injected();
+  template <typename Step>
+  bool forward(Step step);
 
   std::unique_ptr<SqlConnection> inner_;
   int steps_ = 0;

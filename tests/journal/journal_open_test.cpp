@@ -1,8 +1,13 @@
 // Opening the journal: the SQLite file in the data directory with its write-ahead log and full
 // synchronous commits, the PostgreSQL connection text that is refused when it holds a password,
 // failures to open that never show the connection text, and calls out of turn.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -195,4 +200,60 @@ TEST_F(JournalOpen, SettingChoosesTheDatabase) {
   ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), journal_ok)
       << journal.error_text;
   EXPECT_EQ(journal.connection->dialect(), SqlDialect::postgres);
+}
+
+// A server that asks for the password: it comes from the file that PGPASSFILE names, the
+// connection text holds none, and a wrong or missing one fails without any text repeating it.
+TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
+  const char* server = test_server_conninfo();
+  if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
+  std::string error;
+  auto admin = open_postgres_connection(server, error);
+  ASSERT_TRUE(admin) << error;
+  if (pragma(*admin, "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'kasse_password'") != 1)
+    GTEST_SKIP() << "the server has no role kasse_password (scripts/pg-server makes one)";
+  std::random_device random;
+  char password[33];
+  std::snprintf(password, sizeof password, "%08x%08x%08x%08x", random(), random(), random(),
+                random());
+  const std::string role = "journal_pw_" + std::to_string(getpid());
+  admin->execute(("DROP ROLE IF EXISTS " + role).c_str());
+  ASSERT_TRUE(admin->execute(("CREATE ROLE " + role + " LOGIN PASSWORD '" + password +
+                              "' IN ROLE kasse_password")
+                                 .c_str()))
+      << admin->error();
+  const std::string conninfo = std::string(server) + " user=" + role;
+  const std::string pgpass = root + "/pgpass";
+  struct Case {
+    const char* what;
+    std::string file;  // the password file's content; empty: no such file
+    int result;
+  } cases[] = {
+      {"the right password", "*:*:*:" + role + ":" + password + "\n", journal_ok},
+      {"a wrong password", "*:*:*:" + role + ":" + password + "x\n", journal_error_open},
+      {"no password file", "", journal_error_open},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(pgpass.c_str());
+    if (!c.file.empty()) {
+      write_host_file(pgpass, c.file);
+      ASSERT_EQ(chmod(pgpass.c_str(), 0600), 0);
+    }
+    ScopedVariable file("PGPASSFILE", pgpass.c_str());
+    ScopedVariable no_other("PGPASSWORD", nullptr);
+    Journal journal;
+    EXPECT_EQ(journal_open_postgres(journal, conninfo.c_str()), c.result) << journal.error_text;
+    std::string text = journal.error_text;
+    EXPECT_EQ(text.find(password), std::string::npos) << text;
+    EXPECT_EQ(text.find(conninfo), std::string::npos) << text;
+    if (c.result == journal_ok) {
+      std::string user;
+      pragma(*journal.connection, "SELECT current_user", &user);
+      EXPECT_EQ(user, role);
+    } else {
+      EXPECT_EQ(text.rfind("Journal-Server nicht erreichbar: ", 0), 0u) << text;
+    }
+  }
+  admin->execute(("DROP ROLE " + role).c_str());
 }
