@@ -31,6 +31,7 @@ struct NewIndex {
   std::int32_t count = 0;      // entries of the new index
   std::int32_t next_slot = 1;  // the slot that the next entry goes to
   int buffered = 0;            // bytes in index_block not yet written
+  long written_back = 0;       // bytes sent on to the device so far
 };
 
 // Starts the new index of `count` entries beside the old one (the buffer index_block is the new

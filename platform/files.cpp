@@ -396,11 +396,15 @@ bool DosFile::write_text(const char* text) {
 
 bool DosFile::flush_to_device() {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (change_fails() || (syncs_on && ::fsync(fd_) != 0)) {
+  if (change_fails() || (syncs_on && ::fdatasync(fd_) != 0)) {
     error_ = true;
     return false;
   }
   return true;
+}
+
+void DosFile::start_writeback(long offset, long length) {
+  if (fd_ >= 0 && syncs_on) ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 bool DosFile::close() {

@@ -88,7 +88,7 @@ void run_rumo() {
       main_menu_entry = entry;
       if (entry == 1) run_sale(function_title(1));
       else if (entry == 2) output_values(function_title(2));
-      else if (entry == 3) maintain_articles(function_title(3));
+      else if (entry == 3) article_maintenance(function_title(3));
       else if (entry == 4) run_utilities(function_title(4));
       else break;
     }
