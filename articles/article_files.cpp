@@ -5,33 +5,37 @@
 
 #include "articles/index_rewrite.h"
 #include "articles/index_search.h"
-#include "config/little_endian.h"
+#include "platform/codec.h"
 #include "platform/files.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 ArticleFiles article_files;
 
-int article_file_error(int number, const char* name) {
-  error_number = number;
-  format_file_error(number, name);
-  return number;
-}
-
 namespace {
-
-int fail(int number, const char* name) { return article_file_error(number, name); }
 
 // An article number as it goes into a message: without its padding blanks.
 int fail_number(int number, const char* article_number) {
   char text[article_number_size];
   copy_cut(text, article_number, article_number_length);
   text[trimmed_length(text)] = 0;
-  return fail(number, text);
+  return file_error(number, text);
 }
 
-long slot_offset(long slot) { return slot * index_record_length; }
-long record_offset(long record) { return record * article_record_length; }
+// A file is used by an operation only while the program has it open, and changed only when it
+// was opened for update: 14 when it is not open, 11 when a change meets a read-only file.
+int check_mode(int mode, bool update, const char* path) {
+  if (mode == 0) return file_error(error_missing, path);
+  if (update && mode != article_update) return file_error(error_write, path);
+  return 0;
+}
+
+// DATEN.SCH for one operation, as the program has it open.
+int open_index(IndexFile& index, bool update, long whole_up_to) {
+  const char* path = article_files.index_path;
+  if (int result = check_mode(article_files.index_mode, update, path); result != 0) return result;
+  return open_index_file(index, path, update, whole_up_to);
+}
 
 // ---- DATEN.DAT for one operation ----
 
@@ -45,19 +49,18 @@ struct DataFile {
 // (a count beyond the file's end is refused before anything behind it is read).
 int open_data_file(DataFile& data, bool update) {
   const char* path = article_files.data_path;
-  if (article_files.data_mode == 0) return fail(error_missing, path);
-  if (update && article_files.data_mode != article_update) return fail(error_write, path);
+  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
   if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return fail(error_missing, path);
+    return file_error(error_missing, path);
   unsigned char header[data_header_size];
-  if (!data.file.read_at(0, header, sizeof header)) return fail(error_read, path);
-  if (get_le16(header) != article_record_length) return fail(error_record_length, path);
+  if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
+  if (get_le16(header) != article_record_length) return file_error(error_record_length, path);
   data.records = get_le32(header + 2);
   data.deleted = get_le32(header + 6);
   long size = data.file.opened_size();
   if (data.records < 0 || size < 0 ||
-      (data.records > 0 && record_offset(data.records + 1L) > size))
-    return fail(error_read, path);
+      (data.records > 0 && data_record_offset(data.records + 1L) > size))
+    return file_error(error_read, path);
   return 0;
 }
 
@@ -66,7 +69,8 @@ int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted
   put_le16(header, article_record_length);
   put_le32(header + 2, records);
   put_le32(header + 6, deleted);
-  if (!data.file.write_at(0, header, sizeof header)) return fail(error_write, article_files.data_path);
+  if (!data.file.write_at(0, header, sizeof header))
+    return file_error(error_write, article_files.data_path);
   data.records = records;
   data.deleted = deleted;
   return 0;
@@ -74,7 +78,7 @@ int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted
 
 // What was written to DATEN.DAT reaches the device.
 int sync_data(DataFile& data) {
-  if (!data.file.flush_to_device()) return fail(error_write, article_files.data_path);
+  if (!data.file.flush_to_device()) return file_error(error_write, article_files.data_path);
   return 0;
 }
 
@@ -82,16 +86,16 @@ int sync_data(DataFile& data) {
 int write_article_part(DataFile& data, std::int32_t record_number, const ArticleRecord& record) {
   unsigned char bytes[article_part_size];
   encode_article_part(record, bytes);
-  if (!data.file.write_at(record_offset(record_number), bytes, sizeof bytes))
-    return fail(error_write, article_files.data_path);
+  if (!data.file.write_at(data_record_offset(record_number), bytes, sizeof bytes))
+    return file_error(error_write, article_files.data_path);
   return 0;
 }
 
 // The record number must be one that was given out.
 int check_record_number(const DataFile& data, std::int32_t record_number) {
-  if (data.records < 1) return fail(error_no_entry, article_files.data_path);
+  if (data.records < 1) return file_error(error_no_entry, article_files.data_path);
   if (record_number < 1 || record_number > data.records)
-    return fail(error_missing, article_files.data_path);
+    return file_error(error_missing, article_files.data_path);
   return 0;
 }
 
@@ -101,30 +105,30 @@ int create_file(const char* path, const unsigned char* header, std::size_t lengt
   error_number = 0;
   {
     DosFile probe;
-    if (probe.open(path, FileMode::read_binary)) return fail(error_exists, path);
+    if (probe.open(path, FileMode::read_binary)) return file_error(error_exists, path);
   }
   // Exclusive: a file that exists but cannot be read is never truncated.
   DosFile file;
-  if (!file.open(path, FileMode::create_new_binary)) return fail(error_create, path);
+  if (!file.open(path, FileMode::create_new_binary)) return file_error(error_create, path);
   bool written = file.write(header, length) && file.flush_to_device();
   written = file.close() && written;
   if (!written) {
     // A file without its header would be refused by every later opening: take it away, so that
     // the next attempt creates it again.
     dos_remove_file(path);
-    return fail(error_write, path);
+    return file_error(error_write, path);
   }
-  if (!dos_sync_directory_of(path)) return fail(error_create, path);
+  if (!dos_sync_directory_of(path)) return file_error(error_create, path);
   return 0;
 }
 
 // The entry in `slot` of an open index decoded into `cursor`.
 int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
   const char* path = article_files.index_path;
-  if (index.count < 1) return fail(error_no_entry, path);
-  if (slot < 1 || slot > index.count) return fail(error_missing, path);
+  if (index.count < 1) return file_error(error_no_entry, path);
+  if (slot < 1 || slot > index.count) return file_error(error_missing, path);
   unsigned char bytes[index_record_length];
-  if (!index.file.read_at(slot_offset(slot), bytes, sizeof bytes)) return fail(error_read, path);
+  if (!index.file.read_at(index_slot_offset(slot), bytes, sizeof bytes)) return file_error(error_read, path);
   decode_index_entry(bytes, cursor);
   cursor.slot = slot;
   return 0;
@@ -157,13 +161,13 @@ int finish_deletion(DataFile& data, const PendingDeletion& pending) {
   const char* path = article_files.data_path;
   if (pending.record_number < 1 || pending.record_number > data.records) return 0;
   unsigned char stored[article_record_length];
-  if (!data.file.read_at(record_offset(pending.record_number), stored, sizeof stored))
-    return fail(error_read, path);
+  if (!data.file.read_at(data_record_offset(pending.record_number), stored, sizeof stored))
+    return file_error(error_read, path);
   bool written = false;
   static const unsigned char cleared[article_record_length] = {};
   if (std::memcmp(stored, cleared, sizeof stored) != 0) {
-    if (!data.file.write_at(record_offset(pending.record_number), cleared, sizeof cleared))
-      return fail(error_write, path);
+    if (!data.file.write_at(data_record_offset(pending.record_number), cleared, sizeof cleared))
+      return file_error(error_write, path);
     written = true;
   }
   if (data.deleted < pending.deleted) {
@@ -203,26 +207,17 @@ void decode_index_entry(const unsigned char* in, IndexCursor& cursor) {
 }
 
 void encode_article_part(const ArticleRecord& record, unsigned char* out) {
-  std::size_t length = strnlen(record.description, description_size - 1);
-  std::memcpy(out, record.description, length);
-  std::memset(out + length, 0, description_size - length);
+  put_text(out, record.description, description_size);
   put_le32(out + 22, record.price);
   out[26] = static_cast<unsigned char>(record.vat_key);
   out[27] = record.reserved;
 }
 
 void decode_article_part(const unsigned char* in, ArticleRecord& record) {
-  std::memcpy(record.description, in, description_size);
-  record.description[description_size - 1] = 0;
+  get_text(record.description, in, description_size);
   record.price = get_le32(in + 22);
   record.vat_key = static_cast<char>(in[26]);
   record.reserved = in[27];
-}
-
-void fold_article_number(const char* article_number, char* key) {
-  char number[article_number_size];
-  copy_cut(number, article_number, article_number_length);
-  fold_text(number, key, article_number_length);
 }
 
 // ---- creation and opening ----
@@ -247,7 +242,7 @@ int open_article_index(const char* path, int mode) {
   copy_cut(article_files.index_path, path, article_path_size - 1);
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
   IndexFile index;
-  int result = open_index_file(index, mode == article_update, 0);
+  int result = open_index(index, mode == article_update, 0);
   if (result != 0) article_files.index_mode = 0;
   return result;
 }
@@ -263,7 +258,7 @@ int open_article_data(const char* path, int mode) {
   if (result == 0 && mode == article_update && article_files.index_mode == article_update) {
     IndexFile index;
     PendingDeletion pending;
-    result = open_index_file(index, false, 0);
+    result = open_index(index, false, 0);
     if (result == 0) result = read_pending_deletion(index, pending);
     if (result == 0) result = finish_deletion(data, pending);
   }
@@ -279,7 +274,7 @@ void close_article_files() {
 int read_index_count(std::int32_t& entries) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  if (int result = open_index(index, false, 0); result != 0) return result;
   entries = index.count;
   return 0;
 }
@@ -298,7 +293,7 @@ int read_data_counts(std::int32_t& records, std::int32_t& deleted) {
 int read_index_entry(std::int32_t slot, IndexCursor& cursor) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  if (int result = open_index(index, false, 0); result != 0) return result;
   return read_entry(index, slot, cursor);
 }
 
@@ -306,18 +301,18 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
   error_number = 0;
   read = 0;
   IndexFile index;
-  if (int result = open_index_file(index, false, 0); result != 0) return result;
+  if (int result = open_index(index, false, 0); result != 0) return result;
   const char* path = article_files.index_path;
-  if (index.count < 1) return fail(error_no_entry, path);
-  if (first_slot < 1 || first_slot > index.count) return fail(error_missing, path);
+  if (index.count < 1) return file_error(error_no_entry, path);
+  if (first_slot < 1 || first_slot > index.count) return file_error(error_missing, path);
   long available = static_cast<long>(index.count) - first_slot + 1;
   if (count > available) count = static_cast<int>(available);
   while (read < count) {
     int part = count - read;
     if (part > index_block_entries) part = index_block_entries;
-    if (!index.file.read_at(slot_offset(first_slot + read), index_block,
+    if (!index.file.read_at(index_slot_offset(first_slot + read), index_block,
                             static_cast<std::size_t>(part) * index_record_length))
-      return fail(error_read, path);
+      return file_error(error_read, path);
     for (int k = 0; k < part; ++k) {
       decode_index_entry(index_block + k * index_record_length, entries[read + k]);
       entries[read + k].slot = first_slot + read + k;
@@ -333,8 +328,8 @@ namespace {
 int read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord& record) {
   if (int result = check_record_number(data, record_number); result != 0) return result;
   unsigned char bytes[article_part_size];
-  if (!data.file.read_at(record_offset(record_number), bytes, sizeof bytes))
-    return fail(error_read, article_files.data_path);
+  if (!data.file.read_at(data_record_offset(record_number), bytes, sizeof bytes))
+    return file_error(error_read, article_files.data_path);
   decode_article_part(bytes, record);
   return 0;
 }
@@ -353,7 +348,7 @@ int find_article(IndexCursor& cursor) {
   cursor.article_number[article_number_length] = 0;
   fold_article_number(cursor.article_number, cursor.folded_key);
   IndexFile index;
-  if (int result = open_index_file(index, false, index_whole_read_bytes); result != 0)
+  if (int result = open_index(index, false, index_whole_read_bytes); result != 0)
     return result;
   SearchResult found;
   if (int result = search_index(index, cursor.folded_key, found); result != 0) return result;
@@ -368,18 +363,18 @@ int find_article(IndexCursor& cursor) {
 int move_gap(std::int32_t from, std::int32_t to) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, true, 0); result != 0) return result;
+  if (int result = open_index(index, true, 0); result != 0) return result;
   // Every slot that is read must be in use; the free place may lie just behind the last one.
   std::int32_t highest_read = to < from ? from - 1 : to;
   if (from < 1 || to < 1 || highest_read > index.count)
-    return fail(error_missing, article_files.index_path);
+    return file_error(error_missing, article_files.index_path);
   return move_gap_in(index, from, to);
 }
 
 int insert_article_batch(const NewArticle* rows, int count) {
   error_number = 0;
   if (count == 0) return 0;
-  if (count < 0 || count > article_batch_capacity) return fail(error_write, article_files.index_path);
+  if (count < 0 || count > article_batch_capacity) return file_error(error_write, article_files.index_path);
 
   // The rows ready for the files, in ascending key order (1 to n).
   PreparedRow prepared[article_batch_capacity + 1];
@@ -409,13 +404,13 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return fail_number(error_exists, prepared[k].number);
 
   IndexFile index;
-  if (int result = open_index_file(index, true, index_whole_read_bytes); result != 0) return result;
+  if (int result = open_index(index, true, index_whole_read_bytes); result != 0) return result;
   DataFile data;
   if (int result = open_data_file(data, true); result != 0) return result;
   const std::int32_t entries = index.count;
   const std::int32_t records = data.records;
-  if (entries > INT32_MAX - count) return fail(error_write, article_files.index_path);
-  if (records > INT32_MAX - count) return fail(error_write, article_files.data_path);
+  if (entries > INT32_MAX - count) return file_error(error_write, article_files.index_path);
+  if (records > INT32_MAX - count) return file_error(error_write, article_files.data_path);
 
   // Every key's place in the index as it stands; a key that is there already stops the batch
   // before anything is written.
@@ -436,9 +431,9 @@ int insert_article_batch(const NewArticle* rows, int count) {
     std::memset(index_block, 0, static_cast<std::size_t>(part) * article_record_length);
     for (int k = 0; k < part; ++k)
       encode_article_part(prepared[count - done - k].record, index_block + k * article_record_length);
-    if (!data.file.write_at(record_offset(records + 1L + done), index_block,
+    if (!data.file.write_at(data_record_offset(records + 1L + done), index_block,
                             static_cast<std::size_t>(part) * article_record_length))
-      return fail(error_write, article_files.data_path);
+      return file_error(error_write, article_files.data_path);
     done += part;
   }
   if (int result = sync_data(data); result != 0) return result;
@@ -480,7 +475,7 @@ int change_article(std::int32_t record_number, const char* description, std::int
 int delete_article(const IndexCursor& cursor) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, true, 0); result != 0) return result;
+  if (int result = open_index(index, true, 0); result != 0) return result;
   DataFile data;
   if (int result = open_data_file(data, true); result != 0) return result;
   if (int result = check_found_entry(index, cursor); result != 0) return result;
@@ -501,7 +496,7 @@ int delete_article(const IndexCursor& cursor) {
 int renumber_article(const IndexCursor& cursor, const char* new_number) {
   error_number = 0;
   IndexFile index;
-  if (int result = open_index_file(index, true, index_whole_read_bytes); result != 0) return result;
+  if (int result = open_index(index, true, index_whole_read_bytes); result != 0) return result;
   if (int result = check_found_entry(index, cursor); result != 0) return result;
 
   char number[article_number_size];

@@ -1,14 +1,8 @@
 // The article files of the data directory: DATEN.SCH, the key index, one 18-byte entry per
 // article sorted by the folded article number, and DATEN.DAT, the article data file, one 68-byte
 // record per record number. The article number lives only in the index; its entry carries the
-// record number of the article record (description, sales price, VAT key).
-//
-// DATEN.SCH (record length 18): header in the place of slot 0 = record length (16 bit), number
-// of entries (32 bit); slot s at byte s * 18 = article number (13 characters blank-padded, then
-// NUL), record number (32 bit). DATEN.DAT (record length 68): header = record length (16 bit),
-// number of records (32 bit, the highest ever appended), deleted count (32 bit); record n at byte
-// n * 68 = the article part (28 bytes: description 22, price 4, VAT key 1, reserved 1) and the
-// stock extension (40 bytes, kept for the stock-management program, written as zeros).
+// record number of the article record (description, sales price, VAT key). Their byte layout is
+// the one of articles/article_format.h.
 //
 // Every operation opens the file(s) it needs, reads the header afresh, does its work and closes
 // them again, so nothing read from a file is kept between two operations. The open operations
@@ -27,17 +21,8 @@
 
 #include <cstdint>
 
-inline constexpr int index_record_length = 18;
-inline constexpr int article_record_length = 68;
-inline constexpr int article_part_size = 28;
-inline constexpr int stock_extension_size = 40;
-inline constexpr int index_header_size = 6;
-inline constexpr int data_header_size = 10;
+#include "articles/article_format.h"
 
-inline constexpr int article_number_length = 13;  // characters of an article number
-inline constexpr int article_number_size = 14;    // with the terminator
-inline constexpr int description_length = 20;     // characters of an entered description
-inline constexpr int description_size = 22;       // the field in the record
 inline constexpr int article_path_size = 80;      // data directory and file name
 inline constexpr int article_batch_capacity = 50; // new articles inserted at a time
 
@@ -83,10 +68,6 @@ void encode_index_entry(const char* article_number, std::int32_t record_number,
 void decode_index_entry(const unsigned char* in, IndexCursor& cursor);  // slot left unchanged
 void encode_article_part(const ArticleRecord& record, unsigned char* out);
 void decode_article_part(const unsigned char* in, ArticleRecord& record);
-
-// The folded key of an article number: upper case, umlauts to their base letter, blank-padded to
-// 13 characters (fold_text, width 13).
-void fold_article_number(const char* article_number, char* key);
 
 // BELVINAN's "Grund-Dateien anlegen": DATEN.SCH first, then DATEN.DAT, each by its full path.
 // 13 when the file is already there (it is left untouched), 15 when it cannot be created, 11

@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 IndexCursor search_cursor;
@@ -20,7 +21,7 @@ int list_keys(int row, int column, int lines, const char* start_text, int right)
   field.row = row;
   field.label_column = column;
   field.input_column = column + 4;
-  field.type = 1;
+  field.type = field_text;
   field.length = article_number_length;
   edit_field(field);
   if (key_char == keys::esc.ch) return 0;
@@ -107,7 +108,7 @@ int offer_key_list(int error_code, const char* number, int list_row, int list_co
   copy_cut(typed, number, article_number_length);
   format_file_error(error_code, typed);
   show_message(message_buffer);
-  if (ask_yes_no(2, 24, 1, "Schlüssel anzeigen "_cp, 1) == 1)
+  if (ask_yes_no(choice_no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == choice_yes)
     return show_key_list(list_row, list_column, list_lines, typed);
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "articles/article_files.h"
-#include "config/little_endian.h"
-#include "toolkit/menus.h"
+#include "platform/codec.h"
+#include "toolkit/messages.h"
 
 namespace {
 
@@ -17,12 +17,10 @@ std::uint32_t pending_check(std::int32_t record_number, std::int32_t deleted) {
          (static_cast<std::uint32_t>(deleted) << 1);
 }
 
-long slot_offset(long slot) { return slot * index_record_length; }
-
 // Entries that the buffer holds whole.
 constexpr int buffer_entries = index_block_bytes / index_record_length;
 
-int write_error() { return article_file_error(error_write, article_files.index_path); }
+int write_error() { return file_error(error_write, article_files.index_path); }
 
 // Written bytes are sent on to the device in pieces of this size while the rest is still being
 // written, so that the sync at the end waits for little more than the last piece.
@@ -32,9 +30,9 @@ int flush_buffer(NewIndex& index) {
   if (index.buffered == 0) return 0;
   long first_slot = index.next_slot - index.buffered / index_record_length;
   DosFile& file = index.replacement.file();
-  if (!file.write_at(slot_offset(first_slot), index_block, static_cast<std::size_t>(index.buffered)))
+  if (!file.write_at(index_slot_offset(first_slot), index_block, static_cast<std::size_t>(index.buffered)))
     return write_error();
-  long end = slot_offset(first_slot) + index.buffered;
+  long end = index_slot_offset(first_slot) + index.buffered;
   if (end - index.written_back >= writeback_bytes) {
     file.start_writeback(index.written_back, end - index.written_back);
     index.written_back = end;
@@ -50,7 +48,7 @@ int read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
   if (index.file.opened_size() < index_record_length) return 0;
   unsigned char slot[index_record_length];
   if (!index.file.read_at(0, slot, sizeof slot))
-    return article_file_error(error_read, article_files.index_path);
+    return file_error(error_read, article_files.index_path);
   std::int32_t record_number = get_le32(slot + pending_record_at);
   std::int32_t deleted = get_le32(slot + pending_deleted_at);
   if (record_number < 1 || deleted < 1 ||
@@ -70,7 +68,7 @@ int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
   index.written_back = 0;
   // The old index is read from its file from now on; the buffer is the new one's.
   old.whole = false;
-  if (!index.replacement.begin_in_spare(article_files.index_path, slot_offset(count + 1L)))
+  if (!index.replacement.begin_in_spare(article_files.index_path, index_slot_offset(count + 1L)))
     return write_error();
   unsigned char slot[index_record_length] = {};
   put_le16(slot, index_record_length);
@@ -95,8 +93,8 @@ int copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last) {
     long part = last - first + 1L;
     if (part > room) part = room;
     std::size_t length = static_cast<std::size_t>(part) * index_record_length;
-    if (!index.old->file.read_at(slot_offset(first), index_block + index.buffered, length))
-      return article_file_error(error_read, article_files.index_path);
+    if (!index.old->file.read_at(index_slot_offset(first), index_block + index.buffered, length))
+      return file_error(error_read, article_files.index_path);
     index.buffered += static_cast<int>(length);
     index.next_slot += static_cast<std::int32_t>(part);
     first += static_cast<std::int32_t>(part);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "articles/article_files.h"
-#include "config/little_endian.h"
-#include "toolkit/menus.h"
+#include "articles/article_format.h"
+#include "platform/codec.h"
+#include "toolkit/messages.h"
 
 unsigned char index_block[index_block_bytes];
 
@@ -16,8 +16,6 @@ namespace {
 constexpr long window_entries = 227;
 constexpr long final_entries = 455;
 constexpr int estimate_positions = 10;
-
-long slot_offset(long slot) { return slot * index_record_length; }
 
 // The folded key of the entry at `entry` (18 bytes).
 void entry_key(const unsigned char* entry, char* key) {
@@ -141,29 +139,26 @@ void window_around(long place, long low, long high, long& first, long& last) {
 
 }  // namespace
 
-int open_index_file(IndexFile& index, bool update, long whole_up_to) {
-  const char* path = article_files.index_path;
-  if (article_files.index_mode == 0) return article_file_error(error_missing, path);
-  if (update && article_files.index_mode != article_update)
-    return article_file_error(error_write, path);
+int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to) {
+  index.path = path;
   if (!index.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return article_file_error(error_missing, path);
+    return file_error(error_missing, path);
   long size = index.file.opened_size();
-  if (size < index_header_size) return article_file_error(error_read, path);
+  if (size < index_header_size) return file_error(error_read, path);
   unsigned char small[index_header_size];
   const unsigned char* header = small;
   index.whole = size <= whole_up_to;
   if (index.whole) {
     if (!index.file.read_at(0, index_block, static_cast<std::size_t>(size)))
-      return article_file_error(error_read, path);
+      return file_error(error_read, path);
     header = index_block;
   } else if (!index.file.read_at(0, small, sizeof small)) {
-    return article_file_error(error_read, path);
+    return file_error(error_read, path);
   }
-  if (get_le16(header) != index_record_length) return article_file_error(error_record_length, path);
+  if (get_le16(header) != index_record_length) return file_error(error_record_length, path);
   index.count = get_le32(header + 2);
-  if (index.count < 0 || (index.count > 0 && slot_offset(index.count + 1L) > size))
-    return article_file_error(error_read, path);
+  if (index.count < 0 || (index.count > 0 && index_slot_offset(index.count + 1L) > size))
+    return file_error(error_read, path);
   return 0;
 }
 
@@ -223,9 +218,9 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
       from_estimate = !bisect;
     }
     extrapolate = false;
-    if (!index.file.read_at(slot_offset(first), index_block,
+    if (!index.file.read_at(index_slot_offset(first), index_block,
                             static_cast<std::size_t>(last - first + 1) * index_record_length))
-      return article_file_error(error_read, article_files.index_path);
+      return file_error(error_read, index.path);
     ++windows;
     entry_key(index_block, first_key);
     entry_key(index_block + (last - first) * index_record_length, last_key);
@@ -258,13 +253,13 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
 int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
                         std::int32_t delta) {
   if (first > last || delta == 0) return 0;
-  const char* path = article_files.index_path;
+  const char* path = index.path;
   auto move = [&](long bottom, long top) {
     std::size_t length = static_cast<std::size_t>(top - bottom + 1) * index_record_length;
-    if (!index.file.read_at(slot_offset(bottom), index_block, length))
-      return article_file_error(error_read, path);
-    if (!index.file.write_at(slot_offset(bottom + delta), index_block, length))
-      return article_file_error(error_write, path);
+    if (!index.file.read_at(index_slot_offset(bottom), index_block, length))
+      return file_error(error_read, path);
+    if (!index.file.write_at(index_slot_offset(bottom + delta), index_block, length))
+      return file_error(error_write, path);
     return 0;
   };
   if (delta > 0) {

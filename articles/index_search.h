@@ -4,32 +4,31 @@
 
 #include <cstdint>
 
+#include "articles/article_format.h"
 #include "platform/files.h"
 
 // The block buffer of the index and data operations: read windows of the search, the whole of a
 // small index, the blocks of a shift, the new records of a batch. Its content is valid only
 // within one operation.
 inline constexpr int index_block_bytes = 65536;
-inline constexpr int index_block_entries = index_block_bytes / 18;
+inline constexpr int index_block_entries = index_block_bytes / index_record_length;
 extern unsigned char index_block[index_block_bytes];
 
 // An index up to this size is read whole by one read and searched in memory.
 inline constexpr long index_whole_read_bytes = 32768;
 
-// Sets error_number, composes the message and returns the number.
-int article_file_error(int number, const char* name);
-
 struct IndexFile {
   DosFile file;
+  const char* path = nullptr;  // the full path, also for the messages of the operations below
   std::int32_t count = 0;
   bool whole = false;  // slots 1 to count stand in index_block from byte 18 on
 };
 
-// Opens DATEN.SCH (article_files.index_path) and checks its header: 14 when it cannot be opened,
-// 12 when the header cannot be read or the number of entries does not fit the file (nothing
-// behind the end is ever read), 16 when the record length is not 18. An index file of at most
-// `whole_up_to` bytes is read whole into index_block.
-int open_index_file(IndexFile& index, bool update, long whole_up_to);
+// Opens DATEN.SCH by its full path, for update or read only, and checks its header: 14 when it
+// cannot be opened, 12 when the header cannot be read or the number of entries does not fit the
+// file (nothing behind the end is ever read), 16 when the record length is not 18. An index file
+// of at most `whole_up_to` bytes is read whole into index_block.
+int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to);
 
 struct SearchResult {
   bool found = false;

@@ -28,7 +28,7 @@
 
 #include "articles/article_files.h"
 #include "platform/files.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -1,10 +1,7 @@
-// How the configuration operations write their files and report their errors.
+// How the configuration operations write their files.
 #pragma once
 
 #include "platform/files.h"
-
-// Sets error_number, composes the message for `path` in message_buffer and returns `number`.
-int config_file_error(int number, const char* path);
 
 // Writes a file's whole content to `file`; false when a write failed.
 using ContentWriter = bool (*)(DosFile& file);

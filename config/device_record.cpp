@@ -1,10 +1,10 @@
 #include "config/device_record.h"
 
 #include "config/config_files.h"
-#include "config/little_endian.h"
 #include "config/path_settings.h"
+#include "platform/codec.h"
 #include "platform/printer.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 DeviceRecord printer_record;
 DeviceRecord screen_record;
@@ -98,9 +98,9 @@ int load_device_record() {
   char path[data_path_size];
   device_record_path(path, sizeof path);
   DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return config_file_error(error_missing, path);
+  if (!file.open(path, FileMode::read_binary)) return file_error(error_missing, path);
   unsigned char data[device_record_size];
-  if (file.read(data, sizeof data) != device_record_size) return config_file_error(error_read, path);
+  if (file.read(data, sizeof data) != device_record_size) return file_error(error_read, path);
   decode_device_record(data, printer_record);
   fill_screen_record();
   select_screen_record();

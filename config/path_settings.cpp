@@ -4,7 +4,7 @@
 
 #include "config/config_files.h"
 #include "config/setting_line.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 PathSettings path_settings;
 char article_index_path[data_path_size];
@@ -23,12 +23,12 @@ int load_path_settings() {
   error_number = 0;
   DosFile file;
   if (!file.open(path_settings_name, FileMode::read_text))
-    return config_file_error(error_missing, path_settings_name);
+    return file_error(error_missing, path_settings_name);
   PathSettings loaded{};
   SettingReader reader{&file};
   read_setting_line(reader, loaded.program_directory, directory_width);
   read_setting_line(reader, loaded.data_directory, directory_width);
-  if (reader.at_end) return config_file_error(error_read, path_settings_name);
+  if (reader.at_end) return file_error(error_read, path_settings_name);
   file.close();
   path_settings = loaded;
   return 0;

@@ -6,7 +6,7 @@
 #include "config/config_files.h"
 #include "config/path_settings.h"
 #include "config/setting_line.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 ShopSettings shop_settings;
@@ -80,7 +80,7 @@ int load_shop_settings() {
   for (int i = 0; i < receipt_text_count; ++i)
     read_setting_line(reader, loaded.texts[i], receipt_text_width);
   // A failing disk is not a file of an older release: nothing is repaired then.
-  if (reader.at_end || file.error()) return config_file_error(error_read, path);
+  if (reader.at_end || file.error()) return file_error(error_read, path);
 
   bool complete = false;
   read_setting_line(reader, loaded.sale_sequence, sale_sequence_width);
@@ -103,7 +103,7 @@ int load_shop_settings() {
       }
     }
   }
-  if (file.error()) return config_file_error(error_read, path);
+  if (file.error()) return file_error(error_read, path);
   file.close();
   shop_settings = loaded;
   if (complete) return 0;

@@ -1,9 +1,9 @@
 #include "config/vat_table.h"
 
 #include "config/config_files.h"
-#include "config/little_endian.h"
 #include "config/path_settings.h"
-#include "toolkit/menus.h"
+#include "platform/codec.h"
+#include "toolkit/messages.h"
 
 VatTable vat_table;
 
@@ -30,9 +30,9 @@ int load_vat_table() {
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return config_file_error(error_missing, path);
+  if (!file.open(path, FileMode::read_binary)) return file_error(error_missing, path);
   unsigned char data[vat_table_size];
-  if (file.read(data, sizeof data) != vat_table_size) return config_file_error(error_read, path);
+  if (file.read(data, sizeof data) != vat_table_size) return file_error(error_read, path);
   decode_vat_table(data, vat_table);
   return 0;
 }

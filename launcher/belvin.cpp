@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 const char* const launcher_entries[launcher_entry_count + 1] = {
@@ -133,10 +134,11 @@ StartResult start_program(const char* name) {
 void run_program_menu() {
   launcher_state.last_choice = 1;
   for (;;) {
-    int choice = vertical_menu(launcher_entry_count, launcher_state.last_choice, 5, 10, 2,
-                               "Programmwahl", launcher_entries, 0);
+    int choice = vertical_menu(launcher_entry_count, launcher_state.last_choice, menu_first_row,
+                               menu_column, menu_step, "Programmwahl", launcher_entries,
+                               menu_escape_to_last);
     show_cursor();
-    if (choice < 1 || choice >= launcher_entry_end) break;
+    if (choice <= no_entry || choice >= launcher_entry_end) break;
     launcher_state.last_choice = choice;
     StartResult result = start_program(launcher_programs[choice]);
     if (result == StartResult::program_replaced) return;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fd_io.h"
+
 namespace {
 
 long changes_counted = 0;
@@ -44,18 +46,10 @@ std::string match_entry(const std::string& directory, const std::string& name) {
   return found;
 }
 
-bool write_all(int fd, const char* bytes, std::size_t count) {
+// A counted write of a DOS file, at the file position or (offset >= 0) at an offset.
+bool counted_write(int fd, long offset, const void* bytes, std::size_t count) {
   if (change_fails()) return false;
-  while (count > 0) {
-    ssize_t n = ::write(fd, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
 }
 
 std::string directory_of(const std::string& path) {
@@ -293,7 +287,7 @@ bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
 
 bool DosFile::write(const void* bytes, std::size_t count) {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (!write_all(fd_, static_cast<const char*>(bytes), count)) {
+  if (!counted_write(fd_, -1, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -302,20 +296,9 @@ bool DosFile::write(const void* bytes, std::size_t count) {
 
 bool DosFile::write_at(long offset, const void* bytes, std::size_t count) {
   if (fd_ < 0 || offset < 0) return false;
-  if (change_fails()) {
+  if (!counted_write(fd_, offset, bytes, count)) {
     error_ = true;
     return false;
-  }
-  const char* in = static_cast<const char*>(bytes);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(fd_, in + done, count - done, offset + static_cast<long>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = true;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
   }
   return true;
 }
@@ -377,7 +360,7 @@ int DosFile::get_char() {
 
 bool DosFile::flush_buffer() {
   if (!writing_ || buffer_length_ == 0) return !error_ || !writing_;
-  bool ok = write_all(fd_, buffer_, buffer_length_);
+  bool ok = counted_write(fd_, -1, buffer_, buffer_length_);
   buffer_length_ = 0;
   if (!ok) error_ = true;
   return ok;

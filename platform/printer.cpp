@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/fd_io.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ void printer_write(const char* bytes, std::size_t count) {
     std::fwrite(bytes, 1, count, job.pipe);
     return;
   }
-  while (count > 0) {
-    ssize_t n = ::write(job.fd, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
+  write_all(job.fd, bytes, count);  // a failing printer loses what it cannot take
 }
 
 void printer_end_job() {

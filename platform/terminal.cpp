@@ -1,18 +1,15 @@
 // The terminal backend: the grid on ncursesw (changed cells only, CP437 glyphs as Unicode, BIOS
 // attributes as colours), the keys of xterm, tmux and the Linux console as PC key words, and the
-// terminal given back on every way out: program end, exec, exit and fatal signals.
+// terminal given back on every way out: program end, exec and exit here, fatal signals through
+// terminal_restore.
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
 #define NCURSES_NOMACROS 1
 #include <curses.h>
-#include <langinfo.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +19,10 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/fd_io.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_locale.h"
+#include "platform/terminal_restore.h"
 #include "platform/terminal_style.h"
 #include "platform/video.h"
 
@@ -32,122 +32,6 @@ namespace {
 // alone when nothing came: a lone ESC is the Escape key after about 10 ms. The decoder waits as
 // long for each further byte of a sequence that ncurses does not know.
 constexpr int escape_wait_ms = 10;
-
-// ---------------------------------------------------------------------------------------------
-// Giving the terminal back from a signal handler: the bytes and the terminal modes are prepared
-// while the screen runs, so the handler only calls write and tcsetattr.
-
-struct Restore {
-  char bytes[512];
-  std::size_t length = 0;
-  termios tty{};
-  bool have_tty = false;
-  volatile sig_atomic_t screen_taken = 0;  // the terminal is in the program's modes
-};
-
-Restore restore;
-
-void append_capability(const char* text) {
-  if (!text || text == reinterpret_cast<char*>(-1)) return;
-  std::size_t n = std::strlen(text);
-  if (restore.length + n > sizeof restore.bytes) return;
-  std::memcpy(restore.bytes + restore.length, text, n);
-  restore.length += n;
-}
-
-// What endwin sends: attributes off, the cursor to the bottom line, keypad and cursor to normal,
-// out of the alternate screen.
-void prepare_restore_bytes() {
-  restore.length = 0;
-  append_capability(tigetstr("sgr0"));
-  const char* cup = tigetstr("cup");
-  if (cup && cup != reinterpret_cast<char*>(-1)) append_capability(tiparm(cup, LINES - 1, 0));
-  append_capability(tigetstr("rmkx"));
-  append_capability(tigetstr("cnorm"));
-  append_capability(tigetstr("rmcup"));
-}
-
-void restore_from_signal() {
-  if (!restore.screen_taken) return;
-  restore.screen_taken = 0;
-  std::size_t done = 0;
-  while (done < restore.length) {
-    ssize_t n = ::write(STDOUT_FILENO, restore.bytes + done, restore.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (restore.have_tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.tty);
-}
-
-constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
-
-struct SignalState {
-  struct sigaction previous[NSIG];
-  bool installed[NSIG];
-};
-
-SignalState signals;
-
-void on_fatal_signal(int sig, siginfo_t* info, void*) {
-  restore_from_signal();
-  // Back to the action there was before (the default, or a sanitizer's), then let it act.
-  ::sigaction(sig, &signals.previous[sig], nullptr);
-  signals.installed[sig] = false;
-  bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
-  // A real fault repeats when the handler returns; a signal sent by someone is sent again.
-  if (!fault || !info || info->si_code <= 0) ::raise(sig);
-}
-
-void install_signal_handlers() {
-  for (int sig : fatal_signals) {
-    struct sigaction current;
-    if (::sigaction(sig, nullptr, &current) != 0) continue;
-    // An ignored signal (nohup, a shell's trap '') stays ignored.
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_sigaction = on_fatal_signal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    if (::sigaction(sig, &action, &signals.previous[sig]) == 0) signals.installed[sig] = true;
-  }
-}
-
-void remove_signal_handlers() {
-  for (int sig : fatal_signals)
-    if (signals.installed[sig]) {
-      ::sigaction(sig, &signals.previous[sig], nullptr);
-      signals.installed[sig] = false;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Locale: ncursesw writes UTF-8 only when the character type of the locale is UTF-8.
-
-bool codeset_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// Takes the character type from the host (or C.UTF-8 when the host's is not UTF-8). Everything
-// else stays as in the C locale, so numbers and dates are formatted the same on every host.
-bool choose_locale() {
-  if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_CTYPE, "");
-  bool utf8 = codeset_is_utf8();
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (utf8) break;
-    utf8 = std::setlocale(LC_CTYPE, name) && codeset_is_utf8();
-  }
-  char ctype[128] = "C";
-  if (utf8) {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    if (current) std::snprintf(ctype, sizeof ctype, "%s", current);
-  }
-  std::setlocale(LC_ALL, "C");
-  std::setlocale(LC_CTYPE, ctype);
-  return utf8 && codeset_is_utf8();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Attributes as curses attributes and colour pairs (made as the attributes first appear).
@@ -299,7 +183,7 @@ void Terminal::show_size_request() {
 
 void Terminal::handle_resize() {
   resized_ = false;
-  prepare_restore_bytes();  // the bottom line moved
+  terminal_restore_prepare();  // the bottom line moved
   werase(stdscr);
   clearok(curscr, TRUE);
   video_mark_all_changed();
@@ -437,13 +321,13 @@ void Terminal::suspend() {
   // Terminals without an alternate screen keep the last picture (the cleared screen at the end).
   if (!resized_ && fits()) draw();
   endwin();
-  restore.screen_taken = 0;
+  terminal_restore_set_taken(false);
   active = false;
 }
 
 void Terminal::resume() {
   if (active || !started) return;
-  restore.screen_taken = 1;
+  terminal_restore_set_taken(true);
   active = true;
   cursor_state_ = -1;
   clearok(curscr, TRUE);
@@ -454,13 +338,7 @@ void Terminal::resume() {
 void Terminal::write_after_end(const char* bytes, unsigned long count) {
   std::string text = cp437_to_utf8(std::string_view(bytes, count));
   std::fflush(stdout);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  write_all(STDOUT_FILENO, text.data(), text.size());
 }
 
 void give_back_at_exit() {
@@ -473,19 +351,19 @@ bool Terminal::start() {
                stderr);
     return false;
   }
-  if (!choose_locale()) {
+  if (!terminal_choose_locale()) {
     std::fputs("Der Zeichensatz ist nicht UTF-8 und C.UTF-8 fehlt. Bitte eine UTF-8-Umgebung "
                "setzen, zum Beispiel LANG=C.UTF-8 oder LANG=de_DE.UTF-8.\n",
                stderr);
     return false;
   }
-  restore.have_tty = ::tcgetattr(STDIN_FILENO, &restore.tty) == 0;
-  install_signal_handlers();
+  terminal_restore_keep_modes();
+  terminal_restore_install_handlers();
   use_tioctl(TRUE);  // the window size from the terminal, also when LINES/COLUMNS are set
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   const char* term = std::getenv("TERM");
   if (!screen) {
-    remove_signal_handlers();
+    terminal_restore_remove_handlers();
     std::fprintf(stderr, "Unbekannter Terminaltyp TERM=%s: bitte TERM passend setzen, zum Beispiel "
                          "TERM=xterm-256color.\n", term ? term : "");
     return false;
@@ -495,12 +373,12 @@ bool Terminal::start() {
   if (!cup || cup == reinterpret_cast<char*>(-1)) {
     endwin();
     delscreen(screen);
-    remove_signal_handlers();
+    terminal_restore_remove_handlers();
     std::fprintf(stderr, "Das Terminal TERM=%s kann den Cursor nicht setzen: bitte TERM passend "
                          "setzen, zum Beispiel TERM=xterm-256color.\n", term ? term : "");
     return false;
   }
-  restore.screen_taken = 1;
+  terminal_restore_set_taken(true);
   cbreak();
   noecho();
   nonl();
@@ -517,7 +395,7 @@ bool Terminal::start() {
   }
   choose_palette();
   choose_glyphs();
-  prepare_restore_bytes();
+  terminal_restore_prepare();
   started = true;
   active = true;
   cursor_state_ = -1;

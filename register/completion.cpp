@@ -6,11 +6,11 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "register/day_file.h"
-#include "register/line_table.h"
-#include "register/output_channel.h"
+#include "register/business_date.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
+#include "daybook/output_channel.h"
 #include "register/receipt.h"
-#include "register/rumo.h"
 #include "register/sale.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -57,7 +57,9 @@ int preselection(int position, int highest, int fallback) {
 }
 
 // "Eingabe abbrechen ? " on row 24: true for "Ja".
-bool ask_cancel() { return ask_yes_no(2, question_row, 1, text_cancel_input, 1) == 1; }
+bool ask_cancel() {
+  return ask_yes_no(choice_no, question_row, 1, text_cancel_input, finish_erase) == choice_yes;
+}
 
 // The discount percent. False when the cashier gives up the sale.
 bool ask_discount() {
@@ -66,7 +68,7 @@ bool ask_discount() {
   if (!asks(sequence_ask_discount)) return true;
   help_index = help_single_value;
   for (;;) {
-    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, 20);
+    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, field_digits);
     if (key_char != keys::esc.ch) break;
     if (ask_cancel()) return false;
   }
@@ -79,14 +81,15 @@ void ask_payment_kind() {
   completion.payment_kind = payment_cash;
   if (asks(sequence_ask_payment_kind))
     completion.payment_kind =
-        choice_line(2, 1, payment_kind_row, 1, "Bezahlung: ", payment_entries, 2, 1);
+        choice_line(2, payment_cash, payment_kind_row, 1, "Bezahlung: ", payment_entries,
+                    finish_keep, payment_cash);
 }
 
 void ask_text_number() {
   completion.text_number = 1;
   if (asks(sequence_receipt_text))
     completion.text_number = choice_line(5, preselection(sequence_receipt_text, 5, 1), text_row,
-                                          1, "Text: ", text_entries, 2, 1);
+                                          1, "Text: ", text_entries, finish_keep, 1);
 }
 
 void show_amount(int row, const char* label, std::int32_t amount, int show_zero) {
@@ -103,8 +106,8 @@ bool ask_payment() {
   std::int32_t change = 0;
   for (;;) {
     set_shared_field("", "", payment_row, amount_column, payment_input_column, payment_length,
-                     32);
-    if (input_in_range(shared_field, payment_low, payment_high) == 1) {
+                     field_decimal_comma);
+    if (input_in_range(shared_field, payment_low, payment_high) == input_escape) {
       if (ask_cancel()) return false;
       continue;
     }
@@ -125,11 +128,11 @@ bool ask_payment() {
 }
 
 int ask_closing() {
-  int initial = preselection(sequence_closing_choice, closing_cancel, 0);
+  int initial = preselection(sequence_closing_choice, closing_cancel, no_entry);
   for (;;) {
-    int choice =
-        choice_line(5, initial, question_row, 1, "", closing_entries, 0, closing_cancel);
-    if (choice != 0) return choice;
+    int choice = choice_line(5, initial, question_row, 1, "", closing_entries, finish_confirm,
+                             closing_cancel);
+    if (choice != no_entry) return choice;
   }
 }
 

@@ -8,9 +8,10 @@
 #include "config/path_settings.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "register/line_table.h"
+#include "daybook/line_table.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -37,9 +38,8 @@ constexpr RowField description_field = {19, 20};
 constexpr RowField price_field = {40, 10};
 constexpr RowField vat_field = {52, 1};
 
-// Field types: text, decimal number with a comma, digits. Negated in a row of the table, so
-// that the movement keys end the field; with 100 added, "=" takes the value of the row above.
-constexpr int type_text = 1, type_price = 32, type_digits = 20, type_equals = 100;
+// Field types are negated in a row of the table, so that the movement keys end the field; from
+// row 2 on field_equals_first is added: "=" takes the value of the row above.
 
 constexpr long price_low = 0, price_high = 9999999;
 constexpr long vat_low = 0, vat_high = 9;
@@ -52,10 +52,6 @@ constexpr int new_number_row = 7, new_number_input_column = 15;
 
 constexpr int table_rows = window_rows;  // visible rows of "Artikel eingeben"
 constexpr int last_row = last_line;      // rows 1 to 50
-
-// Answers of the choice lines.
-constexpr int answer_yes = 1, answer_no = 2;
-constexpr int answer_save = 1, answer_repeat = 2, answer_dont_save = 3;
 
 // The steps of an entry.
 enum class Step {
@@ -103,7 +99,7 @@ bool ended_with(int ch) { return state.field_char == ch; }
 // table from row 2 on the "=" of the row above is accepted too.
 int row_field_type(int type) {
   if (!in_table()) return type;
-  return position_window.current >= 2 ? -(type + type_equals) : -type;
+  return position_window.current >= 2 ? -(type + field_equals_first) : -type;
 }
 
 void prepare_row_field(const RowField& field, const char* initial, int type) {
@@ -171,7 +167,7 @@ bool input_article_number(int mode) {
 // ---- entries 2 to 4: the article of row 1 ----
 
 // A read or write error of the files: shown, then back to the main menu.
-Step file_error() {
+Step show_file_error() {
   show_message(message_buffer);
   return Step::leave;
 }
@@ -179,10 +175,10 @@ Step file_error() {
 Step search_article() {
   LineRecord& line = line_table[1];
   set_shared_field("", line.article_number, maintenance_top_row, number_field.column,
-                   number_field.column, number_field.length, type_text);
+                   number_field.column, number_field.length, field_text);
   if (!input_article_number(number_known_required)) return Step::leave;
   if (key_char == keys::esc.ch) return Step::confirm;
-  if (read_article(search_cursor.record_number, state.article) != 0) return file_error();
+  if (read_article(search_cursor.record_number, state.article) != 0) return show_file_error();
   state.found = search_cursor;
   state.loaded = true;
   copy_cut(line.article_number, shared_field.text, article_number_length);
@@ -201,7 +197,7 @@ Step search_article() {
 
 Step enter_new_number() {
   set_shared_field("Neue Art-Nr:", "", new_number_row, 1, new_number_input_column,
-                   number_field.length, type_text);
+                   number_field.length, field_text);
   if (!input_article_number(number_new)) return Step::leave;
   if (key_char == keys::esc.ch || shared_field.text[0] == 0) return Step::menu;
   copy_cut(line_table[1].article_number, shared_field.text, article_number_length);
@@ -215,7 +211,7 @@ Step enter_number() {
   bring_row_into_window();
   help_index = help_editing;
   LineRecord& line = current_line();
-  prepare_row_field(number_field, line.article_number, -type_text);
+  prepare_row_field(number_field, line.article_number, -field_text);
   if (!input_article_number(number_new)) return Step::leave;
   remember_field_key();
   if (ended_with(keys::esc.ch)) return Step::check;
@@ -227,7 +223,7 @@ bool is_copy_of_row_above(const char* text) { return text[0] == '='; }
 
 Step enter_description() {
   LineRecord& line = current_line();
-  prepare_row_field(description_field, line.description, row_field_type(type_text));
+  prepare_row_field(description_field, line.description, row_field_type(field_text));
   edit_field(shared_field);
   remember_field_key();
   if (ended_with(keys::esc.ch)) return Step::check;
@@ -242,10 +238,10 @@ Step enter_description() {
 
 Step enter_price() {
   LineRecord& line = current_line();
-  prepare_row_field(price_field, format_fixed(line.price, 2, 0), row_field_type(type_price));
+  prepare_row_field(price_field, format_fixed(line.price, 2, 0), row_field_type(field_decimal_comma));
   int result = input_in_range(shared_field, price_low, price_high);
   remember_field_key();
-  if (result == 1) return Step::check;
+  if (result == input_escape) return Step::check;
   if (is_copy_of_row_above(shared_field.text)) {
     line.price = line_above().price;
     show_current_row();
@@ -258,10 +254,10 @@ Step enter_price() {
 Step enter_vat_key() {
   LineRecord& line = current_line();
   const char initial[2] = {line.vat_key, 0};
-  prepare_row_field(vat_field, initial, row_field_type(type_digits));
+  prepare_row_field(vat_field, initial, row_field_type(field_digits));
   int result = input_in_range(shared_field, vat_low, vat_high);
   remember_field_key();
-  if (result == 1) return Step::check;
+  if (result == input_escape) return Step::check;
   if (is_copy_of_row_above(shared_field.text)) {
     line.vat_key = line_above().vat_key;
     show_current_row();
@@ -294,7 +290,7 @@ Step check_row() {
     }
     if (missing) {
       show_message(join_texts("Bitte ", missing, " eingeben"));
-      if (ask_yes_no(answer_no, 24, 1, text_delete_position, 1) != answer_yes) return correct;
+      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes) return correct;
       shared_field.row = state.row;
       delete_position(position_window.current, style_articles);
       return in_table() ? Step::number : Step::search;
@@ -385,7 +381,7 @@ Step store_new_articles() {
     row.price = line.price;
     row.vat_key = line.vat_key;
   }
-  if (insert_article_batch(rows, n) != 0) return file_error();
+  if (insert_article_batch(rows, n) != 0) return show_file_error();
   return Step::changed;
 }
 
@@ -398,7 +394,7 @@ Step store_article() {
       show_message("Es gab nichts zu löschen"_cp);
       return Step::menu;
     }
-    return delete_article(state.found) != 0 ? file_error() : Step::changed;
+    return delete_article(state.found) != 0 ? show_file_error() : Step::changed;
   }
   for (LineRecord* line : {&row, &before}) {
     pad_field(line->article_number, article_number_length);
@@ -409,7 +405,7 @@ Step store_article() {
     return Step::menu;
   }
   if (state.entry == entry_renumber)
-    return renumber_article(state.found, row.article_number) != 0 ? file_error() : Step::changed;
+    return renumber_article(state.found, row.article_number) != 0 ? show_file_error() : Step::changed;
   if (row.article_number[0] == ' ') {
     show_message(text_nothing_saved);
     return Step::menu;
@@ -419,7 +415,7 @@ Step store_article() {
   state.article.vat_key = row.vat_key;
   if (change_article(state.found.record_number, state.article.description, state.article.price,
                      state.article.vat_key) != 0)
-    return file_error();
+    return show_file_error();
   return Step::changed;
 }
 
@@ -427,10 +423,10 @@ Step store_article() {
 // "Löschen"/"Wiederholen"/"Nicht löschen" with "Nicht löschen" preselected.
 Step confirm() {
   const bool deleting = state.entry == entry_delete;
-  int answer = deleting ? ask_delete(answer_dont_save, state.confirm_row, 1, 0)
-                        : ask_save(answer_save, state.confirm_row, 1, 0);
-  if (answer == answer_dont_save) return Step::menu;
-  if (answer == answer_repeat) {
+  int answer = deleting ? ask_delete(choice_dont_delete, state.confirm_row, 1, finish_confirm)
+                        : ask_save(choice_save, state.confirm_row, 1, finish_confirm);
+  if (answer == choice_dont_save) return Step::menu;
+  if (answer == choice_repeat) {
     clear_rows(state.confirm_row, state.confirm_row);
     switch (state.entry) {
       case entry_enter: return Step::number;
@@ -473,8 +469,9 @@ void article_maintenance(const char* title) {
   state.menu_choice = entry_enter;
   bool open = open_files();
   while (open) {
-    int choice = vertical_menu(menu_count, state.menu_choice, 5, 10, 2, title, menu_entries, 1);
-    if (choice == 0) break;
+    int choice = vertical_menu(menu_count, state.menu_choice, menu_first_row, menu_column,
+                               menu_step, title, menu_entries, menu_escape_leaves);
+    if (choice == no_entry) break;
     state.menu_choice = choice;
     state.entry = choice;
     Step end = work_on_entry();

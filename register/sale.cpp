@@ -9,12 +9,13 @@
 #include "config/setting_line.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "register/business_date.h"
 #include "register/completion.h"
-#include "register/day_file.h"
-#include "register/line_table.h"
-#include "register/rumo.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -26,13 +27,14 @@ struct PositionField {
   int length;
   int type;
 };
-constexpr PositionField article_field = {5, 13, -1};
-constexpr PositionField quantity_field_whole = {19, 10, -50};
-constexpr PositionField quantity_field_decimal = {19, 10, -52};
-constexpr PositionField description_field = {30, 20, -1};
-constexpr PositionField price_field = {51, 10, -32};
-constexpr PositionField total_field = {62, 12, -52};
-constexpr PositionField vat_field = {76, 1, -20};
+// Every field of a position is a field of a multi-line form: Up, Down, PgUp and PgDn end it.
+constexpr PositionField article_field = {5, 13, -field_text};
+constexpr PositionField quantity_field_whole = {19, 10, -field_signed};
+constexpr PositionField quantity_field_decimal = {19, 10, -field_signed_decimal_comma};
+constexpr PositionField description_field = {30, 20, -field_text};
+constexpr PositionField price_field = {51, 10, -field_decimal_comma};
+constexpr PositionField total_field = {62, 12, -field_signed_decimal_comma};
+constexpr PositionField vat_field = {76, 1, -field_digits};
 
 constexpr long quantity_low = -999999, quantity_high = 999999;
 constexpr long price_low = 0, price_high = 9999999;
@@ -97,7 +99,7 @@ bool vat_key_valid(char key) {
 
 // "Diese Position löschen ? " on row 24: true for "Ja".
 bool ask_delete_position() {
-  return ask_yes_no(2, 24, 1, text_delete_position, 1) == 1;
+  return ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) == choice_yes;
 }
 
 void delete_current_position() {
@@ -158,7 +160,7 @@ Step enter_factor(bool quantity, const char* initial_text) {
     int result = quantity ? input_in_range(shared_field, quantity_low, quantity_high)
                           : input_in_range(shared_field, price_low, price_high);
     remember_field_key();
-    if (result == 1) return Step::check;
+    if (result == input_escape) return Step::check;
     std::int32_t value = parse_fixed(shared_field.text, decimals);
     std::int32_t total =
         quantity ? line_total(value, line.price) : line_total(line.quantity, value);
@@ -199,7 +201,7 @@ Step enter_total() {
   prepare_field(total_field, format_fixed(line.total, 2, 0));
   int result = input_in_range(shared_field, total_low, total_high);
   remember_field_key();
-  if (result == 1) return Step::check;
+  if (result == input_escape) return Step::check;
   line.total = parse_fixed(shared_field.text, 2);
   return ended_with(keys::cr.ch) ? Step::vat_key : Step::check;
 }
@@ -210,7 +212,7 @@ Step enter_vat_key() {
   prepare_field(vat_field, initial);
   int result = input_in_range(shared_field, 0, 9);
   remember_field_key();
-  if (result != 1) line.vat_key = shared_field.text[0];
+  if (result != input_escape) line.vat_key = shared_field.text[0];
   return Step::check;
 }
 
@@ -230,9 +232,9 @@ Step check_position() {
   } else if (line.total == 0) {
     beep();
     print_at(23, 2, "Ges-Preis ist Null");
-    int answer = ask_input_correct(24, 2, 2, 2);
+    int answer = ask_input_correct(24, 2, choice_no, finish_keep);
     clear_rows(23, 24);
-    if (answer == 1) return Step::navigate;
+    if (answer == choice_yes) return Step::navigate;
     correct = Step::total;
   } else if (line.total != line_total(line.quantity, line.price)) {
     show_message("Menge * Vk-Preis <> Ges-Preis");
@@ -354,15 +356,15 @@ SaleEnd one_sale() {
     if (enter_positions() == EntryEnd::leave) return SaleEnd::leave;
     for (;;) {
       clear_rows(sale_completion_top, 24);
-      int choice = ask_ok_repeat_cancel(1, sale_completion_top, 1, 1);
-      if (choice == 3) return SaleEnd::leave;
+      int choice = ask_ok_repeat_cancel(choice_ok, sale_completion_top, 1, finish_erase);
+      if (choice == choice_cancel) return SaleEnd::leave;
       sale.highest = last_used_line(sale.highest);
-      if (sale.highest == 0 && choice == 1) {
+      if (sale.highest == 0 && choice == choice_ok) {
         show_message("Es gibt nichts zu verrechnen");
         return SaleEnd::next_sale;
       }
       close_gaps();
-      if (choice == 2) {
+      if (choice == choice_repeat) {
         show_line_range(sale_window_top, 1, window_rows, style_sale);
         if (sale.highest < sale_last_position) ++sale.highest;
         start_window();

@@ -17,8 +17,7 @@ namespace {
 
 inline constexpr int decimals_max = 3;
 inline constexpr int decimals_input_column = 48;
-inline constexpr int decimals_type = 20;  // digits
-inline constexpr int answer_yes = 1;
+inline constexpr int decimals_type = field_digits;
 
 // The number of decimal places of quantities, as confirmed for BELVIN.SYS.
 int quantity_decimals = 0;
@@ -37,9 +36,9 @@ bool ask_decimals() {
   for (;;) {
     set_shared_field("Anzahl der Nachkomma-Stellen bei Menge ", "0", 3, 1, decimals_input_column,
                      1, decimals_type);
-    if (input_in_range(shared_field, 0, decimals_max) == 1) return false;
+    if (input_in_range(shared_field, 0, decimals_max) == input_escape) return false;
     int decimals = std::atoi(shared_field.text);  // an empty input counts as 0
-    if (ask_input_correct(5, 1, answer_yes, 2) == answer_yes) {
+    if (ask_input_correct(5, 1, choice_yes, finish_keep) == choice_yes) {
       quantity_decimals = decimals;
       return true;
     }

@@ -15,8 +15,10 @@
 namespace {
 
 inline constexpr int entry_count = 9;
-inline constexpr int entry_end = 9;
-inline constexpr int menu_first_row = 4, menu_column = 10, menu_step = 2;
+inline constexpr int entry_base_files = 1, entry_address = 2, entry_texts = 3, entry_printer = 4,
+                     entry_directories = 5, entry_vat_rates = 6, entry_currency = 7,
+                     entry_receipt_format = 8, entry_end = 9;
+inline constexpr int setup_menu_first_row = 4;  // the nine entries from row 4
 inline constexpr int entry_text_offset = 3;  // "1  Grund-Dateien anlegen": the title after "1  "
 
 const char* const menu_entries[entry_count + 1] = {
@@ -40,14 +42,14 @@ SetupMenu setup_menu;
 
 void run_entry(int entry) {
   switch (entry) {
-    case 1: create_base_files(); break;
-    case 2: edit_address_lines(3, 1); break;
-    case 3: edit_receipt_texts(3, 1); break;
-    case 4: edit_printer_values(); break;
-    case 5: edit_directories(5, 1); break;
-    case 6: edit_vat_rates(); break;
-    case 7: edit_currency(5, 1); break;
-    case 8: edit_receipt_format(5, 1); break;
+    case entry_base_files: create_base_files(); break;
+    case entry_address: edit_address_lines(3, 1); break;
+    case entry_texts: edit_receipt_texts(3, 1); break;
+    case entry_printer: edit_printer_values(); break;
+    case entry_directories: edit_directories(5, 1); break;
+    case entry_vat_rates: edit_vat_rates(); break;
+    case entry_currency: edit_currency(5, 1); break;
+    case entry_receipt_format: edit_receipt_format(5, 1); break;
     default: break;
   }
 }
@@ -76,9 +78,10 @@ void run_belvinan() {
     return;
   }
   for (;;) {
-    int entry = vertical_menu(entry_count, setup_menu.last_entry, menu_first_row, menu_column,
-                              menu_step, "Grundwerte eingeben/ändern"_cp, menu_entries, 0);
-    if (entry < 1 || entry == entry_end) break;
+    int entry = vertical_menu(entry_count, setup_menu.last_entry, setup_menu_first_row, menu_column,
+                              menu_step, "Grundwerte eingeben/ändern"_cp, menu_entries,
+                              menu_escape_to_last);
+    if (entry <= no_entry || entry == entry_end) break;
     setup_menu.last_entry = entry;
     clear_screen();
     draw_title(1, menu_entries[entry] + entry_text_offset);

@@ -20,7 +20,7 @@ bool ask_and_save(int row, int column) {
       return false;
     if (edit_directory(row + 3, column, path_settings.data_directory, data_label, data) != 0)
       return false;
-    int answer = ask_save(choice_save, row + 6, column, 0);
+    int answer = ask_save(choice_save, row + 6, column, finish_confirm);
     if (answer == choice_save) {
       PathSettings previous = path_settings;
       copy_cut(path_settings.program_directory, program, directory_width);

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -15,7 +16,7 @@ inline constexpr int drive_count = 7;  // A to G
 const char* const drive_entries[drive_count + 1] = {"", "A", "B", "C", "D", "E", "F", "G"};
 
 inline constexpr int text_input_column = 26;
-inline constexpr int directory_field_type = 10;  // letters, digits, class 6 and the backslash
+inline constexpr int directory_field_type = field_path;
 
 void replace_char(char* text, char from, char to) {
   for (; *text; ++text)
@@ -37,7 +38,8 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
 
   char prompt[81];
   std::snprintf(prompt, sizeof prompt, "%s%s", "Laufwerk für "_cp, label);
-  drive = choice_line(drive_count, drive, row, column, prompt, drive_entries, 2, 0);
+  drive = choice_line(drive_count, drive, row, column, prompt, drive_entries, finish_keep,
+                      no_escape_choice);
 
   char field_label[81];
   std::snprintf(field_label, sizeof field_label, "%s%s", "Directory für "_cp, label);

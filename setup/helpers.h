@@ -4,6 +4,3 @@
 // The line of a multi-line form after the key that ended its field: CR or Down the next one
 // (not beyond `last`), Up the one before (not before 1), PgUp line 1, PgDn `last`.
 int next_form_line(int line, int last);
-
-// Answers of ask_save.
-inline constexpr int choice_save = 1, choice_repeat = 2, choice_dont_save = 3;

@@ -18,7 +18,7 @@ namespace {
 
 // Receipt format.
 inline constexpr int receipt_lines_max = 72;
-inline constexpr int receipt_number_type = 20;
+inline constexpr int receipt_number_type = field_digits;
 inline constexpr int receipt_number_length = 2;
 inline constexpr int receipt_input_gap = 9;  // input column = column + label length + 9
 const char* const format_entries[] = {"", "Festes Format", "Variables Format"};
@@ -31,7 +31,7 @@ inline constexpr int table_values = control_code_max;  // 4
 inline constexpr int page_value_rows = 3;
 inline constexpr int ascii_column = 26;
 inline constexpr int value_column = 30;  // value j at column 30 + 4 * j
-inline constexpr int code_type = -20;
+inline constexpr int code_type = -field_digits;  // a field of the table form
 inline constexpr int code_length = 3;
 inline constexpr int code_max = 255;
 inline constexpr int dotted_row = 15;
@@ -115,7 +115,8 @@ void edit_receipt_format(int row, int column) {
   }
   int choice = shop_settings.receipt_format >= 0 ? format_fixed_choice : format_variable_choice;
   for (;;) {
-    choice = choice_line(2, choice, row, column, "Bonformat: ", format_entries, 2, 0);
+    choice = choice_line(2, choice, row, column, "Bonformat: ", format_entries, finish_keep,
+                         no_escape_choice);
     const char* label = choice == format_fixed_choice ? "Anzahl der Zeilen pro Seite "
                                                       : "Anzahl der Leerzeilen am Ende des Bons ";
     char initial[8];
@@ -124,9 +125,9 @@ void edit_receipt_format(int row, int column) {
     set_shared_field(label, initial, row + 2, column,
                      column + static_cast<int>(std::strlen(label)) + receipt_input_gap,
                      receipt_number_length, receipt_number_type);
-    if (input_in_range(shared_field, 1, receipt_lines_max) == 1) break;
+    if (input_in_range(shared_field, 1, receipt_lines_max) == input_escape) break;
     int number = std::atoi(shared_field.text);
-    int answer = ask_save(choice_save, row + 5, 1, 0);
+    int answer = ask_save(choice_save, row + 5, 1, finish_confirm);
     if (answer == choice_save) {
       shop_settings.receipt_format =
           static_cast<std::int16_t>(choice == format_variable_choice ? -number : number);
@@ -158,7 +159,7 @@ void edit_printer_values() {
     char initial[8];
     std::snprintf(initial, sizeof initial, "%d", table[t][j]);
     set_shared_field("", initial, t + 2, 1, value_column + 4 * j, code_length, code_type);
-    if (input_in_range(shared_field, lowest_value(t), code_max) != 1)
+    if (input_in_range(shared_field, lowest_value(t), code_max) != input_escape)
       table[t][j] = static_cast<std::int16_t>(std::atoi(shared_field.text));
     print_value(t, j);
 
@@ -166,8 +167,9 @@ void edit_printer_values() {
       // Entry 1 is IBM, entry 2 Epson, as the character set numbers them.
       int preselected = printer_record.character_set == charset_epson ? charset_epson : charset_ibm;
       printer_record.character_set = static_cast<std::int16_t>(
-          choice_line(2, preselected, charset_row, 1, "Zeichensatz: ", charset_entries, 2, 0));
-      int answer = ask_save(choice_save, printer_save_row, 1, 0);
+          choice_line(2, preselected, charset_row, 1, "Zeichensatz: ", charset_entries,
+                      finish_keep, no_escape_choice));
+      int answer = ask_save(choice_save, printer_save_row, 1, finish_confirm);
       if (answer == choice_save) {
         copy_table_back();
         run_with_retry(save_device_record);

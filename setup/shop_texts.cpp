@@ -8,14 +8,15 @@
 #include "setup/helpers.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
 
 inline constexpr int line_length = 63;  // address lines and texts as entered here
-inline constexpr int line_type = -1;    // text line of a multi-line form
+inline constexpr int line_type = -field_text;  // text line of a multi-line form
 inline constexpr int currency_input_offset = 11;
-inline constexpr int currency_type = 1;
+inline constexpr int currency_type = field_text;
 
 // Lists `count` lines under their headings from `row` and edits them line by line; the save
 // line stands on `save_row`.
@@ -45,7 +46,7 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
     edit_field(shared_field);
     if (key_char == keys::esc.ch) {
       // The text of the field left with ESC is not taken over.
-      int choice = ask_save(choice_save, save_row, 1, 1);
+      int choice = ask_save(choice_save, save_row, 1, finish_erase);
       if (choice == choice_save) {
         run_with_retry(save_shop_settings);
         break;
@@ -84,7 +85,7 @@ void edit_currency(int row, int column) {
       show_message(error_texts[error_text_missing]);
       continue;
     }
-    int choice = ask_save(choice_save, row + 3, 1, 0);
+    int choice = ask_save(choice_save, row + 3, 1, finish_confirm);
     if (choice == choice_save) {
       copy_cut(shop_settings.currency, shared_field.text, currency_width);
       run_with_retry(save_shop_settings);

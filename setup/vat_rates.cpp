@@ -15,7 +15,7 @@ namespace {
 
 inline constexpr int first_key = 1, last_key = vat_key_count - 1;
 inline constexpr int rate_column = 15;
-inline constexpr int rate_type = -32;  // digits and a decimal point or comma
+inline constexpr int rate_type = -field_decimal_comma;  // a field of the table form
 inline constexpr int rate_length = 5;
 inline constexpr int rate_whole_max = 99;
 inline constexpr int save_row = 17;
@@ -54,12 +54,12 @@ void edit_vat_rates() {
     shared_field.row = 4 + k;
     copy_cut(shared_field.initial, format_fixed_short(vat_table.rates[k], 2, 0),
              sizeof shared_field.initial - 1);
-    if (input_in_range(shared_field, 0, rate_whole_max) != 1)
+    if (input_in_range(shared_field, 0, rate_whole_max) != input_escape)
       vat_table.rates[k] = parse_fixed_short(shared_field.text, 2);
     print_rate(k);
 
     if (key_char == keys::esc.ch) {
-      int answer = ask_save(choice_save, save_row, 1, 0);
+      int answer = ask_save(choice_save, save_row, 1, finish_confirm);
       if (answer == choice_save) {
         vat_table.rates[0] = 0;
         run_with_retry(save_vat_table);

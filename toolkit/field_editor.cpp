@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -31,38 +32,39 @@ bool is_ascii_letter(int ch) {
 // The character that a field of this type stores for ch typed at position n, or `refused`.
 int accepted_character(int type, int n, int ch) {
   int m = type < 0 ? -type : type;
-  if (m > 100) {
-    m -= 100;
+  if (m > field_equals_first) {
+    m -= field_equals_first;
     if (ch == '=' && n == 0) return ch;
   }
-  if (m == 11 && n == 0 && (ch == '+' || ch == '?')) return ch;
+  if (m == field_name && n == 0 && (ch == '+' || ch == '?')) return ch;
   bool ok = false;
   switch (m) {
-    case 1: ok = char_class(ch) != 0; break;
-    case 2: ok = is_letter(ch) || is_digit(ch); break;
-    case 3: ok = is_letter(ch); break;
-    case 4: ok = is_ascii_letter(ch); break;
-    case 9: ok = ch >= 32 && ch <= 254; break;
-    case 10:
-    case 11:
+    case field_text: ok = char_class(ch) != 0; break;
+    case field_letters_digits: ok = is_letter(ch) || is_digit(ch); break;
+    case field_letters: ok = is_letter(ch); break;
+    case field_ascii_letters: ok = is_ascii_letter(ch); break;
+    case field_any_character: ok = ch >= 32 && ch <= 254; break;
+    case field_path:
+    case field_name:
       ok = is_ascii_letter(ch) || is_digit(ch) || ch == 225 || char_class(ch) == 6 ||
-           (m == 10 && ch == '\\');
+           (m == field_path && ch == '\\');
       break;
-    case 20: ok = is_digit(ch); break;
-    case 21: ok = is_digit(ch) || ch == '-'; break;
-    case 32:
-    case 42:
-    case 52:
+    case field_digits: ok = is_digit(ch); break;
+    case field_digits_dash: ok = is_digit(ch) || ch == '-'; break;
+    case field_decimal_comma:
+    case field_decimal_comma_or_query:
+    case field_signed_decimal_comma:
       if (ch == ',') ch = '.';
       [[fallthrough]];
-    case 31:
-    case 41:
-    case 51:
-      ok = is_digit(ch) || ch == '.' || (m >= 40 && m < 50 && ch == '?' && n == 0) ||
-           (m >= 50 && ch == '-' && n == 0);
+    case field_decimal:
+    case field_decimal_or_query:
+    case field_signed_decimal:
+      ok = is_digit(ch) || ch == '.' ||
+           (m >= field_digits_or_query && m < field_signed && ch == '?' && n == 0) ||
+           (m >= field_signed && ch == '-' && n == 0);
       break;
-    case 40: ok = is_digit(ch) || (ch == '?' && n == 0); break;
-    case 50: ok = is_digit(ch) || (ch == '-' && n == 0); break;
+    case field_digits_or_query: ok = is_digit(ch) || (ch == '?' && n == 0); break;
+    case field_signed: ok = is_digit(ch) || (ch == '-' && n == 0); break;
     default: ok = false; break;
   }
   return ok ? ch : refused;
@@ -78,7 +80,7 @@ int edit_field(field_descriptor& field) {
   char* text = field.text;
   copy_cut(text, field.initial, length);
   pad_to_length(text, length);
-  if (field.input_column == -1)
+  if (field.input_column == input_after_label)
     field.input_column = field.label_column + static_cast<int>(strnlen(field.label, 80)) + 2;
   const int row = field.row;
   const int column = field.input_column;
@@ -202,10 +204,10 @@ int input_in_range(field_descriptor& field, long low, long high) {
   }
   for (;;) {
     edit_field(field);
-    if (key_char == keys::esc.ch) return 1;
-    if (field.text[0] == '?') return -1;
+    if (key_char == keys::esc.ch) return input_escape;
+    if (field.text[0] == '?') return input_query;
     long value = parse_decimal(field.text);
-    if (low <= value && value <= high) return 0;
+    if (low <= value && value <= high) return input_ok;
     std::snprintf(scratch_buffer, sizeof scratch_buffer, "Eingabe bitte von %ld bis %ld", low,
                   high);
     show_message(scratch_buffer);

@@ -1,55 +1,28 @@
-// Menus and prompts: message boxes on rows 24 and 25, short prompts, message composition, titles,
-// the vertical menu and the one-line choice.
+// Menus and prompts: message boxes on rows 24 and 25, short prompts, titles, the vertical menu
+// and the one-line choice.
 #include "toolkit/menus.h"
 
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
-
-const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
-                                             "", "", "", "", "", "", "", "", "", ""};
-int error_number = 0;
-
-char message_buffer[message_buffer_size];
-char scratch_buffer[scratch_buffer_size];
 
 namespace {
 
 // The longest text that fits into a message box of 80 columns.
 inline constexpr int message_text_limit = 76;
 
-// Appends text to out (capacity `size` bytes including the terminator), cutting what does not fit.
-void append_cut(char* out, int size, int& used, const char* text) {
-  for (const char* p = text; p && *p && used < size - 1; ++p) out[used++] = *p;
-  out[used] = 0;
-}
-
-// Composes up to three texts into target. The parts may lie in target itself.
-const char* compose(char* target, int size, const char* a, const char* b, const char* c) {
-  char work[scratch_buffer_size];
-  int used = 0;
-  work[0] = 0;
-  append_cut(work, size, used, a);
-  append_cut(work, size, used, b);
-  append_cut(work, size, used, c);
-  std::memcpy(target, work, static_cast<std::size_t>(used) + 1);
-  return target;
-}
-
 void message_box(const char* text, const char* answer_line, bool escape_answers) {
+  char cut_text[message_text_limit + 1];
+  copy_cut(cut_text, text, message_text_limit);
   char line_a[message_text_limit + 3];
   char line_b[message_text_limit + 3];
-  int used = 0;
-  append_cut(line_a, sizeof line_a, used, " ");
-  int text_used = 0;
-  char cut_text[message_text_limit + 1];
-  append_cut(cut_text, sizeof cut_text, text_used, text);
-  append_cut(line_a, sizeof line_a, used, cut_text);
-  append_cut(line_a, sizeof line_a, used, " ");
-  int b_used = 0;
-  append_cut(line_b, sizeof line_b, b_used, answer_line);
+  compose_texts(line_a, sizeof line_a, " ", cut_text, " ");
+  compose_texts(line_b, sizeof line_b, answer_line, "", "");
+  int used = static_cast<int>(std::strlen(line_a));
+  int b_used = static_cast<int>(std::strlen(line_b));
   int width = used > b_used ? used : b_used;
   pad_to_length(line_a, width);
   pad_to_length(line_b, width);
@@ -134,25 +107,6 @@ void wait_cr_or_esc(int row, int column) {
   }
 }
 
-// ---- Composition ----
-
-const char* format_file_error(int number, const char* name) {
-  const char* text = number >= 0 && number < error_text_count && error_texts[number]
-                         ? error_texts[number]
-                         : "";
-  if (number == error_exists || number == error_missing)
-    return compose(message_buffer, message_buffer_size, name, text, "");
-  return compose(message_buffer, message_buffer_size, text, name, "");
-}
-
-const char* join_texts(const char* a, const char* b, const char* c) {
-  return compose(message_buffer, message_buffer_size, a, b, c);
-}
-
-const char* join_with_dots(const char* a, const char* b) {
-  return compose(scratch_buffer, scratch_buffer_size, a, " ... ", b);
-}
-
 // ---- Titles ----
 
 void draw_title(int row, const char* text) { draw_centred_line(row, 2, 80, text, 205); }
@@ -167,7 +121,7 @@ void clear_with_title(const char* text) {
 int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
                   const char* const* entries, int escape_leaves) {
   int saved_help = help_index;
-  help_index = escape_leaves == 0 ? help_menu_end : help_menu_back;
+  help_index = escape_leaves == menu_escape_to_last ? help_menu_end : help_menu_back;
   clear_screen();
   draw_title(1, title);
   int current = initial;
@@ -182,8 +136,8 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
     int old = current;
     if (key_char == keys::cr.ch) break;
     if (key_char == keys::esc.ch) {
-      if (escape_leaves != 0) {
-        current = 0;
+      if (escape_leaves != menu_escape_to_last) {
+        current = no_entry;
         break;
       }
       current = count;
@@ -222,19 +176,19 @@ int choice_line(int count, int initial, int row, int column, const char* prompt,
     int old = current;
     if (key_char == keys::cr.ch) break;
     if (key_char == keys::esc.ch) {
-      if (escape_choice != 0) current = escape_choice;
+      if (escape_choice != no_escape_choice) current = escape_choice;
     } else {
       current = moved_selection(current, count, entries, scan::left, scan::right);
     }
     show_move(old, current, draw);
   }
-  if (finish >= 20)
-    finish = current == finish - 20 ? 1 : 2;
-  else if (finish >= 10)
-    finish = current == finish - 10 ? 1 : 0;
-  if (finish == 0)
+  if (finish >= finish_erase_entry_or_keep)
+    finish = current == finish - finish_erase_entry_or_keep ? finish_erase : finish_keep;
+  else if (finish >= finish_erase_entry_or_confirm)
+    finish = current == finish - finish_erase_entry_or_confirm ? finish_erase : finish_confirm;
+  if (finish == finish_confirm)
     draw(current, attribute_confirmed);
-  else if (finish == 1)
+  else if (finish == finish_erase)
     clear_area(row, column, row, xe);
   help_index = saved_help;
   return current;
@@ -250,21 +204,23 @@ const char* const entries_save[] = {"", "Speichern", "Wiederholen", "Nicht speic
 }  // namespace
 
 int ask_input_correct(int row, int column, int initial, int finish) {
-  return choice_line(2, initial, row, column, "Eingabe richtig: ", entries_yes_no, finish, 2);
+  return choice_line(2, initial, row, column, "Eingabe richtig: ", entries_yes_no, finish,
+                     choice_no);
 }
 
 int ask_yes_no(int initial, int row, int column, const char* prompt, int finish) {
-  return choice_line(2, initial, row, column, prompt, entries_yes_no, finish, 2);
+  return choice_line(2, initial, row, column, prompt, entries_yes_no, finish, choice_no);
 }
 
 int ask_ok_repeat_cancel(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish, 3);
+  return choice_line(3, initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish,
+                     choice_cancel);
 }
 
 int ask_delete(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "", entries_delete, finish, 3);
+  return choice_line(3, initial, row, column, "", entries_delete, finish, choice_dont_delete);
 }
 
 int ask_save(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "", entries_save, finish, 3);
+  return choice_line(3, initial, row, column, "", entries_save, finish, choice_dont_save);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 int result_overflow = 0;
 

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -21,7 +22,9 @@ void install_menu_texts() {
   help_lines[help_choice] = "Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen."_cp;
   help_lines[help_editing] = "ESC=Fertig. Editieren mit: Pfeil auf/ab, PGUP, PGDN";
   help_lines[help_single_value] = "ESC = Abbrechen/Zurück"_cp;
+}
 
+void install_error_texts() {
   for (const char*& text : error_texts) text = "";
   error_texts[1] = "Bitte Zahl < 21 400 000 eingeben";
   error_texts[2] = "Bitte Text eingeben";
@@ -43,6 +46,7 @@ void start_toolkit() {
   std::memset(message_buffer, 0, sizeof message_buffer);
   std::memset(scratch_buffer, 0, sizeof scratch_buffer);
   install_menu_texts();
+  install_error_texts();
   reset_field_editor();
   result_overflow = 0;
   init_cursor();

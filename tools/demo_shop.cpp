@@ -10,7 +10,7 @@
 #include "articles/article_files.h"
 #include "config/configuration.h"
 #include "platform/cp437.h"
-#include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  install_menu_texts();
+  install_error_texts();
   reset_configuration();
   if (load_path_settings() != 0) {
     std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());

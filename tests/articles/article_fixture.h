@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 inline constexpr const char* index_dos_path = "C:/DATEN/DATEN.SCH";

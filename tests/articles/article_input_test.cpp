@@ -39,23 +39,24 @@ class ArticleInput : public ArticleFilesTest {
 // The text of the message box on row 24 (from column 3).
 std::string box_text(int length) { return headless_text(24, 3, length); }
 
+// The article number of the k-th numbered entry: A01, A02, ...
+std::string numbered_key(int k) {
+  char number[16];  // room for any int
+  std::snprintf(number, sizeof number, "A%02d", k);
+  return number;
+}
+
 std::vector<Entry> numbered(int n) {
   std::vector<Entry> entries;
-  for (int k = 1; k <= n; ++k) {
-    char number[8];
-    std::snprintf(number, sizeof number, "A%02d", k);
-    entries.push_back({number, k});
-  }
+  for (int k = 1; k <= n; ++k) entries.push_back({numbered_key(k), k});
   return entries;
 }
 
 // The page shows the numbers from `first` on, one per row from row 3 at column 54.
 void expect_page(int first, int count) {
-  for (int k = 0; k < count; ++k) {
-    char number[8];
-    std::snprintf(number, sizeof number, "A%02d", first + k);
-    EXPECT_EQ(headless_text(3 + k, 54, 13), padded(number, 13)) << headless_screen_utf8();
-  }
+  for (int k = 0; k < count; ++k)
+    EXPECT_EQ(headless_text(3 + k, 54, 13), padded(numbered_key(first + k), 13))
+        << headless_screen_utf8();
   EXPECT_EQ(headless_text(3 + count + 1, 54, 12), "CR/ESC-Taste");
   EXPECT_TRUE(list_area_blank(3 + count, 3 + count));
   EXPECT_TRUE(list_area_blank(3 + count + 2, 25));

@@ -9,6 +9,7 @@
 
 #include "platform/printer.h"
 #include "tests/config/config_fixture.h"
+#include "toolkit/messages.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "config/setting_line.h"
 #include "platform/cp437.h"
 #include "tests/config/config_fixture.h"
+#include "toolkit/messages.h"
 
 // --- the line reader -------------------------------------------------------------------------
 

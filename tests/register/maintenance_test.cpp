@@ -11,7 +11,7 @@
 #include "articles/article_files.h"
 #include "platform/files.h"
 #include "platform/headless.h"
-#include "register/line_table.h"
+#include "daybook/line_table.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "register/rumo.h"
+#include "register/business_date.h"
 #include "register/sale.h"
 #include "register/startup.h"
 #include "tests/config/config_fixture.h"

@@ -6,6 +6,7 @@
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 
 namespace {
 

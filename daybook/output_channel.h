@@ -9,10 +9,13 @@ void select_screen_output(bool clear);
 // Selects the printer and begins a print job; it runs until the screen is selected again.
 void select_printer_output();
 
+// The items of "Ausgabe über: ".
+inline constexpr int channel_screen = 1, channel_printer = 2;
+
 // "Ausgabe über: " Bildschirm/Drucker at (row, column) with `preselected` item and the choice
-// line's finish code; item 1 selects the screen (not cleared), item 2 the printer. Without
-// `ask_page_end` returns 0 at once; otherwise asks "Bis Blattende " for a printer and then
-// "Eingabe richtig: ": 1 go on, 2 choose again.
+// line's finish code; channel_screen selects the screen (not cleared), channel_printer the
+// printer. Without `ask_page_end` returns 0 at once; otherwise asks "Bis Blattende " for a
+// printer and then "Eingabe richtig: ": choice_yes go on, choice_no choose again.
 int ask_output_channel(int row, int column, int preselected, int finish, bool ask_page_end);
 
 // n line ends (slot 1) with the line counter and the Esc poll: n, or 27 when Esc stopped it.

@@ -1,47 +1,18 @@
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
-#include "config/little_endian.h"
-#include "toolkit/menus.h"
+#include "platform/codec.h"
+#include "toolkit/messages.h"
 
 DayFileState day_file;
 ReceiptHeader receipt_header;
 
 namespace {
 
-int fail(int number) {
-  error_number = number;
-  format_file_error(number, day_file.path);
-  return number;
-}
-
-void put_double(unsigned char* out, double value) {
-  auto v = std::bit_cast<std::uint64_t>(value);
-  for (int k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
-}
-
-double get_double(const unsigned char* in) {
-  std::uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | in[k];
-  return std::bit_cast<double>(v);
-}
-
-// A text field of the file: the text up to its terminator, zeros behind it, the last byte
-// always 0.
-void put_text(unsigned char* out, const char* text, std::size_t size) {
-  std::size_t length = strnlen(text, size - 1);
-  std::memcpy(out, text, length);
-  std::memset(out + length, 0, size - length);
-}
-
-void get_text(char* text, const unsigned char* in, std::size_t size) {
-  std::memcpy(text, in, size);
-  text[size - 1] = 0;
-}
+// A failure of the day file in use.
+int fail(int number) { return file_error(number, day_file.path); }
 
 void encode_day_header(const DayFileHeader& header, unsigned char* out) {
   put_le16(out + 0, header.record_length);

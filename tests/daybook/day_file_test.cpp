@@ -1,6 +1,6 @@
 // The day file: byte layout of header, receipt header and position records, creating, opening,
 // booking and reading back, and bookings that fail half-way on real write errors.
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -25,6 +25,7 @@
 #include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
