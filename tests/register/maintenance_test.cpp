@@ -236,7 +236,7 @@ TEST_F(Maintenance, BatchOfNewArticles) {
   cr();
   answer_yes();
   headless_check([] {
-    EXPECT_EQ(screen_text(8), table_row(5, "", "", "", ""));
+    EXPECT_EQ(headless_text(8, 1, 18), " 5 ·             ·");
     expect_cursor(8, 5);
   });
   type_line("MULLER");
@@ -244,7 +244,7 @@ TEST_F(Maintenance, BatchOfNewArticles) {
   type_line("2");
   type_line("1");
   headless_key(keys::esc);  // row 6 empty: to the confirmation
-  headless_check([] { expect_cursor(17, 40); });
+  headless_check([] { expect_cursor(17, 42); });
   cr();  // "Speichern": Müller and MULLER are the same number
   std::string kept;  // the number left on row 3 after sorting; the later row is 4
   headless_check([&kept] {
@@ -310,8 +310,8 @@ TEST_F(Maintenance, RowMovementInTheTable) {
   headless_key(keys::page_up);
   headless_check([] {
     expect_cursor(4, 5);
-    EXPECT_EQ(screen_text(4), table_row(1, "A1", "x", "1.00", "1").substr(0, 4) + "·A1           ·" +
-                                  table_row(1, "A1", "x", "1.00", "1").substr(19));
+    EXPECT_EQ(screen_text(4), table_row(1, "A1", "x", "1.00", "1").substr(0, 3) + "·A1           ·" +
+                                  table_row(1, "A1", "x", "1.00", "1").substr(18));
   });
   headless_key(keys::esc);
   headless_keys({keys::esc, keys::cr});
@@ -344,7 +344,7 @@ TEST_F(Maintenance, EqualsSignOnlyWhereThereIsARowAbove) {
     EXPECT_EQ(headless_beeps(), beeps + 2);  // "=" not first: a character like any other
     EXPECT_EQ(headless_text(5, 19, 2), "a=");
   });
-  headless_key(keys::esc);
+  cr();
   headless_key(keys::esc);  // row 2 lacks its price: the row check
   headless_check([] { expect_message("Bitte VK-Preis eingeben"); });
   cr();
@@ -397,7 +397,8 @@ TEST_F(Maintenance, ChangeOfAnArticle) {
   cr(2);
   type_line("4711");
   headless_check([] {
-    EXPECT_EQ(screen_text(4), table_row(1, "4711", "Kölnisch Wasser"_cp, "12.95", "1"));
+    // The description being edited, between the field's markers.
+    EXPECT_EQ(screen_text(4), " 1  4711         ·Kölnisch Wasser     ·     12.95  1");
     expect_cursor(4, 19);
   });
   int beeps = 0;
@@ -409,7 +410,7 @@ TEST_F(Maintenance, ChangeOfAnArticle) {
   headless_check([&beeps] { EXPECT_EQ(headless_beeps(), beeps + 2); });
   retype("13,50");
   type_line("2");
-  headless_check([] { expect_cursor(8, 40); });
+  headless_check([] { expect_cursor(8, 42); });
   repeat();  // back to the description
   headless_check([] { expect_cursor(4, 19); });
   retype("Kölnisch Wasser 4711"_cp);
@@ -451,7 +452,7 @@ TEST_F(Maintenance, DeletionOfAnArticle) {
   choose('3');
   headless_key(keys::esc);
   headless_keys({keys::left, keys::left, keys::cr});
-  headless_check([] { expect_message("Es gab nichts zu löschen"); });
+  headless_check([] { expect_message("Es gab nichts zu löschen"_cp); });
   cr();
   leave_menu();
   run();
@@ -526,9 +527,9 @@ TEST_F(Maintenance, TheSaleSeesEveryChangeAtOnce) {
   }
   type_line("m2");
   headless_check([] { EXPECT_EQ(headless_text(5, 30, 5), "Müsli"); });
-  headless_keys({keys::esc, keys::esc});
-  headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});
+  headless_key(keys::esc);  // no quantity: the position check
+  answer_yes();
+  leave_sale();
   SaleTest::run();
   EXPECT_EQ(headless_keys_left(), 0u);
 }
