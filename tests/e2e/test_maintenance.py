@@ -12,46 +12,18 @@ import glob
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shop_flow import (check, choose_entry, leave_sale_and_rumo, make_demo_shop,  # noqa: E402
+                       type_and_wait, wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
-
-
-def make_shop(directory):
-    os.mkdir(os.path.join(directory, 'DATEN'))
-    with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
-        f.write(b'C:/\r\nC:/DATEN/\r\n')
-    subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
 
 
 def read(directory, name):
     with open(os.path.join(directory, 'DATEN', name), 'rb') as f:
         return f.read()
-
-
-def check(condition, message, t):
-    if not condition:
-        raise AssertionError(message + '\n' + t.screen())
-
-
-def wait_cursor(t, row, column, what):
-    t.wait_until(lambda s: t.cursor()[:2] == (row, column), what=what)
-
-
-def type_and_wait(t, text, keys, row, column, what):
-    if text:
-        t.send_text(text)
-    t.send(*keys)
-    wait_cursor(t, row, column, what)
-
-
-def choose_escape(t, row, column, selected_look):
-    t.send('Escape')
-    t.wait_until(lambda s: t.style_at(row, column) == selected_look, what='ESC entry selected')
-    t.send('Enter')
 
 
 def index_entries(index):
@@ -63,19 +35,14 @@ def index_entries(index):
 def main():
     shop = tempfile.mkdtemp(prefix='kasse-maintenance-')
     try:
-        make_shop(shop)
+        make_demo_shop(shop)
         old_index, old_data = read(shop, 'DATEN.SCH'), read(shop, 'DATEN.DAT')
         old_entries = index_entries(old_index)
         old_records = struct.unpack('<i', old_data[2:6])[0]
         with Tmux([bin_path('RUMO.EXE')], cwd=shop,
                   env={'DOSPRN': os.path.join(shop, 'PRN.OUT')}) as t:
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            t.send_text('3')
-            t.send('Enter')
-            t.wait_for('1  Artikel eingeben')
-            wait_cursor(t, 13, 11, 'the maintenance menu waiting')
-            t.send('Enter')
+            choose_entry(t, '3', 'Programmwahl', 15, 'the main menu waiting')
+            choose_entry(t, '1', '1  Artikel eingeben', 13, 'the maintenance menu waiting')
             t.wait_for('Artikel eingeben ═')
             wait_cursor(t, 4, 5, 'the article number of row 1')
             check(t.row(3).rstrip() == 'Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW',
@@ -113,12 +80,9 @@ def main():
             t.wait_for('4  Art-Nr ändern')
             wait_cursor(t, 13, 11, 'the maintenance menu again')
             t.send('Escape')  # leaves to the main menu
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu again')
 
             # The sale finds the new article at once.
-            t.send_text('1')
-            t.send('Enter')
+            choose_entry(t, '1', 'Programmwahl', 15, 'the main menu again')
             t.wait_for('Barverkauf (')
             wait_cursor(t, 4, 5, 'the first article number')
             type_and_wait(t, 'KAFFEE2', ['Enter'], 4, 19, 'the quantity of position 1')
@@ -144,14 +108,7 @@ def main():
             t.send('Enter')
             t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s,
                          what='the next sale')
-            t.send('Escape')
-            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            choose_escape(t, 13, 11, t.style_at(5, 11))  # "E  Ende"
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_sale_and_rumo(t)
 
         # The batch: records r + 1 (tee1, the larger key) and r + 2 (Kaffee2), both counted.
         entries = index_entries(read(shop, 'DATEN.SCH'))

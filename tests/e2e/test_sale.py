@@ -11,49 +11,15 @@ import glob
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shop_flow import (check, leave_sale_and_rumo, make_demo_shop, type_and_wait,  # noqa: E402
+                       wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
 
 SI, DC2, NL = b'\x0f', b'\x12', b'\r\n'
-
-
-def make_shop(directory):
-    os.mkdir(os.path.join(directory, 'DATEN'))
-    with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
-        f.write(b'C:/\r\nC:/DATEN/\r\n')
-    subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
-    for name in ('DATEN.SCH', 'DATEN.DAT'):
-        assert os.path.isfile(os.path.join(directory, 'DATEN', name)), name
-
-
-def check(condition, message, t):
-    if not condition:
-        raise AssertionError(message + '\n' + t.screen())
-
-
-def wait_cursor(t, row, column, what):
-    t.wait_until(lambda s: t.cursor()[:2] == (row, column), what=what)
-
-
-def type_and_wait(t, text, keys, row, column, what):
-    """Types text (may be empty) and presses keys in the field that waits, then waits until the
-    cursor stands at (row, column): the next field or choice is then waiting for its keys."""
-    if text:
-        t.send_text(text)
-    t.send(*keys)
-    wait_cursor(t, row, column, what)
-
-
-def choose_escape(t, row, column, selected_look):
-    """ESC in a menu or choice line, then CR once the ESC entry (at row, column) is selected:
-    an ESC followed at once by CR would read as one key sequence."""
-    t.send('Escape')
-    t.wait_until(lambda s: t.style_at(row, column) == selected_look, what='ESC entry selected')
-    t.send('Enter')
 
 
 def amount_row(label, amount):
@@ -123,7 +89,7 @@ def main():
     shop = tempfile.mkdtemp(prefix='kasse-sale-')
     printer = os.path.join(shop, 'PRN.OUT')
     try:
-        make_shop(shop)
+        make_demo_shop(shop)
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
             t.wait_for('Programmwahl')
             t.send('Enter')
@@ -175,14 +141,7 @@ def main():
                          what='the next sale')
             check(t.row(5).rstrip() == ' 2', 'the next sale is not empty', t)
 
-            t.send('Escape')
-            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            choose_escape(t, 13, 11, t.style_at(5, 11))  # "E  Ende"
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_sale_and_rumo(t)
 
         day_files = glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))
         assert len(day_files) == 1, day_files

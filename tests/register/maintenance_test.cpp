@@ -104,6 +104,15 @@ class Maintenance : public SaleTest {
     EXPECT_EQ(index_bytes(), index_file(sale_test_articles));
     EXPECT_EQ(data_bytes(), data_file(sale_test_articles));
   }
+  // From the confirmation of "Artikel eingeben": "Nicht speichern", ESC in the menu; then the
+  // whole run, which leaves the files as they were.
+  void run_without_saving() {
+    headless_keys({keys::esc, keys::cr});  // "Nicht speichern"
+    leave_menu();
+    run();
+    expect_left();
+    expect_unchanged();
+  }
 };
 
 void expect_menu(int selected) {
@@ -314,11 +323,7 @@ TEST_F(Maintenance, RowMovementInTheTable) {
                                   table_row(1, "A1", "x", "1.00", "1").substr(18));
   });
   headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});
-  leave_menu();
-  run();
-  expect_left();
-  expect_unchanged();
+  run_without_saving();
 }
 
 // In row 1 the price and the key refuse "="; the description "=" is that of the empty record
@@ -350,11 +355,7 @@ TEST_F(Maintenance, EqualsSignOnlyWhereThereIsARowAbove) {
   cr();
   answer_yes();
   headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});
-  leave_menu();
-  run();
-  expect_left();
-  expect_unchanged();
+  run_without_saving();
 }
 
 TEST_F(Maintenance, NothingToSaveAndRepeat) {
@@ -375,11 +376,7 @@ TEST_F(Maintenance, NothingToSaveAndRepeat) {
     expect_cursor(5, 5);
   });
   headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});  // "Nicht speichern"
-  leave_menu();
-  run();
-  expect_left();
-  expect_unchanged();
+  run_without_saving();
 }
 
 // ---- "Artikel ändern" ----
