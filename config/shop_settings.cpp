@@ -21,6 +21,30 @@ int coded_preset_count(const char* count_text) {
   return count > max_coded_presets ? max_coded_presets : count;
 }
 
+// A hand-edited or foreign file may hold values outside their ranges. They are taken as the
+// nearest valid values, so that no column overflows and every sale can be closed: quantity
+// decimals 0 to 3, a receipt format of at most 72 lines either way, and a sale sequence of ten
+// characters (a short line completed from the default) whose questions are "0" or "1", whose
+// receipt text is "0" to "5" (else "1") and whose closing choice is "1" to "3" (else "1",
+// "Drucken und speichern").
+void take_valid_values(ShopSettings& settings) {
+  if (settings.decimal_places < 0) settings.decimal_places = 0;
+  if (settings.decimal_places > max_quantity_decimals)
+    settings.decimal_places = max_quantity_decimals;
+  if (settings.receipt_format > max_receipt_lines) settings.receipt_format = max_receipt_lines;
+  if (settings.receipt_format < -max_receipt_lines) settings.receipt_format = -max_receipt_lines;
+  char* sequence = settings.sale_sequence;
+  for (int k = static_cast<int>(std::strlen(sequence)); k < sale_sequence_width; ++k)
+    sequence[k] = default_sale_sequence[k];
+  sequence[sale_sequence_width] = '\0';
+  for (int k : {sequence_ask_discount, sequence_ask_payment_kind, sequence_ask_amount_paid})
+    if (sequence[k] != '0') sequence[k] = '1';
+  if (sequence[sequence_receipt_text] < '0' || sequence[sequence_receipt_text] > '5')
+    sequence[sequence_receipt_text] = '1';
+  if (sequence[sequence_closing_choice] < '1' || sequence[sequence_closing_choice] > '3')
+    sequence[sequence_closing_choice] = '1';
+}
+
 void reset_preset_slots(ShopSettings& settings) {
   copy_cut(settings.presets[0].code, "2", sizeof settings.presets[0].code - 1);
   copy_cut(settings.presets[0].preset, "1", sizeof settings.presets[0].preset - 1);
@@ -105,6 +129,7 @@ int load_shop_settings() {
   }
   if (file.error()) return file_error(error_read, path);
   file.close();
+  take_valid_values(loaded);
   shop_settings = loaded;
   if (complete) return 0;
   reset_preset_slots(shop_settings);

@@ -17,6 +17,9 @@ inline constexpr int preset_count_width = 3;
 inline constexpr int preset_code_width = 3;
 inline constexpr int preset_width = 10;
 
+inline constexpr int max_quantity_decimals = 3;
+inline constexpr int max_receipt_lines = 72;   // of a fixed page, or blank lines after a receipt
+
 inline constexpr int address_line_count = 3;
 inline constexpr int receipt_text_count = 5;
 inline constexpr int text_buffer_size = 80;   // address lines and receipt texts
@@ -55,7 +58,9 @@ extern char default_sale_sequence[sale_sequence_width + 1];
 // 0; 14 with "Grund-Dateien fehlen. Bitte anlegen" (no file name); 12 when the file ends before
 // line 12; or the result of the repair save (a file that ends after line 11 or inside the
 // presets is rewritten in the full format with default presets). More than 2 coded presets in
-// a hand-edited file are read as 2; the lines beyond them are ignored.
+// a hand-edited file are read as 2; the lines beyond them are ignored. Values outside their
+// ranges are taken as the nearest valid ones (quantity decimals 0 to 3, a closing choice outside
+// 1 to 3 as 1, ...); the file itself is not changed for them.
 int load_shop_settings();
 // 0; 19 when the file cannot be opened for writing; 11 when writing or replacing fails. The
 // file is replaced as a whole: a failed save leaves the old BELVIN.SYS as it was.

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "register/business_date.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
@@ -201,13 +202,21 @@ CompletionEnd complete_sale(int n) {
   if (closing == closing_cancel) return CompletionEnd::leave;
 
   fill_receipt();
+  bool printed = true;
   if (closing == closing_print_and_save || closing == closing_print) {
     select_printer_output();
     print_receipt(completion.payment);
     select_screen_output(false);
+    printed = !printer_job_failed();
   }
-  if (closing == closing_print_and_save || closing == closing_save) {
-    if (!book()) return CompletionEnd::leave;
-  }
+  bool booked = false;
+  if (closing == closing_print_and_save || closing == closing_save) booked = book();
+  // A receipt that did not reach the printer is never lost without a word; a booked one can be
+  // printed again from the reports.
+  if (!printed)
+    show_message(booked ? "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
+                          "Werte ausgeben"_cp
+                        : "Bon nicht gedruckt (Drucker)");
+  if (closing != closing_print && !booked) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }

@@ -111,7 +111,7 @@ void delete_current_position() {
 // Copies the article that the search found into the position: description without trailing
 // blanks, price and VAT key. A record that cannot be read is reported and nothing is taken.
 void take_article(LineRecord& line) {
-  if (read_article(search_cursor.record_number, sale.article) != 0) {
+  if (read_found_article(search_cursor, sale.article) != 0) {
     show_message(message_buffer);
     return;
   }

@@ -189,8 +189,10 @@ void read_key() {
   if (help_shown) clear_rows(25, 25);
 }
 
+// Every key typed ahead goes, however many there are: a long paste or a held key must not answer
+// the question that follows.
 void flush_keyboard() {
-  for (int reads = 0; reads < 15 && keyboard_pending(); ++reads) console_read_raw();
+  while (keyboard_pending()) console_read_raw();
 }
 
 int poll_for_escape() {

@@ -62,6 +62,7 @@ void hide_cursor();
 
 // Keyboard.
 void read_key();
+// Discards all keys typed ahead (before every question).
 void flush_keyboard();
 int poll_for_escape();
 

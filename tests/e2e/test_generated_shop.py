@@ -3,13 +3,11 @@
 the shop's format, and RUMO's sale finds an article in the middle and the last one."""
 
 import os
-import shutil
 import struct
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shop_flow import (check, choose_entry, leave_sale_and_rumo, make_demo_shop,  # noqa: E402
+from test_sale import (check, choose_escape, demo_shop, leave_rumo, start_sale,  # noqa: E402
                        type_and_wait, wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
 
@@ -17,9 +15,7 @@ COUNT = 200000
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-generated-')
-    try:
-        make_demo_shop(shop, COUNT)
+    with demo_shop('kasse-generated-', COUNT) as (shop, _):
         with open(os.path.join(shop, 'DATEN', 'DATEN.SCH'), 'rb') as f:
             index = f.read()
         with open(os.path.join(shop, 'DATEN', 'DATEN.DAT'), 'rb') as f:
@@ -30,9 +26,7 @@ def main():
         assert data[68 * COUNT:68 * COUNT + 22] == b'Artikel 200000'.ljust(20) + b'\0\0'
 
         with Tmux([bin_path('RUMO.EXE')], cwd=shop) as t:
-            choose_entry(t, '1', 'Programmwahl', 15, 'the main menu waiting')
-            t.wait_for('Barverkauf (')
-            wait_cursor(t, 4, 5, 'the first article number')
+            start_sale(t)
             for row, number in ((4, '123456'), (5, '200000')):
                 type_and_wait(t, number, ['Enter'], row, 19, 'the quantity of %s' % number)
                 check('Artikel ' + number in t.row(row), 'row %d: %r' % (row, t.row(row)), t)
@@ -47,9 +41,10 @@ def main():
             t.wait_for('Schlüssel anzeigen  Ja  Nein')
             t.send('Enter')
             wait_cursor(t, 6, 5, 'the article number again')
-            leave_sale_and_rumo(t)
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
+            t.send('Escape')
+            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+            choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
+            leave_rumo(t, 5)
     print('1 passed, 0 failed')
 
 

@@ -10,13 +10,11 @@ waits in the field or choice that takes it."""
 
 import glob
 import os
-import shutil
 import struct
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shop_flow import (check, choose_entry, leave_sale_and_rumo, make_demo_shop,  # noqa: E402
+from test_sale import (check, choose_escape, demo_shop, leave_rumo, pay_cash,  # noqa: E402
                        type_and_wait, wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
 
@@ -26,6 +24,15 @@ def read(directory, name):
         return f.read()
 
 
+def choose_entry(t, key, text, cursor_row, what):
+    """The entry of a menu that waits with its cursor below its last entry (column 11), by its
+    key character, once the menu shows text."""
+    t.wait_for(text)
+    wait_cursor(t, cursor_row, 11, what)
+    t.send_text(key)
+    t.send('Enter')
+
+
 def index_entries(index):
     count = struct.unpack('<i', index[2:6])[0]
     return [(index[18 * s:18 * s + 13].decode('cp437').rstrip(),
@@ -33,14 +40,11 @@ def index_entries(index):
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-maintenance-')
-    try:
-        make_demo_shop(shop)
+    with demo_shop('kasse-maintenance-') as (shop, printer):
         old_index, old_data = read(shop, 'DATEN.SCH'), read(shop, 'DATEN.DAT')
         old_entries = index_entries(old_index)
         old_records = struct.unpack('<i', old_data[2:6])[0]
-        with Tmux([bin_path('RUMO.EXE')], cwd=shop,
-                  env={'DOSPRN': os.path.join(shop, 'PRN.OUT')}) as t:
+        with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
             choose_entry(t, '3', 'Programmwahl', 15, 'the main menu waiting')
             choose_entry(t, '1', '1  Artikel eingeben', 13, 'the maintenance menu waiting')
             t.wait_for('Artikel eingeben ═')
@@ -94,21 +98,14 @@ def main():
             line = '%2u  %-13s %-10s %-20s %10s %12s  %c' % (1, 'KAFFEE2', '3', 'Kaffee Bohne',
                                                            '4.20', '12.60', '2')
             check(t.row(4).rstrip() == line, 'row 4: %r' % t.row(4), t)
-            t.send('Escape')
-            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
-            t.send('Enter')
-            t.wait_for('Bezahlung:  Bar  Scheck')
-            t.send('Enter')
-            t.wait_for('Text:  1  2  3  4  5')
-            type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
-            t.send_text('20')
-            t.send('Enter')
-            t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
+            pay_cash(t, '20')
             t.send('Enter')
             t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s,
                          what='the next sale')
-            leave_sale_and_rumo(t)
+            t.send('Escape')
+            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+            choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
+            leave_rumo(t, 5)
 
         # The batch: records r + 1 (tee1, the larger key) and r + 2 (Kaffee2), both counted.
         entries = index_entries(read(shop, 'DATEN.SCH'))
@@ -130,8 +127,6 @@ def main():
         position = day[112:168]
         assert position[:8] == b'KAFFEE2\0' and position[14:27] == b'Kaffee Bohne\0', position
         assert struct.unpack('<iii', position[36:48]) == (420, 3, 1260), position[36:48]
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 

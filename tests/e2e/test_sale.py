@@ -7,19 +7,104 @@ speichern"; then the receipt in the printer file (DOSPRN) and the day file, byte
 Every question discards keys typed ahead of it, so each key is sent only once the program
 waits in the field or choice that takes it."""
 
+import contextlib
 import glob
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shop_flow import (check, leave_sale_and_rumo, make_demo_shop, type_and_wait,  # noqa: E402
-                       wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
 
 SI, DC2, NL = b'\x0f', b'\x12', b'\r\n'
+
+
+def make_shop(directory, articles=None):
+    """PARAM.SYS, the base files and the article files of the demo shop; with articles, that many
+    generated articles instead of the few demo ones."""
+    os.mkdir(os.path.join(directory, 'DATEN'))
+    with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
+        f.write(b'C:/\r\nC:/DATEN/\r\n')
+    command = [bin_path('demo-shop-files'), directory]
+    if articles is not None:
+        command.append(str(articles))
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    for name in ('DATEN.SCH', 'DATEN.DAT'):
+        assert os.path.isfile(os.path.join(directory, 'DATEN', name)), name
+
+
+def check(condition, message, t):
+    if not condition:
+        raise AssertionError(message + '\n' + t.screen())
+
+
+def wait_cursor(t, row, column, what):
+    t.wait_until(lambda s: t.cursor()[:2] == (row, column), what=what)
+
+
+def type_and_wait(t, text, keys, row, column, what):
+    """Types text (may be empty) and presses keys in the field that waits, then waits until the
+    cursor stands at (row, column): the next field or choice is then waiting for its keys."""
+    if text:
+        t.send_text(text)
+    t.send(*keys)
+    wait_cursor(t, row, column, what)
+
+
+@contextlib.contextmanager
+def demo_shop(prefix, articles=None):
+    """A demo shop in a directory of its own (with articles, that many generated articles), and
+    the file its printer writes to (DOSPRN); removed again afterwards."""
+    shop = tempfile.mkdtemp(prefix=prefix)
+    try:
+        make_shop(shop, articles)
+        yield shop, os.path.join(shop, 'PRN.OUT')
+    finally:
+        shutil.rmtree(shop, ignore_errors=True)
+
+
+def leave_rumo(t, selected_row):
+    """From RUMO's main menu, with the entry on selected_row selected, "E  Ende": RUMO ends."""
+    t.wait_for('Programmwahl')
+    wait_cursor(t, 15, 11, 'the main menu waiting')
+    choose_escape(t, 13, 11, t.style_at(selected_row, 11))  # "E  Ende"
+    status = t.wait_exit()
+    check(status == 0, 'exit status %s' % status, t)
+
+
+def start_sale(t):
+    """From RUMO's main menu as it starts, "Barverkauf" with the first article number waiting."""
+    t.wait_for('Programmwahl')
+    t.send('Enter')
+    t.wait_for('Barverkauf (')
+    wait_cursor(t, 4, 5, 'the first article number')
+
+
+def pay_cash(t, paid):
+    """From the empty article number after the positions of a sale: "Ok", no discount, cash,
+    text 1 and the amount paid, up to the closing choice."""
+    t.send('Escape')
+    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+    type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
+    t.send('Enter')
+    t.wait_for('Bezahlung:  Bar  Scheck')
+    t.send('Enter')
+    t.wait_for('Text:  1  2  3  4  5')
+    type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
+    t.send_text(paid)
+    t.send('Enter')
+    t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
+
+
+def choose_escape(t, row, column, selected_look):
+    """ESC in a menu or choice line, then CR once the ESC entry (at row, column) is selected:
+    an ESC followed at once by CR would read as one key sequence."""
+    t.send('Escape')
+    t.wait_until(lambda s: t.style_at(row, column) == selected_look, what='ESC entry selected')
+    t.send('Enter')
 
 
 def amount_row(label, amount):
@@ -86,15 +171,9 @@ def check_day_file(path):
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-sale-')
-    printer = os.path.join(shop, 'PRN.OUT')
-    try:
-        make_demo_shop(shop)
+    with demo_shop('kasse-sale-') as (shop, printer):
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
-            t.wait_for('Programmwahl')
-            t.send('Enter')
-            t.wait_for('Barverkauf (')
-            wait_cursor(t, 4, 5, 'the first article number')
+            start_sale(t)
             title = t.row(1)
             check(title.startswith(' ═') and 'Barverkauf (' in title, 'title %r' % title, t)
 
@@ -141,7 +220,10 @@ def main():
                          what='the next sale')
             check(t.row(5).rstrip() == ' 2', 'the next sale is not empty', t)
 
-            leave_sale_and_rumo(t)
+            t.send('Escape')
+            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+            choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
+            leave_rumo(t, 5)
 
         day_files = glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))
         assert len(day_files) == 1, day_files
@@ -152,8 +234,6 @@ def main():
             printed = f.read()
         expected = expected_receipt(date, time[:2] + b':' + time[2:])
         assert printed == expected, 'receipt:\n%r\nexpected:\n%r' % (printed, expected)
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 

@@ -208,6 +208,8 @@ TEST_F(Rumo, MenuFunctionsReturnToTheMenuOnTheirEntry) {
   headless_key(keys::esc);
   headless_check([] { expect_main_menu(3); });
   headless_keys({char_key('2'), keys::cr});
+  headless_check([] { EXPECT_EQ(headless_text(5, 11, 22), "1  Bon aus Tages-Datei"); });
+  headless_key(keys::esc);  // leaves the reports
   headless_check([] {
     expect_main_menu(2);
     EXPECT_EQ(main_menu_entry, 2);
