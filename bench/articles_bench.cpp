@@ -20,12 +20,14 @@
 // in one directory on the same file system and see the same operations in the same order. Each
 // figure is the median of several repetitions. One line per measurement:
 //   NAME.MODE ours=MICROSECONDS sqlite=MICROSECONDS ratio=OURS/SQLITE
+// and first the time of one wait for the device (sync_wait), before and after the measurements.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -393,6 +395,28 @@ class MedianReporter : public benchmark::BenchmarkReporter {
   }
 };
 
+// What one wait for the device costs on this machine: the median time of writing one byte of
+// a small file and syncing it. It varies from machine to machine and from hour to hour (a
+// virtual disk may answer within tens of microseconds or take milliseconds), and every synced
+// figure below is mostly a count of such waits.
+double sync_wait_micros(const std::string& directory) {
+  const std::string path = directory + "/sync-probe";
+  DosFile file;
+  if (!file.open_host(path, FileMode::create_binary) || !file.write("0123456789", 10) ||
+      !file.flush_to_device())
+    die("cannot write " + path);
+  std::vector<double> times;
+  for (int k = 0; k < 21; ++k) {
+    auto start = std::chrono::steady_clock::now();
+    if (!file.write_at(k % 10, "x", 1) || !file.flush_to_device()) die("cannot sync " + path);
+    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  file.close();
+  std::remove(path.c_str());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 std::vector<int> sizes_from_environment() {
   std::vector<int> sizes;
   const char* text = std::getenv("BENCH_SIZES");
@@ -484,7 +508,10 @@ int main(int argc, char** argv) {
     }
   }
   MedianReporter reporter;
+  const double wait_before = sync_wait_micros(temp);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double wait_after = sync_wait_micros(temp);
+  std::printf("sync_wait before=%.1f after=%.1f\n", wait_before, wait_after);
 
   std::vector<std::string> names = {"lookup_", "article_"};
   for (const auto& change : change_kinds) {
