@@ -109,7 +109,9 @@ void check(int rc, sqlite3* db, const char* what) {
     die(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+void exec(sqlite3* db, const char* sql) {
+  check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
 
 void prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement) {
   check(sqlite3_prepare_v2(db, sql, -1, statement, nullptr), db, sql);
@@ -128,27 +130,32 @@ void build(Stock& stock, std::mt19937_64& random) {
   std::vector<Number> numbers;
   numbers.reserve(static_cast<std::size_t>(stock.size) + 64L * runs);
   while (numbers.size() < static_cast<std::size_t>(stock.size)) {
-    while (numbers.size() < static_cast<std::size_t>(stock.size)) numbers.push_back(random_number(random));
+    while (numbers.size() < static_cast<std::size_t>(stock.size))
+      numbers.push_back(random_number(random));
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
   // Records entered in any order: the record of slot s.
   std::vector<std::int32_t> record_of(numbers.size());
-  for (std::size_t k = 0; k < record_of.size(); ++k) record_of[k] = static_cast<std::int32_t>(k + 1);
+  for (std::size_t k = 0; k < record_of.size(); ++k)
+    record_of[k] = static_cast<std::int32_t>(k + 1);
   std::shuffle(record_of.begin(), record_of.end(), random);
   std::vector<std::int32_t> slot_of(numbers.size() + 1);
-  for (std::size_t k = 0; k < record_of.size(); ++k) slot_of[record_of[k]] = static_cast<std::int32_t>(k + 1);
+  for (std::size_t k = 0; k < record_of.size(); ++k)
+    slot_of[record_of[k]] = static_cast<std::int32_t>(k + 1);
 
   auto entry = [&](std::int32_t slot, char* number, std::int32_t& record) {
     std::memcpy(number, numbers[slot - 1].data(), article_number_size);
     record = record_of[slot - 1];
   };
   auto article = [](std::int32_t record, ArticleRecord& part) {
-    std::snprintf(part.description, sizeof part.description, "%-20s", description_of(record).c_str());
+    std::snprintf(part.description, sizeof part.description, "%-20s",
+                  description_of(record).c_str());
     part.price = 100 + record % 5000;
     part.vat_key = '1';
   };
-  if (!write_article_stock(stock.index_path.c_str(), stock.data_path.c_str(), stock.size, entry, article))
+  if (!write_article_stock(stock.index_path.c_str(), stock.data_path.c_str(), stock.size, entry,
+                           article))
     die("cannot write the article files in " + stock.directory);
 
   std::remove(stock.database.c_str());
@@ -163,7 +170,8 @@ void build(Stock& stock, std::mt19937_64& random) {
   for (std::int32_t record = 1; record <= stock.size; ++record) {
     std::string description = description_of(record);
     sqlite3_bind_int(stock.insert, 1, record);
-    sqlite3_bind_text(stock.insert, 2, numbers[slot_of[record] - 1].data(), article_number_length, SQLITE_STATIC);
+    sqlite3_bind_text(stock.insert, 2, numbers[slot_of[record] - 1].data(), article_number_length,
+                      SQLITE_STATIC);
     sqlite3_bind_text(stock.insert, 3, description.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(stock.insert, 4, 100 + record % 5000);
     sqlite3_bind_text(stock.insert, 5, "1", 1, SQLITE_STATIC);
@@ -171,14 +179,17 @@ void build(Stock& stock, std::mt19937_64& random) {
   }
   exec(stock.db, "COMMIT");
   exec(stock.db, "CREATE UNIQUE INDEX articles_by_key ON articles (number_key)");
-  check(sqlite3_exec(stock.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), stock.db, "wal");
+  check(sqlite3_exec(stock.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), stock.db,
+        "wal");
   prepare(stock.db, "SELECT record FROM articles WHERE number_key = ?1", &stock.select_record);
   prepare(stock.db, "SELECT description, price, vat_key FROM articles WHERE number_key = ?1",
           &stock.select_article);
-  prepare(stock.db, "UPDATE articles SET description = ?2, price = ?3, vat_key = ?4 WHERE number_key = ?1",
+  prepare(stock.db,
+          "UPDATE articles SET description = ?2, price = ?3, vat_key = ?4 WHERE number_key = ?1",
           &stock.update);
   prepare(stock.db, "DELETE FROM articles WHERE number_key = ?1", &stock.erase);
-  prepare(stock.db, "UPDATE articles SET number = ?2, number_key = ?2 WHERE number_key = ?1", &stock.rename);
+  prepare(stock.db, "UPDATE articles SET number = ?2, number_key = ?2 WHERE number_key = ?1",
+          &stock.rename);
   stock.next_record = stock.size + 1;
 
   // The lookups: stored numbers in random order.
@@ -237,7 +248,8 @@ IndexCursor cursor_of(const Number& number) {
   return cursor;
 }
 
-bool lookup_ours(const Number& number, bool article, std::int32_t& record_number, ArticleRecord& record) {
+bool lookup_ours(const Number& number, bool article, std::int32_t& record_number,
+                 ArticleRecord& record) {
   IndexCursor cursor = cursor_of(number);
   if (find_article(cursor) != 0) return false;
   record_number = cursor.record_number;
@@ -306,13 +318,15 @@ void change_ours(Stock& stock, Change kind) {
     }
     case Change::change: {
       IndexCursor cursor = cursor_of(next_of(stock.work.changes, stock.next_change[who]));
-      if (find_article(cursor) != 0 || change_article(cursor.record_number, "Geaendert", 777, '2') != 0)
+      if (find_article(cursor) != 0 ||
+          change_article(cursor.record_number, "Geaendert", 777, '2') != 0)
         die(message_buffer);
       return;
     }
     case Change::remove_front: {
       IndexCursor cursor = cursor_of(next_of(stock.work.fronts, stock.next_front[who]));
-      if (find_article(cursor) != 0 || cursor.slot != 1 || delete_article(cursor) != 0) die(message_buffer);
+      if (find_article(cursor) != 0 || cursor.slot != 1 || delete_article(cursor) != 0)
+        die(message_buffer);
       return;
     }
     case Change::renumber: {
@@ -362,7 +376,8 @@ void change_sqlite(Stock& stock, Change kind) {
     case Change::renumber: {
       const auto& rename = next_of(stock.work.renames, stock.next_rename[who]);
       sqlite3_bind_text(stock.rename, 1, rename.first.data(), article_number_length, SQLITE_STATIC);
-      sqlite3_bind_text(stock.rename, 2, rename.second.data(), article_number_length, SQLITE_STATIC);
+      sqlite3_bind_text(stock.rename, 2, rename.second.data(), article_number_length,
+                        SQLITE_STATIC);
       step(db, stock.rename, "renumber");
       return;
     }
@@ -409,7 +424,9 @@ double sync_wait_micros(const std::string& directory) {
   for (int k = 0; k < 21; ++k) {
     auto start = std::chrono::steady_clock::now();
     if (!file.write_at(k % 10, "x", 1) || !file.flush_to_device()) die("cannot sync " + path);
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   file.close();
   std::remove(path.c_str());
@@ -424,7 +441,8 @@ std::vector<int> sizes_from_environment() {
   while (*text) {
     char* end = nullptr;
     long size = std::strtol(text, &end, 10);
-    if (end == text || size < 100 || size > 50000000) die("BENCH_SIZES: sizes from 100 to 50000000");
+    if (end == text || size < 100 || size > 50000000)
+      die("BENCH_SIZES: sizes from 100 to 50000000");
     sizes.push_back(static_cast<int>(size));
     text = *end == ',' ? end + 1 : end;
     if (*end && *end != ',') die("BENCH_SIZES: sizes separated by commas");
@@ -458,7 +476,8 @@ int main(int argc, char** argv) {
     auto stock = std::make_unique<Stock>();
     stock->size = size;
     stock->directory = temp + "/N" + std::to_string(size);
-    if (!std::filesystem::create_directory(stock->directory)) die("cannot make " + stock->directory);
+    if (!std::filesystem::create_directory(stock->directory))
+      die("cannot make " + stock->directory);
     if (chdir(stock->directory.c_str()) != 0) die("cannot enter " + stock->directory);
     stock->database = stock->directory + "/articles.db";
     std::fprintf(stderr, "building %d articles\n", size);
@@ -496,8 +515,10 @@ int main(int argc, char** argv) {
     for (bool synced : {true, false}) {
       for (const auto& change : change_kinds) {
         for (bool ours : {true, false}) {
-          std::string name = change.name + n + (synced ? ".synced" : ".unsynced") + (ours ? ".ours" : ".sqlite");
-          benchmark::RegisterBenchmark(name.c_str(), change_benchmark, stock, ours, change.kind, synced)
+          std::string name =
+              change.name + n + (synced ? ".synced" : ".unsynced") + (ours ? ".ours" : ".sqlite");
+          benchmark::RegisterBenchmark(name.c_str(), change_benchmark, stock, ours, change.kind,
+                                       synced)
               ->Unit(benchmark::kMicrosecond)
               ->UseRealTime()
               ->Iterations(runs.iterations)
@@ -529,13 +550,13 @@ int main(int argc, char** argv) {
       auto ours = reporter.micros.find(name + ".ours");
       auto sqlite = reporter.micros.find(name + ".sqlite");
       if (ours == reporter.micros.end() || sqlite == reporter.micros.end()) continue;
-      std::printf("%s ours=%.1f sqlite=%.1f ratio=%.2f\n", name.c_str(), ours->second, sqlite->second,
-                  ours->second / sqlite->second);
+      std::printf("%s ours=%.1f sqlite=%.1f ratio=%.2f\n", name.c_str(), ours->second,
+                  sqlite->second, ours->second / sqlite->second);
     }
   }
   for (const auto& stock : stocks) {
-    for (sqlite3_stmt* statement : {stock->select_record, stock->select_article, stock->insert, stock->update,
-                                    stock->erase, stock->rename})
+    for (sqlite3_stmt* statement : {stock->select_record, stock->select_article, stock->insert,
+                                    stock->update, stock->erase, stock->rename})
       sqlite3_finalize(statement);
     sqlite3_close(stock->db);
   }

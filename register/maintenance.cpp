@@ -6,9 +6,9 @@
 #include "articles/article_files.h"
 #include "articles/article_input.h"
 #include "config/path_settings.h"
+#include "daybook/line_table.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "daybook/line_table.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -55,30 +55,30 @@ constexpr int last_row = last_line;      // rows 1 to 50
 
 // The steps of an entry.
 enum class Step {
-  search,       // the article number of row 1 (entries 2 to 4)
-  number,       // the article number of the current row (entry 1)
+  search,  // the article number of row 1 (entries 2 to 4)
+  number,  // the article number of the current row (entry 1)
   description,
   price,
   vat_key,
-  check,        // the row check
-  navigate,     // to the next row by the key that ended the last input (entry 1)
-  new_number,   // "Neue Art-Nr:" (entry 4)
+  check,       // the row check
+  navigate,    // to the next row by the key that ended the last input (entry 1)
+  new_number,  // "Neue Art-Nr:" (entry 4)
   confirm,
-  menu,         // back to the menu, nothing changed
-  changed,      // a change is stored: the files are opened again
-  leave,        // back to the main menu
+  menu,     // back to the menu, nothing changed
+  changed,  // a change is stored: the files are opened again
+  leave,    // back to the main menu
 };
 
 struct Maintenance {
   int entry;
-  int menu_choice;     // remembered while the maintenance runs
+  int menu_choice;  // remembered while the maintenance runs
   int confirm_row;
-  int row;             // screen row of the current row
-  int highest;         // the highest row visited in entry 1
-  int field_char;      // the key that ended the last input of the row
+  int row;         // screen row of the current row
+  int highest;     // the highest row visited in entry 1
+  int field_char;  // the key that ended the last input of the row
   int field_scan;
-  bool loaded;         // entries 2 to 4: an article was found
-  IndexCursor found;   // its entry, as the first search gave it
+  bool loaded;        // entries 2 to 4: an article was found
+  IndexCursor found;  // its entry, as the first search gave it
   ArticleRecord article;
 };
 Maintenance state;
@@ -260,8 +260,9 @@ std::int32_t typed_price(const char* text) { return parse_fixed(text, 2); }
 char typed_vat_key(const char* text) { return text[0]; }  // an empty text gives no key
 
 Step enter_price() {
-  return enter_row_number(price_field, format_fixed(current_line().price, 2, 0), field_decimal_comma,
-                          price_low, price_high, &LineRecord::price, typed_price, Step::vat_key);
+  return enter_row_number(price_field, format_fixed(current_line().price, 2, 0),
+                          field_decimal_comma, price_low, price_high, &LineRecord::price,
+                          typed_price, Step::vat_key);
 }
 
 Step enter_vat_key() {
@@ -293,7 +294,8 @@ Step check_row() {
     }
     if (missing) {
       show_message(join_texts("Bitte ", missing, " eingeben"));
-      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes) return correct;
+      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes)
+        return correct;
       shared_field.row = state.row;
       delete_position(position_window.current, style_articles);
       return in_table() ? Step::number : Step::search;
@@ -389,7 +391,8 @@ Step store_article() {
     return Step::menu;
   }
   if (state.entry == entry_renumber)
-    return renumber_article(state.found, row.article_number) != 0 ? show_file_error() : Step::changed;
+    return renumber_article(state.found, row.article_number) != 0 ? show_file_error()
+                                                                  : Step::changed;
   if (row.article_number[0] == ' ') {
     show_message(text_nothing_saved);
     return Step::menu;
