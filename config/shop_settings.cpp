@@ -14,13 +14,6 @@ char default_sale_sequence[sale_sequence_width + 1] = "1111100000";
 
 namespace {
 
-// The number of coded presets that the preset slots hold for the count text of slot 0.
-int coded_preset_count(const char* count_text) {
-  int count = parse_setting_number(count_text);
-  if (count < 0) return 0;
-  return count > max_coded_presets ? max_coded_presets : count;
-}
-
 // A hand-edited or foreign file may hold values outside their ranges. They are taken as the
 // nearest valid values, so that no column overflows and every sale can be closed: quantity
 // decimals 0 to 3, a receipt format of at most 72 lines either way, and a sale sequence of ten
@@ -78,6 +71,19 @@ void shop_settings_path(char* path, std::size_t size) {
 }
 
 }  // namespace
+
+bool sale_sequence_asks(int position) { return shop_settings.sale_sequence[position] != '0'; }
+
+int sale_sequence_entry(int position, int highest, int fallback) {
+  int digit = shop_settings.sale_sequence[position] - '0';
+  return digit >= 1 && digit <= highest ? digit : fallback;
+}
+
+int coded_preset_count(const char* count_text) {
+  int count = parse_setting_number(count_text);
+  if (count < 0) return 0;
+  return count > max_coded_presets ? max_coded_presets : count;
+}
 
 void reset_presets() { reset_preset_slots(shop_settings); }
 

@@ -35,6 +35,12 @@ inline constexpr int sequence_receipt_text = 2;   // '0' no question, '1'..'5' p
 inline constexpr int sequence_ask_amount_paid = 3;
 inline constexpr int sequence_closing_choice = 4; // '1' print and save, '2' print, '3' save
 
+// How the sale reads a position of the in-memory sale-sequence settings: its question is asked
+// unless the position holds "0"; its digit as an entry 1 to `highest`, or `fallback` for any other
+// character.
+bool sale_sequence_asks(int position);
+int sale_sequence_entry(int position, int highest, int fallback);
+
 struct PresetSlot {
   char code[preset_code_width + 1];   // upper case
   char preset[preset_width + 1];
@@ -69,6 +75,9 @@ int save_shop_settings();
 // same moment); 19 when it cannot be created; 11 when writing fails. Sets the in-memory
 // ShopSettings to the create values with the given quantity decimals.
 int create_shop_settings(int decimal_places);
+
+// The number of coded presets that the preset slots hold for the count text of slot 0: 0 to 2.
+int coded_preset_count(const char* count_text);
 
 // Sets the presets as create and repair do: slot 0 "2" and "1", slots 1 and 2 empty.
 void reset_presets();

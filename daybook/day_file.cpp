@@ -81,6 +81,14 @@ void decode_position(const unsigned char* in, LineRecord& line) {
 
 long slot_offset(long slot) { return slot * day_record_length; }
 
+// Slots in use that all stand in a file of `size` bytes, and no more receipts than slots.
+bool counts_fit_file(const DayFileHeader& header, long size) {
+  if (header.slot_count < 0 || header.receipt_count < 0 ||
+      header.receipt_count > header.slot_count)
+    return false;
+  return header.slot_count == 0 || slot_offset(header.slot_count + 1L) <= size;
+}
+
 }  // namespace
 
 void day_file_name(const char* short_form) {
@@ -118,6 +126,12 @@ int open_day_file(int mode) {
     day_file.file.close();
     return fail(error_record_length);
   }
+  // Counts that do not describe the file would send a booking far behind its end and a report
+  // past it: such a header is not read as a day file.
+  if (!counts_fit_file(day_file.header, day_file.file.opened_size())) {
+    day_file.file.close();
+    return fail(error_read);
+  }
   return 0;
 }
 
@@ -146,7 +160,9 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   error_number = 0;
   int n = header.position_count;
   DayFileHeader& counts = day_file.header;
+  // The counts grow in 64 bits, so that a full file is refused instead of counted negative.
   if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 ||
+      static_cast<std::int64_t>(counts.slot_count) + n + 1 > INT32_MAX ||
       counts.receipt_count == INT16_MAX)
     return fail(error_write);
 

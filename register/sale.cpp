@@ -6,7 +6,6 @@
 #include "articles/article_files.h"
 #include "articles/article_input.h"
 #include "config/configuration.h"
-#include "config/setting_line.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "register/business_date.h"
@@ -382,8 +381,7 @@ const char* quantity_preset(const char* article_number) {
   copy_cut(upper, article_number, sizeof upper - 1);
   upper_string(upper);
   if (upper[0] != 0) {
-    int coded = parse_setting_number(shop_settings.presets[0].code);
-    if (coded > max_coded_presets) coded = max_coded_presets;
+    int coded = coded_preset_count(shop_settings.presets[0].code);
     for (int i = 1; i <= coded; ++i) {
       const PresetSlot& slot = shop_settings.presets[i];
       std::size_t length = std::strlen(slot.code);

@@ -212,6 +212,11 @@ void copy_cut(char* target, const char* source, int width) {
   target[k] = 0;
 }
 
+void replace_char(char* text, char from, char to) {
+  for (; *text; ++text)
+    if (*text == from) *text = to;
+}
+
 int trimmed_length(const char* text) {
   int length = text_length(text);
   while (length > 0 && text[length - 1] == ' ') --length;

@@ -271,6 +271,17 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
       {"header cut short", day_header(0, 0, 0, 0, 0).substr(0, 27), error_read,
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
       {"empty file", "", error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      // Counts that do not describe the file.
+      {"slot count beyond the end", day_header(5, 1, 0, 0, 0) + zeros(28) + zeros(4 * 56),
+       error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"slot count near the 32-bit limit", day_header(0x7FFFFFFE, 1, 0, 0, 0) + zeros(84),
+       error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"negative slot count", day_header(-2, 0, 0, 0, 0), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"negative receipt count", day_header(0, -1, 0, 0, 0), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"more receipts than slots", day_header(1, 2, 0, 0, 0) + zeros(84), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,7 +297,7 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
 }
 
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
-  write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28));
+  write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28) + zeros(12 * 56));
   ASSERT_EQ(open_day_file(1), 0) << message_buffer;
   EXPECT_EQ(day_file.header.record_length, 56);
   EXPECT_EQ(day_file.header.slot_count, 12);
@@ -405,8 +416,13 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file(c.content);
+    // The opening refuses a header whose slots are not all in the file; here the file is cut
+    // back to the case's bytes after it was opened whole, as a file can change while it is open.
+    long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
+    std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
+    write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
     ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
     EXPECT_EQ(read_receipt(c.slot), error_read);
     EXPECT_EQ(error_number, error_read);
@@ -414,6 +430,19 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     EXPECT_EQ(line_table[50].price, 0x55555555);
     close_day_file();
   }
+}
+
+TEST_F(DayFileTest, BookingRefusesACountBeyondTheSlotCountsRange) {
+  open_for_sale();
+  // A header in memory whose next receipt would carry the slot count past 32 bits: nothing is
+  // written, the counts stay as they are.
+  day_file.header.slot_count = INT32_MAX - 3;
+  DayFileHeader before = day_file.header;
+  fill_first_receipt();
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_TRUE(same_header(day_file.header, before));
+  EXPECT_EQ(dos_file_size(day_file.path), 28);
 }
 
 TEST_F(DayFileTest, BookedReceiptsReadBackAsBooked) {

@@ -200,7 +200,8 @@ TEST_F(DayTotalsTest, DayFileShorterThanItsHeaderSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    open_day(file.substr(0, c.size));
+    open_day(file);
+    write_host_file(data("T_050391.DAT"), file.substr(0, c.size));  // cut in place while open
     DayTotals totals;
     EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
     EXPECT_EQ(error_number, 12);

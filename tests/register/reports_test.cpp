@@ -342,7 +342,9 @@ TEST_F(ReportTest, ReceiptNumberOfAFileWithoutReceiptsOrWithMany) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.receipts);
     headless_start();
-    write_day(fixture_day_header(0, c.receipts, 0, 0, 0));
+    // Receipts without positions: one slot each.
+    write_day(fixture_day_header(c.receipts, c.receipts, 0, 0, 0) +
+              std::string(56 * c.receipts, '\0'));
     choose(1);
     headless_check([&c] {
       EXPECT_EQ(screen_text(5), c.row);
@@ -401,9 +403,11 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
   for (int report : {1, 2}) {
     SCOPED_TRACE(report);
     headless_start();
-    write_day(file.substr(0, file.size() - 56));  // the last receipt's position is missing
+    write_day(file);
     choose(report);
     if (report == 1) type_line("5");
+    // Another program cuts the open file: the last receipt's position is missing.
+    headless_check([this, &file] { write_day(file.substr(0, file.size() - 56)); });
     to_printer(false);
     headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
     cr();
