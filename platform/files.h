@@ -33,6 +33,7 @@ enum class FileMode {
   create_binary,    // create or truncate, binary, read and write
   create_new_binary,  // create; fails when the file exists (exclusive, also against a race)
   create_new_text,    // the same in text mode
+  reuse_binary,       // binary, read and write; created when missing, never truncated
 };
 
 // One open DOS file. Closes itself when it goes out of scope; close() reports the close error.
@@ -58,6 +59,8 @@ class DosFile {
   bool write(const void* bytes, std::size_t count);
   bool write_at(long offset, const void* bytes, std::size_t count);
   bool seek(long offset);
+  // Cuts or extends (with zeros) the file to `length` bytes.
+  bool truncate(long length);
   long size();
   // The size the file had when it was opened, without asking the system again.
   long opened_size() const { return opened_size_; }
@@ -69,13 +72,16 @@ class DosFile {
   bool write_text(const char* text);
   bool error() const { return error_; }
 
-  // Data written so far reaches the device (fsync).
+  // Data written so far reaches the device, with what is needed to read it back (fdatasync).
   bool flush_to_device();
   // An exclusive lock on the whole file, held until the file is closed; every program of the
   // suite that writes the file takes it, so that two writers never interleave. Without `wait`
   // false at once when another open file holds it; with `wait` blocks until it is free.
   bool lock_exclusive(bool wait);
   void unlock();
+  // Starts writing the given bytes to the device without waiting, so that a later
+  // flush_to_device has less to wait for. Nothing is promised by it.
+  void start_writeback(long offset, long length);
   // Closes; false when a write that was buffered or the close itself failed.
   bool close();
 
@@ -94,9 +100,15 @@ class DosFile {
   bool writing_ = false;
 };
 
-// Replaces a file as a whole: the new content goes to a temporary file in the same directory,
+// Replaces a file as a whole: the new content goes to a file of its own in the same directory,
 // which reaches the device and is then renamed over the old one. Until commit() the old file
-// stays as it was; an uncommitted replacement removes its temporary file.
+// stays as it was, so that an interruption at any point leaves either the old or the new file.
+//
+// begin() writes a temporary file, which an uncommitted replacement removes again. begin_in_spare()
+// is for a large file that is replaced often: the content goes into the file's spare, a hidden
+// file beside it (".NAME.spare") that is written over in place, so that its blocks need not be
+// found anew each time, and commit() exchanges the two names: the spare then holds the old
+// content, for the next replacement. Nothing in the spare is ever read back.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -105,16 +117,29 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   bool begin(const char* dos_path, bool text);
+  // The spare, opened for writing and cut or extended to `length` bytes: every byte of the new
+  // content is to be written with write_at.
+  bool begin_in_spare(const char* dos_path, long length);
   DosFile& file() { return file_; }
-  // Flush, fsync, close, rename, fsync the directory. False when any step fails (the old file is
-  // then untouched).
+  // Flush, fsync, close, rename (exchange with a spare), fsync the directory. False when any
+  // step fails; when the rename failed, the old file is untouched.
   bool commit();
 
  private:
   DosFile file_;
   std::string target_;
   std::string temporary_;
+  bool spare_ = false;
 };
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
 bool dos_sync_directory_of(const char* dos_path);
+
+// Every write, truncation, sync and rename of a file is counted here. The counting is a seam for
+// tests: after fail_file_change(k) the k-th of them from then on fails (EIO), as on a failing
+// device or a full disk; k = 0 turns that off. fail_file_change starts the count anew.
+void fail_file_change(long k);
+long file_changes_counted();  // since the last fail_file_change
+
+// For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
+void set_file_syncs(bool on);
