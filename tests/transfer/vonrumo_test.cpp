@@ -4,6 +4,7 @@
 #include "transfer/vonrumo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
 #include "transfer/batch.h"
+#include "transfer/day_transfer.h"
 
 namespace {
 
@@ -268,4 +270,47 @@ TEST_F(Vonrumo, ExportAsksBeforeItReplacesAFile) {
   run_vonrumo();
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_EQ(read_host_file(root + "/DATEN/E_050391.CSV").substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(Vonrumo, TotalsOnThePrinter) {
+  std::string printer = root + "/PRN.OUT";
+  ::setenv("DOSPRN", printer.c_str(), 1);
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  // "Auswerten": the range of today, all shops, "Drucker", "Bis Blattende" Nein, "Ja".
+  headless_keys({char_key('2'), keys::cr, keys::cr, keys::cr, keys::cr, keys::right, keys::cr,
+                 keys::cr, keys::cr});
+  headless_keys({keys::esc, keys::cr});
+  run_vonrumo();
+  ::unsetenv("DOSPRN");
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string printed = host_file_exists(printer) ? read_host_file(printer) : "";
+  EXPECT_EQ(printed.substr(0, 55), "  Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34\r\n")
+      << escaped(printed);
+  EXPECT_NE(printed.find("  Summe (14% MwSt)                  12.95         1.59        11.36\r\n"),
+            std::string::npos)
+      << escaped(printed);
+}
+
+// VONRUMO.EXE /A and /P in the process: the summary on standard output, a failure with its
+// reason on standard error and exit status 2, a repeat that completes, and the check after it.
+TEST_F(Vonrumo, BatchTransferAndCheck) {
+  transfer_fault = [](TransferStep step) { return step == TransferStep::journal_commit; };
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_batch_transfer(), exit_failed);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  transfer_fault = nullptr;
+  EXPECT_EQ(out, "VONRUMO: 0 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n");
+  EXPECT_EQ(err, "VONRUMO: T_050391.DAT: Übertragung in das Journal fehlgeschlagen\n");
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_batch_transfer(), exit_done);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "VONRUMO: 1 Tages-Datei(en), 2 Bons mit 3 Positionen übertragen\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_batch_check(), exit_done);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n"
+            "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
 }
