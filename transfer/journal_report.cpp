@@ -1,7 +1,6 @@
 #include "transfer/journal_report.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "platform/cp437.h"
 
@@ -57,18 +56,15 @@ bool range_report(const JournalTotals& journal, const VatTable& current_rates,
     report.totals.discount[k] = static_cast<std::int32_t>(r.discount);
     report.totals.discount_vat[k] = static_cast<std::int32_t>(r.discount_vat);
   }
-  if (!fits(journal.cash) || !fits(journal.cheque) ||
-      journal.receipts > std::numeric_limits<std::int16_t>::max() ||
-      journal.receipts + journal.positions > std::numeric_limits<std::int32_t>::max()) {
+  if (!fits(journal.cash) || !fits(journal.cheque)) {
     reason = "Ergebnis wird zu groß/klein"_cp;
     return false;
   }
   // The journal keeps the money per payment kind as totals and shares together.
   report.totals.cash_gross = static_cast<std::int32_t>(journal.cash);
   report.totals.cheque_gross = static_cast<std::int32_t>(journal.cheque);
-  report.counts.record_length = day_record_length;
-  report.counts.receipt_count = static_cast<std::int16_t>(journal.receipts);
-  report.counts.slot_count = static_cast<std::int32_t>(journal.receipts + journal.positions);
-  report.counts.booked_count = static_cast<std::int32_t>(journal.positions);
+  report.counts.receipts = static_cast<long>(journal.receipts);
+  report.counts.positions = static_cast<long>(journal.positions);
+  report.counts.booked = static_cast<long>(journal.positions);
   return true;
 }

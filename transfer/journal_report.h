@@ -4,17 +4,17 @@
 #pragma once
 
 #include "config/vat_table.h"
-#include "daybook/day_file.h"
 #include "daybook/day_totals.h"
+#include "daybook/totals_layout.h"
 #include "journal/journal.h"
 
 struct RangeReport {
   DayTotals totals;
   VatTable rates;
-  DayFileHeader counts;  // receipts and positions; every position of the journal is booked
+  TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
 // False when the range holds more distinct rates than there are VAT keys, or a sum that the
-// report's 32-bit amounts cannot carry (reason in `reason`, CP437).
+// report's 32-bit amounts cannot carry (reason in `reason`, CP437). The counts are not bounded.
 bool range_report(const JournalTotals& journal_totals, const VatTable& current_rates,
                   RangeReport& report, const char*& reason);

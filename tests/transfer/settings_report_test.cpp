@@ -78,9 +78,16 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   EXPECT_EQ(report.rates.rates[1], 1400);
   EXPECT_EQ(report.totals.cash_gross, 400);
   EXPECT_EQ(report.totals.cheque_gross, 134);
-  EXPECT_EQ(report.counts.receipt_count, 3);
-  EXPECT_EQ(report.counts.slot_count - report.counts.receipt_count, 4);
-  EXPECT_EQ(report.counts.booked_count, 4);
+  EXPECT_EQ(report.counts.receipts, 3);
+  EXPECT_EQ(report.counts.positions, 4);
+  EXPECT_EQ(report.counts.booked, 4);
+
+  // A year of a busy shop counts beyond a day file's 16-bit receipt count.
+  totals.receipts = 40000;
+  totals.positions = 250000;
+  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  EXPECT_EQ(report.counts.receipts, 40000);
+  EXPECT_EQ(report.counts.booked, 250000);
 
   // Eleven rates do not fit on ten keys; a sum beyond the report's limit is refused too.
   totals.rates.clear();
