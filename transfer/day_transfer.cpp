@@ -1,6 +1,7 @@
 #include "transfer/day_transfer.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstring>
 
@@ -78,11 +79,69 @@ void fill_receipt(const DayImage& image, std::size_t r, const ReceiptHeader& hea
   copy_cut(receipt.transferred_at, stamp, journal_stamp_size - 1);
 }
 
+// The receipts of a day file that the journal holds, by their slot, with their positions.
+struct StoredReceipt {
+  JournalReceipt receipt;
+  std::vector<JournalPosition> positions;
+};
+using StoredReceipts = std::map<std::int32_t, StoredReceipt>;
+
+int read_stored_receipts(Journal& journal, const DayImage& image, StoredReceipts& stored) {
+  stored.clear();
+  JournalRange range{transfer_settings.shop, image.date, image.date};
+  return journal_positions(
+      journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
+        bool ours = std::strcmp(receipt.day_file, image.name) == 0;
+        if (receipt.kind == journal_kind_transfer && ours) {
+          StoredReceipt& entry = stored[receipt.slot];
+          entry.receipt = receipt;
+          entry.positions.push_back(position);
+        }
+        return true;
+      });
+}
+
+bool same_position(const JournalPosition& a, const JournalPosition& b) {
+  return std::strcmp(a.article_number, b.article_number) == 0 &&
+         std::strcmp(a.description, b.description) == 0 && a.price == b.price &&
+         a.quantity == b.quantity && a.total == b.total && a.discount_share == b.discount_share &&
+         a.vat_key == b.vat_key;
+}
+
+// Whether the journal's receipt is the receipt at index r of the image: the same header fields,
+// and each stored position one of the receipt's (the journal holds those that were open then).
+bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r) {
+  ReceiptHeader header;
+  image_receipt(image, r, header);
+  const JournalReceipt& s = stored.receipt;
+  if (s.receipt_number != static_cast<std::int32_t>(r + 1) ||
+      std::strncmp(s.time, header.time, journal_time_size - 1) != 0 ||
+      s.payment_kind != header.payment_kind || s.text_number != header.text_number ||
+      s.sum != header.sum || s.discount != header.discount ||
+      stored.positions.size() > static_cast<std::size_t>(header.position_count))
+    return false;
+  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  for (const JournalPosition& kept : stored.positions) {
+    bool found = false;
+    for (int i = 1; i <= header.position_count && !found; ++i) {
+      if (used[static_cast<std::size_t>(i - 1)]) continue;
+      LineRecord line;
+      image_position(image, image.receipt_slots[r] + i, line);
+      JournalPosition position;
+      fill_position(line, position);
+      if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 // One file's transfer: the open, locked day file and its image.
 struct FileTransfer {
   Journal& journal;
   DosFile& file;
   DayImage& image;
+  const StoredReceipts& stored;
   const char* stamp;
   TransferCounts& counts;
   const TransferObserver& observe;
@@ -115,11 +174,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   long receipts = 0, positions = 0, found_receipts = 0;
   for (std::size_t r : open) {
     long slot = image.receipt_slots[r];
-    bool found = false;
-    if (journal_has_receipt(t.journal, transfer_settings.shop, name,
-                            static_cast<std::int32_t>(slot), found) != journal_ok)
-      return journal_failed(t.journal, t.message, t.message_size, name);
-    if (found) {
+    if (t.stored.count(static_cast<std::int32_t>(slot)) != 0) {
       ++found_receipts;
       continue;
     }
@@ -230,7 +285,23 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   }
   char stamp[journal_stamp_size];
   transfer_stamp(stamp);
-  FileTransfer t{journal, file, image, stamp, counts, observe, message, message_size};
+  // What the journal holds of this day file already: those receipts only get their markers. A
+  // receipt there that is not the one in the file means a day file made anew under the name of
+  // one transferred before; its receipts would meet the others' keys, so it is refused.
+  StoredReceipts stored;
+  if (read_stored_receipts(journal, image, stored) != journal_ok)
+    return journal_failed(journal, message, message_size, image.name);
+  for (std::size_t r = 0; r < image.receipt_slots.size(); ++r) {
+    auto found = stored.find(image.receipt_slots[r]);
+    if (found == stored.end() || is_stored_receipt(found->second, image, r)) continue;
+    ++counts.refused;
+    std::snprintf(message, static_cast<std::size_t>(message_size),
+                  "%s: Bon %ld passt nicht zum Journal (Tages-Datei nach der Übertragung neu "
+                  "angelegt?)"_cp,
+                  image.name, static_cast<long>(r + 1));
+    return transfer_refused;
+  }
+  FileTransfer t{journal, file, image, stored, stamp, counts, observe, message, message_size};
   std::size_t receipts = image.receipt_slots.size();
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);

@@ -267,6 +267,34 @@ TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
   EXPECT_EQ(escaped(read_day()), escaped(fixture_day_file(all_marked(), 6)));
 }
 
+// RUMO deleted the day file after its transfer and a sale of the same day made it anew: its
+// receipts stand in the slots of the transferred ones, which the journal holds. The new file is
+// refused, not marked as if it had gone over; a copy of the transferred file is not.
+TEST_P(DayTransfer, DayFileMadeAnewUnderATransferredNameIsRefused) {
+  Journal journal;
+  open(journal);
+  std::string first = fixture_day_file({{"0930", 1, 0, {scent, bread}}});
+  write_day(first);
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  std::string again = fixture_day_file({{"1400", 1, 0, {bread}}, {"1500", 2, 0, {cereal}}});
+  write_day(again);
+  TransferRun refused = transfer_one(journal);
+  EXPECT_EQ(refused.result, transfer_refused);
+  EXPECT_EQ(refused.message,
+            "T_050391.DAT: Bon 1 passt nicht zum Journal (Tages-Datei nach der Übertragung neu "
+            "angelegt?)"_cp);
+  EXPECT_EQ(escaped(read_day()), escaped(again));
+  EXPECT_EQ(day_totals(journal).receipts, 1);
+
+  // The transferred file brought back as it was before its markers: only the markers are set.
+  write_day(first);
+  TransferRun restored = transfer_one(journal);
+  EXPECT_EQ(restored.result, transfer_ok) << restored.message;
+  EXPECT_EQ(restored.counts.marked_only, 1);
+  EXPECT_EQ(restored.counts.receipts, 0);
+  EXPECT_EQ(day_totals(journal).receipts, 1);
+}
+
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   write_day(fixture_day_file(partly_marked(), 3), "T_050391.DAT");
   write_day(fixture_day_file({{"0800", 1, 0, {bread}}}), "T_060391.DAT");
