@@ -45,19 +45,16 @@ void transfer_stamp(char* out) {
 }
 
 void fill_position(const LineRecord& line, JournalPosition& out) {
-  out = JournalPosition{};
-  copy_cut(out.article_number, line.article_number, journal_article_size - 1);
-  copy_cut(out.description, line.description, journal_description_size - 1);
-  out.price = line.price;
-  out.quantity = line.quantity;
-  out.total = line.total;
-  out.discount_share = line.discount_share;
-  out.vat_key = line.vat_key;
   // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
   int k = totals_key_index(line.vat_key);
-  out.vat_rate = k == 0 ? 0 : vat_table.rates[k];
-  out.vat = k == 0 ? 0 : vat_contained(line.total, out.vat_rate);
-  out.discount_vat = k == 0 ? 0 : vat_contained(line.discount_share, out.vat_rate);
+  std::int16_t rate = k == 0 ? 0 : vat_table.rates[k];
+  out = JournalPosition{.article_number = {}, .description = {}, .price = line.price,
+                        .quantity = line.quantity, .total = line.total,
+                        .discount_share = line.discount_share, .vat_key = line.vat_key,
+                        .vat_rate = rate, .vat = k == 0 ? 0 : vat_contained(line.total, rate),
+                        .discount_vat = k == 0 ? 0 : vat_contained(line.discount_share, rate)};
+  copy_cut(out.article_number, line.article_number, journal_article_size - 1);
+  copy_cut(out.description, line.description, journal_description_size - 1);
 }
 
 // The receipt at index r of the image (its header read), as the journal takes it.
