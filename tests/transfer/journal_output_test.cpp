@@ -122,12 +122,12 @@ TEST_P(JournalOutput, CsvBytes) {
   EXPECT_EQ(rows, 2);
   std::string want =
       "\xEF\xBB\xBF"
-      "Filiale;Datum;Tages-Datei;Bon;Zeit;Zahlart;Position;Artikelnummer;Bezeichnung;Preis;"
-      "Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto\r\n"
-      "0;05.03.1991;T_050391.DAT;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;0,1;"
-      "12,95;0,00;1;14,00;1,59;11,36\r\n"
-      "0;05.03.1991;T_050391.DAT;2;10:15;Scheck;1;\"\";\"Tee \"\"Assam\"\"; lose\";4,50;2,5;"
-      "11,25;-0,56;2;7,00;0,74;10,51\r\n";
+      "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
+      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto\r\n"
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;"
+      "0,1;12,95;0,00;1;14,00;1,59;11,36\r\n"
+      "0;05.03.1991;T_050391.DAT;1;2;10:15;Scheck;1;\"\";\"Tee \"\"Assam\"\"; lose\";4,50;"
+      "2,5;11,25;-0,56;2;7,00;0,74;10,51\r\n";
   EXPECT_EQ(escaped(read_host_file(data("E_050391.CSV"))), escaped(want));
   char name[export_file_name_size];
   export_file_name({2024, 12, 1}, name);
