@@ -79,7 +79,8 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
   JournalRange range{transfer_settings.shop, image.date, image.date};
   int result = journal_positions(
       journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
-        if (receipt.kind == journal_kind_transfer && std::strcmp(receipt.day_file, image.name) == 0) {
+        if (receipt.kind == journal_kind_transfer &&
+            std::strcmp(receipt.day_file, image.name) == 0) {
           StoredReceipt& entry = generations[receipt.generation][receipt.slot];
           entry.receipt = receipt;
           entry.positions.push_back(position);

@@ -17,8 +17,8 @@ TAMPERING = [
                  'DELETE FROM journal_receipt WHERE sequence_number = 1'],
      'Satz 1 fehlt'),
     ('inserted', ['INSERT INTO journal_receipt SELECT shop, 3, row_kind, business_date, day_file,'
-                  ' generation, 99, receipt_number, sale_time, payment_kind, text_number, receipt_sum,'
-                  ' discount, quantity_decimals, position_count, transferred_at, previous_hash,'
+                  ' generation, 99, receipt_number, sale_time, payment_kind, text_number,'
+                  ' receipt_sum, discount, quantity_decimals, position_count, transferred_at, previous_hash,'
                   ' row_hash FROM journal_receipt WHERE sequence_number = 2'],
      ': eingefügt'),
 ]

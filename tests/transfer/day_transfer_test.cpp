@@ -286,7 +286,8 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
       EXPECT_EQ(held_receipts(journal, day), held(static_cast<long>(c.journal)));
       std::string after = read_day(name);
       long markers = 0;
-      for (long r = 0; r < n; ++r) markers += after[static_cast<std::size_t>((2 * r + 2) * 56 + 54)];
+      for (long r = 0; r < n; ++r)
+        markers += after[static_cast<std::size_t>((2 * r + 2) * 56 + 54)];
       EXPECT_EQ(markers, c.markers_set);
       EXPECT_LE(markers, c.journal);
       EXPECT_EQ(after.substr(24, 4), le32(c.count));
@@ -350,9 +351,10 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
   ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
   EXPECT_EQ(repeat.counts.receipts + repeat.counts.marked_only, 0);
   EXPECT_EQ(escaped(read_day()), escaped(again_done));
-  std::string grown = fixture_day_file(
-      {{"1400", 1, 0, {marked(bread)}}, {"1500", 2, -19, {marked(cereal)}}, {"1600", 1, 0, {scent}}},
-      2);
+  std::string grown = fixture_day_file({{"1400", 1, 0, {marked(bread)}},
+                                        {"1500", 2, -19, {marked(cereal)}},
+                                        {"1600", 1, 0, {scent}}},
+                                       2);
   write_day(grown);
   TransferRun more = transfer_one(journal);
   ASSERT_EQ(more.result, transfer_ok) << more.message;
