@@ -88,11 +88,11 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
         return true;
       });
   if (result != journal_ok) return result;
-  // The latest generation first: a file that grew on is the one transferred last.
+  // The latest generation first; an earlier one is the file only when a copy of that file was
+  // brought back.
   for (auto held = generations.rbegin(); held != generations.rend(); ++held)
     if (file_is_generation(held->second, image)) {
       generation.number = held->first;
-      generation.in_journal = true;
       generation.stored = std::move(held->second);
       return journal_ok;
     }

@@ -30,8 +30,7 @@ using StoredReceipts = std::map<std::int32_t, StoredReceipt>;  // by slot
 
 struct DayGeneration {
   std::int32_t number = 0;  // the file's generation, 1 or more
-  bool in_journal = false;  // the journal holds receipts of it already
-  StoredReceipts stored;    // those receipts, by slot
+  StoredReceipts stored;    // what the journal holds of it already, by slot (none for a new one)
 };
 
 // The generation of the day file of `image` among the receipts of the shop of the transfer
