@@ -29,7 +29,7 @@ void put_text(std::string& out, const char (&text)[N]) {
 
 bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions, int count,
                   unsigned char hash[journal_hash_size]) {
-  std::string bytes = "journal receipt 1";
+  std::string bytes = "journal receipt 2";
   bytes.append(reinterpret_cast<const char*>(receipt.previous_hash), journal_hash_size);
   put_integer(bytes, receipt.shop);
   put_integer(bytes, receipt.kind);
@@ -37,6 +37,7 @@ bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* position
   put_integer(bytes, receipt.business_date.month);
   put_integer(bytes, receipt.business_date.day);
   put_text(bytes, receipt.day_file);
+  put_integer(bytes, receipt.generation);
   put_integer(bytes, receipt.slot);
   put_integer(bytes, receipt.receipt_number);
   put_text(bytes, receipt.time);

@@ -26,6 +26,21 @@ int end_transaction(Journal& journal) {
   return journal_ok;
 }
 
+// Whether the journal's receipt table is there without the generation of the day file, as an
+// earlier layout had it. Its rows are not taken over into this one: the journal only grows.
+bool earlier_layout(SqlConnection& c, bool& earlier) {
+  std::int64_t columns = 0, generation = 0;
+  bool readable = false;
+  SqlRowVisitor counts = [&](const SqlRow& row) {
+    readable = row.integer(0, columns) && row.integer(1, generation);
+    return false;
+  };
+  if (!c.run(statement_layout, journal_layout_sql(c.dialect()), nullptr, 0, &counts))
+    return false;
+  earlier = readable && columns > 0 && generation == 0;
+  return true;
+}
+
 }  // namespace
 
 Journal::Journal() = default;
@@ -91,9 +106,17 @@ int journal_create_schema(Journal& journal) {
   SqlConnection& c = *journal.connection;
   if (!c.begin()) return journal_database_failure(journal);
   // Two shops starting at once on a new server create the tables one after the other.
-  bool ok = (c.dialect() != SqlDialect::postgres ||
-             c.execute("SELECT pg_advisory_xact_lock(1246973516)")) &&
-            c.execute(journal_tables_sql) && c.execute(journal_guards_sql(c.dialect()));
+  bool ok = c.dialect() != SqlDialect::postgres ||
+            c.execute("SELECT pg_advisory_xact_lock(1246973516)");
+  bool earlier = false;
+  if (ok) ok = earlier_layout(c, earlier);
+  if (ok && earlier) {
+    c.rollback();
+    return journal_fail(journal, journal_error_version,
+                        "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei):"
+                        " nicht verwendbar, ein neues Journal anlegen"_cp);
+  }
+  ok = ok && c.execute(journal_tables_sql) && c.execute(journal_guards_sql(c.dialect()));
   if (ok && c.commit()) return journal_succeed(journal);
   int result = journal_database_failure(journal);
   c.rollback();

@@ -36,7 +36,9 @@ inline constexpr const char* journal_file_name = "JOURNAL.DB";
 // A range or a chain over every shop instead of one.
 inline constexpr std::int32_t journal_all_shops = -1;
 
-// Row kinds. A receipt of a day file is unique per (shop, day file, slot) among the transfers.
+// Row kinds. A receipt of a day file is unique per (shop, day file, generation, slot) among the
+// transfers: a day file deleted after its transfer and made anew under the same name (the same
+// business date) is a new generation of it, whose receipts stand in the slots of the others.
 inline constexpr std::int16_t journal_kind_transfer = 0;
 inline constexpr std::int16_t journal_kind_correction = 1;  // kept free for later corrections
 
@@ -50,6 +52,7 @@ inline constexpr int journal_error_record = 5;    // a record the journal does n
 inline constexpr int journal_error_state = 6;     // not open, or begin/commit out of turn
 inline constexpr int journal_error_damaged = 7;   // a stored row cannot be read as written (the
                                                   // shop's last one: it cannot be chained to)
+inline constexpr int journal_error_version = 8;   // a journal of an earlier layout, not used
 
 struct JournalDate {
   std::int16_t year;   // 1980 .. 2079 from a day file name
@@ -61,6 +64,8 @@ struct JournalReceipt {
   std::int32_t shop;                      // shop number, 0 or more
   JournalDate business_date;              // from the day file name
   char day_file[journal_day_file_size];   // "T_DDMMYY.DAT"
+  std::int32_t generation;                // 1 for the day file's first making, 2 for the file
+                                          // made anew after it was deleted, ...
   std::int32_t slot;                      // slot of the receipt header in the day file
   std::int32_t receipt_number;            // 1 for the first receipt of the day file
   char time[journal_time_size];           // "hhmm" as booked
@@ -187,7 +192,9 @@ int journal_open_configured(Journal& journal, const char* sqlite_dos_path);
 // Rolls back an open transaction and closes.
 void journal_close(Journal& journal);
 
-// Creates the tables, indexes and append-only guards that are missing; keeps what is there.
+// Creates the tables, indexes and append-only guards that are missing; keeps what is there. A
+// journal of an earlier layout (its receipts without the generation of their day file) is
+// refused with journal_error_version and left as it is.
 int journal_create_schema(Journal& journal);
 
 // One transaction for many appends (a day file, or a number of its receipts): much faster than
@@ -202,12 +209,12 @@ int journal_rollback(Journal& journal);
 
 // Whether the transfer of that receipt is in the journal.
 int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
-                        std::int32_t slot, bool& found);
+                        std::int32_t generation, std::int32_t slot, bool& found);
 // Appends the receipt and its receipt.position_count positions at the end of the shop's chain and
-// fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file, slot)
-// is there already. Outside a transaction it runs in its own; inside the caller's, a failure
-// takes back what this append wrote and leaves the transaction open as it was before, so that
-// the caller may go on (after journal_error_exists, say) or roll back.
+// fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file,
+// generation, slot) is there already. Outside a transaction it runs in its own; inside the
+// caller's, a failure takes back what this append wrote and leaves the transaction open as it
+// was before, so that the caller may go on (after journal_error_exists, say) or roll back.
 int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
 
 int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);

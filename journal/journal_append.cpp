@@ -90,7 +90,8 @@ int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition*
     if (journal.connection->failure() != SqlFailure::duplicate)
       return journal_database_failure(journal);
     char text[120];
-    std::snprintf(text, sizeof text, "Bon schon im Journal: %s, Platz %ld"_cp, receipt.day_file,
+    std::snprintf(text, sizeof text, "Bon schon im Journal: %s, Generation %ld, Platz %ld"_cp,
+                  receipt.day_file, static_cast<long>(receipt.generation),
                   static_cast<long>(receipt.slot));
     return journal_fail(journal, journal_error_exists, text);
   }
@@ -107,7 +108,7 @@ int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition*
 }  // namespace
 
 int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
-                        std::int32_t slot, bool& found) {
+                        std::int32_t generation, std::int32_t slot, bool& found) {
   found = false;
   if (!journal.connection)
     return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
@@ -116,6 +117,7 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
   SqlValueList list;
   list.add(shop);
   list.add_cp437(name);
+  list.add(generation);
   list.add(slot);
   SqlRowVisitor any = [&](const SqlRow&) {
     found = true;

@@ -85,6 +85,8 @@ bool journal_receipt_valid(const JournalReceipt& receipt, const JournalPosition*
   else if (named.year != receipt.business_date.year || named.month != receipt.business_date.month ||
            named.day != receipt.business_date.day)
     reason = "Datum und Tages-Datei verschieden"_cp;
+  else if (receipt.generation < 1)
+    reason = "Generation der Tages-Datei"_cp;
   else if (!terminated(receipt.time) || !terminated(receipt.transferred_at))
     reason = "Text zu lang"_cp;
   else if (receipt.slot < 1)
@@ -110,6 +112,7 @@ void add_receipt_values(SqlValueList& list, const JournalReceipt& r) {
   list.add(r.kind);
   list.add_text(journal_iso_date(r.business_date));
   list.add_cp437(r.day_file);
+  list.add(r.generation);
   list.add(r.slot);
   list.add(r.receipt_number);
   list.add_cp437(r.time);
@@ -149,18 +152,19 @@ bool read_receipt_columns(const SqlRow& row, JournalReceipt& r) {
   ok &= read_integer(row, 2, r.kind);
   ok &= read_date(row, 3, r.business_date);
   ok &= read_text(row, 4, r.day_file);
-  ok &= read_integer(row, 5, r.slot);
-  ok &= read_integer(row, 6, r.receipt_number);
-  ok &= read_text(row, 7, r.time);
-  ok &= read_integer(row, 8, r.payment_kind);
-  ok &= read_integer(row, 9, r.text_number);
-  ok &= read_integer(row, 10, r.sum);
-  ok &= read_integer(row, 11, r.discount);
-  ok &= read_integer(row, 12, r.quantity_decimals);
-  ok &= read_integer(row, 13, r.position_count);
-  ok &= read_text(row, 14, r.transferred_at);
-  ok &= read_hash(row, 15, r.previous_hash);
-  ok &= read_hash(row, 16, r.hash);
+  ok &= read_integer(row, 5, r.generation);
+  ok &= read_integer(row, 6, r.slot);
+  ok &= read_integer(row, 7, r.receipt_number);
+  ok &= read_text(row, 8, r.time);
+  ok &= read_integer(row, 9, r.payment_kind);
+  ok &= read_integer(row, 10, r.text_number);
+  ok &= read_integer(row, 11, r.sum);
+  ok &= read_integer(row, 12, r.discount);
+  ok &= read_integer(row, 13, r.quantity_decimals);
+  ok &= read_integer(row, 14, r.position_count);
+  ok &= read_text(row, 15, r.transferred_at);
+  ok &= read_hash(row, 16, r.previous_hash);
+  ok &= read_hash(row, 17, r.hash);
   return ok;
 }
 

@@ -10,6 +10,7 @@ CREATE TABLE IF NOT EXISTS journal_receipt (
   row_kind          SMALLINT NOT NULL,
   business_date     TEXT     NOT NULL,
   day_file          TEXT     NOT NULL,
+  generation        INTEGER  NOT NULL,
   slot              INTEGER  NOT NULL,
   receipt_number    INTEGER  NOT NULL,
   sale_time         TEXT     NOT NULL,
@@ -25,7 +26,7 @@ CREATE TABLE IF NOT EXISTS journal_receipt (
   PRIMARY KEY (shop, sequence_number)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS journal_receipt_transfer
-  ON journal_receipt (shop, day_file, slot) WHERE row_kind = 0;
+  ON journal_receipt (shop, day_file, generation, slot) WHERE row_kind = 0;
 CREATE INDEX IF NOT EXISTS journal_receipt_date ON journal_receipt (business_date, shop);
 CREATE TABLE IF NOT EXISTS journal_position (
   shop              INTEGER  NOT NULL,
@@ -75,7 +76,7 @@ CREATE OR REPLACE TRIGGER journal_position_append_only
 namespace {
 
 const std::string receipt_columns =
-    "r.shop, r.sequence_number, r.row_kind, r.business_date, r.day_file, r.slot, "
+    "r.shop, r.sequence_number, r.row_kind, r.business_date, r.day_file, r.generation, r.slot, "
     "r.receipt_number, r.sale_time, r.payment_kind, r.text_number, r.receipt_sum, r.discount, "
     "r.quantity_decimals, r.position_count, r.transferred_at, r.previous_hash, r.row_hash";
 const std::string position_columns =
@@ -121,8 +122,11 @@ std::string positions_insert(int n) {
 std::string statement_text(int statement) {
   switch (statement) {
     case statement_has_receipt:
-      return "SELECT 1 FROM journal_receipt"
-             " WHERE shop = $1 AND day_file = $2 AND slot = $3 AND row_kind = 0";
+      return "SELECT 1 FROM journal_receipt WHERE shop = $1 AND day_file = $2"
+             " AND generation = $3 AND slot = $4 AND row_kind = 0";
+    case statement_layout:
+      // Answered by journal_layout_sql, which knows the dialect.
+      return "";
     case statement_last_row:
       return "SELECT sequence_number, row_hash FROM journal_receipt WHERE shop = $1"
              " ORDER BY sequence_number DESC LIMIT 1";
@@ -169,6 +173,15 @@ struct StatementTexts {
 };
 
 }  // namespace
+
+const char* journal_layout_sql(SqlDialect dialect) {
+  if (dialect == SqlDialect::sqlite)
+    return "SELECT COUNT(*), COUNT(CASE WHEN name = 'generation' THEN 1 END)"
+           " FROM pragma_table_info('journal_receipt')";
+  return "SELECT COUNT(*), COUNT(CASE WHEN column_name = 'generation' THEN 1 END)"
+         " FROM information_schema.columns"
+         " WHERE table_schema = current_schema() AND table_name = 'journal_receipt'";
+}
 
 const char* journal_statement_sql(int statement) {
   static const StatementTexts texts;

@@ -12,7 +12,8 @@ const char* journal_guards_sql(SqlDialect dialect);
 
 // Statement numbers for SqlConnection::run, and their texts.
 enum JournalStatement {
-  statement_has_receipt,     // $1 shop, $2 day file, $3 slot
+  statement_has_receipt,     // $1 shop, $2 day file, $3 generation, $4 slot
+  statement_layout,          // the receipt table's columns, and of them "generation"
   statement_last_row,        // $1 shop -> sequence, hash
   statement_lock_shop,       // PostgreSQL: $1 shop; held until the transaction ends
   statement_savepoint,       // one append inside a longer transaction
@@ -30,8 +31,11 @@ enum JournalStatement {
   statement_count = statement_insert_positions + journal_max_positions,
 };
 const char* journal_statement_sql(int statement);
+// The text of statement_layout: the number of columns of journal_receipt (0 when there is no
+// such table) and how many of them are named "generation".
+const char* journal_layout_sql(SqlDialect dialect);
 
 // The columns of the rows that statement_positions and statement_chain give: the receipt's
 // first, then the position's from position_number on.
-inline constexpr int receipt_column_count = 17;
+inline constexpr int receipt_column_count = 18;
 inline constexpr int position_column_count = 11;

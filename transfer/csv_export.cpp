@@ -43,8 +43,8 @@ void export_file_name(const JournalDate& from, char name[export_file_name_size])
 
 std::string csv_head_line() {
   return cp437_to_utf8(
-      "Filiale;Datum;Tages-Datei;Bon;Zeit;Zahlart;Position;Artikelnummer;Bezeichnung;Preis;"
-      "Menge;Betrag;Rabattanteil;MwSt-Schlüssel;MwSt-Satz;MwSt;Netto\r\n"_cp);
+      "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
+      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schlüssel;MwSt-Satz;MwSt;Netto\r\n"_cp);
 }
 
 std::string csv_position_line(const JournalReceipt& receipt, const JournalPosition& position,
@@ -56,6 +56,7 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
                 receipt.business_date.month % 100, receipt.business_date.year % 10000);
   add_field(line, text);
   add_field(line, receipt.day_file);
+  add_number(line, receipt.generation);
   add_number(line, receipt.receipt_number);
   std::snprintf(text, sizeof text, "%.2s:%.2s", receipt.time, receipt.time + 2);
   add_field(line, text);

@@ -1,19 +1,17 @@
 #include "transfer/day_transfer.h"
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
 #include <cstring>
 
 #include "config/path_settings.h"
 #include "config/shop_settings.h"
-#include "config/vat_table.h"
-#include "daybook/day_totals.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "toolkit/screen.h"
+#include "transfer/day_generation.h"
 #include "transfer/day_image.h"
 #include "transfer/transfer_settings.h"
 
@@ -44,26 +42,14 @@ void transfer_stamp(char* out) {
                 part(time.minute, 100), part(time.second, 100));
 }
 
-void fill_position(const LineRecord& line, JournalPosition& out) {
-  // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
-  int k = totals_key_index(line.vat_key);
-  std::int16_t rate = k == 0 ? 0 : vat_table.rates[k];
-  out = JournalPosition{.article_number = {}, .description = {}, .price = line.price,
-                        .quantity = line.quantity, .total = line.total,
-                        .discount_share = line.discount_share, .vat_key = line.vat_key,
-                        .vat_rate = rate, .vat = k == 0 ? 0 : vat_contained(line.total, rate),
-                        .discount_vat = k == 0 ? 0 : vat_contained(line.discount_share, rate)};
-  copy_cut(out.article_number, line.article_number, journal_article_size - 1);
-  copy_cut(out.description, line.description, journal_description_size - 1);
-}
-
 // The receipt at index r of the image (its header read), as the journal takes it.
-void fill_receipt(const DayImage& image, std::size_t r, const ReceiptHeader& header,
-                  const char* stamp, JournalReceipt& receipt) {
+void fill_receipt(const DayImage& image, std::int32_t generation, std::size_t r,
+                  const ReceiptHeader& header, const char* stamp, JournalReceipt& receipt) {
   receipt = JournalReceipt{};
   receipt.shop = transfer_settings.shop;
   receipt.business_date = image.date;
   copy_cut(receipt.day_file, image.name, journal_day_file_size - 1);
+  receipt.generation = generation;
   receipt.slot = image.receipt_slots[r];
   receipt.receipt_number = static_cast<std::int32_t>(r + 1);
   copy_cut(receipt.time, header.time, journal_time_size - 1);
@@ -76,69 +62,12 @@ void fill_receipt(const DayImage& image, std::size_t r, const ReceiptHeader& hea
   copy_cut(receipt.transferred_at, stamp, journal_stamp_size - 1);
 }
 
-// The receipts of a day file that the journal holds, by their slot, with their positions.
-struct StoredReceipt {
-  JournalReceipt receipt;
-  std::vector<JournalPosition> positions;
-};
-using StoredReceipts = std::map<std::int32_t, StoredReceipt>;
-
-int read_stored_receipts(Journal& journal, const DayImage& image, StoredReceipts& stored) {
-  stored.clear();
-  JournalRange range{transfer_settings.shop, image.date, image.date};
-  return journal_positions(
-      journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
-        bool ours = std::strcmp(receipt.day_file, image.name) == 0;
-        if (receipt.kind == journal_kind_transfer && ours) {
-          StoredReceipt& entry = stored[receipt.slot];
-          entry.receipt = receipt;
-          entry.positions.push_back(position);
-        }
-        return true;
-      });
-}
-
-bool same_position(const JournalPosition& a, const JournalPosition& b) {
-  return std::strcmp(a.article_number, b.article_number) == 0 &&
-         std::strcmp(a.description, b.description) == 0 && a.price == b.price &&
-         a.quantity == b.quantity && a.total == b.total && a.discount_share == b.discount_share &&
-         a.vat_key == b.vat_key;
-}
-
-// Whether the journal's receipt is the receipt at index r of the image: the same header fields,
-// and each stored position one of the receipt's (the journal holds those that were open then).
-bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r) {
-  ReceiptHeader header;
-  image_receipt(image, r, header);
-  const JournalReceipt& s = stored.receipt;
-  if (s.receipt_number != static_cast<std::int32_t>(r + 1) ||
-      std::strncmp(s.time, header.time, journal_time_size - 1) != 0 ||
-      s.payment_kind != header.payment_kind || s.text_number != header.text_number ||
-      s.sum != header.sum || s.discount != header.discount ||
-      stored.positions.size() > static_cast<std::size_t>(header.position_count))
-    return false;
-  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
-  for (const JournalPosition& kept : stored.positions) {
-    bool found = false;
-    for (int i = 1; i <= header.position_count && !found; ++i) {
-      if (used[static_cast<std::size_t>(i - 1)]) continue;
-      LineRecord line;
-      image_position(image, image.receipt_slots[r] + i, line);
-      JournalPosition position;
-      fill_position(line, position);
-      if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
-    }
-    if (!found) return false;
-  }
-  return true;
-}
-
 // One file's transfer: the open, locked day file and its image.
 struct FileTransfer {
   Journal& journal;
   DosFile& file;
   DayImage& image;
-  const StoredReceipts& stored;
+  const DayGeneration& generation;
   const char* stamp;
   TransferCounts& counts;
   const TransferObserver& observe;
@@ -171,21 +100,21 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   long receipts = 0, positions = 0, found_receipts = 0;
   for (std::size_t r : open) {
     long slot = image.receipt_slots[r];
-    if (t.stored.count(static_cast<std::int32_t>(slot)) != 0) {
+    if (t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0) {
       ++found_receipts;
       continue;
     }
     ReceiptHeader header;
     image_receipt(image, r, header);
     JournalReceipt receipt;
-    fill_receipt(image, r, header, t.stamp, receipt);
+    fill_receipt(image, t.generation.number, r, header, t.stamp, receipt);
     JournalPosition lines[max_receipt_positions];
     int n = 0;
     for (int i = 1; i <= header.position_count; ++i) {
       if (image_marker(image, slot + i) != 0) continue;  // booked before
       LineRecord line;
       image_position(image, slot + i, line);
-      fill_position(line, lines[n++]);
+      journal_position_of(line, lines[n++]);
     }
     receipt.position_count = static_cast<std::int16_t>(n);
     if (step_fails(TransferStep::journal_append) ||
@@ -282,23 +211,13 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   }
   char stamp[journal_stamp_size];
   transfer_stamp(stamp);
-  // What the journal holds of this day file already: those receipts only get their markers. A
-  // receipt there that is not the one in the file means a day file made anew under the name of
-  // one transferred before; its receipts would meet the others' keys, so it is refused.
-  StoredReceipts stored;
-  if (read_stored_receipts(journal, image, stored) != journal_ok)
+  // Which generation of its name the file is, and what the journal holds of it already: those
+  // receipts only get their markers. A day file made anew after its deletion is the next one.
+  DayGeneration generation;
+  if (step_fails(TransferStep::journal_read) ||
+      find_day_generation(journal, image, generation) != journal_ok)
     return journal_failed(journal, message, message_size, image.name);
-  for (std::size_t r = 0; r < image.receipt_slots.size(); ++r) {
-    auto found = stored.find(image.receipt_slots[r]);
-    if (found == stored.end() || is_stored_receipt(found->second, image, r)) continue;
-    ++counts.refused;
-    std::snprintf(message, static_cast<std::size_t>(message_size),
-                  "%s: Bon %ld passt nicht zum Journal (Tages-Datei nach der Übertragung neu "
-                  "angelegt?)"_cp,
-                  image.name, static_cast<long>(r + 1));
-    return transfer_refused;
-  }
-  FileTransfer t{journal, file, image, stored, stamp, counts, observe, message, message_size};
+  FileTransfer t{journal, file, image, generation, stamp, counts, observe, message, message_size};
   std::size_t receipts = image.receipt_slots.size();
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);

@@ -3,11 +3,13 @@
 // file's booked count covers it.
 //
 // The order makes a transfer cut off anywhere safe: the journal commits a batch of receipts
-// first (each unique per shop, day file and slot); only then are the batch's markers written and
-// synced, and after them the booked count. A repeated transfer finds the receipts the journal
-// holds already and only sets their markers. The day file is locked for the whole transfer, so
-// that RUMO's booking waits for it. A day file that is not one of this format, is truncated or
-// disagrees with itself is refused and left untouched.
+// first (each unique per shop, day file, generation and slot); only then are the batch's markers
+// written and synced, and after them the booked count. A repeated transfer finds the receipts the
+// journal holds already and only sets their markers. A day file made anew under the name of one
+// transferred before (deleted in RUMO, then a sale on the same business date) goes over as the
+// next generation of that name (transfer/day_generation.h). The day file is locked for the
+// whole transfer, so that RUMO's booking waits for it. A day file that is not one of this format,
+// is truncated or disagrees with itself is refused and left untouched.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,7 @@ inline constexpr int transfer_batch_receipts = 500;
 // The places where a write or a commit can fail, each offered to the test seam below before it
 // is done.
 enum class TransferStep {
+  journal_read,  // what the journal holds of the day file, for its generation
   journal_begin,
   journal_append,
   journal_commit,

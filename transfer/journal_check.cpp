@@ -7,9 +7,9 @@
 #include "config/path_settings.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "transfer/day_generation.h"
 #include "transfer/day_image.h"
 #include "transfer/money_text.h"
-#include "transfer/transfer_settings.h"
 
 namespace {
 
@@ -56,20 +56,29 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
     return journal_ok;
   }
   file.close();
-  JournalTotals totals;
-  JournalRange range{transfer_settings.shop, image.date, image.date};
-  if (int result = journal_totals(journal, range, totals); result != journal_ok) return result;
+  // The journal's figures of this file's generation: a day file deleted after its transfer and
+  // made anew has its own.
+  DayGeneration generation;
+  if (int result = find_day_generation(journal, image, generation); result != journal_ok)
+    return result;
   ++summary.day_files;
+  MarkedFigures held;
+  for (const auto& [slot, stored] : generation.stored)
+    for (const JournalPosition& position : stored.positions) {
+      ++held.positions;
+      held.gross += position.total;
+      held.discount += position.discount_share;
+    }
   MarkedFigures figures = marked_figures(image);
-  if (totals.positions == figures.positions && totals.gross == figures.gross &&
-      totals.discount == figures.discount)
+  if (held.positions == figures.positions && held.gross == figures.gross &&
+      held.discount == figures.discount)
     return journal_ok;
   ++summary.differences;
   std::snprintf(text, sizeof text,
                 "%s: Journal %lld Positionen %s Rabatt %s, Tages-Datei %lld Positionen %s "
                 "Rabatt %s",
-                name.c_str(), static_cast<long long>(totals.positions),
-                money_text(totals.gross).text, money_text(totals.discount).text,
+                name.c_str(), static_cast<long long>(held.positions),
+                money_text(held.gross).text, money_text(held.discount).text,
                 static_cast<long long>(figures.positions), money_text(figures.gross).text,
                 money_text(figures.discount).text);
   line(text);

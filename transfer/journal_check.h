@@ -1,6 +1,7 @@
 // The check of the journal: the SHA-256 chain of every shop's receipt rows, and the journal's
-// figures of each day file still in the data directory against the positions of that file that
-// carry a booked marker (their count, the sum of their totals and of their discount shares).
+// figures of each day file still in the data directory (of its generation) against the positions
+// of that file that carry a booked marker (their count, the sum of their totals and of their
+// discount shares).
 #pragma once
 
 #include <functional>

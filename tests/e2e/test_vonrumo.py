@@ -2,9 +2,10 @@
 """BELVIN.EXE, its entry "3  Daten übertragen" starting VONRUMO.EXE, a transfer of the demo
 shop's day file into the SQLite journal, the day's totals on the screen, and "E  Ende" handing
 back to BELVIN.EXE, whose title screen comes afresh; then VONRUMO.EXE /A and /P in the same shop
-directory without a screen, and /P on copies of the journal with a row changed, deleted or put in
-by hand. With KASSE_PG_CONNINFO (the server scripts/test starts) two shop directories transfer
-into one PostgreSQL journal and the range totals count the receipts of both."""
+directory without a screen, /P on copies of the journal with a row changed, deleted or put in
+by hand, and the day file made anew after its transfer going over as its second generation. With
+KASSE_PG_CONNINFO (the server scripts/test starts) two shop directories transfer into one
+PostgreSQL journal and the range totals count the receipts of both."""
 
 # Rows changed by hand (the append-only guards dropped first), and what /P says of each.
 GUARDS = ['journal_receipt_no_update', 'journal_receipt_no_delete', 'journal_position_no_update',
@@ -16,8 +17,8 @@ TAMPERING = [
                  'DELETE FROM journal_receipt WHERE sequence_number = 1'],
      'Satz 1 fehlt'),
     ('inserted', ['INSERT INTO journal_receipt SELECT shop, 3, row_kind, business_date, day_file,'
-                  ' 99, receipt_number, sale_time, payment_kind, text_number, receipt_sum,'
-                  ' discount, quantity_decimals, position_count, transferred_at, previous_hash,'
+                  ' generation, 99, receipt_number, sale_time, payment_kind, text_number,'
+                  ' receipt_sum, discount, quantity_decimals, position_count, transferred_at, previous_hash,'
                   ' row_hash FROM journal_receipt WHERE sequence_number = 2'],
      ': eingefügt'),
 ]
@@ -43,6 +44,32 @@ def check_tampering(shop):
         check(run.returncode == 1, '%s: /P exit status %d: %r' % (what, run.returncode, out))
         check(finding in out, '%s: finding %r not in %r' % (what, finding, out))
         check('Journal NICHT unversehrt' in out, '%s: verdict in %r' % (what, out))
+    with open(journal, 'wb') as f:
+        f.write(original)
+
+
+def day_file_made_anew(shop):
+    """The transferred day file deleted and made anew by a sale of the same day: /A takes it as
+    the second generation of T_050391.DAT, a repeat takes nothing, and /P finds it agreeing."""
+    with open(os.path.join(shop, 'DATEN', 'T_050391.DAT'), 'wb') as f:
+        f.write(day_file([('1400', 1, [('1002', 'Brötchen', 35, 2, 70, '2')])]))
+    for receipts in (1, 0):
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
+                             capture_output=True)
+        check(run.returncode == 0, '/A exit status %d: %r' % (run.returncode, run.stderr))
+        check(run.stdout.decode() ==
+              'VONRUMO: 1 Tages-Datei(en), %d Bons mit %d Positionen übertragen\n'
+              % (receipts, receipts), '/A summary %r' % run.stdout)
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop, capture_output=True)
+    out = run.stdout.decode()
+    check(run.returncode == 0, '/P exit status %d: %r' % (run.returncode, out))
+    check('Journal unversehrt: 3 Bons in 1 Filiale(n) geprüft' in out, '/P chain %r' % out)
+    check('Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein' in out, '/P figures %r' % out)
+    db = sqlite3.connect(os.path.join(shop, 'DATEN', 'JOURNAL.DB'))
+    rows = db.execute('SELECT generation, slot FROM journal_receipt ORDER BY sequence_number')
+    generations = rows.fetchall()
+    db.close()
+    check(generations == [(1, 1), (1, 4), (2, 1)], 'generations %r' % generations)
 
 import os
 import shutil
@@ -235,6 +262,7 @@ def main():
         check('Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein' in run.stdout.decode(),
               '/P verdict %r' % run.stdout)
         check_tampering(shop)
+        day_file_made_anew(shop)
 
         # A day file of another format is refused and named; the others still go over.
         with open(os.path.join(shop, 'DATEN', 'T_070391.DAT'), 'wb') as f:

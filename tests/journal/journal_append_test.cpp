@@ -118,27 +118,33 @@ TEST_P(JournalAppend, SameReceiptTwiceIsRefusedAsThere) {
   JournalReceipt r = test_receipt(1, "T_240326.DAT", 5, 2, 1, positions);
   ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
   bool found = false;
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 5, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 5, found), journal_ok);
   EXPECT_TRUE(found);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "t_240326.dat", 5, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "t_240326.dat", 1, 5, found), journal_ok);
   EXPECT_TRUE(found);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 2, 5, found), journal_ok);
+  EXPECT_FALSE(found);
 
   struct Case {
     const char* what;
     std::int32_t shop;
     const char* day_file;
+    std::int32_t generation;
     std::int32_t slot;
     int result;
   } cases[] = {
-      {"the same receipt", 1, "T_240326.DAT", 5, journal_error_exists},
-      {"the name in small letters", 1, "t_240326.dat", 5, journal_error_exists},
-      {"another slot", 1, "T_240326.DAT", 9, journal_ok},
-      {"another day file", 1, "T_250326.DAT", 5, journal_ok},
-      {"another shop", 2, "T_240326.DAT", 5, journal_ok},
+      {"the same receipt", 1, "T_240326.DAT", 1, 5, journal_error_exists},
+      {"the name in small letters", 1, "t_240326.dat", 1, 5, journal_error_exists},
+      {"another slot", 1, "T_240326.DAT", 1, 9, journal_ok},
+      {"another day file", 1, "T_250326.DAT", 1, 5, journal_ok},
+      {"another shop", 2, "T_240326.DAT", 1, 5, journal_ok},
+      {"the day file made anew", 1, "T_240326.DAT", 2, 5, journal_ok},
+      {"the same receipt of the new day file", 1, "T_240326.DAT", 2, 5, journal_error_exists},
   };
   int appended = 1;
   for (const Case& c : cases) {
     JournalReceipt again = test_receipt(c.shop, c.day_file, c.slot, 2, 2, positions);
+    again.generation = c.generation;
     EXPECT_EQ(journal_append(journal, again, positions.data()), c.result) << c.what;
     if (c.result == journal_error_exists) {
       EXPECT_NE(std::string(journal.error_text).find("schon im Journal"), std::string::npos)
@@ -298,6 +304,38 @@ TEST_P(JournalAppend, ConcurrentTransfersOfOneShopChainInTurn) {
   EXPECT_EQ(failures_a, 0) << journal.error_text;
   EXPECT_EQ(failures_b, 0) << second.error_text;
   expect_intact(journal, 3, 80);
+}
+
+// A journal of the earlier layout, whose receipts do not name the generation of their day file,
+// is refused with its reason and left as it is: its rows are not rewritten into this one.
+TEST_P(JournalAppend, JournalOfTheEarlierLayoutIsRefusedAndLeftAsItIs) {
+  ASSERT_TRUE(raw_execute(
+      "CREATE TABLE journal_receipt (shop INTEGER NOT NULL, sequence_number BIGINT NOT NULL,"
+      " row_kind SMALLINT NOT NULL, business_date TEXT NOT NULL, day_file TEXT NOT NULL,"
+      " slot INTEGER NOT NULL, receipt_number INTEGER NOT NULL, sale_time TEXT NOT NULL,"
+      " payment_kind SMALLINT NOT NULL, text_number SMALLINT NOT NULL,"
+      " receipt_sum INTEGER NOT NULL, discount INTEGER NOT NULL,"
+      " quantity_decimals SMALLINT NOT NULL, position_count SMALLINT NOT NULL,"
+      " transferred_at TEXT NOT NULL, previous_hash TEXT NOT NULL, row_hash TEXT NOT NULL,"
+      " PRIMARY KEY (shop, sequence_number));"
+      "CREATE UNIQUE INDEX journal_receipt_transfer"
+      " ON journal_receipt (shop, day_file, slot) WHERE row_kind = 0;"
+      "INSERT INTO journal_receipt VALUES (1, 1, 0, '2026-03-24', 'T_240326.DAT', 1, 1, '1000',"
+      " 1, 1, 100, 0, 0, 1, '2026-03-24 18:00:00', '00', '11')"));
+  EXPECT_EQ(open(journal), journal_error_version);
+  EXPECT_EQ(cp437_to_utf8(journal.error_text),
+            "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei): nicht "
+            "verwendbar, ein neues Journal anlegen");
+  EXPECT_FALSE(journal.in_transaction);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 1);
+  std::string error;
+  EXPECT_FALSE(raw_execute("SELECT COUNT(*) FROM journal_position", &error))
+      << "the schema was created beside the earlier table";
+
+  // Where the journal's tables are not there, the same call creates them.
+  ASSERT_TRUE(raw_execute("DROP TABLE journal_receipt"));
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JournalAppend,

@@ -69,7 +69,7 @@ TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
   EXPECT_EQ(journal_commit(journal), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
   bool found = false;
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_ok);
   EXPECT_TRUE(found);
   EXPECT_EQ(journal_append(journal, r, positions.data()), journal_error_exists);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 1);
@@ -148,7 +148,8 @@ TEST_P(JournalFailure, EachStepOfATransactionFailsWholly) {
       failing.arm(0);
       if (commit_lost) {
         bool found = false;
-        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", first_slot, found), journal_ok);
+        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, first_slot, found),
+                  journal_ok);
         EXPECT_TRUE(found);
       } else {
         ASSERT_TRUE(transfer(first_slot)) << journal.error_text;
@@ -185,7 +186,7 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
   // Every further statement on the dead connection fails as well, none as a success.
   bool found = true;
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, found), journal_error_database);
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_database);
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   append_receipts(journal, 1, "T_240326.DAT", 3);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);

@@ -120,6 +120,7 @@ JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_
   r.shop = shop;
   journal_date_from_day_file(day_file, r.business_date);
   copy_text(r.day_file, journal_day_file_size, day_file);
+  r.generation = 1;
   r.slot = slot;
   r.receipt_number = seed;
   copy_text(r.time, journal_time_size, std::to_string(1000 + seed % 1000));

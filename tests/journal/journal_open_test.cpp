@@ -108,7 +108,7 @@ TEST_F(JournalOpen, CallsOutOfTurnAreRefused) {
   JournalTotals totals;
   EXPECT_EQ(journal_append(journal, r, positions.data()), journal_error_state);
   EXPECT_EQ(cp437_to_utf8(journal.error_text), "Journal nicht geöffnet");
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, found), journal_error_state);
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_state);
   EXPECT_EQ(journal_totals(journal, JournalRange{1, {2026, 1, 1}, {2026, 12, 31}}, totals),
             journal_error_state);
   EXPECT_EQ(journal_begin(journal), journal_error_state);
@@ -126,7 +126,7 @@ TEST_F(JournalOpen, CallsOutOfTurnAreRefused) {
   // Closing with a transaction open takes it back.
   journal_close(journal);
   ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), journal_ok);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_ok);
   EXPECT_FALSE(found);
 }
 

@@ -37,8 +37,9 @@ void expect_findings(const JournalVerification& v, const std::vector<Expected>& 
 
 // Receipt columns apart from the sequence number, for copying a row by hand.
 const char* const other_columns =
-    "shop, row_kind, business_date, day_file, receipt_number, sale_time, payment_kind, "
-    "text_number, discount, quantity_decimals, transferred_at, previous_hash, row_hash";
+    "shop, row_kind, business_date, day_file, generation, receipt_number, sale_time, "
+    "payment_kind, text_number, discount, quantity_decimals, transferred_at, previous_hash, "
+    "row_hash";
 
 }  // namespace
 
@@ -78,6 +79,9 @@ TEST_P(JournalVerify, HandMadeChangesAreFoundAtTheirPlace) {
       {"the first receipt's time changed",
        "UPDATE journal_receipt SET sale_time = '0000' WHERE shop = 1 AND sequence_number = 1",
        {{K::changed, 1, 0}}},
+      {"a receipt's generation of its day file changed",
+       "UPDATE journal_receipt SET generation = 2 WHERE shop = 1 AND sequence_number = 4",
+       {{K::changed, 4, 0}}},
       {"the last receipt's payment kind changed",
        "UPDATE journal_receipt SET payment_kind = 3 - payment_kind"
        " WHERE shop = 1 AND sequence_number = 6",

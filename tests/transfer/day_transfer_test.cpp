@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
+#include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 
 namespace {
@@ -43,6 +44,32 @@ TransferRun transfer_one(Journal& journal, const char* name = "T_050391.DAT") {
   run.result = transfer_day_file(journal, name, run.counts, nullptr, text, sizeof text);
   run.message = text;
   return run;
+}
+
+// The journal's receipts of a day of March 1991 as "generation/slot:positions", in chain order.
+std::string held_receipts(Journal& journal, std::int16_t day = 5) {
+  std::string out;
+  JournalRange range{journal_all_shops, {1991, 3, day}, {1991, 3, day}};
+  int positions = 0;
+  auto end_receipt = [&] {
+    if (positions > 0) out += ":" + std::to_string(positions);
+    positions = 0;
+  };
+  EXPECT_EQ(journal_positions(journal, range,
+                              [&](const JournalReceipt& r, const JournalPosition&, int number) {
+                                if (number == 1) {
+                                  end_receipt();
+                                  if (!out.empty()) out += " ";
+                                  out += std::to_string(r.generation) + "/" +
+                                         std::to_string(r.slot);
+                                }
+                                ++positions;
+                                return true;
+                              }),
+            journal_ok)
+      << journal.error_text;
+  end_receipt();
+  return out;
 }
 
 }  // namespace
@@ -183,14 +210,15 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
   EXPECT_EQ(day_totals(journal).receipts, 0);
 }
 
-// A failure at each write and commit: afterwards every position marked by the transfer is in
-// the journal and the booked count covers no more than the markers; a repeat completes with
-// nothing doubled.
+// A failure at each read, write and commit: afterwards every position marked by the transfer is
+// in the journal and the booked count covers no more than the markers; a repeat completes with
+// nothing doubled. The same for a day file made anew after a transferred one under its name,
+// which goes over as the second generation however often it is cut off.
 TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
   struct Case {
     TransferStep step;
     int occurrence;        // the step's n-th call fails
-    std::int64_t journal;  // receipts in the journal after the failure
+    std::int64_t journal;  // receipts of the file in the journal after the failure
     long markers_set;      // positions marked by the failed run
     long count;            // booked count after it
   };
@@ -199,6 +227,7 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
                                        FixtureReceipt{"0800", 1, 0, {bread}});
   const long n = static_cast<long>(receipts.size());
   const Case cases[] = {
+      {TransferStep::journal_read, 1, 0, 0, 0},
       {TransferStep::journal_begin, 1, 0, 0, 0},
       {TransferStep::journal_append, 1, 0, 0, 0},
       {TransferStep::journal_append, 300, 0, 0, 0},
@@ -219,41 +248,59 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
   std::vector<FixtureReceipt> done = receipts;
   for (FixtureReceipt& r : done) r.positions[0].booked_marker = 1;
   std::string complete = fixture_day_file(done, n);
+  // The file that stood under the name before, transferred and deleted.
+  std::string earlier = fixture_day_file({{"0700", 1, 0, {scent}}});
   int index = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case " << index);
-    // Each case on a journal of its own: a new date, so that the rows do not meet.
-    char name[16];
-    std::snprintf(name, sizeof name, "T_%02d0391.DAT", ++index);
-    write_day(original, name);
-    int calls = 0;
-    transfer_fault = [&](TransferStep step) { return step == c.step && ++calls == c.occurrence; };
-    Journal journal;
-    open(journal);
-    TransferRun failed = transfer_one(journal, name);
-    EXPECT_EQ(failed.result, transfer_failed);
-    EXPECT_NE(failed.message.find(name), std::string::npos) << failed.message;
-    transfer_fault = nullptr;
+  for (bool made_anew : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (made_anew ? "made anew, " : "") << "case " << index);
+      // Each case on a journal of its own: a new date, so that the rows do not meet.
+      char name[24];
+      std::snprintf(name, sizeof name, "T_%02d0391.DAT", ++index);
+      Journal journal;
+      open(journal);
+      const std::int32_t generation = made_anew ? 2 : 1;
+      std::string before;
+      if (made_anew) {
+        write_day(earlier, name);
+        ASSERT_EQ(transfer_one(journal, name).result, transfer_ok);
+        before = "1/1:1";
+      }
+      write_day(original, name);
+      int calls = 0;
+      transfer_fault = [&](TransferStep step) { return step == c.step && ++calls == c.occurrence; };
+      TransferRun failed = transfer_one(journal, name);
+      EXPECT_EQ(failed.result, transfer_failed);
+      EXPECT_NE(failed.message.find(name), std::string::npos) << failed.message;
+      transfer_fault = nullptr;
 
-    JournalTotals totals{};
-    std::int16_t day = static_cast<std::int16_t>(index);
-    JournalRange range{journal_all_shops, {1991, 3, day}, {1991, 3, day}};
-    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
-    EXPECT_EQ(totals.receipts, c.journal);
-    std::string after = read_day(name);
-    long markers = 0;
-    for (long r = 0; r < n; ++r) markers += after[static_cast<std::size_t>((2 * r + 2) * 56 + 54)];
-    EXPECT_EQ(markers, c.markers_set);
-    EXPECT_LE(markers, totals.positions);
-    EXPECT_EQ(after.substr(24, 4), le32(c.count));
+      std::int16_t day = static_cast<std::int16_t>(index);
+      // The generation's receipts, one position each, in the slots 1, 3, 5, ...
+      auto held = [&](long count) {
+        std::string out = before;
+        for (long r = 0; r < count; ++r)
+          out += (out.empty() ? "" : " ") + std::to_string(generation) + "/" +
+                 std::to_string(2 * r + 1) + ":1";
+        return out;
+      };
+      EXPECT_EQ(held_receipts(journal, day), held(static_cast<long>(c.journal)));
+      std::string after = read_day(name);
+      long markers = 0;
+      for (long r = 0; r < n; ++r)
+        markers += after[static_cast<std::size_t>((2 * r + 2) * 56 + 54)];
+      EXPECT_EQ(markers, c.markers_set);
+      EXPECT_LE(markers, c.journal);
+      EXPECT_EQ(after.substr(24, 4), le32(c.count));
 
-    TransferRun repeat = transfer_one(journal, name);
-    ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
-    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
-    EXPECT_EQ(totals.receipts, n);
-    EXPECT_EQ(totals.positions, n);
-    EXPECT_EQ(escaped(read_day(name)), escaped(complete));
-  }
+      TransferRun repeat = transfer_one(journal, name);
+      ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+      EXPECT_EQ(held_receipts(journal, day), held(n));
+      EXPECT_EQ(escaped(read_day(name)), escaped(complete));
+      TransferRun again = transfer_one(journal, name);
+      ASSERT_EQ(again.result, transfer_ok) << again.message;
+      EXPECT_EQ(again.counts.receipts + again.counts.marked_only, 0);
+      EXPECT_EQ(held_receipts(journal, day), held(n));
+    }
 }
 
 // A transfer finds a crash between the markers and the count: it writes only the count.
@@ -268,31 +315,121 @@ TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
 }
 
 // RUMO deleted the day file after its transfer and a sale of the same day made it anew: its
-// receipts stand in the slots of the transferred ones, which the journal holds. The new file is
-// refused, not marked as if it had gone over; a copy of the transferred file is not.
-TEST_P(DayTransfer, DayFileMadeAnewUnderATransferredNameIsRefused) {
+// receipts stand in the slots of the transferred ones. They go over as the next generation of the
+// day file, which the day's totals add to the first; a repeat doubles nothing, and the check of
+// the journal finds it and the file agreeing. A copy of an earlier file brought back is that
+// generation again: only its markers are set.
+TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
   Journal journal;
   open(journal);
   std::string first = fixture_day_file({{"0930", 1, 0, {scent, bread}}});
   write_day(first);
   ASSERT_EQ(transfer_one(journal).result, transfer_ok);
-  std::string again = fixture_day_file({{"1400", 1, 0, {bread}}, {"1500", 2, 0, {cereal}}});
-  write_day(again);
-  TransferRun refused = transfer_one(journal);
-  EXPECT_EQ(refused.result, transfer_refused);
-  EXPECT_EQ(refused.message,
-            "T_050391.DAT: Bon 1 passt nicht zum Journal (Tages-Datei nach der Übertragung neu "
-            "angelegt?)"_cp);
-  EXPECT_EQ(escaped(read_day()), escaped(again));
-  EXPECT_EQ(day_totals(journal).receipts, 1);
+  EXPECT_EQ(held_receipts(journal), "1/1:2");
 
-  // The transferred file brought back as it was before its markers: only the markers are set.
+  std::string again = fixture_day_file({{"1400", 1, 0, {bread}}, {"1500", 2, -19, {cereal}}});
+  write_day(again);
+  TransferRun second = transfer_one(journal);
+  ASSERT_EQ(second.result, transfer_ok) << second.message;
+  EXPECT_EQ(second.counts.receipts, 2);
+  EXPECT_EQ(second.counts.positions, 2);
+  EXPECT_EQ(second.counts.marked_only, 0);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1");
+  std::string again_done =
+      fixture_day_file({{"1400", 1, 0, {marked(bread)}}, {"1500", 2, -19, {marked(cereal)}}}, 2);
+  EXPECT_EQ(escaped(read_day()), escaped(again_done));
+  JournalTotals totals = day_totals(journal);
+  EXPECT_EQ(totals.receipts, 3);
+  EXPECT_EQ(totals.positions, 4);
+  EXPECT_EQ(totals.gross, scent.total + 2 * bread.total + cereal.total);
+  EXPECT_EQ(totals.discount, cereal.share);
+  EXPECT_EQ(totals.cash, scent.total + 2 * bread.total);
+  EXPECT_EQ(totals.cheque, cereal.total + cereal.share);
+
+  // The new file transferred again, and again after a sale more: nothing doubled.
+  TransferRun repeat = transfer_one(journal);
+  ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+  EXPECT_EQ(repeat.counts.receipts + repeat.counts.marked_only, 0);
+  EXPECT_EQ(escaped(read_day()), escaped(again_done));
+  std::string grown = fixture_day_file({{"1400", 1, 0, {marked(bread)}},
+                                        {"1500", 2, -19, {marked(cereal)}},
+                                        {"1600", 1, 0, {scent}}},
+                                       2);
+  write_day(grown);
+  TransferRun more = transfer_one(journal);
+  ASSERT_EQ(more.result, transfer_ok) << more.message;
+  EXPECT_EQ(more.counts.receipts, 1);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1 2/5:1");
+
+  CheckSummary summary;
+  std::vector<std::string> lines;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_FALSE(check_failed(summary)) << ::testing::PrintToString(lines);
+  EXPECT_EQ(summary.day_files, 1);
+  EXPECT_EQ(summary.receipts, 4);
+
+  // The first file brought back as it was before its markers: only the markers are set.
   write_day(first);
   TransferRun restored = transfer_one(journal);
   EXPECT_EQ(restored.result, transfer_ok) << restored.message;
   EXPECT_EQ(restored.counts.marked_only, 1);
   EXPECT_EQ(restored.counts.receipts, 0);
-  EXPECT_EQ(day_totals(journal).receipts, 1);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1 2/5:1");
+
+  // Made anew a second time, with fewer receipts than either before: the third generation.
+  write_day(fixture_day_file({{"1700", 1, 0, {bread}}}));
+  TransferRun third = transfer_one(journal);
+  ASSERT_EQ(third.result, transfer_ok) << third.message;
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1 2/5:1 3/1:1");
+  EXPECT_EQ(day_totals(journal).receipts, 5);
+}
+
+// Which generation a day file is does not hang on its markers: the new file whose transfer was
+// cut off after the journal's commit, before a marker reached it, is still the generation that
+// the journal holds, and a file that differs from it in one field of one receipt is not.
+TEST_P(DayTransfer, GenerationFollowsTheReceiptsTheJournalHolds) {
+  Journal journal;
+  open(journal);
+  std::vector<FixtureReceipt> receipts = {{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}};
+  write_day(fixture_day_file(receipts));
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  struct Case {
+    const char* what;
+    std::vector<FixtureReceipt> file;
+    const char* held;  // the journal's receipts after the transfer of the file
+  };
+  auto with = [&](auto change) {
+    std::vector<FixtureReceipt> file = receipts;
+    change(file);
+    return file;
+  };
+  const Case cases[] = {
+      {"the same file, no marker set", receipts, "1/1:2 1/4:1"},
+      {"the same file grown by a receipt",
+       with([](auto& f) { f.push_back({"1100", 1, 0, {cereal}}); }), "1/1:2 1/4:1 1/6:1"},
+      {"another time of the first receipt", with([](auto& f) { f[0].time = "0931"; }),
+       "1/1:2 1/4:1 2/1:2 2/4:1"},
+      {"another payment kind of the last receipt", with([](auto& f) { f[1].payment_kind = 1; }),
+       "1/1:2 1/4:1 2/1:2 2/4:1"},
+      {"another quantity of one position", with([](auto& f) { f[0].positions[1].quantity = 2; }),
+       "1/1:2 1/4:1 2/1:2 2/4:1"},
+      {"the first receipt alone", with([](auto& f) { f.pop_back(); }), "1/1:2 1/4:1 2/1:2"},
+  };
+  int day = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case on a day of its own, its first generation the receipts above.
+    char name[24];
+    std::snprintf(name, sizeof name, "T_%02d0391.DAT", ++day);
+    write_day(fixture_day_file(receipts), name);
+    ASSERT_EQ(transfer_one(journal, name).result, transfer_ok);
+    write_day(fixture_day_file(c.file), name);
+    TransferRun run = transfer_one(journal, name);
+    ASSERT_EQ(run.result, transfer_ok) << run.message;
+    EXPECT_EQ(held_receipts(journal, static_cast<std::int16_t>(day)), c.held);
+  }
 }
 
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {

@@ -122,12 +122,12 @@ TEST_P(JournalOutput, CsvBytes) {
   EXPECT_EQ(rows, 2);
   std::string want =
       "\xEF\xBB\xBF"
-      "Filiale;Datum;Tages-Datei;Bon;Zeit;Zahlart;Position;Artikelnummer;Bezeichnung;Preis;"
-      "Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto\r\n"
-      "0;05.03.1991;T_050391.DAT;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;0,1;"
-      "12,95;0,00;1;14,00;1,59;11,36\r\n"
-      "0;05.03.1991;T_050391.DAT;2;10:15;Scheck;1;\"\";\"Tee \"\"Assam\"\"; lose\";4,50;2,5;"
-      "11,25;-0,56;2;7,00;0,74;10,51\r\n";
+      "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
+      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto\r\n"
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;"
+      "0,1;12,95;0,00;1;14,00;1,59;11,36\r\n"
+      "0;05.03.1991;T_050391.DAT;1;2;10:15;Scheck;1;\"\";\"Tee \"\"Assam\"\"; lose\";4,50;"
+      "2,5;11,25;-0,56;2;7,00;0,74;10,51\r\n";
   EXPECT_EQ(escaped(read_host_file(data("E_050391.CSV"))), escaped(want));
   char name[export_file_name_size];
   export_file_name({2024, 12, 1}, name);
@@ -163,6 +163,75 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
             "T_060391.DAT: Journal 1 Positionen 1.05 Rabatt 0.00, Tages-Datei 2 Positionen "
             "14.00 Rabatt 0.00");
   EXPECT_EQ(lines[2], "Summen: 1 von 2 Tages-Datei(en) weichen vom Journal ab");
+}
+
+// A day file deleted after its transfer and made anew by a sale of the same day: the totals of
+// the day are those of RUMO's totals reports of both files added, the CSV file names each
+// receipt's generation, and the check finds the present file and the journal agreeing.
+TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
+  Journal journal;
+  open(journal);
+  std::vector<DayTotals> rumo;
+  auto book_and_transfer = [&](const std::vector<FixtureReceipt>& receipts) {
+    write_day(fixture_day_file(receipts));
+    day_file_name("050391");
+    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    rumo.emplace_back();
+    ASSERT_EQ(total_day_file(rumo.back(), vat_table), TotalsResult::done);
+    close_day_file();
+    transfer(journal);
+  };
+  book_and_transfer({{"0930", 1, 0, {scent, bread}}});
+  book_and_transfer({{"1400", 1, 0, {bread}}, {"1500", 2, -19, {cereal}}});
+
+  JournalTotals totals;
+  JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
+  ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+  RangeReport report;
+  const char* reason;
+  ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
+  EXPECT_EQ(report.counts.receipts, 3);
+  EXPECT_EQ(report.counts.positions, 4);
+  for (int k = 0; k < vat_key_count; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(report.totals.gross[k], rumo[0].gross[k] + rumo[1].gross[k]);
+    EXPECT_EQ(report.totals.vat[k], rumo[0].vat[k] + rumo[1].vat[k]);
+    EXPECT_EQ(report.totals.discount[k], rumo[0].discount[k] + rumo[1].discount[k]);
+    EXPECT_EQ(report.totals.discount_vat[k], rumo[0].discount_vat[k] + rumo[1].discount_vat[k]);
+  }
+  EXPECT_EQ(report.totals.cash_gross, rumo[0].cash_gross + rumo[0].cash_discount +
+                                          rumo[1].cash_gross + rumo[1].cash_discount);
+  EXPECT_EQ(report.totals.cheque_gross, rumo[0].cheque_gross + rumo[0].cheque_discount +
+                                            rumo[1].cheque_gross + rumo[1].cheque_discount);
+  EXPECT_EQ(report.totals.gross[2], 2 * bread.total + cereal.total);
+
+  long rows = 0;
+  char text[240];
+  ASSERT_EQ(export_positions(journal, range, "C:/DATEN/E_050391.CSV", rows, text, sizeof text),
+            journal_ok)
+      << text;
+  EXPECT_EQ(rows, 4);
+  std::string want =
+      "\xEF\xBB\xBF" + csv_head_line() +
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;1;"
+      "12,95;0,00;1;14,00;1,59;11,36\r\n"
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;2;\"1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
+      "7,00;0,07;0,98\r\n"
+      "0;05.03.1991;T_050391.DAT;2;1;14:00;Bar;1;\"1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
+      "7,00;0,07;0,98\r\n"
+      "0;05.03.1991;T_050391.DAT;2;2;15:00;Scheck;1;\"3003\";\"M\xC3\xBCsli\";3,79;1;3,79;-0,19;2;"
+      "7,00;0,25;3,54\r\n";
+  EXPECT_EQ(escaped(read_host_file(data("E_050391.CSV"))), escaped(want));
+
+  std::vector<std::string> lines;
+  CheckSummary summary;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_FALSE(check_failed(summary));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Journal unversehrt: 3 Bons in 1 Filiale(n) geprüft"_cp);
+  EXPECT_EQ(lines[1], "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalOutput,

@@ -1,0 +1,101 @@
+#include "transfer/day_generation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/vat_table.h"
+#include "daybook/day_totals.h"
+#include "toolkit/screen.h"
+#include "transfer/transfer_settings.h"
+
+namespace {
+
+bool same_position(const JournalPosition& a, const JournalPosition& b) {
+  return std::strcmp(a.article_number, b.article_number) == 0 &&
+         std::strcmp(a.description, b.description) == 0 && a.price == b.price &&
+         a.quantity == b.quantity && a.total == b.total && a.discount_share == b.discount_share &&
+         a.vat_key == b.vat_key;
+}
+
+// Whether the journal's receipt is the receipt at index r of the image: the same header fields,
+// and each stored position one of the receipt's (the journal holds those that were open then).
+bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r) {
+  ReceiptHeader header;
+  image_receipt(image, r, header);
+  const JournalReceipt& s = stored.receipt;
+  if (s.receipt_number != static_cast<std::int32_t>(r + 1) ||
+      std::strncmp(s.time, header.time, journal_time_size - 1) != 0 ||
+      s.payment_kind != header.payment_kind || s.text_number != header.text_number ||
+      s.sum != header.sum || s.discount != header.discount ||
+      stored.positions.size() > static_cast<std::size_t>(header.position_count))
+    return false;
+  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  for (const JournalPosition& kept : stored.positions) {
+    bool found = false;
+    for (int i = 1; i <= header.position_count && !found; ++i) {
+      if (used[static_cast<std::size_t>(i - 1)]) continue;
+      LineRecord line;
+      image_position(image, image.receipt_slots[r] + i, line);
+      JournalPosition position;
+      journal_position_of(line, position);
+      if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Whether every receipt of the generation stands in the file as the journal holds it.
+bool file_is_generation(const StoredReceipts& stored, const DayImage& image) {
+  const std::vector<std::int32_t>& slots = image.receipt_slots;
+  for (const auto& [slot, receipt] : stored) {
+    auto at = std::lower_bound(slots.begin(), slots.end(), slot);
+    if (at == slots.end() || *at != slot ||
+        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin())))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void journal_position_of(const LineRecord& line, JournalPosition& out) {
+  // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
+  int k = totals_key_index(line.vat_key);
+  std::int16_t rate = k == 0 ? 0 : vat_table.rates[k];
+  out = JournalPosition{.article_number = {}, .description = {}, .price = line.price,
+                        .quantity = line.quantity, .total = line.total,
+                        .discount_share = line.discount_share, .vat_key = line.vat_key,
+                        .vat_rate = rate, .vat = k == 0 ? 0 : vat_contained(line.total, rate),
+                        .discount_vat = k == 0 ? 0 : vat_contained(line.discount_share, rate)};
+  copy_cut(out.article_number, line.article_number, journal_article_size - 1);
+  copy_cut(out.description, line.description, journal_description_size - 1);
+}
+
+int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
+  generation = DayGeneration{};
+  // The receipts of the day file in the journal, by generation and slot.
+  std::map<std::int32_t, StoredReceipts> generations;
+  JournalRange range{transfer_settings.shop, image.date, image.date};
+  int result = journal_positions(
+      journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
+        if (receipt.kind == journal_kind_transfer &&
+            std::strcmp(receipt.day_file, image.name) == 0) {
+          StoredReceipt& entry = generations[receipt.generation][receipt.slot];
+          entry.receipt = receipt;
+          entry.positions.push_back(position);
+        }
+        return true;
+      });
+  if (result != journal_ok) return result;
+  // The latest generation first; an earlier one is the file only when a copy of that file was
+  // brought back.
+  for (auto held = generations.rbegin(); held != generations.rend(); ++held)
+    if (file_is_generation(held->second, image)) {
+      generation.number = held->first;
+      generation.stored = std::move(held->second);
+      return journal_ok;
+    }
+  generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
+  return journal_ok;
+}

@@ -1,0 +1,38 @@
+// Which generation of its name a day file is. RUMO deletes a day file as a whole, and a sale on
+// the same business date then makes a new one under the same name, whose receipts stand in the
+// slots of the deleted one's; the journal keeps the receipts of each such file apart as a
+// generation of the day file (1, 2, ...).
+//
+// A day file is a generation that the journal holds when every receipt the journal holds of that
+// generation stands in the file, in its slot, with the same fields and the same positions (those
+// that were open when it went over): the file only grew since, or got its markers. A file that
+// is none of them is the next generation. The journal's rows decide it alone, so that a transfer
+// cut off anywhere decides the same again when it is repeated.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "daybook/day_file.h"
+#include "journal/journal.h"
+#include "transfer/day_image.h"
+
+// A position of a day file as the journal takes it, with the VAT of its key in MWST.SYS now.
+void journal_position_of(const LineRecord& line, JournalPosition& out);
+
+// A receipt the journal holds, with its positions.
+struct StoredReceipt {
+  JournalReceipt receipt;
+  std::vector<JournalPosition> positions;
+};
+using StoredReceipts = std::map<std::int32_t, StoredReceipt>;  // by slot
+
+struct DayGeneration {
+  std::int32_t number = 0;  // the file's generation, 1 or more
+  StoredReceipts stored;    // what the journal holds of it already, by slot (none for a new one)
+};
+
+// The generation of the day file of `image` among the receipts of the shop of the transfer
+// settings. Results of the journal.
+int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation);
