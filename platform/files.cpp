@@ -141,6 +141,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     close();
     fd_ = other.fd_;
     text_ = other.text_;
+    not_found_ = other.not_found_;
     error_ = other.error_;
     opened_size_ = other.opened_size_;
     std::memcpy(buffer_, other.buffer_, other.buffer_length_);
@@ -154,6 +155,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 bool DosFile::open(const char* dos_path, FileMode mode) {
+  not_found_ = false;
   // An existing file is first opened by its name as written, which spares the case matching a
   // system call per part of the path; only a name not found so is matched regardless of case.
   // Modes that create go straight to the matched name, so that they never create a second file
@@ -164,6 +166,7 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
     std::string literal = map_path(dos_path, false);
     if (literal.empty()) {
       errno = ENOENT;
+      not_found_ = true;
       return false;
     }
     if (open_host(literal, mode) || errno != ENOENT) return is_open();
@@ -176,8 +179,10 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
   writing_ = false;
+  not_found_ = false;
   if (path.empty()) {
     errno = ENOENT;
+    not_found_ = true;
     return false;
   }
   int flags = O_CLOEXEC;
@@ -192,7 +197,10 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
   }
   fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    not_found_ = errno == ENOENT || errno == ENOTDIR;
+    return false;
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
@@ -347,7 +355,13 @@ FileReplacement::~FileReplacement() {
   }
 }
 
-bool FileReplacement::begin(const char* dos_path, bool text) {
+bool FileReplacement::begin(const char* dos_path, bool text) { return start(dos_path, text, false); }
+
+bool FileReplacement::begin_new(const char* dos_path, bool text) { return start(dos_path, text, true); }
+
+bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
+  exclusive_ = exclusive;
+  name_taken_ = false;
   target_ = host_path(dos_path);
   if (target_.empty()) return false;
   std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
@@ -358,7 +372,7 @@ bool FileReplacement::begin(const char* dos_path, bool text) {
   // ordinary one of a new file.
   struct stat old_file;
   mode_t mode = 0;
-  if (::stat(target_.c_str(), &old_file) == 0) {
+  if (!exclusive && ::stat(target_.c_str(), &old_file) == 0) {
     mode = old_file.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -375,17 +389,35 @@ bool FileReplacement::begin(const char* dos_path, bool text) {
   return false;
 }
 
+namespace {
+
+// Gives `from` the name `to` only when no file has it. Where the file system cannot rename so,
+// a second name is made (which fails as well when the name is taken) and the first removed.
+bool rename_to_free_name(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
 bool FileReplacement::commit() {
   if (temporary_.empty()) return false;
   bool ok = file_.flush_to_device();
   ok = file_.close() && ok;
-  if (ok) ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (ok) {
+    ok = exclusive_ ? rename_to_free_name(temporary_, target_)
+                    : ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    name_taken_ = !ok && exclusive_ && errno == EEXIST;
+  }
   if (!ok) {
     ::unlink(temporary_.c_str());
     temporary_.clear();
     return false;
   }
   temporary_.clear();
-  sync_directory(directory_of(target_));
-  return true;
+  // The new name is only durable with its directory: a failing sync is a failed save.
+  return sync_directory(directory_of(target_));
 }

@@ -45,6 +45,9 @@ class DosFile {
   // The same on a host path that is already mapped.
   bool open_host(const std::string& host_path, FileMode mode);
   bool is_open() const { return fd_ >= 0; }
+  // After a failed open: whether there was no such file (rather than a file that may not be
+  // opened so, or a failing device).
+  bool not_found() const { return not_found_; }
 
   // Binary: reads up to count bytes at the file position; returns the number read (0 at the
   // end), or -1 on an error.
@@ -76,6 +79,7 @@ class DosFile {
 
   int fd_ = -1;
   bool text_ = false;
+  bool not_found_ = false;
   bool error_ = false;
   long opened_size_ = -1;
   // Text mode buffering (reading or writing, never both).
@@ -85,9 +89,11 @@ class DosFile {
   bool writing_ = false;
 };
 
-// Replaces a file as a whole: the new content goes to a temporary file in the same directory,
-// which reaches the device and is then renamed over the old one. Until commit() the old file
-// stays as it was; an uncommitted replacement removes its temporary file.
+// Replaces or creates a file as a whole: the new content goes to a temporary file in the same
+// directory, which reaches the device and only then gets the file's name. Until commit() the
+// old file stays as it was (or no file has the name), so that an interruption at any point
+// leaves either the old or the whole new file, never a half-made one; an uncommitted
+// replacement removes its temporary file.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -95,16 +101,26 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
+  // The new content of an existing or a missing file: commit() renames it over the old one.
   bool begin(const char* dos_path, bool text);
+  // A file that must not be there yet: commit() gives the name only when no file has it, also
+  // against another program creating it at the same moment.
+  bool begin_new(const char* dos_path, bool text);
   DosFile& file() { return file_; }
-  // Flush, fsync, close, rename, fsync the directory. False when any step fails (the old file is
-  // then untouched).
+  // Flush, fsync, close, rename (or take the free name), fsync the directory. False when any
+  // step fails; when the name was not given, the old file is untouched.
   bool commit();
+  // After a failed commit of begin_new: the name was taken by a file that is there.
+  bool name_taken() const { return name_taken_; }
 
  private:
+  bool start(const char* dos_path, bool text, bool exclusive);
+
   DosFile file_;
   std::string target_;
   std::string temporary_;
+  bool exclusive_ = false;
+  bool name_taken_ = false;
 };
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
