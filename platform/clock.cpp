@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -16,23 +17,41 @@ std::tm now_local() {
   return tm;
 }
 
-bool set_host(std::tm tm) {
+ClockSetter setter = nullptr;
+
+bool set_host(const DosDate& date, const DosTime& time) {
+  std::tm tm{};
+  tm.tm_year = date.year - 1900;
+  tm.tm_mon = date.month - 1;
+  tm.tm_mday = date.day;
+  tm.tm_hour = time.hour;
+  tm.tm_min = time.minute;
+  tm.tm_sec = time.second;
   tm.tm_isdst = -1;
   std::time_t t = std::mktime(&tm);
   if (t == static_cast<std::time_t>(-1)) return false;
-  timeval tv{t, 0};
+  timeval tv{t, static_cast<suseconds_t>(time.hundredths) * 10000};
   return settimeofday(&tv, nullptr) == 0;
+}
+
+int weekday_of(const DosDate& date) {
+  using namespace std::chrono;
+  return static_cast<int>(weekday{sys_days{year{date.year} / date.month / date.day}}.c_encoding());
+}
+
+// Sets the whole date and time through the setter or the host clock.
+bool apply(DosDate date, const DosTime& time) {
+  date.weekday = weekday_of(date);
+  bool ok = setter ? setter(date, time) : (fixed || set_host(date, time));
+  if (ok && fixed) {
+    fixed_date = date;
+    fixed_time = time;
+  }
+  return ok;
 }
 
 bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// DOS takes the dates from 1.1.1980 to 31.12.2099 that are in the calendar.
-bool valid_date(const DosDate& date) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12) return false;
-  int last = days[date.month - 1] + (date.month == 2 && leap_year(date.year) ? 1 : 0);
-  return date.day >= 1 && date.day <= last;
-}
 }  // namespace
 
 DosDate clock_date() {
@@ -50,33 +69,28 @@ DosTime clock_time() {
   return DosTime{tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
 }
 
+// DOS takes the dates from 1.1.1980 to 31.12.2099 that are in the calendar.
+bool clock_date_valid(const DosDate& date) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12) return false;
+  int last = days[date.month - 1] + (date.month == 2 && leap_year(date.year) ? 1 : 0);
+  return date.day >= 1 && date.day <= last;
+}
+
+bool clock_time_valid(const DosTime& time) {
+  return time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 &&
+         time.second >= 0 && time.second <= 59 && time.hundredths >= 0 && time.hundredths <= 99;
+}
+
 bool clock_set_date(const DosDate& date) {
-  if (!valid_date(date)) return false;
-  if (fixed) {
-    fixed_date = date;
-    return true;
-  }
-  std::tm tm = now_local();
-  tm.tm_year = date.year - 1900;
-  tm.tm_mon = date.month - 1;
-  tm.tm_mday = date.day;
-  return set_host(tm);
+  return clock_date_valid(date) && apply(date, clock_time());
 }
 
 bool clock_set_time(const DosTime& time) {
-  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
-      time.second > 59)
-    return false;
-  if (fixed) {
-    fixed_time = time;
-    return true;
-  }
-  std::tm tm = now_local();
-  tm.tm_hour = time.hour;
-  tm.tm_min = time.minute;
-  tm.tm_sec = time.second;
-  return set_host(tm);
+  return clock_time_valid(time) && apply(clock_date(), time);
 }
+
+void clock_set_intercept(ClockSetter s) { setter = s; }
 
 void clock_fix(const DosDate* date, const DosTime* time) {
   fixed = date != nullptr;

@@ -19,6 +19,16 @@ DosTime clock_time();
 // minutes or seconds past 59.
 bool clock_set_date(const DosDate& date);
 bool clock_set_time(const DosTime& time);
+// The checks of the two settings: a date or time that DOS takes.
+bool clock_date_valid(const DosDate& date);
+bool clock_time_valid(const DosTime& time);
+
+// The one place where the host clock is set, replaceable for tests: the setter receives the whole
+// new date and time of day (the part that is not being set is the current one) and its result is
+// what the setting returns; a fixed clock takes the new values when the setter accepts them.
+// nullptr returns to the host clock (the fixed clock, while it is fixed).
+using ClockSetter = bool (*)(const DosDate& date, const DosTime& time);
+void clock_set_intercept(ClockSetter setter);
 
 // Tests: a fixed date and time instead of the host clock (nullptr returns to the host clock).
 void clock_fix(const DosDate* date, const DosTime* time);

@@ -54,6 +54,10 @@ class Headless final : public Backend {
 
 Headless headless;
 
+// The headless console never sets the host clock: setting is refused unless a test puts its own
+// setter in place.
+bool refuse_clock(const DosDate&, const DosTime&) { return false; }
+
 }  // namespace
 
 void headless_start() {
@@ -64,6 +68,7 @@ void headless_start() {
   headless.after_end.clear();
   video_reset();
   keyboard_reset();
+  clock_set_intercept(refuse_clock);
   set_active_backend(&headless);
 }
 

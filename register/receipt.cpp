@@ -7,9 +7,9 @@
 #include "config/shop_settings.h"
 #include "platform/cp437.h"
 #include "register/business_date.h"
-#include "register/day_file.h"
-#include "register/line_table.h"
-#include "register/output_channel.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
+#include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
 
 namespace {

@@ -27,4 +27,45 @@ TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
   clock_fix(nullptr, nullptr);
 }
 
+DosDate set_date;
+DosTime set_time;
+bool accept = true;
+bool record_setting(const DosDate& date, const DosTime& time) {
+  set_date = date;
+  set_time = time;
+  return accept;
+}
+
+// The setter gets the whole new date and time, the part not being set the current one, and its
+// answer decides whether the clock takes the values.
+TEST(Clock, SettingGoesThroughTheReplaceableSetter) {
+  DosDate start{2026, 12, 24, 4};
+  DosTime noon{12, 30, 15, 50};
+  clock_fix(&start, &noon);
+  clock_set_intercept(record_setting);
+  accept = true;
+  ASSERT_TRUE(clock_set_date(DosDate{2027, 1, 2, 0}));
+  EXPECT_EQ(set_date.year, 2027);
+  EXPECT_EQ(set_date.month, 1);
+  EXPECT_EQ(set_date.day, 2);
+  EXPECT_EQ(set_date.weekday, 6);  // 2.1.2027 is a Saturday
+  EXPECT_EQ(set_time.hour, 12);
+  EXPECT_EQ(set_time.minute, 30);
+  EXPECT_EQ(clock_date().weekday, 6);
+
+  ASSERT_TRUE(clock_set_time(DosTime{8, 5, 7, 0}));
+  EXPECT_EQ(set_date.day, 2);
+  EXPECT_EQ(set_time.hour, 8);
+  EXPECT_EQ(clock_time().minute, 5);
+
+  accept = false;
+  EXPECT_FALSE(clock_set_time(DosTime{9, 0, 0, 0}));
+  EXPECT_EQ(clock_time().hour, 8);
+  set_time = DosTime{};
+  EXPECT_FALSE(clock_set_time(DosTime{24, 0, 0, 0}));  // not a time: the setter is not asked
+  EXPECT_EQ(set_time.hour, 0);
+  clock_set_intercept(nullptr);
+  clock_fix(nullptr, nullptr);
+}
+
 }  // namespace

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "register/day_file.h"
-#include "register/line_table.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"

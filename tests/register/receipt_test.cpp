@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "register/day_file.h"
-#include "register/line_table.h"
-#include "register/output_channel.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
+#include "daybook/output_channel.h"
 #include "tests/register/sale_fixture.h"
 
 namespace {

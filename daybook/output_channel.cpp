@@ -1,4 +1,4 @@
-#include "register/output_channel.h"
+#include "daybook/output_channel.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
-#include "register/output_channel.h"
+#include "daybook/output_channel.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"

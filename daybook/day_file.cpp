@@ -1,4 +1,4 @@
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The line table: empty records, swapping and sorting, the five line styles on the screen and on
 // the printer, the ten-row window and the amount line.
-#include "register/line_table.h"
+#include "daybook/line_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "register/output_channel.h"
+#include "daybook/output_channel.h"
 #include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/field_editor.h"

@@ -8,7 +8,7 @@
 
 #include "config/path_settings.h"
 #include "platform/files.h"
-#include "register/line_table.h"
+#include "daybook/line_table.h"
 
 inline constexpr int day_record_length = 56;      // every slot, and the stored record length
 inline constexpr int day_header_size = 28;        // bytes of slot 0 that are written

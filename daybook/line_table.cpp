@@ -1,4 +1,4 @@
-#include "register/line_table.h"
+#include "daybook/line_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "config/device_record.h"
 #include "config/shop_settings.h"
-#include "register/output_channel.h"
+#include "daybook/output_channel.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"

@@ -1,6 +1,6 @@
 // The day file: byte layout of header, receipt header and position records, creating, opening,
 // booking and reading back, and bookings that fail half-way on real write errors.
-#include "register/day_file.h"
+#include "daybook/day_file.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>

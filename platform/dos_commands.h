@@ -1,0 +1,17 @@
+// The command interpreter: the DOS commands that the programs hand to it (DIR, DEL, DATE, TIME),
+// built in and run in the process, so that no command text ever reaches a shell. They write to
+// the console of the screen grid and read the keyboard, in the manner of German MS-DOS 5.
+#pragma once
+
+// Runs one command line, with DOS paths through the drive mapping of platform/files.h:
+//   DIR [path]   lists a directory, or the entries of one matching * and ? in the last part
+//   DEL path     removes the one file named (no wildcards, no directories)
+//   DATE, TIME   show the system date or time and ask for a new one, which sets the clock
+// Command names are read regardless of case. Returns 0 when the command did its work, 1 when it
+// failed (its message stands on the console), -1 when the command interpreter cannot be run.
+int run_dos_command(const char* command_line);
+
+// Tests: a stand-in for the command interpreter. It receives the command line; its result is what
+// run_dos_command returns. nullptr restores the built-in commands.
+using DosCommandInterceptor = int (*)(const char* command_line);
+void dos_command_intercept(DosCommandInterceptor interceptor);
