@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "articles/index_rewrite.h"
 #include "articles/index_search.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -75,14 +76,17 @@ int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted
   return 0;
 }
 
-// Writes the article part of record n; with `append` the 40 zero bytes of the stock extension
-// follow it.
-int write_article(DataFile& data, std::int32_t record_number, const ArticleRecord& record,
-                  bool append) {
-  unsigned char bytes[article_record_length] = {};
+// What was written to DATEN.DAT reaches the device.
+int sync_data(DataFile& data) {
+  if (!data.file.flush_to_device()) return file_error(error_write, article_files.data_path);
+  return 0;
+}
+
+// Writes the article part of record n; the stock extension behind it stays as it is.
+int write_article_part(DataFile& data, std::int32_t record_number, const ArticleRecord& record) {
+  unsigned char bytes[article_part_size];
   encode_article_part(record, bytes);
-  std::size_t length = append ? article_record_length : article_part_size;
-  if (!data.file.write_at(data_record_offset(record_number), bytes, length))
+  if (!data.file.write_at(data_record_offset(record_number), bytes, sizeof bytes))
     return file_error(error_write, article_files.data_path);
   return 0;
 }
@@ -152,23 +156,27 @@ int move_gap_in(IndexFile& index, std::int32_t from, std::int32_t to) {
   return shift_index_entries(index, from + 1, to, -1);
 }
 
-int write_index_count(IndexFile& index, std::int32_t count) {
-  unsigned char header[index_header_size];
-  put_le16(header, index_record_length);
-  put_le32(header + 2, count);
-  if (!index.file.write_at(0, header, sizeof header))
-    return file_error(error_write, article_files.index_path);
-  index.count = count;
-  return 0;
-}
-
-int write_entry(IndexFile& index, std::int32_t slot, const char* article_number,
-                std::int32_t record_number) {
-  unsigned char bytes[index_record_length];
-  encode_index_entry(article_number, record_number, bytes);
-  if (!index.file.write_at(index_slot_offset(slot), bytes, sizeof bytes))
-    return file_error(error_write, article_files.index_path);
-  return 0;
+// The cleared record of a deletion and the deleted count that goes with it, in DATEN.DAT: what
+// a deletion leaves to do once its new index is in place. Done again, it changes nothing.
+int finish_deletion(DataFile& data, const PendingDeletion& pending) {
+  const char* path = article_files.data_path;
+  if (pending.record_number < 1 || pending.record_number > data.records) return 0;
+  unsigned char stored[article_record_length];
+  if (!data.file.read_at(data_record_offset(pending.record_number), stored, sizeof stored))
+    return file_error(error_read, path);
+  bool written = false;
+  static const unsigned char cleared[article_record_length] = {};
+  if (std::memcmp(stored, cleared, sizeof stored) != 0) {
+    if (!data.file.write_at(data_record_offset(pending.record_number), cleared, sizeof cleared))
+      return file_error(error_write, path);
+    written = true;
+  }
+  if (data.deleted < pending.deleted) {
+    if (int result = write_data_header(data, data.records, pending.deleted); result != 0)
+      return result;
+    written = true;
+  }
+  return written ? sync_data(data) : 0;
 }
 
 // A row of a batch, ready for the files.
@@ -246,6 +254,15 @@ int open_article_data(const char* path, int mode) {
   article_files.data_mode = mode == article_update ? article_update : article_read_only;
   DataFile data;
   int result = open_data_file(data, mode == article_update);
+  // Opened for update after the index: a deletion that an interruption left half done in
+  // DATEN.DAT is finished first.
+  if (result == 0 && mode == article_update && article_files.index_mode == article_update) {
+    IndexFile index;
+    PendingDeletion pending;
+    result = open_index(index, false, 0);
+    if (result == 0) result = read_pending_deletion(index, pending);
+    if (result == 0) result = finish_deletion(data, pending);
+  }
   if (result != 0) article_files.data_mode = 0;
   return result;
 }
@@ -407,7 +424,9 @@ int insert_article_batch(const NewArticle* rows, int count) {
   }
 
   // The records: r + 1 for the largest key down to r + n for the smallest, each with the zeros
-  // of its stock extension.
+  // of its stock extension. They are on the device, and then the header that counts them, before
+  // the index refers to them: an interruption before the new index leaves records that nothing
+  // refers to, and their numbers are never given out again.
   for (int done = 0; done < count;) {
     int part = count - done;
     if (part > index_block_bytes / article_record_length) part = index_block_bytes / article_record_length;
@@ -419,36 +438,24 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return file_error(error_write, article_files.data_path);
     done += part;
   }
+  if (int result = sync_data(data); result != 0) return result;
+  if (int result = write_data_header(data, records + count, data.deleted); result != 0) return result;
+  if (int result = sync_data(data); result != 0) return result;
 
-  // The merge from the top: the existing entries above the place of row j move up by j, row j
-  // goes to its place + j - 1. Rows with the same place are neighbours and written together.
-  std::int32_t highest = entries;  // highest existing slot not yet moved
-  for (int j = count; j >= 1;) {
-    std::int32_t place = prepared[j].slot;
-    if (place <= highest) {
-      if (int result = shift_index_entries(index, place, highest, j); result != 0) return result;
-      highest = place - 1;
-    }
-    int k = j;
-    while (k > 1 && prepared[k - 1].slot == place) --k;
-    for (int first = k; first <= j;) {
-      int part = j - first + 1;
-      if (part > index_block_entries) part = index_block_entries;
-      for (int m = 0; m < part; ++m) {
-        const PreparedRow& row = prepared[first + m];
-        encode_index_entry(row.number, records + (count - (first + m) + 1),
-                           index_block + m * index_record_length);
-      }
-      if (!index.file.write_at(index_slot_offset(place + first - 1L), index_block,
-                               static_cast<std::size_t>(part) * index_record_length))
-        return file_error(error_write, article_files.index_path);
-      first += part;
-    }
-    j = k - 1;
+  // The new index in one pass: the old entries up to each row's place, then the row.
+  NewIndex fresh;
+  if (int result = begin_new_index(fresh, index, entries + count, PendingDeletion{}); result != 0)
+    return result;
+  std::int32_t next_old = 1;
+  for (int k = 1; k <= count; ++k) {
+    const PreparedRow& row = prepared[k];
+    if (int result = copy_old_entries(fresh, next_old, row.slot - 1); result != 0) return result;
+    next_old = row.slot;
+    if (int result = add_new_entry(fresh, row.number, records + (count - k + 1)); result != 0)
+      return result;
   }
-
-  if (int result = write_index_count(index, entries + count); result != 0) return result;
-  return write_data_header(data, records + count, data.deleted);
+  if (int result = copy_old_entries(fresh, next_old, entries); result != 0) return result;
+  return commit_new_index(fresh);
 }
 
 int change_article(std::int32_t record_number, const char* description, std::int32_t price,
@@ -463,7 +470,8 @@ int change_article(std::int32_t record_number, const char* description, std::int
   record.description[description_size - 1] = 0;
   record.price = price;
   record.vat_key = vat_key;
-  return write_article(data, record_number, record, false);
+  if (int result = write_article_part(data, record_number, record); result != 0) return result;
+  return sync_data(data);
 }
 
 int delete_article(const IndexCursor& cursor) {
@@ -475,12 +483,16 @@ int delete_article(const IndexCursor& cursor) {
   if (int result = check_found_entry(index, cursor); result != 0) return result;
   if (int result = check_record_number(data, cursor.record_number); result != 0) return result;
 
-  if (int result = move_gap_in(index, cursor.slot, index.count); result != 0) return result;
-  if (int result = write_index_count(index, index.count - 1); result != 0) return result;
-  ArticleRecord cleared{};
-  if (int result = write_article(data, cursor.record_number, cleared, true); result != 0)
+  // The article is gone once the new index without its entry is in place; the new index tells
+  // of the record to clear, so that an interruption after it is finished by the next opening.
+  PendingDeletion pending{cursor.record_number, data.deleted + 1};
+  NewIndex fresh;
+  if (int result = begin_new_index(fresh, index, index.count - 1, pending); result != 0)
     return result;
-  return write_data_header(data, data.records, data.deleted + 1);
+  if (int result = copy_old_entries(fresh, 1, cursor.slot - 1); result != 0) return result;
+  if (int result = copy_old_entries(fresh, cursor.slot + 1, index.count); result != 0) return result;
+  if (int result = commit_new_index(fresh); result != 0) return result;
+  return finish_deletion(data, pending);
 }
 
 int renumber_article(const IndexCursor& cursor, const char* new_number) {
@@ -498,8 +510,25 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
   if (int result = search_index(index, key, found); result != 0) return result;
   if (found.found) return fail_number(error_exists, number);
 
+  // The entry leaves its slot and goes to the place of the new number (one slot lower when that
+  // lies above, since its own place is given up).
+  const std::int32_t old_slot = cursor.slot;
   std::int32_t new_slot = found.slot;
-  if (new_slot > cursor.slot) --new_slot;  // the old entry's place is given up
-  if (int result = move_gap_in(index, cursor.slot, new_slot); result != 0) return result;
-  return write_entry(index, new_slot, number, cursor.record_number);
+  if (new_slot > old_slot) --new_slot;
+  NewIndex fresh;
+  if (int result = begin_new_index(fresh, index, index.count, PendingDeletion{}); result != 0)
+    return result;
+  int result = 0;
+  if (new_slot <= old_slot) {
+    result = copy_old_entries(fresh, 1, new_slot - 1);
+    if (result == 0) result = add_new_entry(fresh, number, cursor.record_number);
+    if (result == 0) result = copy_old_entries(fresh, new_slot, old_slot - 1);
+  } else {
+    result = copy_old_entries(fresh, 1, old_slot - 1);
+    if (result == 0) result = copy_old_entries(fresh, old_slot + 1, new_slot);
+    if (result == 0) result = add_new_entry(fresh, number, cursor.record_number);
+  }
+  if (result == 0) result = copy_old_entries(fresh, (new_slot > old_slot ? new_slot : old_slot) + 1, index.count);
+  if (result != 0) return result;
+  return commit_new_index(fresh);
 }

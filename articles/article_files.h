@@ -10,6 +10,13 @@
 // them. Every operation sets error_number to 0 when it starts, returns 0 or the error code
 // (11 write, 12 read, 13 already there, 14 missing, 15 create, 16 record length, 18 no entry)
 // and leaves the composed message (format_file_error) in message_buffer.
+//
+// A change is on the device when it returns 0, and an interruption at any point leaves the
+// articles as they were or as the change leaves them: records are only ever appended, and the
+// header of DATEN.DAT counts them before an index entry refers to them; a changed index is
+// written whole beside the old one and takes its place when all of it is on the device
+// (articles/index_rewrite.h); what a deletion leaves to do in DATEN.DAT is finished by the next
+// opening for update.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +77,8 @@ int create_article_data(const char* path);
 
 // Checks a file and remembers path and mode: 14 when it cannot be opened in that mode, 12 when
 // its header cannot be read or its count does not fit the file, 16 when its record length is not
-// 18 (68). The program opens DATEN.SCH first, then DATEN.DAT.
+// 18 (68). The program opens DATEN.SCH first, then DATEN.DAT; DATEN.DAT opened for update after
+// DATEN.SCH first finishes a deletion that was cut off (11 or 12 when that fails).
 int open_article_index(const char* path, int mode);
 int open_article_data(const char* path, int mode);
 void close_article_files();
@@ -96,15 +104,16 @@ int read_article(std::int32_t record_number, ArticleRecord& record);
 // record number is unchanged; or a read error, with error_number set.
 int find_article(IndexCursor& cursor);
 
-// Moves the free place at slot `from` to slot `to`, shifting the entries between by one slot;
-// the entry at `from` is overwritten, the number of entries is not changed. 14 when a slot that
-// would be read is not in use.
+// Moves the free place at slot `from` to slot `to`, shifting the entries between by one slot in
+// place; the entry at `from` is overwritten, the number of entries is not changed. 14 when a
+// slot that would be read is not in use. (The changes below build a new index instead.)
 int move_gap(std::int32_t from, std::int32_t to);
 
-// Inserts up to 50 new articles: index entries in their sorted places, records appended with
-// the numbers r + 1 to r + n in descending key order, then both headers. Rows are taken in
-// ascending key order; a row whose key is already in the index or in the batch gives 13 (its
-// article number, then " ist schon vorhanden") before anything is written.
+// Inserts up to 50 new articles: records appended with the numbers r + 1 to r + n in descending
+// key order and counted in the header of DATEN.DAT, then the new index with the entries in their
+// sorted places. Rows are taken in ascending key order; a row whose key is already in the index
+// or in the batch gives 13 (its article number, then " ist schon vorhanden") before anything is
+// written.
 int insert_article_batch(const NewArticle* rows, int count);
 
 // Rewrites the article part of a record with a new description (blank-padded to 20), price and
@@ -112,10 +121,12 @@ int insert_article_batch(const NewArticle* rows, int count);
 int change_article(std::int32_t record_number, const char* description, std::int32_t price,
                    char vat_key);
 
-// Deletes the article whose entry the cursor holds (slot and record number as found): removes
-// the entry, clears the record (its stock extension too) and counts it as deleted.
+// Deletes the article whose entry the cursor holds (slot and record number as found): the new
+// index without the entry, then the record cleared (its stock extension too) and counted as
+// deleted.
 int delete_article(const IndexCursor& cursor);
 
-// Gives the article whose entry the cursor holds a new article number (blank-padded to 13) and
-// moves its entry to the sorted place of the new number. 13 when the new number is in the index.
+// Gives the article whose entry the cursor holds a new article number (blank-padded to 13): the
+// new index has its entry at the sorted place of the new number. 13 when the new number is in
+// the index.
 int renumber_article(const IndexCursor& cursor, const char* new_number);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,17 @@
 #include "platform/fd_io.h"
 
 namespace {
+
+long changes_counted = 0;
+long failing_change = 0;
+bool syncs_on = true;
+
+// Counts one change of a file; true when it is the one that is to fail.
+bool change_fails() {
+  if (++changes_counted != failing_change) return false;
+  errno = EIO;
+  return true;
+}
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
 // names do; returns `name` itself when there is none (a file about to be created).
@@ -42,6 +54,8 @@ std::string directory_of(const std::string& path) {
 }
 
 bool sync_directory(const std::string& directory) {
+  if (change_fails()) return false;
+  if (!syncs_on) return true;
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
@@ -49,7 +63,33 @@ bool sync_directory(const std::string& directory) {
   return ok;
 }
 
+// The spare of a file replaced in place: ".NAME.spare" beside it.
+std::string spare_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return directory + "." + name + ".spare";
+}
+
+// Gives `from` the name `to`: both names are exchanged where the file system can, so that the
+// old file stays as the next spare; otherwise the old file goes.
+bool exchange_names(const std::string& from, const std::string& to) {
+  if (change_fails()) return false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOENT && errno != EOPNOTSUPP) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 }  // namespace
+
+void fail_file_change(long k) {
+  failing_change = k;
+  changes_counted = 0;
+}
+
+long file_changes_counted() { return changes_counted; }
+
+void set_file_syncs(bool on) { syncs_on = on; }
 
 namespace {
 
@@ -195,6 +235,7 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     case FileMode::create_binary: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileMode::create_new_binary: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
+    case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
   fd_ = ::open(path.c_str(), flags, 0666);
   if (fd_ < 0) {
@@ -248,7 +289,7 @@ bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
 
 bool DosFile::write(const void* bytes, std::size_t count) {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (!write_all(fd_, bytes, count)) {
+  if (change_fails() || !write_all(fd_, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -257,7 +298,7 @@ bool DosFile::write(const void* bytes, std::size_t count) {
 
 bool DosFile::write_at(long offset, const void* bytes, std::size_t count) {
   if (fd_ < 0 || offset < 0) return false;
-  if (!write_all_at(fd_, offset, bytes, count)) {
+  if (change_fails() || !write_all_at(fd_, offset, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -268,6 +309,15 @@ bool DosFile::seek(long offset) {
   if (fd_ < 0 || !flush_buffer()) return false;
   buffer_length_ = buffer_position_ = 0;
   return ::lseek(fd_, offset, SEEK_SET) == offset;
+}
+
+bool DosFile::truncate(long length) {
+  if (fd_ < 0 || length < 0 || !flush_buffer()) return false;
+  if (change_fails() || ::ftruncate(fd_, length) != 0) {
+    error_ = true;
+    return false;
+  }
+  return true;
 }
 
 long DosFile::size() {
@@ -312,7 +362,7 @@ int DosFile::get_char() {
 
 bool DosFile::flush_buffer() {
   if (!writing_ || buffer_length_ == 0) return !error_ || !writing_;
-  bool ok = write_all(fd_, buffer_, buffer_length_);
+  bool ok = !change_fails() && write_all(fd_, buffer_, buffer_length_);
   buffer_length_ = 0;
   if (!ok) error_ = true;
   return ok;
@@ -331,7 +381,7 @@ bool DosFile::write_text(const char* text) {
 
 bool DosFile::flush_to_device() {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (::fsync(fd_) != 0) {
+  if (change_fails() || (syncs_on && ::fsync(fd_) != 0)) {
     error_ = true;
     return false;
   }
@@ -351,9 +401,28 @@ bool DosFile::close() {
 FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
     file_.close();
-    ::unlink(temporary_.c_str());
+    // A spare stays for the next time; nothing in it is trusted.
+    if (!spare_) ::unlink(temporary_.c_str());
   }
 }
+
+namespace {
+
+// The permission bits of a new file under the process's file mode mask.
+mode_t ordinary_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The permission bits that a new file of `target` gets: the old file's, or the ordinary ones.
+mode_t mode_for(const std::string& target) {
+  struct stat old_file;
+  if (::stat(target.c_str(), &old_file) == 0) return old_file.st_mode & 07777;
+  return ordinary_mode();
+}
+
+}  // namespace
 
 bool FileReplacement::begin(const char* dos_path, bool text) { return start(dos_path, text, false); }
 
@@ -362,6 +431,7 @@ bool FileReplacement::begin_new(const char* dos_path, bool text) { return start(
 bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   exclusive_ = exclusive;
   name_taken_ = false;
+  spare_ = false;
   target_ = host_path(dos_path);
   if (target_.empty()) return false;
   std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
@@ -370,16 +440,7 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   if (fd < 0) return false;
   // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
   // ordinary one of a new file.
-  struct stat old_file;
-  mode_t mode = 0;
-  if (!exclusive && ::stat(target_.c_str(), &old_file) == 0) {
-    mode = old_file.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
+  ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
   ::close(fd);
   temporary_ = buffer;
   // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
@@ -403,17 +464,43 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
+  spare_ = true;
+  target_ = host_path(dos_path);
+  if (target_.empty()) return false;
+  temporary_ = spare_of(target_);
+  // Only a plain file of its own can be written over: a spare that is something else, or
+  // another name of the file itself, is taken away first.
+  struct stat spare, target;
+  if (::lstat(temporary_.c_str(), &spare) == 0 &&
+      (!S_ISREG(spare.st_mode) || spare.st_nlink != 1 ||
+       (::stat(target_.c_str(), &target) == 0 && target.st_ino == spare.st_ino &&
+        target.st_dev == spare.st_dev)))
+    ::unlink(temporary_.c_str());
+  if (!file_.open_host(temporary_, FileMode::reuse_binary)) {
+    temporary_.clear();
+    return false;
+  }
+  if (::chmod(temporary_.c_str(), mode_for(target_)) != 0 || !file_.truncate(length)) {
+    file_.close();
+    temporary_.clear();
+    return false;
+  }
+  return true;
+}
+
 bool FileReplacement::commit() {
   if (temporary_.empty()) return false;
   bool ok = file_.flush_to_device();
   ok = file_.close() && ok;
   if (ok) {
-    ok = exclusive_ ? rename_to_free_name(temporary_, target_)
-                    : ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (spare_) ok = exchange_names(temporary_, target_);
+    else if (exclusive_) ok = rename_to_free_name(temporary_, target_);
+    else ok = !change_fails() && ::rename(temporary_.c_str(), target_.c_str()) == 0;
     name_taken_ = !ok && exclusive_ && errno == EEXIST;
   }
   if (!ok) {
-    ::unlink(temporary_.c_str());
+    if (!spare_) ::unlink(temporary_.c_str());
     temporary_.clear();
     return false;
   }

@@ -29,6 +29,7 @@ enum class FileMode {
   create_binary,    // create or truncate, binary, read and write
   create_new_binary,  // create; fails when the file exists (exclusive, also against a race)
   create_new_text,    // the same in text mode
+  reuse_binary,       // binary, read and write; created when missing, never truncated
 };
 
 // One open DOS file. Closes itself when it goes out of scope; close() reports the close error.
@@ -57,6 +58,8 @@ class DosFile {
   bool write(const void* bytes, std::size_t count);
   bool write_at(long offset, const void* bytes, std::size_t count);
   bool seek(long offset);
+  // Cuts or extends (with zeros) the file to `length` bytes.
+  bool truncate(long length);
   long size();
   // The size the file had when it was opened, without asking the system again.
   long opened_size() const { return opened_size_; }
@@ -89,11 +92,17 @@ class DosFile {
   bool writing_ = false;
 };
 
-// Replaces or creates a file as a whole: the new content goes to a temporary file in the same
-// directory, which reaches the device and only then gets the file's name. Until commit() the
-// old file stays as it was (or no file has the name), so that an interruption at any point
-// leaves either the old or the whole new file, never a half-made one; an uncommitted
-// replacement removes its temporary file.
+// Replaces or creates a file as a whole: the new content goes to a file of its own in the same
+// directory, which reaches the device and only then gets the file's name. Until commit() the old
+// file stays as it was (or no file has the name), so that an interruption at any point leaves
+// either the old or the whole new file, never a half-made one.
+//
+// begin() writes a temporary file, which an uncommitted replacement removes again; begin_new()
+// does the same for a file that must not be there yet. begin_in_spare() is for a large file that
+// is replaced often: the content goes into the file's spare, a hidden file beside it
+// (".NAME.spare") that is written over in place, so that its blocks need not be found anew each
+// time, and commit() exchanges the two names: the spare then holds the old content, for the next
+// replacement. Nothing in the spare is ever read back.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -106,9 +115,12 @@ class FileReplacement {
   // A file that must not be there yet: commit() gives the name only when no file has it, also
   // against another program creating it at the same moment.
   bool begin_new(const char* dos_path, bool text);
+  // The spare, opened for writing and cut or extended to `length` bytes: every byte of the new
+  // content is to be written with write_at.
+  bool begin_in_spare(const char* dos_path, long length);
   DosFile& file() { return file_; }
-  // Flush, fsync, close, rename (or take the free name), fsync the directory. False when any
-  // step fails; when the name was not given, the old file is untouched.
+  // Flush, fsync, close, rename (take the free name, or exchange with a spare), fsync the
+  // directory. False when any step fails; when the name was not given, the old file is untouched.
   bool commit();
   // After a failed commit of begin_new: the name was taken by a file that is there.
   bool name_taken() const { return name_taken_; }
@@ -121,7 +133,17 @@ class FileReplacement {
   std::string temporary_;
   bool exclusive_ = false;
   bool name_taken_ = false;
+  bool spare_ = false;
 };
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
 bool dos_sync_directory_of(const char* dos_path);
+
+// Every write, truncation, sync and rename of a file is counted here. The counting is a seam for
+// tests: after fail_file_change(k) the k-th of them from then on fails (EIO), as on a failing
+// device or a full disk; k = 0 turns that off. fail_file_change starts the count anew.
+void fail_file_change(long k);
+long file_changes_counted();  // since the last fail_file_change
+
+// For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
+void set_file_syncs(bool on);

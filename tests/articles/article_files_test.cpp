@@ -395,9 +395,8 @@ TEST_F(ArticleFiles, DeleteOfTheLastSlotOnlyLowersTheCountAndClearsTheRecord) {
   IndexCursor cursor = cursor_for("b");
   ASSERT_EQ(find_article(cursor), 0);
   ASSERT_EQ(delete_article(cursor), 0) << message();
-  // The last slot keeps its bytes behind the count.
-  EXPECT_EQ(index_bytes(), index_header(1) + std::string(12, '\0') + index_entry("A", 2) +
-                               index_entry("B", 1));
+  // The new index tells of the record it cleared.
+  EXPECT_EQ(index_bytes(), index_file({{"A", 2}}, deletion_note(1, 5)));
   EXPECT_EQ(data_bytes(), data_header(2, 5) + std::string(58, '\0') + cleared_record() +
                               article_record({"Ah", 20, '2'}));
 }
@@ -409,17 +408,31 @@ TEST_F(ArticleFiles, DeleteMovesTheEntriesAboveDown) {
   IndexCursor cursor = cursor_for("B");
   ASSERT_EQ(find_article(cursor), 0);
   ASSERT_EQ(delete_article(cursor), 0);
-  EXPECT_EQ(index_bytes(), index_header(3) + std::string(12, '\0') + index_entry("A", 1) +
-                               index_entry("C", 3) + index_entry("D", 4) + index_entry("D", 4));
+  EXPECT_EQ(index_bytes(), index_file({{"A", 1}, {"C", 3}, {"D", 4}}, deletion_note(2, 1)));
   EXPECT_EQ(data_bytes(), data_header(4, 1) + std::string(58, '\0') +
                               article_record({"a", 1, '1'}) + cleared_record() +
                               article_record({"c", 3, '1'}) + article_record({"d", 4, '1'}));
-  // The record number is never given out again.
+  // The record number is never given out again; the next new index has no note.
   NewArticle row = new_article("E", "e", 5, '1');
   ASSERT_EQ(insert_article_batch(&row, 1), 0);
   IndexCursor e = cursor_for("E");
   ASSERT_EQ(find_article(e), 0);
   EXPECT_EQ(e.record_number, 5);
+  EXPECT_EQ(index_bytes(), index_file({{"A", 1}, {"C", 3}, {"D", 4}, {"E", 5}}));
+}
+
+TEST_F(ArticleFiles, DeletingTheLastArticleLeavesAnEmptyIndex) {
+  write_index(index_file({{"A", 1}}));
+  write_data(data_file({{"a", 1, '1'}}));
+  open_both(article_update);
+  IndexCursor cursor = cursor_for("a");
+  ASSERT_EQ(find_article(cursor), 0);
+  ASSERT_EQ(delete_article(cursor), 0) << message();
+  EXPECT_EQ(index_bytes(), index_file({}, deletion_note(1, 1)));
+  close_article_files();
+  open_both(article_update);
+  EXPECT_NE(find_article(cursor), 0);
+  EXPECT_EQ(cursor.slot, 1);
 }
 
 TEST_F(ArticleFiles, DeleteOrNewNumberWithACursorThatDoesNotMatchTheEntryChangesNothing) {

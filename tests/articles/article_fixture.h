@@ -52,10 +52,19 @@ struct Entry {
   std::string number;
   std::int32_t record;
 };
-inline std::string index_file(const std::vector<Entry>& entries) {
+// Bytes 6 to 17 of DATEN.SCH as a deletion writes them: the record to clear, the deleted count
+// that DATEN.DAT reaches with it, and their check value.
+inline std::string deletion_note(std::int32_t record, std::int32_t deleted) {
+  std::uint32_t check = 0x4B415353u ^ static_cast<std::uint32_t>(record) ^
+                        (static_cast<std::uint32_t>(deleted) << 1);
+  return le32(record) + le32(deleted) + le32(check);
+}
+// DATEN.SCH with its entries; `note` (12 bytes) after the header, which makes even an empty
+// index a whole header slot.
+inline std::string index_file(const std::vector<Entry>& entries, const std::string& note = "") {
   std::string out = index_header(static_cast<std::int32_t>(entries.size()));
-  if (entries.empty()) return out;
-  out += std::string(12, '\0');
+  if (entries.empty() && note.empty()) return out;
+  out += note.empty() ? std::string(12, '\0') : note;
   for (const Entry& e : entries) out += index_entry(e.number, e.record);
   return out;
 }

@@ -71,14 +71,16 @@ class Reference {
       }
       --w;
     }
-    put(index, 0, index_header(e + n));
+    put(index, 0, index_header(e + n) + std::string(12, '\0'));
     put(data, 0, data_header(next, deleted()));
   }
 
   void remove(std::int32_t slot) {
     std::int32_t record = record_at(slot);
     move_gap(slot, count());
-    put(index, 0, index_header(count() - 1));
+    // The new index ends with its last entry and tells of the record it cleared.
+    index.resize(static_cast<std::size_t>(count()) * 18);
+    put(index, 0, index_header(count() - 1) + deletion_note(record, deleted() + 1));
     put(data, record * 68, cleared_record());
     put(data, 0, data_header(records(), deleted() + 1));
   }
@@ -89,6 +91,7 @@ class Reference {
     if (new_slot > old_slot) --new_slot;
     move_gap(old_slot, new_slot);
     put(index, new_slot * 18, index_entry(number, record));
+    put(index, 6, std::string(12, '\0'));
   }
 
   void change(std::int32_t record, const std::string& description, std::int32_t price, char vat) {

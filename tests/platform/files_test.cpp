@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,86 @@ TEST_F(Files, ReplacementKeepsTheOldFileUntilCommitAndKeepsItsMode) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(root)) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1);
+}
+
+ino_t inode_of(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 ? st.st_ino : 0;
+}
+
+// A replacement in the spare: the old file is untouched until commit, then the two names change
+// places, so that the next replacement writes over the blocks of the old content.
+TEST_F(Files, ReplacementInTheSpareExchangesTheNames) {
+  write_host_file("I.SCH", "old content");
+  ASSERT_EQ(::chmod("I.SCH", 0640), 0);
+  const ino_t old_inode = inode_of("I.SCH");
+  {
+    FileReplacement r;
+    ASSERT_TRUE(r.begin_in_spare("i.sch", 3));
+    ASSERT_TRUE(r.file().write_at(0, "new", 3));
+    EXPECT_EQ(read_host_file("I.SCH"), "old content");
+  }
+  // Not committed: the old file stays; the spare is left for the next time with what was
+  // written into it, and the next content is written over it whole.
+  EXPECT_EQ(read_host_file("I.SCH"), "old content");
+  EXPECT_EQ(read_host_file(".I.SCH.spare"), "new");
+  FileReplacement r;
+  ASSERT_TRUE(r.begin_in_spare("I.SCH", 4));
+  ASSERT_TRUE(r.file().write_at(0, "four", 4));
+  ASSERT_TRUE(r.commit());
+  EXPECT_EQ(read_host_file("I.SCH"), "four");
+  EXPECT_EQ(read_host_file(".I.SCH.spare"), "old content");
+  EXPECT_EQ(inode_of(".I.SCH.spare"), old_inode);
+  struct stat st;
+  ASSERT_EQ(::stat("I.SCH", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // The next replacement writes over the old file's blocks.
+  FileReplacement again;
+  ASSERT_TRUE(again.begin_in_spare("I.SCH", 5));
+  ASSERT_TRUE(again.file().write_at(0, "third", 5));
+  ASSERT_TRUE(again.commit());
+  EXPECT_EQ(read_host_file("I.SCH"), "third");
+  EXPECT_EQ(inode_of("I.SCH"), old_inode);
+}
+
+// A spare that is another name of the file itself is never written over.
+TEST_F(Files, ASpareThatIsTheFileItselfIsMadeAnew) {
+  write_host_file("I.SCH", "old");
+  ASSERT_EQ(::link("I.SCH", ".I.SCH.spare"), 0);
+  FileReplacement r;
+  ASSERT_TRUE(r.begin_in_spare("I.SCH", 3));
+  ASSERT_TRUE(r.file().write_at(0, "new", 3));
+  EXPECT_EQ(read_host_file("I.SCH"), "old");
+  ASSERT_TRUE(r.commit());
+  EXPECT_EQ(read_host_file("I.SCH"), "new");
+  EXPECT_EQ(read_host_file(".I.SCH.spare"), "old");
+}
+
+// Each write, sync and rename of a replacement failing in turn: the file is always whole, old
+// before the rename and new after it, and commit reports every failure.
+TEST_F(Files, AFailingChangeLeavesTheOldOrTheNewFile) {
+  for (bool spare : {false, true}) {
+    SCOPED_TRACE(spare ? "spare" : "temporary file");
+    write_host_file("R.SYS", "old");
+    auto replace = [spare] {
+      FileReplacement r;
+      if (spare ? !r.begin_in_spare("R.SYS", 3) : !r.begin("R.SYS", false)) return false;
+      return r.file().write_at(0, "new", 3) && r.commit();
+    };
+    fail_file_change(0);
+    ASSERT_TRUE(replace());
+    const long changes = file_changes_counted();
+    EXPECT_EQ(changes, spare ? 5 : 4);  // (truncate,) write, fsync, rename, directory sync
+    for (long k = 1; k <= changes; ++k) {
+      SCOPED_TRACE(k);
+      write_host_file("R.SYS", "old");
+      fail_file_change(k);
+      EXPECT_FALSE(replace());
+      EXPECT_EQ(read_host_file("R.SYS"), k < changes ? "old" : "new");
+    }
+    fail_file_change(0);
+  }
 }
 
 }  // namespace
