@@ -13,19 +13,9 @@
 #include <cstring>
 
 #include "platform/fd_io.h"
+#include "platform/file_faults.h"
 
 namespace {
-
-long changes_counted = 0;
-long failing_change = 0;
-bool syncs_on = true;
-
-// Counts one change of a file; true when it is the one that is to fail.
-bool change_fails() {
-  if (++changes_counted != failing_change) return false;
-  errno = EIO;
-  return true;
-}
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
 // names do; returns `name` itself when there is none (a file about to be created).
@@ -54,12 +44,13 @@ std::string directory_of(const std::string& path) {
 }
 
 bool sync_directory(const std::string& directory) {
-  if (change_fails()) return false;
-  if (!syncs_on) return true;
+  if (file_seam::step_fails(file_step_sync)) return false;
+  if (!file_seam::syncs_on()) return true;
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
+  if (ok) file_seam::directory_synced(directory);
   return ok;
 }
 
@@ -74,22 +65,12 @@ std::string spare_of(const std::string& path) {
 // Gives `from` the name `to`: both names are exchanged where the file system can, so that the
 // old file stays as the next spare; otherwise the old file goes.
 bool exchange_names(const std::string& from, const std::string& to) {
-  if (change_fails()) return false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (file_seam::rename(from, to, RENAME_EXCHANGE, true) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOENT && errno != EOPNOTSUPP) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return file_seam::rename(from, to, 0, false) == 0;  // the same step, done another way
 }
 
 }  // namespace
-
-void fail_file_change(long k) {
-  failing_change = k;
-  changes_counted = 0;
-}
-
-long file_changes_counted() { return changes_counted; }
-
-void set_file_syncs(bool on) { syncs_on = on; }
 
 namespace {
 
@@ -157,7 +138,7 @@ bool dos_make_directory(const char* dos_path) {
 
 bool dos_remove_file(const char* dos_path) {
   std::string path = host_path(dos_path);
-  return !path.empty() && ::unlink(path.c_str()) == 0;
+  return !path.empty() && file_seam::unlink(path, true) == 0;
 }
 
 long dos_file_size(const char* dos_path) {
@@ -237,7 +218,7 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
     case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
-  fd_ = ::open(path.c_str(), flags, 0666);
+  fd_ = file_seam::open(path, flags, 0666);
   if (fd_ < 0) {
     not_found_ = errno == ENOENT || errno == ENOTDIR;
     return false;
@@ -289,7 +270,8 @@ bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
 
 bool DosFile::write(const void* bytes, std::size_t count) {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (change_fails() || !write_all(fd_, bytes, count)) {
+  file_seam::before_change(fd_);
+  if (file_seam::step_fails(file_step_write) || !write_all(fd_, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -298,7 +280,8 @@ bool DosFile::write(const void* bytes, std::size_t count) {
 
 bool DosFile::write_at(long offset, const void* bytes, std::size_t count) {
   if (fd_ < 0 || offset < 0) return false;
-  if (change_fails() || !write_all_at(fd_, offset, bytes, count)) {
+  file_seam::before_change(fd_);
+  if (file_seam::step_fails(file_step_write) || !write_all_at(fd_, offset, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -313,7 +296,8 @@ bool DosFile::seek(long offset) {
 
 bool DosFile::truncate(long length) {
   if (fd_ < 0 || length < 0 || !flush_buffer()) return false;
-  if (change_fails() || ::ftruncate(fd_, length) != 0) {
+  file_seam::before_change(fd_);
+  if (file_seam::step_fails(file_step_truncate) || ::ftruncate(fd_, length) != 0) {
     error_ = true;
     return false;
   }
@@ -362,7 +346,8 @@ int DosFile::get_char() {
 
 bool DosFile::flush_buffer() {
   if (!writing_ || buffer_length_ == 0) return !error_ || !writing_;
-  bool ok = !change_fails() && write_all(fd_, buffer_, buffer_length_);
+  file_seam::before_change(fd_);
+  bool ok = !file_seam::step_fails(file_step_write) && write_all(fd_, buffer_, buffer_length_);
   buffer_length_ = 0;
   if (!ok) error_ = true;
   return ok;
@@ -381,10 +366,11 @@ bool DosFile::write_text(const char* text) {
 
 bool DosFile::flush_to_device() {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (change_fails() || (syncs_on && ::fsync(fd_) != 0)) {
+  if (file_seam::step_fails(file_step_sync) || (file_seam::syncs_on() && ::fsync(fd_) != 0)) {
     error_ = true;
     return false;
   }
+  file_seam::synced(fd_);
   return true;
 }
 
@@ -402,7 +388,7 @@ FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
     file_.close();
     // A spare stays for the next time; nothing in it is trusted.
-    if (!spare_) ::unlink(temporary_.c_str());
+    if (!spare_) file_seam::unlink(temporary_, false);
   }
 }
 
@@ -436,7 +422,7 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   if (target_.empty()) return false;
   std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
   std::string buffer = pattern;
-  int fd = ::mkstemp(buffer.data());
+  int fd = file_seam::make_temporary(buffer);
   if (fd < 0) return false;
   // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
   // ordinary one of a new file.
@@ -445,7 +431,7 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   temporary_ = buffer;
   // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
   if (file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary)) return true;
-  ::unlink(temporary_.c_str());
+  file_seam::unlink(temporary_, false);
   temporary_.clear();
   return false;
 }
@@ -455,10 +441,10 @@ namespace {
 // Gives `from` the name `to` only when no file has it. Where the file system cannot rename so,
 // a second name is made (which fails as well when the name is taken) and the first removed.
 bool rename_to_free_name(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (file_seam::rename(from, to, RENAME_NOREPLACE, true) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
+  if (file_seam::link(from, to) != 0) return false;
+  file_seam::unlink(from, false);
   return true;
 }
 
@@ -476,7 +462,7 @@ bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
       (!S_ISREG(spare.st_mode) || spare.st_nlink != 1 ||
        (::stat(target_.c_str(), &target) == 0 && target.st_ino == spare.st_ino &&
         target.st_dev == spare.st_dev)))
-    ::unlink(temporary_.c_str());
+    file_seam::unlink(temporary_, false);
   if (!file_.open_host(temporary_, FileMode::reuse_binary)) {
     temporary_.clear();
     return false;
@@ -496,11 +482,11 @@ bool FileReplacement::commit() {
   if (ok) {
     if (spare_) ok = exchange_names(temporary_, target_);
     else if (exclusive_) ok = rename_to_free_name(temporary_, target_);
-    else ok = !change_fails() && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    else ok = file_seam::rename(temporary_, target_, 0, true) == 0;
     name_taken_ = !ok && exclusive_ && errno == EEXIST;
   }
   if (!ok) {
-    if (!spare_) ::unlink(temporary_.c_str());
+    if (!spare_) file_seam::unlink(temporary_, false);
     temporary_.clear();
     return false;
   }

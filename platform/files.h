@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_faults.h"
+
 // The host path of a DOS path; empty when the drive is not mapped.
 std::string host_path(const char* dos_path);
 
@@ -138,12 +140,3 @@ class FileReplacement {
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
 bool dos_sync_directory_of(const char* dos_path);
-
-// Every write, truncation, sync and rename of a file is counted here. The counting is a seam for
-// tests: after fail_file_change(k) the k-th of them from then on fails (EIO), as on a failing
-// device or a full disk; k = 0 turns that off. fail_file_change starts the count anew.
-void fail_file_change(long k);
-long file_changes_counted();  // since the last fail_file_change
-
-// For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
-void set_file_syncs(bool on);
