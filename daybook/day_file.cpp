@@ -107,6 +107,7 @@ int write_day_header() {
 
 int open_day_file(int mode) {
   error_number = 0;
+  close_day_file();
   if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
                                                    : FileMode::update_binary))
     return fail(error_missing);
@@ -123,7 +124,7 @@ int open_day_file(int mode) {
 
 int create_day_file() {
   error_number = 0;
-  day_file.file.close();
+  close_day_file();
   {
     DosFile probe;
     if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
@@ -146,7 +147,14 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   error_number = 0;
   int n = header.position_count;
   DayFileHeader& counts = day_file.header;
-  if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 ||
+  // A header that a failed booking could not put back goes back first; until it has, the file
+  // may count a receipt that was reported as not booked, and nothing is booked.
+  if (day_file.header_unsure && write_day_header() != 0) return fail(error_write);
+  day_file.header_unsure = false;
+
+  // Counted in 64 bits: a receipt that the 32-bit slot count cannot hold is not booked.
+  std::int64_t slots_after = static_cast<std::int64_t>(counts.slot_count) + n + 1;
+  if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 || slots_after > INT32_MAX ||
       counts.receipt_count == INT16_MAX)
     return fail(error_write);
 
@@ -162,16 +170,18 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
     return fail(error_write);
 
   // The records are on the device; only now may the header count them. Should the header not
-  // reach the file, the header in memory stays as it was, so that booking again writes the
-  // receipt over the same slots and counts it once.
+  // reach the device, the previous header is written back, so that a booking reported as failed
+  // is not counted in the file either, and booking again writes the receipt over the same slots
+  // and counts it once. When even that fails, the next booking first puts it back.
   DayFileHeader before = counts;
-  counts.slot_count += n + 1;
+  counts.slot_count = static_cast<std::int32_t>(slots_after);
   counts.receipt_count = static_cast<std::int16_t>(counts.receipt_count + 1);
   counts.sum_total += header.sum / 100.0;
   counts.discount_total += header.discount / 100.0;
-  if (int result = write_day_header(); result != 0) {
+  if (write_day_header() != 0) {
     counts = before;
-    return result;
+    day_file.header_unsure = write_day_header() != 0;
+    return fail(error_write);
   }
   return 0;
 }
@@ -193,7 +203,12 @@ int read_receipt(long slot) {
   return 0;
 }
 
-void close_day_file() { day_file.file.close(); }
+void close_day_file() {
+  // One more try to put back the header of a booking that was reported as failed.
+  if (day_file.header_unsure && day_file.file.is_open()) write_day_header();
+  day_file.header_unsure = false;
+  day_file.file.close();
+}
 
 long day_file_position_count() {
   return static_cast<long>(day_file.header.slot_count) - day_file.header.receipt_count;

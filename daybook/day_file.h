@@ -50,6 +50,7 @@ struct DayFileState {
   char name[day_file_name_size];
   char path[data_path_size];
   DosFile file;
+  bool header_unsure;  // a failed booking could not put the previous header back
 };
 extern DayFileState day_file;
 
@@ -77,8 +78,11 @@ int read_day_header();
 int write_day_header();
 // Appends one receipt: the receipt header and header.position_count records, taken from the
 // first 56 bytes of positions[0] onwards (the sale passes &line_table[1]). 11 on any failure;
-// the header in memory is then as it was before, so that booking again books the receipt once.
-// On 0 the records and then the header have reached the device.
+// the header in memory and in the file is then as it was before, so that booking again books
+// the receipt once. A file header that could not be put back is put back by the next booking
+// before anything else (which fails while it cannot) and by close_day_file. On 0 the records
+// and then the header have reached the device. A receipt that would take the slot count beyond
+// 32 bits is refused.
 int book_receipt(const ReceiptHeader& header, const LineRecord* positions);
 // Reads the receipt whose header stands in `slot` into receipt_header and its positions into
 // the first 56 bytes of line records 1 to n. 12 on a failed read or a position count outside

@@ -547,4 +547,80 @@ TEST_F(DayFileTest, NewFileThatCannotBeCompletedIsRemoved) {
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
 }
 
+// The header reaches the file but not the device: the booking is reported as failed, so the
+// file must not count the receipt either. The previous header is written back, and the retry
+// books the receipt once.
+TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
+  open_for_sale();
+  fill_second_receipt();
+  ASSERT_EQ(book_second(), 0);
+  DayFileHeader before = day_file.header;
+  std::string one_receipt = file_bytes();
+
+  fill_first_receipt();
+  fail_file_steps(file_step_sync, 2, EIO);  // the records' sync works, the header's fails
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_TRUE(same_header(day_file.header, before));
+  EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
+  end_file_faults();
+
+  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  close_day_file();
+  EXPECT_EQ(escaped(file_bytes()),
+            escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
+                    second_receipt_bytes() + first_receipt_bytes()));
+}
+
+// Not even the previous header can be put back: the next booking puts it back before anything
+// else, and books nothing while that fails; then the receipt is counted once.
+TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
+  open_for_sale();
+  fill_first_receipt();
+  DayFileHeader before = day_file.header;
+  // The header's sync, the put-back's and the first retry's fail.
+  fail_file_steps(file_step_sync, 2, EIO, 3);
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_TRUE(same_header(day_file.header, before));
+  long size = static_cast<long>(file_bytes().size());
+  long steps = file_steps_counted();
+  EXPECT_EQ(book_first(), error_write);  // the retry: only the header is tried
+  EXPECT_EQ(file_steps_counted(), steps + 1);
+  EXPECT_EQ(static_cast<long>(file_bytes().size()), size);
+  end_file_faults();
+
+  ASSERT_EQ(book_first(), 0) << message_buffer;
+  close_day_file();
+  EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
+}
+
+// The slot count is counted in 64 bits: a receipt that would take it beyond the 32-bit field is
+// refused before anything is written, and the file keeps its count.
+TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
+  const std::int32_t slots = INT32_MAX - 3;
+  std::string header = day_header(slots, 1000, 0, 0, 0);
+  write_file(header);
+  // A sparse file as long as its slot count says.
+  if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
+    GTEST_SKIP() << "no sparse file of that size here";
+  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  fill_first_receipt();  // four slots: one too many
+  fail_file_change(0);
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_EQ(file_changes_counted(), 0);
+  EXPECT_EQ(day_file.header.slot_count, slots);
+  fill_second_receipt();  // two slots fit
+  ASSERT_EQ(book_second(), 0) << message_buffer;
+  EXPECT_EQ(day_file.header.slot_count, INT32_MAX - 1);
+  close_day_file();
+  DosFile file;
+  ASSERT_TRUE(file.open(day_file.path, FileMode::read_binary));
+  unsigned char stored[6];
+  ASSERT_TRUE(file.read_at(0, stored, sizeof stored));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 6), le16(56) + le32(INT32_MAX - 1));
+  file.close();
+  ::unlink(data("T_050391.DAT").c_str());
+}
+
 }  // namespace

@@ -190,14 +190,7 @@ TEST_F(Files, AFailingChangeLeavesTheOldOrTheNewFile) {
 
 namespace {
 
-// The seam's plan ends with each test.
-class FileFaults : public ShopDirectory {
- protected:
-  void TearDown() override {
-    end_file_faults();
-    ShopDirectory::TearDown();
-  }
-};
+class FileFaults : public ShopDirectory {};
 
 // A chosen step fails with the chosen error; the steps of other kinds are not counted.
 TEST_F(FileFaults, TheChosenStepFailsWithTheChosenError) {
