@@ -119,6 +119,16 @@ int open_day_file(int mode) {
     day_file.file.close();
     return fail(error_record_length);
   }
+  // Counts that no booking can have left are not trusted: a slot count beyond the file's end
+  // (the next booking would seek far behind it), a negative one, or one below the receipts.
+  const DayFileHeader& counts = day_file.header;
+  long size = day_file.file.opened_size();
+  if (counts.slot_count < 0 || counts.receipt_count < 0 ||
+      counts.slot_count < counts.receipt_count ||
+      (counts.slot_count > 0 && slot_offset(counts.slot_count + 1L) > size)) {
+    day_file.file.close();
+    return fail(error_read);
+  }
   return 0;
 }
 

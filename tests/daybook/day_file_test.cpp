@@ -271,6 +271,18 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
       {"header cut short", day_header(0, 0, 0, 0, 0).substr(0, 27), error_read,
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
       {"empty file", "", error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      // Counts that no booking can have left.
+      {"slot count beyond the end", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
+                                        first_receipt_bytes().substr(0, 3 * 56),
+       error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"slot count of 120 GB", day_header(2147483600, 1, 1.0, 0, 0) + zeros(28), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"negative slot count", day_header(-1, 0, 0, 0, 0), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"slot count below the receipts", day_header(1, 2, 0, 0, 0) + zeros(28) + zeros(56),
+       error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"negative receipt count", day_header(0, -1, 0, 0, 0), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -285,8 +297,20 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
   }
 }
 
+// What a failed booking leaves behind the counted slots does not matter.
+TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
+  std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +
+                        first_receipt_bytes().substr(0, 100);
+  write_file(content);
+  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  EXPECT_EQ(day_file.header.slot_count, 2);
+  close_day_file();
+  write_file(day_header(0, 0, 0, 0, 0));
+  EXPECT_EQ(open_day_file(1), 0) << message_buffer;
+}
+
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
-  write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28));
+  write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28) + zeros(12 * 56));
   ASSERT_EQ(open_day_file(1), 0) << message_buffer;
   EXPECT_EQ(day_file.header.record_length, 56);
   EXPECT_EQ(day_file.header.slot_count, 12);
@@ -390,23 +414,29 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
                     second_receipt_bytes();
   std::string too_many = day_header(2, 1, 0, 0, 0) + zeros(28) + receipt_slot(51, 0, 0, "", 1, 1) +
                          std::string(51 * 56, 'x');
+  // A file cut short is refused when it is opened; `cut` shortens it after the opening, as
+  // another program could.
   struct Case {
     const char* what;
     std::string content;
     long slot;
+    long cut = -1;
   } cases[] = {
       {"slot behind the end", two, 6},
-      {"header slot cut short", two.substr(0, 56 + 21), 1},
-      {"last position cut short", two.substr(0, two.size() - 1), 5},
+      {"header slot cut short", two, 1, 56 + 21},
+      {"last position cut short", two, 5, static_cast<long>(two.size()) - 1},
       {"position count 51", too_many, 1},
       {"negative position count",
-       day_header(2, 1, 0, 0, 0) + zeros(28) + receipt_slot(-1, 0, 0, "", 1, 1), 1},
+       day_header(2, 1, 0, 0, 0) + zeros(28) + receipt_slot(-1, 0, 0, "", 1, 1) + zeros(56), 1},
       {"slot 0 is the day-file header", two, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
     ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    if (c.cut >= 0) {
+      ASSERT_EQ(::truncate(data("T_050391.DAT").c_str(), c.cut), 0);
+    }
     std::memset(line_table, 0x55, sizeof line_table);
     EXPECT_EQ(read_receipt(c.slot), error_read);
     EXPECT_EQ(error_number, error_read);
