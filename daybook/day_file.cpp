@@ -108,9 +108,12 @@ int write_day_header() {
 int open_day_file(int mode) {
   error_number = 0;
   close_day_file();
+  // Only a file that is not there is missing; one that is there but cannot be opened (no
+  // permission, a failing device) is an access error, which the sale must not answer by
+  // creating the file.
   if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
                                                    : FileMode::update_binary))
-    return fail(error_missing);
+    return fail(day_file.file.not_found() ? error_missing : error_access);
   if (int result = read_day_header(); result != 0) {
     day_file.file.close();
     return result;
@@ -138,6 +141,7 @@ int create_day_file() {
   {
     DosFile probe;
     if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
+    if (!probe.not_found()) return fail(error_access);
   }
   // Exclusive: a file that exists but cannot be read is never truncated.
   if (!day_file.file.open(day_file.path, FileMode::create_new_binary)) return fail(error_create);

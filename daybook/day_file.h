@@ -64,12 +64,13 @@ extern ReceiptHeader receipt_header;
 
 // Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
 void day_file_name(const char* short_form);
-// Mode 1 read only, any other mode read and write; binary, never created. 14 when it cannot be
-// opened; then the header is read (12) and its record length checked (16); counts that no
+// Mode 1 read only, any other mode read and write; binary, never created. 14 when there is no
+// such file, 19 when it is there but cannot be opened; then the header is read (12) and its record length checked (16); counts that no
 // booking can leave (a slot count beyond the file's end, negative, or below the receipt count)
 // are refused with 12. On failure no file stays open.
 int open_day_file(int mode);
-// 13 when the file is there (left untouched); 15 when it cannot be created. A new file gets the
+// 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
+// 15 when it cannot be created. A new file gets the
 // empty header (28 bytes) and reaches the device together with its directory entry; a new file
 // that could not be completed is removed again. The file stays open.
 int create_day_file();

@@ -220,13 +220,14 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
   }
   fd_ = file_seam::open(path, flags, 0666);
   if (fd_ < 0) {
-    not_found_ = errno == ENOENT || errno == ENOTDIR;
+    not_found_ = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
     return false;
   }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
+    not_found_ = true;  // a directory or a device has the name: there is no such file
     errno = EISDIR;
     return false;
   }

@@ -48,8 +48,9 @@ class DosFile {
   // The same on a host path that is already mapped.
   bool open_host(const std::string& host_path, FileMode mode);
   bool is_open() const { return fd_ >= 0; }
-  // After a failed open: whether there was no such file (rather than a file that may not be
-  // opened so, or a failing device).
+  // After a failed open: whether there was no such file (nothing of that name, or something
+  // that is no file, such as a directory) rather than a file that may not be opened so, or a
+  // failing device.
   bool not_found() const { return not_found_; }
 
   // Binary: reads up to count bytes at the file position; returns the number read (0 at the

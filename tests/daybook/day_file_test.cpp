@@ -250,6 +250,28 @@ TEST_F(DayFileTest, CreateLeavesAnExistingFileUntouched) {
   EXPECT_EQ(file_bytes(), existing);
 }
 
+// A day file that is there but cannot be opened (no permission, a failing device) is neither
+// missing nor created anew: the message names the access.
+TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
+  std::string existing = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes();
+  write_file(existing);
+  for (int error : {EACCES, EIO, EMFILE}) {
+    SCOPED_TRACE(error);
+    for (int mode : {1, 2}) {
+      fail_file_steps(file_step_open, 1, error);
+      EXPECT_EQ(open_day_file(mode), error_access);
+      EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+      EXPECT_FALSE(day_file.file.is_open());
+    }
+    fail_file_steps(file_step_open, 1, error);
+    EXPECT_EQ(create_day_file(), error_access);
+    EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(file_bytes(), existing);
+  }
+  end_file_faults();
+  EXPECT_EQ(open_day_file(2), 0) << message_buffer;
+}
+
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
   std::snprintf(path_settings.data_directory, sizeof path_settings.data_directory, "C:/FEHLT/");
   day_file_name("050391");
