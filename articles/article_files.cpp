@@ -107,18 +107,14 @@ int create_file(const char* path, const unsigned char* header, std::size_t lengt
     DosFile probe;
     if (probe.open(path, FileMode::read_binary)) return file_error(error_exists, path);
   }
-  // Exclusive: a file that exists but cannot be read is never truncated.
-  DosFile file;
-  if (!file.open(path, FileMode::create_new_binary)) return file_error(error_create, path);
-  bool written = file.write(header, length) && file.flush_to_device();
-  written = file.close() && written;
-  if (!written) {
-    // A file without its header would be refused by every later opening: take it away, so that
-    // the next attempt creates it again.
-    dos_remove_file(path);
-    return file_error(error_write, path);
-  }
-  if (!dos_sync_directory_of(path)) return file_error(error_create, path);
+  // The header goes into a file of its own, which takes the name only once it is on the device
+  // and only when no file has it: a crash leaves no file or the whole one, never one without
+  // its header, and a file that exists but cannot be read is never touched.
+  FileReplacement replacement;
+  if (!replacement.begin_new(path, false)) return file_error(error_create, path);
+  if (!replacement.file().write_at(0, header, length)) return file_error(error_write, path);
+  if (!replacement.commit())
+    return file_error(replacement.name_taken() ? error_exists : error_create, path);
   return 0;
 }
 

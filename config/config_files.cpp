@@ -15,18 +15,12 @@ int create_config_file(const char* path, bool text, ContentWriter write) {
     DosFile existing;
     if (existing.open(path, FileMode::read_binary)) return file_error(error_exists, path);
   }
-  DosFile file;
-  if (!file.open(path, text ? FileMode::create_new_text : FileMode::create_new_binary)) {
-    // Another program may have created it in the meantime.
-    return file_error(dos_file_exists(path) ? error_exists : error_access, path);
-  }
-  bool ok = write(file);
-  ok = file.flush_to_device() && ok;
-  ok = file.close() && ok;
-  if (!ok) {
-    dos_remove_file(path);
-    return file_error(error_write, path);
-  }
-  dos_sync_directory_of(path);
+  // Written whole beside it and given the name only once on the device, and only when no file
+  // has it (another program may have created it in the meantime): a crash leaves no file or the
+  // whole one.
+  FileReplacement replacement;
+  if (!replacement.begin_new(path, text)) return file_error(error_access, path);
+  if (!write(replacement.file()) || !replacement.commit())
+    return file_error(replacement.name_taken() ? error_exists : error_write, path);
   return 0;
 }

@@ -143,18 +143,19 @@ int create_day_file() {
     if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
     if (!probe.not_found()) return fail(error_access);
   }
-  // Exclusive: a file that exists but cannot be read is never truncated.
-  if (!day_file.file.open(day_file.path, FileMode::create_new_binary)) return fail(error_create);
-  day_file.header = DayFileHeader{day_record_length, 0, 0, 0.0, 0.0, 0};
-  int result = write_day_header();
-  if (result == 0 && !dos_sync_directory_of(day_file.path)) result = fail(error_create);
-  if (result != 0) {
-    // A file without its header would be refused by every later opening: take it away, so that
-    // the next attempt creates it again.
-    day_file.file.close();
-    dos_remove_file(day_file.path);
-  }
-  return result;
+  // The empty header goes into a file of its own, which takes the name only once it is on the
+  // device: a crash leaves no file, or the whole new one, never one without its header. Never
+  // over a file that another program has made in the meantime.
+  DayFileHeader empty{day_record_length, 0, 0, 0.0, 0.0, 0};
+  unsigned char bytes[day_header_size];
+  encode_day_header(empty, bytes);
+  FileReplacement replacement;
+  if (!replacement.begin_new(day_file.path, false)) return fail(error_create);
+  if (!replacement.file().write_at(0, bytes, sizeof bytes)) return fail(error_write);
+  if (!replacement.commit()) return fail(replacement.name_taken() ? error_exists : error_create);
+  if (!day_file.file.open(day_file.path, FileMode::update_binary)) return fail(error_create);
+  day_file.header = empty;
+  return 0;
 }
 
 int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {

@@ -70,9 +70,9 @@ void day_file_name(const char* short_form);
 // are refused with 12. On failure no file stays open.
 int open_day_file(int mode);
 // 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
-// 15 when it cannot be created. A new file gets the
-// empty header (28 bytes) and reaches the device together with its directory entry; a new file
-// that could not be completed is removed again. The file stays open.
+// 15 when it cannot be created or take its name, 11 when its header cannot be written. A new file appears under its name
+// only whole, with the empty header (28 bytes) on the device together with its directory entry,
+// so that an interruption leaves no file or the whole one. The file stays open.
 int create_day_file();
 // 12 unless all 28 header bytes were read.
 int read_day_header();

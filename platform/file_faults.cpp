@@ -21,6 +21,7 @@ struct Plan {
   long count = 0;
   int error = EIO;
   bool crash = false;
+  bool drop = false;  // the crash is a power cut, not only the end of the process
   bool crashed = false;
 };
 Plan plan;
@@ -50,7 +51,7 @@ struct NameRecord {
 std::vector<NameRecord> names;
 long keep_number = 0;
 
-bool recording() { return plan.crash && !plan.crashed; }
+bool recording() { return plan.crash && plan.drop && !plan.crashed; }
 
 std::string directory_part(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -137,9 +138,9 @@ void forget_everything() {
   names.clear();
 }
 
-void set_plan(unsigned steps, long k, int error, long count, bool crash) {
+void set_plan(unsigned steps, long k, int error, long count, bool crash, bool drop) {
   forget_everything();
-  plan = Plan{steps, k, count, error, crash, false};
+  plan = Plan{steps, k, count, error, crash, drop, false};
   counted = 0;
 }
 
@@ -153,15 +154,17 @@ bool dead() {
 }  // namespace
 
 void fail_file_steps(unsigned steps, long k, int error, long count) {
-  set_plan(steps, k, error, count < 1 ? 1 : count, false);
+  set_plan(steps, k, error, count < 1 ? 1 : count, false, false);
 }
 
-void crash_at_file_step(unsigned steps, long k) { set_plan(steps, k, EIO, 1, true); }
+void crash_at_file_step(unsigned steps, long k, bool power_cut) {
+  set_plan(steps, k, EIO, 1, true, power_cut);
+}
 
 bool file_crash_happened() { return plan.crashed; }
 
 void recover_from_crash() {
-  if (plan.crash) {
+  if (plan.crash && plan.drop) {
     for (TrackedFile& file : tracked) {
       if (::ftruncate(file.fd, static_cast<off_t>(file.durable.size())) == 0)
         write_all_at(file.fd, 0, file.durable.data(), file.durable.size());
@@ -174,7 +177,7 @@ void recover_from_crash() {
   end_file_faults();
 }
 
-void end_file_faults() { set_plan(0, 0, EIO, 0, false); }
+void end_file_faults() { set_plan(0, 0, EIO, 0, false, false); }
 
 long file_steps_counted() { return counted; }
 

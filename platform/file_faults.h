@@ -6,10 +6,11 @@
 // - fail_file_steps: the k-th counted step (and the `count` - 1 after it) fails with the chosen
 //   error, as on a failing device, a full disk or a file that may not be opened; everything
 //   before and after it works.
-// - crash_at_file_step: the k-th counted step and every change after it fail, as if the machine
-//   stopped there; recover_from_crash() then drops everything that had not reached the device
-//   (the contents written since the last sync of each file, and the names made, changed or
-//   removed since the last sync of their directory), as a power cut would, and ends the plan.
+// - crash_at_file_step: the k-th counted step and every change after it fail, as if the program
+//   was killed there: recover_from_crash() ends the plan, and what was written stays. With
+//   `power_cut` the machine stopped: recover_from_crash() first drops everything that had not
+//   reached the device (the contents written since the last sync of each file, and the names
+//   made, changed or removed since the last sync of their directory).
 //
 // Without a plan nothing fails and nothing is recorded.
 #pragma once
@@ -31,8 +32,8 @@ inline constexpr unsigned file_change_steps = file_step_write | file_step_trunca
                                               file_step_remove;
 
 void fail_file_steps(unsigned steps, long k, int error, long count = 1);
-void crash_at_file_step(unsigned steps, long k);
-// After crash_at_file_step: whether the crash happened, then what was not on the device goes.
+void crash_at_file_step(unsigned steps, long k, bool power_cut);
+// After crash_at_file_step: whether the crash happened; the end of the crash.
 bool file_crash_happened();
 void recover_from_crash();
 // Ends any plan (a crash plan without dropping anything) and starts the count anew.

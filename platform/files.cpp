@@ -484,7 +484,9 @@ bool FileReplacement::commit() {
     if (spare_) ok = exchange_names(temporary_, target_);
     else if (exclusive_) ok = rename_to_free_name(temporary_, target_);
     else ok = file_seam::rename(temporary_, target_, 0, true) == 0;
-    name_taken_ = !ok && exclusive_ && errno == EEXIST;
+    struct stat taken;
+    name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
+                  S_ISREG(taken.st_mode);
   }
   if (!ok) {
     if (!spare_) file_seam::unlink(temporary_, false);
@@ -492,6 +494,9 @@ bool FileReplacement::commit() {
     return false;
   }
   temporary_.clear();
-  // The new name is only durable with its directory: a failing sync is a failed save.
-  return sync_directory(directory_of(target_));
+  // The new name is only durable with its directory: a failing sync is a failed save. A new
+  // file gives its name up again then, so that trying again creates it again.
+  if (sync_directory(directory_of(target_))) return true;
+  if (exclusive_) file_seam::unlink(target_, false);
+  return false;
 }

@@ -123,9 +123,11 @@ class FileReplacement {
   bool begin_in_spare(const char* dos_path, long length);
   DosFile& file() { return file_; }
   // Flush, fsync, close, rename (take the free name, or exchange with a spare), fsync the
-  // directory. False when any step fails; when the name was not given, the old file is untouched.
+  // directory. False when any step fails; when the name was not given, the old file is
+  // untouched. A new file (begin_new) whose directory cannot be synced gives the name up again.
   bool commit();
-  // After a failed commit of begin_new: the name was taken by a file that is there.
+  // After a failed commit of begin_new: the name was taken by a file that is there (rather
+  // than by a directory, or not at all).
   bool name_taken() const { return name_taken_; }
 
  private:

@@ -675,4 +675,30 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   ::unlink(data("T_050391.DAT").c_str());
 }
 
+// A crash at any step of the creation, of the program or of the machine, leaves no day file or
+// the whole empty one, never a file without its header; the sale's next opening then works.
+TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
+  fail_file_change(0);
+  ASSERT_EQ(create_day_file(), 0) << message_buffer;
+  const long steps = file_changes_counted();
+  close_day_file();
+  ASSERT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+  for (bool power_cut : {false, true}) {
+    for (long k = 1; k <= steps; ++k) {
+      SCOPED_TRACE(testing::Message() << (power_cut ? "power cut at " : "killed at ") << k);
+      ::unlink(data("T_050391.DAT").c_str());
+      crash_at_file_step(file_change_steps, k, power_cut);
+      EXPECT_NE(create_day_file(), 0);
+      close_day_file();
+      recover_from_crash();
+      if (host_file_exists(data("T_050391.DAT"))) {
+        EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+      }
+      open_for_sale();
+      close_day_file();
+      EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+    }
+  }
+}
+
 }  // namespace

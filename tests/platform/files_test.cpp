@@ -242,7 +242,7 @@ TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
   write_host_file("A.DAT", "aaaa");
   write_host_file("B.DAT", "bbbb");
   write_host_file("C.DAT", "cccc");
-  crash_at_file_step(file_change_steps, 8);
+  crash_at_file_step(file_change_steps, 8, true);
   {
     DosFile a;  // synced: stays
     ASSERT_TRUE(a.open("A.DAT", FileMode::update_binary));
@@ -289,7 +289,7 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
   for (long k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
     write_host_file("R.SYS", "old");
-    crash_at_file_step(file_change_steps, k + 1);  // after write, sync, rename, directory sync
+    crash_at_file_step(file_change_steps, k + 1, true);  // after write, sync, rename, directory sync
     {
       FileReplacement r;
       if (r.begin("R.SYS", false) && r.file().write_at(0, "new", 3)) r.commit();
@@ -297,7 +297,7 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
     recover_from_crash();
     EXPECT_EQ(read_host_file("R.SYS"), k == 4 ? "new" : "old");
   }
-  crash_at_file_step(file_change_steps, 3);
+  crash_at_file_step(file_change_steps, 3, true);
   {
     DosFile n;
     ASSERT_TRUE(n.open("E.DAT", FileMode::create_new_binary));
