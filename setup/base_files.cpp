@@ -46,26 +46,6 @@ bool ask_decimals() {
   }
 }
 
-// Whatever was written reaches the disk: each file's data and its directory entry.
-void sync_to_disk(const char* path) {
-  DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return;
-  file.flush_to_device();
-  file.close();
-  dos_sync_directory_of(path);
-}
-
-void sync_base_files() {
-  sync_to_disk(article_index_path);
-  sync_to_disk(article_data_path);
-  char path[data_path_size];
-  for (const char* name : data_file_names) {
-    make_data_path(path, sizeof path, name);
-    sync_to_disk(path);
-  }
-  sync_to_disk(path_settings_name);
-}
-
 }  // namespace
 
 void create_base_files() {
@@ -79,7 +59,8 @@ void create_base_files() {
   form_article_paths();
   // An existing file stops the creation: the user ends it with ESC, the files created so far
   // remain.
+  // Each creation returns with its file and its directory entry on the device, or reports
+  // that they are not, so nothing is left to make sure of afterwards.
   for (int (*create)() : creations)
     if (!run_with_retry(create)) break;
-  sync_base_files();
 }
