@@ -29,7 +29,6 @@ int create_settings_file() { return create_shop_settings(quantity_decimals); }
 // The base files in the order of their creation.
 int (*const creations[])() = {create_index_file, create_data_file, create_device_record,
                               create_vat_table, create_settings_file};
-const char* const data_file_names[] = {"DRUCK.SYS", "MWST.SYS", "BELVIN.SYS"};
 
 // Asks for the decimal places until the user confirms them; false after ESC.
 bool ask_decimals() {
