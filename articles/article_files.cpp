@@ -124,8 +124,7 @@ int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
   if (index.count < 1) return file_error(error_no_entry, path);
   if (slot < 1 || slot > index.count) return file_error(error_missing, path);
   unsigned char bytes[index_record_length];
-  if (!index.file.read_at(index_slot_offset(slot), bytes, sizeof bytes))
-    return file_error(error_read, path);
+  if (!index.file.read_at(index_slot_offset(slot), bytes, sizeof bytes)) return file_error(error_read, path);
   decode_index_entry(bytes, cursor);
   cursor.slot = slot;
   return 0;
@@ -153,8 +152,10 @@ int move_gap_in(IndexFile& index, std::int32_t from, std::int32_t to) {
 }
 
 // The cleared record of a deletion and the deleted count that goes with it, in DATEN.DAT: what
-// a deletion leaves to do once its new index is in place. Done again, it changes nothing.
-int finish_deletion(DataFile& data, const PendingDeletion& pending) {
+// a deletion leaves to do once its new index is in place. Done again, it changes nothing. With
+// `wait` it is on the device on return; otherwise only on its way there: the index that tells of
+// the deletion stays until DATEN.DAT has been synced (see delete_article).
+int finish_deletion(DataFile& data, const PendingDeletion& pending, bool wait) {
   const char* path = article_files.data_path;
   if (pending.record_number < 1 || pending.record_number > data.records) return 0;
   unsigned char stored[article_record_length];
@@ -172,7 +173,10 @@ int finish_deletion(DataFile& data, const PendingDeletion& pending) {
       return result;
     written = true;
   }
-  return written ? sync_data(data) : 0;
+  if (!written) return 0;
+  if (wait) return sync_data(data);
+  data.file.start_writeback(0, data_record_offset(pending.record_number + 1L));
+  return 0;
 }
 
 // A row of a batch, ready for the files.
@@ -257,7 +261,7 @@ int open_article_data(const char* path, int mode) {
     PendingDeletion pending;
     result = open_index(index, false, 0);
     if (result == 0) result = read_pending_deletion(index, pending);
-    if (result == 0) result = finish_deletion(data, pending);
+    if (result == 0) result = finish_deletion(data, pending, true);
   }
   if (result != 0) article_files.data_mode = 0;
   return result;
@@ -371,8 +375,7 @@ int move_gap(std::int32_t from, std::int32_t to) {
 int insert_article_batch(const NewArticle* rows, int count) {
   error_number = 0;
   if (count == 0) return 0;
-  if (count < 0 || count > article_batch_capacity)
-    return file_error(error_write, article_files.index_path);
+  if (count < 0 || count > article_batch_capacity) return file_error(error_write, article_files.index_path);
 
   // The rows ready for the files, in ascending key order (1 to n).
   PreparedRow prepared[article_batch_capacity + 1];
@@ -420,9 +423,11 @@ int insert_article_batch(const NewArticle* rows, int count) {
   }
 
   // The records: r + 1 for the largest key down to r + n for the smallest, each with the zeros
-  // of its stock extension. They are on the device, and then the header that counts them, before
-  // the index refers to them: an interruption before the new index leaves records that nothing
-  // refers to, and their numbers are never given out again.
+  // of its stock extension, and the header that counts them, on the device before the index
+  // refers to them. An interruption before the new index leaves records that nothing refers to:
+  // counted, and then never given out again, or not counted, and given out again by the next
+  // batch. (The sync also takes what an earlier deletion left on its way to the device, so the
+  // new index need not tell of that deletion any longer.)
   for (int done = 0; done < count;) {
     int part = count - done;
     if (part > index_block_bytes / article_record_length) part = index_block_bytes / article_record_length;
@@ -434,7 +439,6 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return file_error(error_write, article_files.data_path);
     done += part;
   }
-  if (int result = sync_data(data); result != 0) return result;
   if (int result = write_data_header(data, records + count, data.deleted); result != 0) return result;
   if (int result = sync_data(data); result != 0) return result;
 
@@ -481,6 +485,12 @@ int delete_article(const IndexCursor& cursor) {
 
   // The article is gone once the new index without its entry is in place; the new index tells
   // of the record to clear, so that an interruption after it is finished by the next opening.
+  // The deletion that the old index tells of is on the device before its word is replaced.
+  PendingDeletion earlier;
+  if (int result = read_pending_deletion(index, earlier); result != 0) return result;
+  if (earlier.record_number != 0) {
+    if (int result = sync_data(data); result != 0) return result;
+  }
   PendingDeletion pending{cursor.record_number, data.deleted + 1};
   NewIndex fresh;
   if (int result = begin_new_index(fresh, index, index.count - 1, pending); result != 0)
@@ -488,7 +498,7 @@ int delete_article(const IndexCursor& cursor) {
   if (int result = copy_old_entries(fresh, 1, cursor.slot - 1); result != 0) return result;
   if (int result = copy_old_entries(fresh, cursor.slot + 1, index.count); result != 0) return result;
   if (int result = commit_new_index(fresh); result != 0) return result;
-  return finish_deletion(data, pending);
+  return finish_deletion(data, pending, false);
 }
 
 int renumber_article(const IndexCursor& cursor, const char* new_number) {
@@ -511,9 +521,11 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
   const std::int32_t old_slot = cursor.slot;
   std::int32_t new_slot = found.slot;
   if (new_slot > old_slot) --new_slot;
+  // A deletion that the old index tells of is told of by the new one too.
+  PendingDeletion earlier;
+  if (int result = read_pending_deletion(index, earlier); result != 0) return result;
   NewIndex fresh;
-  if (int result = begin_new_index(fresh, index, index.count, PendingDeletion{}); result != 0)
-    return result;
+  if (int result = begin_new_index(fresh, index, index.count, earlier); result != 0) return result;
   int result = 0;
   if (new_slot <= old_slot) {
     result = copy_old_entries(fresh, 1, new_slot - 1);

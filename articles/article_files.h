@@ -15,8 +15,9 @@
 // articles as they were or as the change leaves them: records are only ever appended, and the
 // header of DATEN.DAT counts them before an index entry refers to them; a changed index is
 // written whole beside the old one and takes its place when all of it is on the device
-// (articles/index_rewrite.h); what a deletion leaves to do in DATEN.DAT is finished by the next
-// opening for update.
+// (articles/index_rewrite.h); what a deletion leaves to do in DATEN.DAT (the cleared record and
+// the deleted count) the new index tells of until it is on the device, and the next opening for
+// update finishes it after an interruption.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "articles/article_files.h"
-#include "articles/article_format.h"
 #include "platform/codec.h"
 #include "toolkit/messages.h"
 
@@ -23,12 +22,21 @@ constexpr int buffer_entries = index_block_bytes / index_record_length;
 
 int write_error() { return file_error(error_write, article_files.index_path); }
 
+// Written bytes are sent on to the device in pieces of this size while the rest is still being
+// written, so that the sync at the end waits for little more than the last piece.
+constexpr long writeback_bytes = 1L << 20;
+
 int flush_buffer(NewIndex& index) {
   if (index.buffered == 0) return 0;
   long first_slot = index.next_slot - index.buffered / index_record_length;
-  if (!index.replacement.file().write_at(index_slot_offset(first_slot), index_block,
-                                         static_cast<std::size_t>(index.buffered)))
+  DosFile& file = index.replacement.file();
+  if (!file.write_at(index_slot_offset(first_slot), index_block, static_cast<std::size_t>(index.buffered)))
     return write_error();
+  long end = index_slot_offset(first_slot) + index.buffered;
+  if (end - index.written_back >= writeback_bytes) {
+    file.start_writeback(index.written_back, end - index.written_back);
+    index.written_back = end;
+  }
   index.buffered = 0;
   return 0;
 }
@@ -57,6 +65,7 @@ int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
   index.count = count;
   index.next_slot = 1;
   index.buffered = 0;
+  index.written_back = 0;
   // The old index is read from its file from now on; the buffer is the new one's.
   old.whole = false;
   if (!index.replacement.begin_in_spare(article_files.index_path, index_slot_offset(count + 1L)))

@@ -6,9 +6,11 @@
 // The header slot of a new index also tells of a deletion whose article record is to be
 // cleared: bytes 6 to 17 of slot 0 (not used by the format) hold the record number, the deleted
 // count that DATEN.DAT reaches with it, and a check value; zeros when there is none. The
-// deletion is done once the new index is in place; what remains in DATEN.DAT is finished at
-// once and, after an interruption, by the next opening for update. Used by article_files.cpp
-// only.
+// deletion is done once the new index is in place; what remains in DATEN.DAT is written at once
+// and, after an interruption, by the next opening for update. It reaches the device before a
+// later index drops the word of it: a new number carries the word on into its index, a deletion
+// syncs DATEN.DAT before its own word replaces it, a batch syncs DATEN.DAT before its index
+// anyway. Used by article_files.cpp only.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ struct NewIndex {
   std::int32_t count = 0;      // entries of the new index
   std::int32_t next_slot = 1;  // the slot that the next entry goes to
   int buffered = 0;            // bytes in index_block not yet written
+  long written_back = 0;       // bytes sent on to the device so far
 };
 
 // Starts the new index of `count` entries beside the old one (the buffer index_block is the new

@@ -36,6 +36,13 @@ std::string match_entry(const std::string& directory, const std::string& name) {
   return found;
 }
 
+// A counted write of a DOS file, at the file position or (offset >= 0) at an offset.
+bool counted_write(int fd, long offset, const void* bytes, std::size_t count) {
+  file_seam::before_change(fd);
+  if (file_seam::step_fails(file_step_write)) return false;
+  return offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
+}
+
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -271,8 +278,7 @@ bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
 
 bool DosFile::write(const void* bytes, std::size_t count) {
   if (fd_ < 0 || !flush_buffer()) return false;
-  file_seam::before_change(fd_);
-  if (file_seam::step_fails(file_step_write) || !write_all(fd_, bytes, count)) {
+  if (!counted_write(fd_, -1, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -281,8 +287,7 @@ bool DosFile::write(const void* bytes, std::size_t count) {
 
 bool DosFile::write_at(long offset, const void* bytes, std::size_t count) {
   if (fd_ < 0 || offset < 0) return false;
-  file_seam::before_change(fd_);
-  if (file_seam::step_fails(file_step_write) || !write_all_at(fd_, offset, bytes, count)) {
+  if (!counted_write(fd_, offset, bytes, count)) {
     error_ = true;
     return false;
   }
@@ -347,8 +352,7 @@ int DosFile::get_char() {
 
 bool DosFile::flush_buffer() {
   if (!writing_ || buffer_length_ == 0) return !error_ || !writing_;
-  file_seam::before_change(fd_);
-  bool ok = !file_seam::step_fails(file_step_write) && write_all(fd_, buffer_, buffer_length_);
+  bool ok = counted_write(fd_, -1, buffer_, buffer_length_);
   buffer_length_ = 0;
   if (!ok) error_ = true;
   return ok;
@@ -367,12 +371,16 @@ bool DosFile::write_text(const char* text) {
 
 bool DosFile::flush_to_device() {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (file_seam::step_fails(file_step_sync) || (file_seam::syncs_on() && ::fsync(fd_) != 0)) {
+  if (file_seam::step_fails(file_step_sync) || (file_seam::syncs_on() && ::fdatasync(fd_) != 0)) {
     error_ = true;
     return false;
   }
   file_seam::synced(fd_);
   return true;
+}
+
+void DosFile::start_writeback(long offset, long length) {
+  if (fd_ >= 0 && file_seam::syncs_on()) ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 bool DosFile::close() {

@@ -74,8 +74,11 @@ class DosFile {
   bool write_text(const char* text);
   bool error() const { return error_; }
 
-  // Data written so far reaches the device (fsync).
+  // Data written so far reaches the device, with what is needed to read it back (fdatasync).
   bool flush_to_device();
+  // Starts writing the given bytes to the device without waiting, so that a later
+  // flush_to_device has less to wait for. Nothing is promised by it.
+  void start_writeback(long offset, long length);
   // Closes; false when a write that was buffered or the close itself failed.
   bool close();
 

@@ -60,7 +60,7 @@ void run_rumo() {
       main_menu_entry = entry;
       if (entry == entry_sale) run_sale(function_title(entry_sale));
       else if (entry == entry_output) output_values(function_title(entry_output));
-      else if (entry == entry_articles) maintain_articles(function_title(entry_articles));
+      else if (entry == entry_articles) article_maintenance(function_title(entry_articles));
       else if (entry == entry_utilities) run_utilities(function_title(entry_utilities));
       else break;
     }

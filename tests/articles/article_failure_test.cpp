@@ -60,6 +60,8 @@ struct Change {
   std::vector<Entry> index;
   std::vector<Article> data;
   std::function<int()> run;
+  std::string note = "";   // bytes 6 to 17 of the index: an earlier deletion
+  std::int32_t deleted = 0;  // the deleted count of the data file
 };
 
 class FailingChange : public ArticleFilesTest {
@@ -73,7 +75,8 @@ class FailingChange : public ArticleFilesTest {
 
   void check(const Change& change) {
     SCOPED_TRACE(change.name);
-    const std::string old_index = index_file(change.index), old_data = data_file(change.data);
+    const std::string old_index = index_file(change.index, change.note);
+    const std::string old_data = data_file(change.data, change.deleted);
     write_index(old_index);
     write_data(old_data);
     const Articles before = stored();
@@ -141,6 +144,46 @@ IndexCursor found(const std::string& number) {
 TEST_F(FailingChange, Delete) {
   for (const char* number : {"A", "C", "D"})
     check({number, four, four_articles, [number] { return delete_article(found(number)); }});
+}
+
+// Record 5 (E) was deleted before; the index still tells of it. A deletion or a new number now
+// must leave that earlier deletion whole: the new index of a deletion replaces the word of the
+// earlier one only once DATEN.DAT is on the device, a new number carries it on.
+const std::vector<Article> five_with_cleared = {
+    {"Ah", 10, '1'}, {"Bee", 20, '1'}, {"Zeh", 30, '2'}, {"Dee", 40, '2'}, {"", 0, 0}};
+
+TEST_F(FailingChange, AfterAnEarlierDeletion) {
+  check({"delete", four, five_with_cleared, [] { return delete_article(found("B")); },
+         deletion_note(5, 1), 1});
+  check({"new number", four, five_with_cleared,
+         [] { return renumber_article(found("B"), "X"); }, deletion_note(5, 1), 1});
+  check({"batch", four, five_with_cleared,
+         [] {
+           NewArticle row = new_article("BB", "Bebe", 25, '2');
+           return insert_article_batch(&row, 1);
+         },
+         deletion_note(5, 1), 1});
+}
+
+TEST_F(FailingChange, ANewNumberKeepsTheWordOfAnEarlierDeletion) {
+  write_index(index_file(four, deletion_note(5, 1)));
+  write_data(data_file(five_with_cleared, 1));
+  open_both(article_update);
+  ASSERT_EQ(renumber_article(found("A"), "E"), 0) << message();
+  EXPECT_EQ(index_bytes(), index_file({{"B", 2}, {"C", 3}, {"D", 4}, {"E", 1}}, deletion_note(5, 1)));
+  // A deletion syncs DATEN.DAT first (the first change it counts fails here, and the index still
+  // tells of record 5) and then tells of its own record.
+  const std::string renumbered = index_bytes();
+  fail_file_change(1);
+  EXPECT_EQ(delete_article(found("C")), error_write);
+  EXPECT_EQ(message(), "Fehler beim Schreiben auf C:/DATEN/DATEN.DAT");
+  EXPECT_EQ(index_bytes(), renumbered);
+  fail_file_change(0);
+  ASSERT_EQ(delete_article(found("C")), 0) << message();
+  EXPECT_EQ(index_bytes(), index_file({{"B", 2}, {"D", 4}, {"E", 1}}, deletion_note(3, 2)));
+  std::string data = data_file(five_with_cleared, 2);
+  data.replace(3 * 68, 68, cleared_record());
+  EXPECT_EQ(data_bytes(), data);
 }
 
 TEST_F(FailingChange, NewNumber) {

@@ -91,7 +91,7 @@ class Reference {
     if (new_slot > old_slot) --new_slot;
     move_gap(old_slot, new_slot);
     put(index, new_slot * 18, index_entry(number, record));
-    put(index, 6, std::string(12, '\0'));
+    // The word of an earlier deletion in bytes 6 to 17 stays.
   }
 
   void change(std::int32_t record, const std::string& description, std::int32_t price, char vat) {

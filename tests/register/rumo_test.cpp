@@ -196,9 +196,16 @@ TEST_F(Rumo, EndHandsOverToTheLauncherOrRemindsOfTheBackup) {
 }
 
 TEST_F(Rumo, MenuFunctionsReturnToTheMenuOnTheirEntry) {
+  // The article maintenance of a shop without article files: ESC at the retry of DATEN.SCH.
   headless_keys({char_key('3'), keys::cr});
+  headless_check([] {
+    EXPECT_NE(headless_row_utf8(24).find("C:/DATEN/DATEN.SCH ist nicht vorhanden"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::esc);
   headless_check([] { expect_main_menu(3); });
   headless_key(keys::cr);  // the same function again at once
+  headless_key(keys::esc);
   headless_check([] { expect_main_menu(3); });
   headless_keys({char_key('2'), keys::cr});
   headless_check([] {
