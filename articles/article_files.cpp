@@ -106,6 +106,8 @@ int create_file(const char* path, const unsigned char* header, std::size_t lengt
   {
     DosFile probe;
     if (probe.open(path, FileMode::read_binary)) return file_error(error_exists, path);
+    // There, perhaps, but not to be looked at: not created beside it.
+    if (!probe.not_found()) return file_error(error_access, path);
   }
   // The header goes into a file of its own, which takes the name only once it is on the device
   // and only when no file has it: a crash leaves no file or the whole one, never one without

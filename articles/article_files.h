@@ -71,8 +71,9 @@ void encode_article_part(const ArticleRecord& record, unsigned char* out);
 void decode_article_part(const unsigned char* in, ArticleRecord& record);
 
 // BELVINAN's "Grund-Dateien anlegen": DATEN.SCH first, then DATEN.DAT, each by its full path.
-// 13 when the file is already there (it is left untouched), 15 when it cannot be created, 11
-// when its header cannot be written (the new file is removed again).
+// 13 when the file is already there (it is left untouched), 19 when it may be there but cannot
+// be looked at, 15 when it cannot be created, 11 when its header cannot be written. The file
+// appears under its name only whole, with its header on the device.
 int create_article_index(const char* path);
 int create_article_data(const char* path);
 

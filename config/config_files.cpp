@@ -14,6 +14,8 @@ int create_config_file(const char* path, bool text, ContentWriter write) {
   {
     DosFile existing;
     if (existing.open(path, FileMode::read_binary)) return file_error(error_exists, path);
+    // There, perhaps, but not to be looked at: not created beside it.
+    if (!existing.not_found()) return file_error(error_access, path);
   }
   // Written whole beside it and given the name only once on the device, and only when no file
   // has it (another program may have created it in the meantime): a crash leaves no file or the

@@ -12,6 +12,7 @@ using ContentWriter = bool (*)(DosFile& file);
 int replace_config_file(const char* path, bool text, int open_error, ContentWriter write);
 
 // Creates `path`, never over an existing file (exclusive, also against another program doing
-// the same): 0; 13 when it is there; 19 when it cannot be created; 11 when writing, reaching the
+// the same): 0; 13 when it is there; 19 when it may be there but cannot be looked at, or
+// cannot be created; 11 when writing, reaching the
 // device or taking the name fails. The file appears under its name only whole.
 int create_config_file(const char* path, bool text, ContentWriter write);
