@@ -1,16 +1,27 @@
 #include "articles/article_files.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
 #include "articles/index_rewrite.h"
 #include "articles/index_search.h"
 #include "platform/codec.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 ArticleFiles article_files;
+
+namespace {
+
+// Held while the article files are open for update.
+FileLock update_lock;
+// How long an opening waits for another program to close them before it reports them in use.
+constexpr int lock_wait_ms = 200;
+
+}  // namespace
 
 namespace {
 
@@ -246,7 +257,7 @@ int open_article_index(const char* path, int mode) {
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
   IndexFile index;
   int result = open_index(index, mode == article_update, 0);
-  if (result != 0) article_files.index_mode = 0;
+  if (result != 0) close_article_files();
   return result;
 }
 
@@ -254,6 +265,15 @@ int open_article_data(const char* path, int mode) {
   error_number = 0;
   copy_cut(article_files.data_path, path, article_path_size - 1);
   article_files.data_mode = mode == article_update ? article_update : article_read_only;
+  // Only one program at a time changes the article files: the lock of DATEN.DAT (which is
+  // changed in place, while DATEN.SCH is replaced) stands for both and is held until they are
+  // closed.
+  if (mode == article_update && !update_lock.acquire(article_files.data_path, lock_wait_ms)) {
+    int result = file_error(errno == EWOULDBLOCK ? error_in_use : error_missing,
+                            article_files.data_path);
+    article_files.data_mode = 0;
+    return result;
+  }
   DataFile data;
   int result = open_data_file(data, mode == article_update);
   // Opened for update after the index: a deletion that an interruption left half done in
@@ -272,6 +292,7 @@ int open_article_data(const char* path, int mode) {
 void close_article_files() {
   article_files.index_mode = 0;
   article_files.data_mode = 0;
+  update_lock.release();
 }
 
 int read_index_count(std::int32_t& entries) {

@@ -1,5 +1,6 @@
 #include "daybook/day_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -81,6 +82,10 @@ void decode_position(const unsigned char* in, LineRecord& line) {
 
 long slot_offset(long slot) { return slot * day_record_length; }
 
+// How long an opening waits for another program to close the day file before it reports it in
+// use (a sale closes and opens it again after every booking).
+constexpr int lock_wait_ms = 200;
+
 }  // namespace
 
 void day_file_name(const char* short_form) {
@@ -105,6 +110,20 @@ int write_day_header() {
   return 0;
 }
 
+namespace {
+
+// Only one program at a time has a day file open for update: the lock of the file is taken
+// before its header is read, so that every booking counts on the header that the one before it
+// left, and it is held until the file is closed.
+int lock_day_file() {
+  if (day_file.lock.acquire(day_file.path, lock_wait_ms)) return 0;
+  int result = fail(errno == EWOULDBLOCK ? error_in_use : error_access);
+  close_day_file();
+  return result;
+}
+
+}  // namespace
+
 int open_day_file(int mode) {
   error_number = 0;
   close_day_file();
@@ -114,30 +133,33 @@ int open_day_file(int mode) {
   if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
                                                    : FileMode::update_binary))
     return fail(day_file.file.not_found() ? error_missing : error_access);
+  if (mode != 1) {
+    if (int result = lock_day_file(); result != 0) return result;
+  }
   if (int result = read_day_header(); result != 0) {
-    day_file.file.close();
+    close_day_file();
     return result;
   }
   if (day_file.header.record_length != day_record_length) {
-    day_file.file.close();
+    close_day_file();
     return fail(error_record_length);
   }
   // Counts that no booking can have left are not trusted: a slot count beyond the file's end
   // (the next booking would seek far behind it), a negative one, or one below the receipts.
   const DayFileHeader& counts = day_file.header;
-  long size = day_file.file.opened_size();
+  long size = day_file.file.size();  // now, under the lock: another program may have booked
   if (counts.slot_count < 0 || counts.receipt_count < 0 ||
       counts.slot_count < counts.receipt_count ||
       (counts.slot_count > 0 && slot_offset(counts.slot_count + 1L) > size)) {
-    day_file.file.close();
+    close_day_file();
     return fail(error_read);
   }
   return 0;
 }
 
-int create_day_file() {
-  error_number = 0;
-  close_day_file();
+namespace {
+
+int make_day_file() {
   {
     DosFile probe;
     if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
@@ -154,8 +176,19 @@ int create_day_file() {
   if (!replacement.file().write_at(0, bytes, sizeof bytes)) return fail(error_write);
   if (!replacement.commit()) return fail(replacement.name_taken() ? error_exists : error_create);
   if (!day_file.file.open(day_file.path, FileMode::update_binary)) return fail(error_create);
-  day_file.header = empty;
-  return 0;
+  if (int result = lock_day_file(); result != 0) return result;
+  // Another program may have opened and booked into it in the meantime.
+  return read_day_header();
+}
+
+}  // namespace
+
+int create_day_file() {
+  error_number = 0;
+  close_day_file();
+  int result = make_day_file();
+  if (result != 0) close_day_file();
+  return result;
 }
 
 int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
@@ -223,6 +256,7 @@ void close_day_file() {
   if (day_file.header_unsure && day_file.file.is_open()) write_day_header();
   day_file.header_unsure = false;
   day_file.file.close();
+  day_file.lock.release();
 }
 
 long day_file_position_count() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "config/path_settings.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "daybook/line_table.h"
 
@@ -51,6 +52,7 @@ struct DayFileState {
   char path[data_path_size];
   DosFile file;
   bool header_unsure;  // a failed booking could not put the previous header back
+  FileLock lock;       // held while the file is open for update
 };
 extern DayFileState day_file;
 
@@ -65,7 +67,8 @@ extern ReceiptHeader receipt_header;
 // Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
 void day_file_name(const char* short_form);
 // Mode 1 read only, any other mode read and write; binary, never created. 14 when there is no
-// such file, 19 when it is there but cannot be opened; then the header is read (12) and its record length checked (16); counts that no
+// such file, 19 when it is there but cannot be opened, 22 (for update) when another program has
+// it open for update: only one program at a time books into a day file; then the header is read (12) and its record length checked (16); counts that no
 // booking can leave (a slot count beyond the file's end, negative, or below the receipt count)
 // are refused with 12. On failure no file stays open.
 int open_day_file(int mode);

@@ -155,6 +155,35 @@ long dos_file_size(const char* dos_path) {
   return static_cast<long>(st.st_size);
 }
 
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity identity;
+  identity.device = static_cast<unsigned long>(st.st_dev);
+  identity.inode = static_cast<unsigned long>(st.st_ino);
+  identity.size = static_cast<long>(st.st_size);
+  identity.changed_ns =
+      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return identity;
+}
+
+}  // namespace
+
+bool dos_file_identity(const char* dos_path, FileIdentity& identity) {
+  std::string path = host_path(dos_path);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity = identity_of(st);
+  return true;
+}
+
+bool DosFile::identity(FileIdentity& identity) const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+  identity = identity_of(st);
+  return true;
+}
+
 bool dos_sync_directory_of(const char* dos_path) {
   std::string path = host_path(dos_path);
   return !path.empty() && sync_directory(directory_of(path));

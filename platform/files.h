@@ -23,6 +23,17 @@ bool dos_remove_file(const char* dos_path);
 // Size of a regular file, or -1.
 long dos_file_size(const char* dos_path);
 
+// Which content a file has: the same identity before and after means nobody replaced or changed
+// it in between (device, inode, size and time of the last change).
+struct FileIdentity {
+  unsigned long device = 0, inode = 0;
+  long size = -1;
+  long long changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False when there is no such file (or no regular file by that name).
+bool dos_file_identity(const char* dos_path, FileIdentity& identity);
+
 enum class FileMode {
   read_text,        // existing file, text mode
   write_text,       // create or truncate, text mode
@@ -48,6 +59,8 @@ class DosFile {
   // The same on a host path that is already mapped.
   bool open_host(const std::string& host_path, FileMode mode);
   bool is_open() const { return fd_ >= 0; }
+  // The identity of the open file; false when none is open.
+  bool identity(FileIdentity& identity) const;
   // After a failed open: whether there was no such file (nothing of that name, or something
   // that is no file, such as a directory) rather than a file that may not be opened so, or a
   // failing device.

@@ -3,7 +3,8 @@
 #include <cstring>
 
 const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
-                                             "", "", "", "", "", "", "", "", "", ""};
+                                             "", "", "", "", "", "", "", "", "", "", "",
+                                             "", ""};
 int error_number = 0;
 
 char message_buffer[message_buffer_size];
@@ -35,7 +36,8 @@ const char* format_file_error(int number, const char* name) {
   const char* text = number >= 0 && number < error_text_count && error_texts[number]
                          ? error_texts[number]
                          : "";
-  if (number == error_exists || number == error_missing)
+  if (number == error_exists || number == error_missing || number == error_in_use ||
+      number == error_changed)
     return compose_texts(message_buffer, message_buffer_size, name, text, "");
   return compose_texts(message_buffer, message_buffer_size, text, name, "");
 }
