@@ -12,26 +12,23 @@
 
 FileLock::~FileLock() { release(); }
 
-bool FileLock::acquire(const char* dos_path, int wait_ms) {
-  if (fd_ >= 0) return true;
-  std::string path = host_path(dos_path);
-  if (path.empty()) {
-    errno = ENOENT;
-    return false;
-  }
-  return lock(::open(path.c_str(), O_RDONLY | O_CLOEXEC), wait_ms);
-}
+bool FileLock::acquire(const char* dos_path, int wait_ms) { return take(dos_path, false, wait_ms); }
 
 bool FileLock::acquire_directory_of(const char* dos_path, int wait_ms) {
+  return take(dos_path, true, wait_ms);
+}
+
+bool FileLock::take(const char* dos_path, bool directory, int wait_ms) {
   if (fd_ >= 0) return true;
   std::string path = host_path(dos_path);
   if (path.empty()) {
     errno = ENOENT;
     return false;
   }
+  if (!directory) return lock(::open(path.c_str(), O_RDONLY | O_CLOEXEC), wait_ms);
   std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return lock(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), wait_ms);
+  std::string holder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return lock(::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), wait_ms);
 }
 
 bool FileLock::lock(int fd, int wait_ms) {

@@ -21,6 +21,7 @@ class FileLock {
   bool held() const { return fd_ >= 0; }
 
  private:
+  bool take(const char* dos_path, bool directory, int wait_ms);
   bool lock(int fd, int wait_ms);
   int fd_ = -1;
 };

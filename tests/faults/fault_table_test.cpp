@@ -56,21 +56,8 @@ const FaultKind fault_kinds[] = {
     {"power-cut", file_change_steps, 0, 2},
 };
 
-class FaultTable : public ConfigTest {
+class FaultTable : public ShopFiles {
  protected:
-  void SetUp() override {
-    ConfigTest::SetUp();
-    write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
-    std::strcpy(path_settings.program_directory, "C:/");
-    form_article_paths();
-    day_file_name("050391");
-  }
-  void TearDown() override {
-    close_day_file();
-    close_article_files();
-    ConfigTest::TearDown();
-  }
-
   // Removes every file of the shop but PARAM.SYS and lays out the old state again.
   void reset(const Operation& op) {
     close_day_file();
@@ -152,19 +139,8 @@ class FaultTable : public ConfigTest {
 
 // ---- The old states ----
 
-void write_articles(const std::vector<TestArticle>& articles) {
-  write_host_file(data_path("DATEN.SCH"), index_file(articles));
-  write_host_file(data_path("DATEN.DAT"), data_file(articles));
-}
-
 const std::vector<TestArticle> three_articles = {
     {"1001", "Brot", 250, '2'}, {"2002", "Kaffee", 899, '1'}, {"3003", "Milch", 119, '2'}};
-
-void write_configuration() {
-  write_host_file(data_path("BELVIN.SYS"), shop_settings_file());
-  write_host_file(data_path("MWST.SYS"), vat_table_file());
-  write_host_file(data_path("DRUCK.SYS"), printer_file());
-}
 
 // A day file with one receipt of one position.
 void write_day_file_with_one_receipt() {

@@ -18,6 +18,31 @@
 
 std::string data_path(const char* name) { return std::string("DATEN/") + name; }
 
+void ShopFiles::SetUp() {
+  ConfigTest::SetUp();
+  write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
+  std::strcpy(path_settings.program_directory, "C:/");
+  form_article_paths();
+  day_file_name("050391");
+}
+
+void ShopFiles::TearDown() {
+  close_day_file();
+  close_article_files();
+  ConfigTest::TearDown();
+}
+
+void write_configuration() {
+  write_host_file(data_path("BELVIN.SYS"), shop_settings_file());
+  write_host_file(data_path("MWST.SYS"), vat_table_file());
+  write_host_file(data_path("DRUCK.SYS"), printer_file());
+}
+
+void write_articles(const std::vector<TestArticle>& articles) {
+  write_host_file(data_path("DATEN.SCH"), index_file(articles));
+  write_host_file(data_path("DATEN.DAT"), data_file(articles));
+}
+
 std::vector<std::string> directory_entries(const std::string& directory) {
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(directory.c_str())) {

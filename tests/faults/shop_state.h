@@ -7,6 +7,20 @@
 #include <vector>
 
 #include "daybook/day_file.h"
+#include "tests/config/config_fixture.h"
+#include "tests/register/sale_fixture.h"
+
+// A shop directory with PARAM.SYS naming C:/ and C:/DATEN/, the article paths formed and the
+// day file of 05.03.91 named; every file closed again after the test.
+class ShopFiles : public ConfigTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// BELVIN.SYS, MWST.SYS and DRUCK.SYS of the sale tests; DATEN.SCH and DATEN.DAT with articles.
+void write_configuration();
+void write_articles(const std::vector<TestArticle>& articles);
 
 // "DATEN/" + name, below the shop directory (the current directory of a test).
 std::string data_path(const char* name);

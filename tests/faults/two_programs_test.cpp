@@ -65,24 +65,13 @@ struct Child {
   void kill_now() { ::kill(pid, SIGKILL); }
 };
 
-class TwoPrograms : public ConfigTest {
+class TwoPrograms : public ShopFiles {
  protected:
   void SetUp() override {
-    ConfigTest::SetUp();
-    write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
-    write_host_file(data("BELVIN.SYS"), shop_settings_file());
-    write_host_file(data("MWST.SYS"), vat_table_file());
-    write_host_file(data("DRUCK.SYS"), printer_file());
-    write_host_file(data("DATEN.SCH"), index_file({{"1001", "Brot", 250, '2'}}));
-    write_host_file(data("DATEN.DAT"), data_file({{"1001", "Brot", 250, '2'}}));
+    ShopFiles::SetUp();
+    write_configuration();
+    write_articles({{"1001", "Brot", 250, '2'}});
     write_host_file(data("T_050391.DAT"), one_receipt_day_file());
-    form_article_paths();
-    day_file_name("050391");
-  }
-  void TearDown() override {
-    close_day_file();
-    close_article_files();
-    ConfigTest::TearDown();
   }
 };
 
