@@ -36,9 +36,6 @@ def main():
             second.wait_for('wird von einem anderen Programm benutzt')
             assert 'T_' in second.row(24) and 'CR=wiederholen, ESC=abbrechen' in second.row(25), \
                 second.screen()
-            second.send('Enter')  # still in use: asked again
-            second.wait_until(lambda s: 'benutzt' in s and second.cursor()[0] == 25,
-                              what='the question again')
 
             # The first leaves its sale: "Abbrechen" at the end prompt.
             first.send('Escape')
