@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "articles/index_rewrite.h"
@@ -57,7 +58,8 @@ struct DataFile {
 };
 
 // Opens DATEN.DAT, reads and checks its header: the record length, and counts that fit the file
-// (a count beyond the file's end is refused before anything behind it is read).
+// (a count beyond the file's end is refused before anything behind it is read). Of the last
+// record only the article part needs to be there: the stock extension is not the program's.
 int open_data_file(DataFile& data, bool update) {
   const char* path = article_files.data_path;
   if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
@@ -70,7 +72,7 @@ int open_data_file(DataFile& data, bool update) {
   data.deleted = get_le32(header + 6);
   long size = data.file.opened_size();
   if (data.records < 0 || size < 0 ||
-      (data.records > 0 && data_record_offset(data.records + 1L) > size))
+      (data.records > 0 && data_record_offset(data.records) + article_part_size > size))
     return file_error(error_read, path);
   return 0;
 }
@@ -365,6 +367,25 @@ int read_article(std::int32_t record_number, ArticleRecord& record) {
   DataFile data;
   if (int result = open_data_file(data, false); result != 0) return result;
   return read_article_part(data, record_number, record);
+}
+
+int read_found_article(const IndexCursor& cursor, ArticleRecord& record) {
+  int result = read_article(cursor.record_number, record);
+  if (result != error_missing) return result;
+  // The index points to a record that the data file does not hold: the two files do not fit
+  // together. The message names the article and the record, and the file by its name.
+  const char* path = article_files.data_path;
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+  char number[article_number_size];
+  copy_cut(number, cursor.article_number, article_number_length);
+  number[trimmed_length(number)] = 0;
+  char text[2 * article_path_size];
+  std::snprintf(text, sizeof text, "Artikel %s: Satz %ld fehlt in %s", number,
+                static_cast<long>(cursor.record_number), name);
+  copy_cut(message_buffer, text, sizeof message_buffer - 1);
+  return result;
 }
 
 int find_article(IndexCursor& cursor) {

@@ -101,6 +101,11 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
 // not in use.
 int read_article(std::int32_t record_number, ArticleRecord& record);
 
+// The article part of the record that a found entry (slot and record number in the cursor)
+// points to, as read_article reads it. A record that the data file does not hold gives 14 with
+// a message naming the article and the record: "Artikel 4711: Satz 9 fehlt in DATEN.DAT".
+int read_found_article(const IndexCursor& cursor, ArticleRecord& record);
+
 // Searches the cursor's article number by its folded key. 0: found, the cursor holds slot and
 // record number of the entry. Otherwise non-zero: not found, the cursor's slot is the slot before
 // which the key belongs (number of entries + 1 after all others; 1 in an empty index) and its

@@ -74,8 +74,12 @@ int create_config_file(const char* path, bool text, ContentWriter write) {
   // whole one.
   FileReplacement replacement;
   if (!replacement.begin_new(path, text)) return file_error(error_access, path);
-  if (!write(replacement.file()) || !replacement.commit())
-    return file_error(replacement.name_taken() ? error_exists : error_write, path);
+  if (!write(replacement.file())) return file_error(error_write, path);
+  if (!replacement.commit()) {
+    // Taken by a file meanwhile; or by something that is no file, so that none can be made.
+    if (replacement.name_taken()) return file_error(error_exists, path);
+    return file_error(dos_directory_exists(path) ? error_access : error_write, path);
+  }
   FileIdentity made;
   if (dos_file_identity(path, made)) remember(path, made);
   return 0;

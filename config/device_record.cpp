@@ -103,6 +103,9 @@ int load_device_record() {
   unsigned char data[device_record_size];
   if (file.read(data, sizeof data) != device_record_size) return file_error(error_read, path);
   decode_device_record(data, printer_record);
+  // Any character set but Epson is IBM: another value (a damaged file) must not make the
+  // printer look like the screen, whose set is 0.
+  if (printer_record.character_set != charset_epson) printer_record.character_set = charset_ibm;
   fill_screen_record();
   select_screen_record();
   return 0;

@@ -14,11 +14,28 @@ char default_sale_sequence[sale_sequence_width + 1] = "1111100000";
 
 namespace {
 
-// The number of coded presets that the preset slots hold for the count text of slot 0.
-int coded_preset_count(const char* count_text) {
-  int count = parse_setting_number(count_text);
-  if (count < 0) return 0;
-  return count > max_coded_presets ? max_coded_presets : count;
+// A hand-edited or foreign file may hold values outside their ranges. They are taken as the
+// nearest valid values, so that no column overflows and every sale can be closed: quantity
+// decimals 0 to 3, a receipt format of at most 72 lines either way, and a sale sequence of ten
+// characters (a short line completed from the default) whose questions are "0" or "1", whose
+// receipt text is "0" to "5" (else "1") and whose closing choice is "1" to "3" (else "1",
+// "Drucken und speichern").
+void take_valid_values(ShopSettings& settings) {
+  if (settings.decimal_places < 0) settings.decimal_places = 0;
+  if (settings.decimal_places > max_quantity_decimals)
+    settings.decimal_places = max_quantity_decimals;
+  if (settings.receipt_format > max_receipt_lines) settings.receipt_format = max_receipt_lines;
+  if (settings.receipt_format < -max_receipt_lines) settings.receipt_format = -max_receipt_lines;
+  char* sequence = settings.sale_sequence;
+  for (int k = static_cast<int>(std::strlen(sequence)); k < sale_sequence_width; ++k)
+    sequence[k] = default_sale_sequence[k];
+  sequence[sale_sequence_width] = '\0';
+  for (int k : {sequence_ask_discount, sequence_ask_payment_kind, sequence_ask_amount_paid})
+    if (sequence[k] != '0') sequence[k] = '1';
+  if (sequence[sequence_receipt_text] < '0' || sequence[sequence_receipt_text] > '5')
+    sequence[sequence_receipt_text] = '1';
+  if (sequence[sequence_closing_choice] < '1' || sequence[sequence_closing_choice] > '3')
+    sequence[sequence_closing_choice] = '1';
 }
 
 void reset_preset_slots(ShopSettings& settings) {
@@ -54,6 +71,19 @@ void shop_settings_path(char* path, std::size_t size) {
 }
 
 }  // namespace
+
+bool sale_sequence_asks(int position) { return shop_settings.sale_sequence[position] != '0'; }
+
+int sale_sequence_entry(int position, int highest, int fallback) {
+  int digit = shop_settings.sale_sequence[position] - '0';
+  return digit >= 1 && digit <= highest ? digit : fallback;
+}
+
+int coded_preset_count(const char* count_text) {
+  int count = parse_setting_number(count_text);
+  if (count < 0) return 0;
+  return count > max_coded_presets ? max_coded_presets : count;
+}
 
 void reset_presets() { reset_preset_slots(shop_settings); }
 
@@ -106,6 +136,7 @@ int load_shop_settings() {
   }
   if (file.error()) return file_error(error_read, path);
   file.close();
+  take_valid_values(loaded);
   shop_settings = loaded;
   if (complete) return 0;
   reset_preset_slots(shop_settings);

@@ -17,6 +17,9 @@ inline constexpr int preset_count_width = 3;
 inline constexpr int preset_code_width = 3;
 inline constexpr int preset_width = 10;
 
+inline constexpr int max_quantity_decimals = 3;
+inline constexpr int max_receipt_lines = 72;   // of a fixed page, or blank lines after a receipt
+
 inline constexpr int address_line_count = 3;
 inline constexpr int receipt_text_count = 5;
 inline constexpr int text_buffer_size = 80;   // address lines and receipt texts
@@ -31,6 +34,12 @@ inline constexpr int sequence_ask_payment_kind = 1;
 inline constexpr int sequence_receipt_text = 2;   // '0' no question, '1'..'5' preselected text
 inline constexpr int sequence_ask_amount_paid = 3;
 inline constexpr int sequence_closing_choice = 4; // '1' print and save, '2' print, '3' save
+
+// How the sale reads a position of the in-memory sale-sequence settings: its question is asked
+// unless the position holds "0"; its digit as an entry 1 to `highest`, or `fallback` for any other
+// character.
+bool sale_sequence_asks(int position);
+int sale_sequence_entry(int position, int highest, int fallback);
 
 struct PresetSlot {
   char code[preset_code_width + 1];   // upper case
@@ -55,7 +64,9 @@ extern char default_sale_sequence[sale_sequence_width + 1];
 // 0; 14 with "Grund-Dateien fehlen. Bitte anlegen" (no file name); 12 when the file ends before
 // line 12; or the result of the repair save (a file that ends after line 11 or inside the
 // presets is rewritten in the full format with default presets). More than 2 coded presets in
-// a hand-edited file are read as 2; the lines beyond them are ignored.
+// a hand-edited file are read as 2; the lines beyond them are ignored. Values outside their
+// ranges are taken as the nearest valid ones (quantity decimals 0 to 3, a closing choice outside
+// 1 to 3 as 1, ...); the file itself is not changed for them.
 int load_shop_settings();
 // 0; 19 when the file cannot be opened for writing; 11 when writing or replacing fails. The
 // file is replaced as a whole: a failed save leaves the old BELVIN.SYS as it was.
@@ -64,6 +75,9 @@ int save_shop_settings();
 // same moment); 19 when it cannot be created; 11 when writing fails. Sets the in-memory
 // ShopSettings to the create values with the given quantity decimals.
 int create_shop_settings(int decimal_places);
+
+// The number of coded presets that the preset slots hold for the count text of slot 0: 0 to 2.
+int coded_preset_count(const char* count_text);
 
 // Sets the presets as create and repair do: slot 0 "2" and "1", slots 1 and 2 empty.
 void reset_presets();

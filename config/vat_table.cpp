@@ -25,6 +25,11 @@ void decode_vat_table(const unsigned char in[vat_table_size], VatTable& table) {
   for (int k = 0; k < vat_key_count; ++k) table.rates[k] = get_le16(in + 2 * k);
 }
 
+std::int32_t vat_contained(std::int32_t amount, std::int16_t rate) {
+  double x = amount * (rate / (rate + 10000.0));
+  return static_cast<std::int32_t>(x >= 0 ? x + 0.5 : x - 0.5);
+}
+
 int load_vat_table() {
   error_number = 0;
   char path[data_path_size];

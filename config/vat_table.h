@@ -18,6 +18,10 @@ extern VatTable vat_table;
 void encode_vat_table(const VatTable& table, unsigned char out[vat_table_size]);
 void decode_vat_table(const unsigned char in[vat_table_size], VatTable& table);
 
+// The VAT contained in a gross amount at `rate` (hundredths of a percent), in hundredths:
+// amount x rate / (rate + 10000) in double precision, rounded half away from zero.
+std::int32_t vat_contained(std::int32_t amount, std::int16_t rate);
+
 // 0; 14 missing; 12 fewer than 20 bytes.
 int load_vat_table();
 // 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept).

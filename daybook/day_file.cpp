@@ -86,6 +86,14 @@ long slot_offset(long slot) { return slot * day_record_length; }
 // use (a sale closes and opens it again after every booking).
 constexpr int lock_wait_ms = 200;
 
+// Slots in use that all stand in a file of `size` bytes, and no more receipts than slots.
+bool counts_fit_file(const DayFileHeader& header, long size) {
+  if (header.slot_count < 0 || header.receipt_count < 0 ||
+      header.receipt_count > header.slot_count)
+    return false;
+  return header.slot_count == 0 || slot_offset(header.slot_count + 1L) <= size;
+}
+
 }  // namespace
 
 void day_file_name(const char* short_form) {
@@ -144,13 +152,10 @@ int open_day_file(int mode) {
     close_day_file();
     return fail(error_record_length);
   }
-  // Counts that no booking can have left are not trusted: a slot count beyond the file's end
-  // (the next booking would seek far behind it), a negative one, or one below the receipts.
-  const DayFileHeader& counts = day_file.header;
-  long size = day_file.file.size();  // now, under the lock: another program may have booked
-  if (counts.slot_count < 0 || counts.receipt_count < 0 ||
-      counts.slot_count < counts.receipt_count ||
-      (counts.slot_count > 0 && slot_offset(counts.slot_count + 1L) > size)) {
+  // Counts that do not describe the file would send a booking far behind its end and a report
+  // past it: such a header is not read as a day file. The size is taken now, under the lock:
+  // another program may have booked since the file was opened.
+  if (!counts_fit_file(day_file.header, day_file.file.size())) {
     close_day_file();
     return fail(error_read);
   }

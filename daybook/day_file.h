@@ -68,14 +68,16 @@ extern ReceiptHeader receipt_header;
 void day_file_name(const char* short_form);
 // Mode 1 read only, any other mode read and write; binary, never created. 14 when there is no
 // such file, 19 when it is there but cannot be opened, 22 (for update) when another program has
-// it open for update: only one program at a time books into a day file; then the header is read (12) and its record length checked (16); counts that no
-// booking can leave (a slot count beyond the file's end, negative, or below the receipt count)
-// are refused with 12. On failure no file stays open.
+// it open for update: only one program at a time books into a day file. Then the header is
+// read (12) and its record length checked (16); counts that no booking can leave (a slot count
+// beyond the file's end, negative, or below the receipt count) are refused with 12. On failure
+// no file stays open.
 int open_day_file(int mode);
 // 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
-// 15 when it cannot be created or take its name, 11 when its header cannot be written. A new file appears under its name
-// only whole, with the empty header (28 bytes) on the device together with its directory entry,
-// so that an interruption leaves no file or the whole one. The file stays open.
+// 15 when it cannot be created or take its name, 11 when its header cannot be written. A new
+// file appears under its name only whole, with the empty header (28 bytes) on the device
+// together with its directory entry, so that an interruption leaves no file or the whole one.
+// The file stays open.
 int create_day_file();
 // 12 unless all 28 header bytes were read.
 int read_day_header();

@@ -7,6 +7,7 @@
 #include "config/device_record.h"
 #include "config/shop_settings.h"
 #include "daybook/output_channel.h"
+#include "platform/video.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -22,6 +23,27 @@ constexpr int number_text_size = 16;
 constexpr int line_text_size = 128;
 
 bool on_screen() { return current_record.character_set == charset_screen; }
+
+// Widths of the number columns of a line.
+constexpr int quantity_width = 10;
+constexpr int price_width = 10;
+constexpr int total_width = 12;
+constexpr int marker_width = 2;
+
+// A number text that is wider than its column (a foreign file's price, an extreme quantity)
+// fills the column with "*" instead of shifting the line: a cut number would show a wrong
+// value.
+void fit_column(char* text, int width) {
+  if (static_cast<int>(std::strlen(text)) <= width) return;
+  std::memset(text, '*', static_cast<std::size_t>(width));
+  text[width] = '\0';
+}
+
+// The text of a number with `decimals`, fitted to its column.
+void column_text(char* text, std::int32_t value, int decimals, int zeros, int width) {
+  copy_cut(text, format_fixed(value, decimals, zeros), number_text_size - 1);
+  fit_column(text, width);
+}
 
 int compare_keys(const char* a, const char* b) { return std::strncmp(a, b, line_key_size); }
 
@@ -122,10 +144,12 @@ void sort_lines_by_key(int start, int end) {
 void show_line(int row, int i, int zeros, int style) {
   const LineRecord& line = line_table[i];
   char price[number_text_size], total[number_text_size], quantity[number_text_size];
-  copy_cut(price, format_fixed(line.price, 2, zeros), number_text_size - 1);
-  copy_cut(total, format_fixed(line.total, 2, zeros), number_text_size - 1);
-  copy_cut(quantity, format_fixed(line.quantity, shop_settings.decimal_places, zeros),
-           number_text_size - 1);
+  column_text(price, line.price, 2, zeros, price_width);
+  column_text(total, line.total, 2, zeros, total_width);
+  column_text(quantity, line.quantity, shop_settings.decimal_places, zeros, quantity_width);
+  char marker[number_text_size];
+  std::snprintf(marker, sizeof marker, "%2d", line.booked_marker);
+  fit_column(marker, marker_width);
   // A position without a VAT key shows an empty column, not a NUL byte.
   char vat_key = line.vat_key != 0 ? line.vat_key : ' ';
   unsigned index = static_cast<unsigned>(i);
@@ -142,9 +166,9 @@ void show_line(int row, int i, int zeros, int style) {
       break;
     case style_report:
     case style_report_condensed:
-      std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c %2d", index,
+      std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c %s", index,
                     line.article_number, quantity, line.description, price, total, vat_key,
-                    line.booked_marker);
+                    marker);
       break;
     default:
       std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c", index,
@@ -152,6 +176,8 @@ void show_line(int row, int i, int zeros, int style) {
       break;
   }
 
+  // A line redrawn on the screen replaces the whole row: nothing of an earlier one stays.
+  if (on_screen() && row != 0) clear_area(row, 1, row, video_columns);
   begin_styled_line(row, style);
   // The rest of the line is digits, points, signs and blanks: converting the whole line for an
   // Epson printer converts exactly the German letters of article number and description, and

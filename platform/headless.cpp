@@ -61,6 +61,7 @@ bool refuse_clock(const DosDate&, const DosTime&) { return false; }
 }  // namespace
 
 void headless_start() {
+  process_ignore_write_signals();  // as every program start does
   headless.script.clear();
   headless.on_end = nullptr;
   headless.beeps = 0;

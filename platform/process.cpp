@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <string>
 
 #include "platform/backend.h"
@@ -11,9 +13,19 @@ extern char** environ;
 
 namespace {
 ExecInterceptor interceptor = nullptr;
+
+void default_write_signals() {
+  std::signal(SIGXFSZ, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);
 }
+}  // namespace
 
 int dos_major_version() { return 5; }
+
+void process_ignore_write_signals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void dos_exec_intercept(ExecInterceptor i) { interceptor = i; }
 
@@ -28,7 +40,10 @@ int dos_exec(const char* dos_name, const char* argv0) {
   bool was_running = backend && !platform_ended();
   if (was_running) backend->suspend();
   char* argv[] = {const_cast<char*>(argv0), nullptr};
+  // The next program starts with the host's usual signal actions (ours ignore these again).
+  default_write_signals();
   ::execve(path.c_str(), argv, environ);
+  process_ignore_write_signals();
   if (was_running) backend->resume();
   return -1;
 }

@@ -1,4 +1,5 @@
-// The DOS process services: the version number and exec.
+// The DOS process services: the version number, exec, and the host signals that must not end
+// the program.
 #pragma once
 
 // The DOS version this host answers with (5.0), so the hand-over to the launcher is always tried.
@@ -14,3 +15,9 @@ int dos_exec(const char* dos_name, const char* argv0);
 // what dos_exec returns. nullptr restores the real exec.
 using ExecInterceptor = int (*)(const char* host_path, const char* argv0);
 void dos_exec_intercept(ExecInterceptor interceptor);
+
+// Every start of a program (and of the test console): a write beyond the host's file-size limit
+// fails with EFBIG instead of ending the program (SIGXFSZ), so that it is reported as a write
+// error like a full disk; a write to a print command that has gone fails instead of ending it
+// (SIGPIPE). A program started by exec gets their default actions back.
+void process_ignore_write_signals();

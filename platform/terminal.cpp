@@ -7,9 +7,11 @@
 #endif
 #define NCURSES_NOMACROS 1
 #include <curses.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
 #include "platform/key_decoder.h"
+#include "platform/process.h"
 #include "platform/terminal_locale.h"
 #include "platform/terminal_restore.h"
 #include "platform/terminal_style.h"
@@ -85,12 +88,19 @@ class Terminal final : public Backend {
   void show_size_request();
   void handle_resize();
   void push(KeyCode key);
+  bool room_for_input() const;
   void decode_bytes(bool timed_out);
   void take(int c);
+  bool lost();
   void read_input(int wait_ms);
 };
 
 Terminal terminal;
+
+[[noreturn]] void end_on_lost_terminal() {
+  terminal.active = false;
+  terminal_restore_end_as_hangup();
+}
 
 void Terminal::choose_glyphs() {
   for (int code = 0; code < 256; ++code) {
@@ -190,13 +200,16 @@ void Terminal::handle_resize() {
 }
 
 void Terminal::push(KeyCode key) {
-  if (queue_count_ == queue_size) return;  // the keyboard buffer is full: the key is lost
   queue_[(queue_head_ + queue_count_) % queue_size] = key;
   ++queue_count_;
 }
 
+// Each byte read gives at most one key: bytes are read only while the queue has room for all of
+// them, so that no key is ever dropped. Keys beyond stay with the terminal until there is room.
+bool Terminal::room_for_input() const { return queue_size - queue_count_ > byte_count_; }
+
 void Terminal::decode_bytes(bool timed_out) {
-  while (byte_count_ > 0) {
+  while (byte_count_ > 0 && queue_count_ < queue_size) {
     KeyDecodeResult r = decode_key(bytes_, byte_count_, timed_out);
     if (r.status == KeyDecodeStatus::need_more) {
       if (!timed_out) return;
@@ -261,21 +274,42 @@ void Terminal::take(int c) {
   bytes_[byte_count_++] = static_cast<std::uint8_t>(c);
 }
 
-// Moves what the terminal has sent into the key queue. Waits up to wait_ms (-1: without end)
-// for the first input, then takes what else is there and completes unfinished sequences.
+// After curses gave nothing from a wait without end: has the terminal gone (hung up, end of
+// input, a read error)? A byte that arrived in between is taken as input.
+bool Terminal::lost() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) < 0) return false;  // a signal: wait again
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  if (!(input.revents & POLLIN)) return false;
+  std::uint8_t byte;
+  ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+  if (n == 1) {
+    take(byte);
+    return false;
+  }
+  return n == 0 || errno != EINTR;
+}
+
+// Moves what the terminal has sent into the key queue, as far as the queue has room. Waits up to
+// wait_ms (-1: without end) for the first input when no key is ready, then takes what else is
+// there and completes unfinished sequences. A terminal that has gone ends the program as its
+// hang-up does, also when the hang-up signal is ignored.
 void Terminal::read_input(int wait_ms) {
-  wtimeout(stdscr, wait_ms);
-  int c = wgetch(stdscr);
-  if (c == ERR) return;
-  take(c);
-  for (;;) {
-    decode_bytes(false);
+  for (bool first = true;; first = false) {
+    decode_bytes(false);  // also what was left while the queue was full
+    if (!room_for_input()) return;
     bool unfinished = byte_count_ > 0;
     // After a lone ESC ncurses has waited already; what it read beyond it is there at once.
     bool lone_escape = byte_count_ == 1 && bytes_[0] == 27;
-    wtimeout(stdscr, unfinished && !lone_escape ? escape_wait_ms : 0);
-    c = wgetch(stdscr);
+    int wait = unfinished && !lone_escape ? escape_wait_ms : 0;
+    if (first && !unfinished && queue_count_ == 0) wait = wait_ms;
+    wtimeout(stdscr, wait);
+    int c = wgetch(stdscr);
     if (c == ERR) {
+      if (wait < 0) {
+        if (lost()) end_on_lost_terminal();
+        continue;
+      }
       if (!unfinished) return;
       decode_bytes(true);
       continue;
@@ -288,10 +322,10 @@ KeyCode Terminal::wait_key() {
   for (;;) {
     if (resized_) handle_resize();
     if (!fits()) {
-      // Keys typed while the screen cannot be seen answer nothing.
+      // Keys typed while the screen cannot be seen answer nothing; each one beeps.
       show_size_request();
       read_input(-1);
-      queue_count_ = 0;
+      for (; queue_count_ > 0; --queue_count_) beep();
       continue;
     }
     draw();
@@ -358,6 +392,8 @@ bool Terminal::start() {
     return false;
   }
   terminal_restore_keep_modes();
+  // Before the handlers of the fatal signals: an ignored signal keeps no handler.
+  process_ignore_write_signals();
   terminal_restore_install_handlers();
   use_tioctl(TRUE);  // the window size from the terminal, also when LINES/COLUMNS are set
   SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -379,7 +415,9 @@ bool Terminal::start() {
     return false;
   }
   terminal_restore_set_taken(true);
-  cbreak();
+  // Keys as the PC keyboard gives them: Ctrl+C, Ctrl+\ and Ctrl+Z are the characters 3, 28 and
+  // 26 (which the fields refuse with a beep), never signals that end or stop the program.
+  raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);

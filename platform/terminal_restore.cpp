@@ -96,3 +96,17 @@ void terminal_restore_remove_handlers() {
       signals.installed[sig] = false;
     }
 }
+
+void terminal_restore_end_as_hangup() {
+  restore_from_signal();  // a terminal that is still there in part gets its modes back
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
+  sigset_t hangup;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  ::sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+  ::raise(SIGHUP);
+  ::_exit(128 + SIGHUP);
+}

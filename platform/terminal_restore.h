@@ -14,3 +14,7 @@ void terminal_restore_set_taken(bool taken);
 // were before.
 void terminal_restore_install_handlers();
 void terminal_restore_remove_handlers();
+// The terminal has gone while the program runs (its hang-up signal may be ignored, as under
+// nohup or a start script's trap): the program ends as the hang-up signal ends it. The kernel
+// closes the open files.
+[[noreturn]] void terminal_restore_end_as_hangup();

@@ -5,17 +5,25 @@
 char business_date[business_date_size];
 char business_date_display[display_date_size];
 
-void format_date(const char* short_form, char* display) {
-  display[0] = short_form[0];
-  display[1] = short_form[1];
-  display[2] = '.';
-  display[3] = short_form[2];
-  display[4] = short_form[3];
-  display[5] = '.';
-  display[6] = short_form[4];
-  display[7] = short_form[5];
-  display[8] = '\0';
+namespace {
+
+// `pairs` digit pairs of `digits` with `separator` between them, and the terminator.
+void join_digit_pairs(const char* digits, int pairs, char separator, char* out) {
+  for (int k = 0; k < pairs; ++k) {
+    if (k > 0) *out++ = separator;
+    *out++ = digits[2 * k];
+    *out++ = digits[2 * k + 1];
+  }
+  *out = '\0';
 }
+
+}  // namespace
+
+void format_date(const char* short_form, char* display) {
+  join_digit_pairs(short_form, 3, '.', display);
+}
+
+void format_time(const char* digits, char* display) { join_digit_pairs(digits, 2, ':', display); }
 
 void put_digit_pairs(const int* parts, int count, char* out) {
   for (int k = 0; k < count; ++k) {

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "register/business_date.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
@@ -48,14 +49,6 @@ struct Completion {
 };
 Completion completion;
 
-bool asks(int position) { return shop_settings.sale_sequence[position] != '0'; }
-
-// The digit of a sale-sequence position as a preselection, or `fallback` outside 1..highest.
-int preselection(int position, int highest, int fallback) {
-  int digit = shop_settings.sale_sequence[position] - '0';
-  return digit >= 1 && digit <= highest ? digit : fallback;
-}
-
 // "Eingabe abbrechen ? " on row 24: true for "Ja".
 bool ask_cancel() {
   return ask_yes_no(choice_no, question_row, 1, text_cancel_input, finish_erase) == choice_yes;
@@ -65,7 +58,7 @@ bool ask_cancel() {
 bool ask_discount() {
   completion.percent = 0;
   completion.percent_text[0] = 0;
-  if (!asks(sequence_ask_discount)) return true;
+  if (!sale_sequence_asks(sequence_ask_discount)) return true;
   help_index = help_single_value;
   for (;;) {
     edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, field_digits);
@@ -79,7 +72,7 @@ bool ask_discount() {
 
 void ask_payment_kind() {
   completion.payment_kind = payment_cash;
-  if (asks(sequence_ask_payment_kind))
+  if (sale_sequence_asks(sequence_ask_payment_kind))
     completion.payment_kind =
         choice_line(2, payment_cash, payment_kind_row, 1, "Bezahlung: ", payment_entries,
                     finish_keep, payment_cash);
@@ -87,9 +80,9 @@ void ask_payment_kind() {
 
 void ask_text_number() {
   completion.text_number = 1;
-  if (asks(sequence_receipt_text))
-    completion.text_number = choice_line(5, preselection(sequence_receipt_text, 5, 1), text_row,
-                                          1, "Text: ", text_entries, finish_keep, 1);
+  if (sale_sequence_asks(sequence_receipt_text))
+    completion.text_number = choice_line(5, sale_sequence_entry(sequence_receipt_text, 5, 1),
+                                         text_row, 1, "Text: ", text_entries, finish_keep, 1);
 }
 
 void show_amount(int row, const char* label, std::int32_t amount, int show_zero) {
@@ -99,7 +92,7 @@ void show_amount(int row, const char* label, std::int32_t amount, int show_zero)
 // The amount paid and the change. False when the cashier gives up the sale.
 bool ask_payment() {
   completion.payment = 0;
-  if (!asks(sequence_ask_amount_paid)) return true;
+  if (!sale_sequence_asks(sequence_ask_amount_paid)) return true;
   // A single value, also when no discount was asked before (the entry's help would still stand).
   help_index = help_single_value;
   print_at(payment_row, amount_column, "Zahlung");
@@ -128,7 +121,7 @@ bool ask_payment() {
 }
 
 int ask_closing() {
-  int initial = preselection(sequence_closing_choice, closing_cancel, no_entry);
+  int initial = sale_sequence_entry(sequence_closing_choice, closing_cancel, no_entry);
   for (;;) {
     int choice = choice_line(5, initial, question_row, 1, "", closing_entries, finish_confirm,
                              closing_cancel);
@@ -201,13 +194,21 @@ CompletionEnd complete_sale(int n) {
   if (closing == closing_cancel) return CompletionEnd::leave;
 
   fill_receipt();
+  bool printed = true;
   if (closing == closing_print_and_save || closing == closing_print) {
     select_printer_output();
     print_receipt(completion.payment);
     select_screen_output(false);
+    printed = !printer_job_failed();
   }
-  if (closing == closing_print_and_save || closing == closing_save) {
-    if (!book()) return CompletionEnd::leave;
-  }
+  bool booked = false;
+  if (closing == closing_print_and_save || closing == closing_save) booked = book();
+  // A receipt that did not reach the printer is never lost without a word; a booked one can be
+  // printed again from the reports.
+  if (!printed)
+    show_message(booked ? "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
+                          "Werte ausgeben"_cp
+                        : "Bon nicht gedruckt (Drucker)");
+  if (closing != closing_print && !booked) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }

@@ -43,8 +43,8 @@ void print_address() {
 }
 
 void print_heading() {
-  const char* time = receipt_header.time;
-  char hours_minutes[6] = {time[0], time[1], ':', time[2], time[3], 0};
+  char hours_minutes[display_time_size];
+  format_time(receipt_header.time, hours_minutes);
   begin_condensed(-1);
   output_formatted("%s %26s %25s", "Kassenbon", business_date_display, hours_minutes);
   end_condensed(2);
@@ -116,16 +116,7 @@ void print_receipt_text() {
   end_condensed();
 }
 
-std::int32_t rounded(double value) {
-  return static_cast<std::int32_t>(value >= 0 ? value + 0.5 : value - 0.5);
-}
-
 }  // namespace
-
-std::int32_t vat_contained(std::int32_t amount, std::int16_t rate) {
-  double factor = rate / (rate + 10000.0);
-  return rounded(amount * factor);
-}
 
 void compute_vat_shares(int n, VatShares& shares) {
   shares = VatShares{};

@@ -18,7 +18,3 @@ struct VatShares {
   bool any;
 };
 void compute_vat_shares(int n, VatShares& shares);
-
-// The VAT contained in a gross amount at `rate` (hundredths of a percent), in hundredths,
-// rounded half away from zero.
-std::int32_t vat_contained(std::int32_t amount, std::int16_t rate);

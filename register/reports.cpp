@@ -1,4 +1,208 @@
 #include "register/reports.h"
 
-// Not built yet: returns to the main menu at once.
-void output_values(const char* /*title*/) {}
+#include <cstdint>
+#include <cstring>
+
+#include "config/device_record.h"
+#include "config/vat_table.h"
+#include "daybook/day_file.h"
+#include "daybook/day_totals.h"
+#include "daybook/line_table.h"
+#include "daybook/output_channel.h"
+#include "daybook/totals_layout.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "register/business_date.h"
+#include "register/day_file_prompt.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/messages.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+int report_menu_entry = 1;
+
+namespace {
+
+constexpr int report_count = 2;
+constexpr int report_receipts = 1, report_totals = 2;
+const char* const report_entries[report_count + 1] = {
+    nullptr,
+    "1  Bon aus Tages-Datei",
+    "2  Gesamtwerte aus Tages-Datei",
+};
+
+constexpr int title_size = 96;
+
+// Where the questions of the reports stand.
+constexpr int day_file_row = 3;
+constexpr int receipt_number_row = 5, receipt_number_column = 30;
+constexpr int receipt_channel_row = 7, totals_channel_row = 5;
+
+bool on_printer() { return current_stream == OutputStream::printer; }
+
+void current_time_text(char out[display_time_size]) {
+  DosTime now = clock_time();
+  const int parts[2] = {now.hour, now.minute};
+  char digits[4];
+  put_digit_pairs(parts, 2, digits);
+  format_time(digits, out);
+}
+
+// The feed to the top of the next sheet after a report, when the printer values ask for it.
+// An Esc that stopped the report has been answered; it does not cut the feed short.
+void feed_to_sheet_end() {
+  if (current_record.end_of_sheet != 1) return;
+  if (key_char == keys::esc.ch) key_char = 0;
+  output_to_page_end();
+}
+
+// ---- "1  Bon aus Tages-Datei" ----
+
+// The head of a page: day file, business date, time, and the column header.
+void write_receipt_page_head(int style) {
+  char now[display_time_size];
+  current_time_text(now);
+  output_blanks(-1);
+  output_formatted("Datei: %s    Datum: %s    Zeit: %s", day_file.name, business_date_display,
+                   now);
+  output_new_lines(2);
+  show_column_header(0, style);
+  output_new_lines(1);
+}
+
+// The line under the positions of a receipt. False when its end sum does not fit (the result
+// message has been shown).
+bool write_receipt_line() {
+  const ReceiptHeader& header = receipt_header;
+  AmountText end_sum = {""};
+  if (header.discount != 0) {
+    std::int32_t sum = add_guarded(header.sum, header.discount);
+    if (result_overflow) return false;
+    end_sum = amount_text(sum);
+  }
+  char time[display_time_size];
+  format_time(header.time, time);
+  output_blanks(-1);
+  if (on_printer()) output_control(control_condensed_on);
+  output_formatted("%s %-20s   %8s %12s  Ges-Sum: %12s  %c %2d", "Zeit:", time,
+                   header.discount != 0 ? "End-Sum:" : "", end_sum.text,
+                   amount_text(header.sum).text, header.payment_kind == payment_cash ? 'B' : 'S',
+                   header.reserved);
+  if (on_printer()) output_control(control_condensed_off);
+  output_new_lines(2);
+  return true;
+}
+
+// Steps from slot 1 over the receipts before receipt n: the slot of receipt n, or 0 after a
+// read error (shown).
+long slot_of_receipt(int n) {
+  long slot = 1;
+  for (int r = 1; r < n; ++r) {
+    if (read_receipt(slot) != 0) {
+      show_message(message_buffer);
+      return 0;
+    }
+    slot += receipt_header.position_count + 1;
+  }
+  return slot;
+}
+
+// "Welchen Bon (0=Alle) " with the range 0 to the receipt count: the number, or -1 after Esc.
+int ask_receipt_number(int count) {
+  char range[32];
+  format_range(0, count, range);
+  int width = static_cast<int>(std::strlen(range)) - 4;  // the digits of the count
+  // The label grows with the range: from 100 receipts on the input moves right of it.
+  int label_end = static_cast<int>(std::strlen("Welchen Bon (0=Alle) ") + std::strlen(range)) + 1;
+  int column = label_end + 2 > receipt_number_column ? label_end + 2 : receipt_number_column;
+  set_shared_field("Welchen Bon (0=Alle) ", "0", receipt_number_row, 1, column, width,
+                   field_digits);
+  if (input_in_range(shared_field, 0, count) == 1) return -1;
+  return static_cast<int>(parse_decimal(shared_field.text));
+}
+
+void receipt_report() {
+  int count = day_file.header.receipt_count > 0 ? day_file.header.receipt_count : 0;
+  int n = ask_receipt_number(count);
+  if (n < 0) return;
+  int first = 1, last = count;
+  long slot = 1;
+  if (n > 0) {
+    first = last = n;
+    slot = slot_of_receipt(n);
+    if (slot == 0) return;
+  }
+  if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) !=
+      choice_yes) return;
+  int style = on_printer() ? style_report_condensed : style_report;
+
+  for (int r = first; r <= last; ++r) {
+    if (read_receipt(slot) != 0) {
+      show_message(message_buffer);
+      return;
+    }
+    if (!on_printer()) start_screen_page();
+    if (r == first || !on_printer()) write_receipt_page_head(style);
+    int positions = receipt_header.position_count;
+    for (int i = 1; i <= positions; ++i) {
+      show_line(0, i, 1, style);
+      if (key_char == keys::esc.ch) {
+        if (on_printer())
+          wait_any_key_more(25, 1);
+        else
+          wait_any_key_more(0, 0);
+        feed_to_sheet_end();
+        return;
+      }
+    }
+    if (!write_receipt_line()) return;
+    if (!on_printer()) wait_any_key_more(0, 0);
+    if (key_char == keys::esc.ch) break;
+    slot += positions + 1;
+  }
+  // A file without receipts writes nothing, not even an empty sheet.
+  if (first <= last) feed_to_sheet_end();
+}
+
+// ---- "2  Gesamtwerte aus Tages-Datei" ----
+
+void totals_report() {
+  if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
+      choice_yes) return;
+  DayTotals totals;
+  TotalsResult result = total_day_file(totals, vat_table);
+  if (result == TotalsResult::read_error) show_message(message_buffer);
+  if (result != TotalsResult::done) return;
+  if (!on_printer()) start_screen_page();
+  char now[display_time_size];
+  current_time_text(now);
+  if (!write_day_totals({day_file.name, business_date_display, now}, day_file.header, totals,
+                        vat_table))
+    return;
+  if (!on_printer()) wait_any_key_more(0, 0);
+  feed_to_sheet_end();
+}
+
+}  // namespace
+
+void report_menu(const char* title) {
+  char screen_title[title_size];
+  for (;;) {
+    help_index = 0;
+    select_screen_output(false);
+    int entry = vertical_menu(report_count, report_menu_entry, menu_first_row, menu_column,
+                              menu_step, title, report_entries, menu_escape_leaves);
+    if (entry == no_entry) return;
+    report_menu_entry = entry;
+    copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
+    clear_screen();
+    draw_title(1, screen_title);
+    if (!ask_day_file(day_file_row, 1, false, screen_title)) continue;
+    if (entry == report_receipts)
+      receipt_report();
+    else if (entry == report_totals)
+      totals_report();
+    close_day_file();
+  }
+}

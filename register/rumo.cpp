@@ -50,6 +50,8 @@ void run_rumo() {
   start_toolkit();
   reset_configuration();
   main_menu_entry = entry_sale;
+  report_menu_entry = 1;
+  utilities_menu_entry = 1;
   if (load_startup_configuration() == 0) {
     take_system_date();
     for (;;) {
@@ -59,9 +61,9 @@ void run_rumo() {
       if (entry <= no_entry) continue;
       main_menu_entry = entry;
       if (entry == entry_sale) run_sale(function_title(entry_sale));
-      else if (entry == entry_output) output_values(function_title(entry_output));
+      else if (entry == entry_output) report_menu(function_title(entry_output));
       else if (entry == entry_articles) article_maintenance(function_title(entry_articles));
-      else if (entry == entry_utilities) run_utilities(function_title(entry_utilities));
+      else if (entry == entry_utilities) utilities_menu(function_title(entry_utilities));
       else break;
     }
   }

@@ -6,7 +6,6 @@
 #include "articles/article_files.h"
 #include "articles/article_input.h"
 #include "config/configuration.h"
-#include "config/setting_line.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "register/business_date.h"
@@ -111,7 +110,7 @@ void delete_current_position() {
 // Copies the article that the search found into the position: description without trailing
 // blanks, price and VAT key. A record that cannot be read is reported and nothing is taken.
 void take_article(LineRecord& line) {
-  if (read_article(search_cursor.record_number, sale.article) != 0) {
+  if (read_found_article(search_cursor, sale.article) != 0) {
     show_message(message_buffer);
     return;
   }
@@ -401,8 +400,7 @@ const char* quantity_preset(const char* article_number) {
   copy_cut(upper, article_number, sizeof upper - 1);
   upper_string(upper);
   if (upper[0] != 0) {
-    int coded = parse_setting_number(shop_settings.presets[0].code);
-    if (coded > max_coded_presets) coded = max_coded_presets;
+    int coded = coded_preset_count(shop_settings.presets[0].code);
     for (int i = 1; i <= coded; ++i) {
       const PresetSlot& slot = shop_settings.presets[i];
       std::size_t length = std::strlen(slot.code);

@@ -1,4 +1,182 @@
 #include "register/utilities.h"
 
-// Not built yet: returns to the main menu at once.
-void run_utilities(const char* /*title*/) {}
+#include <cstdio>
+
+#include "config/path_settings.h"
+#include "platform/cp437.h"
+#include "platform/dos_commands.h"
+#include "platform/files.h"
+#include "register/business_date.h"
+#include "daybook/day_file.h"
+#include "register/day_file_prompt.h"
+#include "register/sale_settings.h"
+#include "toolkit/edit_directory.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/messages.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+
+int utilities_menu_entry = 1;
+
+namespace {
+
+constexpr int utility_count = 7;
+constexpr int entry_new_day = 1, entry_date = 2, entry_time = 3, entry_directory = 4,
+              entry_delete = 5, entry_sequence = 6, entry_presets = 7;
+const char* const utility_entries[utility_count + 1] = {
+    nullptr,
+    "1  Anderen Tag in Programm eingeben",
+    "2  Datum in System eingeben",
+    "3  Uhrzeit in System eingeben",
+    "4  Platte/Diskette ansehen",
+    "5  Tages-Datei löschen"_cp,
+    "6  Ablauf ändern"_cp,
+    "7  Menge vorbesetzen",
+};
+
+constexpr int title_size = 81;
+constexpr int day_length = 2;
+constexpr int day_input_column = 35;
+constexpr int day_question_row = 7;
+constexpr int command_row = 3;
+constexpr int day_file_row = 3;
+constexpr int booking_warning_row = day_file_row + 2;
+
+// `command` followed by `path` with every "/" turned into "\" for the command interpreter.
+int run_with_path(const char* command, const char* path) {
+  char line[8 + data_path_size];
+  std::snprintf(line, sizeof line, "%s%s", command, path);
+  replace_char(line, '/', '\\');
+  return run_dos_command(line);
+}
+
+// "Anderen Tag in Programm eingeben": the new day until "Ja" takes it, or Esc.
+void enter_new_day() {
+  char new_date[business_date_size];
+  for (;;) {
+    help_index = help_single_value;
+    if (!ask_new_day(3, 1, "Aktuelles Datum:", 5, 1, day_input_column, new_date)) break;
+    if (ask_input_correct(day_question_row, 1, choice_yes, finish_erase) == choice_yes) {
+      copy_cut(business_date, new_date, business_date_size - 1);
+      format_date(business_date, business_date_display);
+      break;
+    }
+  }
+  help_index = 0;
+}
+
+// DATE or TIME, which ask in their own dialog from row 3. A clock that may not be set is said by
+// the command on the console; that stays on the screen until a key is pressed.
+void set_system_clock(const char* command) {
+  show_cursor();
+  set_cursor(command_row, 1);
+  int result = run_dos_command(command);
+  if (result == -1) show_message(error_texts[error_command]);
+  else if (result != 0) wait_any_key(25, 1);
+  hide_cursor();
+}
+
+// DEL of the chosen day file from (row, 1). Whatever keeps the file in place is said: the
+// command's message stays above the message box.
+void remove_day_file(int row) {
+  set_cursor(row, 1);
+  int result = run_with_path("DEL ", day_file.path);
+  if (result == -1)
+    show_message(error_texts[error_command]);
+  else if (result != 0 || dos_file_exists(day_file.path))
+    show_message(format_file_error(error_access, day_file.path));
+}
+
+}  // namespace
+
+int days_in_month(const char* short_form) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = (short_form[2] - '0') * 10 + (short_form[3] - '0');
+  int year = (short_form[4] - '0') * 10 + (short_form[5] - '0');
+  if (month < 1 || month > 12) return 31;
+  if (month == 2 && year % 4 == 0) return 29;
+  return days[month - 1];
+}
+
+bool ask_new_day(int row, int column, const char* caption, int input_row, int label_column,
+                 int input_column, char* new_date) {
+  char working[business_date_size];
+  copy_cut(working, business_date, business_date_size - 1);
+  print_at(row, column, caption);
+  print_at(row, input_column, business_date_display);
+
+  // The day digits without a leading "0".
+  char day[day_length + 1] = {working[0], working[1], 0};
+  const char* initial = day[0] == '0' ? day + 1 : day;
+  set_shared_field("Bitte neuen Tag eingeben ", initial, input_row, label_column, input_column,
+                   day_length, field_digits);
+  if (input_in_range(shared_field, 1, days_in_month(working)) == input_escape) return false;
+
+  const int parts[1] = {parse_decimal(shared_field.text)};
+  put_digit_pairs(parts, 1, working);
+  copy_cut(new_date, working, business_date_size - 1);
+  return true;
+}
+
+void show_directory(int row, int column) {
+  help_index = help_single_value;
+  char path[edited_directory_width + 1];
+  if (edit_directory(row, column, path_settings.data_directory, "Directory:  ", path) == 0) {
+    clear_screen();
+    set_cursor(row, column);
+    if (run_with_path("DIR ", path) == -1) show_message(error_texts[error_command]);
+    wait_any_key(25, 1);
+  }
+  help_index = 0;
+}
+
+void delete_day_file(const char* title) {
+  while (ask_day_file(day_file_row, 1, true, title)) {
+    int question_row = booking_warning_row;
+    long positions = day_file_position_count();
+    long booked = day_file.header.booked_count;
+    if (booked != positions) {
+      beep();
+      char warning[64];
+      std::snprintf(warning, sizeof warning, "%ld von %ld Sätzen gebucht"_cp, booked, positions);
+      print_at(booking_warning_row, 1, warning);
+      question_row += 2;
+    }
+    int choice = ask_delete(choice_dont_delete, question_row, 1, finish_erase);
+    if (choice == choice_repeat) {
+      clear_rows(booking_warning_row, booking_warning_row);
+      continue;
+    }
+    if (choice == choice_delete) remove_day_file(question_row);
+    break;
+  }
+  help_index = 0;
+}
+
+void utilities_menu(const char* title) {
+  for (;;) {
+    help_index = 0;
+    int entry = vertical_menu(utility_count, utilities_menu_entry, menu_first_row, menu_column,
+                              menu_step, title, utility_entries, menu_escape_leaves);
+    if (entry == no_entry) return;
+    utilities_menu_entry = entry;
+    char screen_title[title_size];
+    copy_cut(screen_title, join_with_dots(title, utility_entries[entry] + 3), title_size - 1);
+    clear_with_title(screen_title);
+    switch (entry) {
+      case entry_new_day: enter_new_day(); break;
+      case entry_date: set_system_clock("date"); break;
+      case entry_time: set_system_clock("time"); break;
+      case entry_directory:
+        show_cursor();
+        show_directory(3, 1);
+        hide_cursor();
+        break;
+      case entry_delete: delete_day_file(screen_title); break;
+      case entry_sequence: edit_sale_sequence(); break;
+      case entry_presets: edit_quantity_presets(); break;
+      default: break;
+    }
+  }
+}

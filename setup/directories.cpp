@@ -1,10 +1,12 @@
 #include "setup/directories.h"
 
 #include "config/path_settings.h"
-#include "setup/edit_directory.h"
 #include "setup/helpers.h"
+#include "toolkit/edit_directory.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
+
+static_assert(edited_directory_width <= directory_width, "an edited directory fits PARAM.SYS");
 
 namespace {
 

@@ -17,7 +17,6 @@
 namespace {
 
 // Receipt format.
-inline constexpr int receipt_lines_max = 72;
 inline constexpr int receipt_number_type = field_digits;
 inline constexpr int receipt_number_length = 2;
 inline constexpr int receipt_input_gap = 9;  // input column = column + label length + 9
@@ -125,7 +124,7 @@ void edit_receipt_format(int row, int column) {
     set_shared_field(label, initial, row + 2, column,
                      column + static_cast<int>(std::strlen(label)) + receipt_input_gap,
                      receipt_number_length, receipt_number_type);
-    if (input_in_range(shared_field, 1, receipt_lines_max) == input_escape) break;
+    if (input_in_range(shared_field, 1, max_receipt_lines) == input_escape) break;
     int number = std::atoi(shared_field.text);
     int answer = ask_save(choice_save, row + 5, 1, finish_confirm);
     if (answer == choice_save) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The longest text that fits into a message box of 80 columns.
-inline constexpr int message_text_limit = 76;
-
 void message_box(const char* text, const char* answer_line, bool escape_answers) {
   char cut_text[message_text_limit + 1];
   copy_cut(cut_text, text, message_text_limit);

@@ -15,6 +15,9 @@ inline constexpr int error_write = 11, error_read = 12, error_exists = 13, error
 // since this one read it.
 inline constexpr int error_in_use = 22, error_changed = 23;
 
+// The longest text that fits into a message box of 80 columns.
+inline constexpr int message_text_limit = 76;
+
 // Shared buffers: composed messages (80 characters) and short-lived results.
 inline constexpr int message_buffer_size = 81;
 inline constexpr int scratch_buffer_size = 162;
@@ -30,7 +33,8 @@ void install_error_texts();
 const char* compose_texts(char* target, int size, const char* a, const char* b, const char* c);
 
 // The message of a file error in message_buffer: the table text, then the full path; for 13 and
-// 14 (and 22, 23) the path first.
+// 14 (and 22, 23) the path first. A path too long for the message box is shortened in its
+// middle ("...") so that the file name and the verdict stay whole.
 const char* format_file_error(int number, const char* name);
 // The failure of a file operation: sets error_number, composes its message for `path` in
 // message_buffer and returns `number`.

@@ -50,13 +50,6 @@ const char* format_value(long value, int d, int show_zero) {
   return out;
 }
 
-double power_of_ten(int decimals) {
-  double p = 1.0;
-  for (int k = 0; k < decimals; ++k) p *= 10.0;
-  for (int k = 0; k > decimals; --k) p /= 10.0;
-  return p;
-}
-
 std::int32_t refuse_result() {
   result_overflow = 1;
   show_message(text_result_range);
@@ -67,6 +60,12 @@ std::int32_t refuse_result() {
 
 const char* format_fixed(std::int32_t value, int decimals, int show_zero) {
   return format_value(value, decimals, show_zero);
+}
+
+AmountText amount_text(std::int32_t value) {
+  AmountText out;
+  std::snprintf(out.text, sizeof out.text, "%s", format_fixed(value, 2, 1));
+  return out;
 }
 
 const char* format_fixed_short(std::int16_t value, int decimals, int show_zero) {
@@ -122,8 +121,23 @@ std::int32_t add_guarded(std::int32_t a, std::int32_t b) {
 
 std::int32_t multiply_scaled(std::int32_t a, int da, std::int32_t c, int dc, int dr) {
   result_overflow = 0;
-  double x = power_of_ten(dr) * (a / power_of_ten(da)) * (c / power_of_ten(dc));
-  x = x >= 0 ? x + 0.5 : x - 0.5;
-  if (!(std::fabs(x) < amount_limit)) return refuse_result();
+  // Exactly in integers: the product of two 32-bit values fits 64 bits, and 128 bits leave
+  // room for the scaling, so an exact half is a half and rounds away from zero.
+  __int128 x = static_cast<__int128>(static_cast<std::int64_t>(a) * c);
+  const __int128 limit = static_cast<__int128>(amount_limit);
+  for (int shift = dr - da - dc; shift > 0 && x != 0; --shift) {
+    x *= 10;
+    if (x >= limit || x <= -limit) return refuse_result();
+  }
+  int shift = da + dc - dr;
+  if (shift > 0) {
+    // Beyond 19 places every product of two 32-bit values is less than half a unit.
+    if (shift > 19) return 0;
+    __int128 divisor = 1;
+    for (int k = 0; k < shift; ++k) divisor *= 10;
+    __int128 half = divisor / 2;
+    x = x >= 0 ? (x + half) / divisor : (x - half) / divisor;
+  }
+  if (x >= limit || x <= -limit) return refuse_result();
   return static_cast<std::int32_t>(x);
 }

@@ -12,6 +12,12 @@ extern int result_overflow;
 // Results live in scratch_buffer until its next use.
 const char* format_fixed(std::int32_t value, int decimals, int show_zero);
 const char* format_fixed_short(std::int16_t value, int decimals, int show_zero);
+// An amount's text form with two decimals, zero as 0.00, in a buffer of its own (for lines that
+// show several amounts).
+struct AmountText {
+  char text[16];
+};
+AmountText amount_text(std::int32_t value);
 std::int32_t parse_fixed(const char* text, int decimals);
 std::int16_t parse_fixed_short(const char* text, int decimals);
 std::int32_t add_guarded(std::int32_t a, std::int32_t b);

@@ -189,8 +189,10 @@ void read_key() {
   if (help_shown) clear_rows(25, 25);
 }
 
+// Every key typed ahead goes, however many there are: a long paste or a held key must not answer
+// the question that follows.
 void flush_keyboard() {
-  for (int reads = 0; reads < 15 && keyboard_pending(); ++reads) console_read_raw();
+  while (keyboard_pending()) console_read_raw();
 }
 
 int poll_for_escape() {
@@ -208,6 +210,11 @@ void copy_cut(char* target, const char* source, int width) {
   int k = 0;
   for (; source && k < width && source[k]; ++k) target[k] = source[k];
   target[k] = 0;
+}
+
+void replace_char(char* text, char from, char to) {
+  for (; *text; ++text)
+    if (*text == from) *text = to;
 }
 
 int trimmed_length(const char* text) {

@@ -62,6 +62,7 @@ void hide_cursor();
 
 // Keyboard.
 void read_key();
+// Discards all keys typed ahead (before every question).
 void flush_keyboard();
 int poll_for_escape();
 
@@ -69,6 +70,8 @@ int poll_for_escape();
 // Copies at most `width` characters of source into target (room for width + 1 bytes) and ends
 // the copy with its terminator; a null source gives the empty text.
 void copy_cut(char* target, const char* source, int width);
+// Every `from` in text becomes `to` ("/" to a backslash for a path handed to a DOS command).
+void replace_char(char* text, char from, char to);
 int trimmed_length(const char* text);
 int pad_to_length(char* text, int n);
 int upper_char(int ch);

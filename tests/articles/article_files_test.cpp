@@ -96,6 +96,59 @@ TEST_F(ArticleFiles, OpeningRefusesBrokenFiles) {
   }
 }
 
+// The stock extension belongs to another program: a last record that lacks bytes of it opens
+// and reads; one that lacks a byte of its article part is a count beyond the file.
+TEST_F(ArticleFiles, LastRecordNeedsOnlyItsArticlePart) {
+  write_index(index_file({{"A", 1}, {"B", 2}}));
+  std::string data = data_file({{"Eins", 100, '1'}, {"Zwei", 200, '2'}});
+  struct Case {
+    std::size_t missing;  // bytes missing at the end of the last record
+    int error;
+  } cases[] = {{1, 0}, {40, 0}, {41, error_read}, {68, error_read}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    write_data(data.substr(0, data.size() - c.missing));
+    for (int mode : {article_read_only, article_update}) {
+      EXPECT_EQ(open_article_data(data_dos_path, mode), c.error) << message();
+      if (c.error != 0) {
+        EXPECT_EQ(message(), "Fehler beim Lesen von C:/DATEN/DATEN.DAT");
+        continue;
+      }
+      ArticleRecord record{};
+      ASSERT_EQ(read_article(2, record), 0) << message();
+      EXPECT_EQ(std::string(record.description), "Zwei");
+      EXPECT_EQ(record.price, 200);
+      EXPECT_EQ(record.vat_key, '2');
+    }
+  }
+  // Appending behind such a record leaves its extension zero and the new record whole.
+  write_data(data.substr(0, data.size() - 1));
+  open_both(article_update);
+  NewArticle row = new_article("C", "Drei", 300, '1');
+  ASSERT_EQ(insert_article_batch(&row, 1), 0) << message();
+  std::string expected = data_file({{"Eins", 100, '1'}, {"Zwei", 200, '2'},
+                                    {padded("Drei", 20), 300, '1'}});
+  EXPECT_EQ(escaped(data_bytes()), escaped(expected));
+}
+
+// An index entry that points to a record the data file does not hold: the message names the
+// article and the record, not a missing file.
+TEST_F(ArticleFiles, FoundEntryWithoutItsRecordNamesTheArticle) {
+  write_index(index_file({{"4711", 1}, {"4712", 9}}));
+  write_data(data_file({{"Seife", 150, '1'}}));
+  open_both(article_read_only);
+  IndexCursor cursor = cursor_for("4712");
+  ASSERT_EQ(find_article(cursor), 0);
+  ArticleRecord record{};
+  EXPECT_EQ(read_found_article(cursor, record), error_missing);
+  EXPECT_EQ(error_number, error_missing);
+  EXPECT_EQ(message(), "Artikel 4712: Satz 9 fehlt in DATEN.DAT");
+  cursor = cursor_for("4711");
+  ASSERT_EQ(find_article(cursor), 0);
+  EXPECT_EQ(read_found_article(cursor, record), 0);
+  EXPECT_EQ(std::string(record.description), "Seife");
+}
+
 // A count beyond the file is refused by every operation, not only by the opening: the files may
 // change between two operations.
 TEST_F(ArticleFiles, EveryOperationRefusesACountBeyondTheFile) {

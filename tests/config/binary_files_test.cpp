@@ -109,6 +109,17 @@ TEST_F(DeviceRecordFile, LoadDecodesEveryFieldAndSaveWritesThemBack) {
   EXPECT_EQ(escaped(read_host_file(data("DRUCK.SYS"))), escaped(sample_printer_file()));
 }
 
+// A character set that is neither IBM (1) nor Epson (2) loads as IBM, never as the screen's 0.
+TEST_F(DeviceRecordFile, UnknownCharacterSetLoadsAsIbm) {
+  for (int set : {0, 3, -1, 2, 1}) {
+    std::string file = default_printer_file();
+    file.replace(56, 2, le16(set));
+    write_host_file(data("DRUCK.SYS"), file);
+    ASSERT_EQ(load_device_record(), 0);
+    EXPECT_EQ(printer_record.character_set, set == 2 ? 2 : 1) << set;
+  }
+}
+
 TEST_F(DeviceRecordFile, LoadBuildsTheScreenRecordAndSelectsTheScreen) {
   write_host_file(data("DRUCK.SYS"), default_printer_file());
   current_record = DeviceRecord{};

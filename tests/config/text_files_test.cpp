@@ -227,6 +227,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "0100300000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Hand-edited values outside their ranges load as the nearest valid ones; the file stays.
+TEST_F(ShopSettingsFile, ValuesOutsideTheirRangesLoadAsValidValues) {
+  struct {
+    const char* decimals;
+    const char* format;
+    const char* sequence;
+    int loaded_decimals;
+    int loaded_format;
+    const char* loaded_sequence;
+  } cases[] = {
+      {"2", "36", "1111000000", 2, 36, "1111100000"},   // closing choice 0
+      {"2", "36", "1111900000", 2, 36, "1111100000"},   // closing choice 9
+      {"2", "36", "1111X00000", 2, 36, "1111100000"},
+      {"2", "36", "0010300000", 2, 36, "0010300000"},   // valid values stay
+      {"2", "36", "2x16200000", 2, 36, "1111200000"},   // questions 0 or 1, text 0 to 5
+      {"2", "36", "0003", 2, 36, "0001100000"},         // a short line, completed
+      {"2", "36", "", 2, 36, "1111100000"},
+      {"9", "36", "1111100000", 3, 36, "1111100000"},   // quantity decimals
+      {"-", "36", "1111100000", 0, 36, "1111100000"},
+      {"2", "999", "1111100000", 2, 72, "1111100000"},  // receipt format
+      {"2", "-99", "1111100000", 2, -72, "1111100000"},
+      {"2", "-72", "1111100000", 2, -72, "1111100000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    std::string content =
+        crlf_lines({"DM", c.decimals, c.format, "A1", "A2", "A3", "T1", "T2", "T3", "T4", "T5",
+                    c.sequence, "2", "1", "AB", "2", "CD", "3"});
+    write_host_file(data("BELVIN.SYS"), content);
+    EXPECT_EQ(load_shop_settings(), 0);
+    EXPECT_EQ(shop_settings.decimal_places, c.loaded_decimals) << c.decimals;
+    EXPECT_EQ(shop_settings.receipt_format, c.loaded_format) << c.format;
+    EXPECT_STREQ(shop_settings.sale_sequence, c.loaded_sequence);
+    EXPECT_EQ(read_host_file(data("BELVIN.SYS")), content);
+  }
+}
+
 TEST_F(ShopSettingsFile, FewerThanElevenLinesFailAndAreNotRewritten) {
   std::string ten = crlf_lines({"DM", "0", "36", "A1", "A2", "A3", "T1", "T2", "T3", "T4"});
   for (const std::string& content : {ten, eleven_lines.substr(0, eleven_lines.size() - 2), std::string()}) {

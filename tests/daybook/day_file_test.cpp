@@ -293,18 +293,22 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
       {"header cut short", day_header(0, 0, 0, 0, 0).substr(0, 27), error_read,
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
       {"empty file", "", error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
-      // Counts that no booking can have left.
-      {"slot count beyond the end", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
-                                        first_receipt_bytes().substr(0, 3 * 56),
+      // Counts that do not describe the file.
+      {"slot count beyond the end", day_header(5, 1, 0, 0, 0) + zeros(28) + zeros(4 * 56),
        error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
-      {"slot count of 120 GB", day_header(2147483600, 1, 1.0, 0, 0) + zeros(28), error_read,
-       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
-      {"negative slot count", day_header(-1, 0, 0, 0, 0), error_read,
-       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
-      {"slot count below the receipts", day_header(1, 2, 0, 0, 0) + zeros(28) + zeros(56),
+      {"slot count near the 32-bit limit", day_header(0x7FFFFFFE, 1, 0, 0, 0) + zeros(84),
        error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"negative slot count", day_header(-2, 0, 0, 0, 0), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
       {"negative receipt count", day_header(0, -1, 0, 0, 0), error_read,
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"more receipts than slots", day_header(1, 2, 0, 0, 0) + zeros(84), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"slot count of 120 GB", day_header(2147483600, 1, 1.0, 0, 0) + zeros(28), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"a receipt's positions beyond the end", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
+                                                   first_receipt_bytes().substr(0, 3 * 56),
+       error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -436,29 +440,28 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
                     second_receipt_bytes();
   std::string too_many = day_header(2, 1, 0, 0, 0) + zeros(28) + receipt_slot(51, 0, 0, "", 1, 1) +
                          std::string(51 * 56, 'x');
-  // A file cut short is refused when it is opened; `cut` shortens it after the opening, as
-  // another program could.
   struct Case {
     const char* what;
     std::string content;
     long slot;
-    long cut = -1;
   } cases[] = {
       {"slot behind the end", two, 6},
-      {"header slot cut short", two, 1, 56 + 21},
-      {"last position cut short", two, 5, static_cast<long>(two.size()) - 1},
+      {"header slot cut short", two.substr(0, 56 + 21), 1},
+      {"last position cut short", two.substr(0, two.size() - 1), 5},
       {"position count 51", too_many, 1},
       {"negative position count",
-       day_header(2, 1, 0, 0, 0) + zeros(28) + receipt_slot(-1, 0, 0, "", 1, 1) + zeros(56), 1},
+       day_header(2, 1, 0, 0, 0) + zeros(28) + receipt_slot(-1, 0, 0, "", 1, 1), 1},
       {"slot 0 is the day-file header", two, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file(c.content);
+    // The opening refuses a header whose slots are not all in the file; here the file is cut
+    // back to the case's bytes after it was opened whole, as a file can change while it is open.
+    long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
+    std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
+    write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
     ASSERT_EQ(open_day_file(1), 0) << message_buffer;
-    if (c.cut >= 0) {
-      ASSERT_EQ(::truncate(data("T_050391.DAT").c_str(), c.cut), 0);
-    }
+    write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
     EXPECT_EQ(read_receipt(c.slot), error_read);
     EXPECT_EQ(error_number, error_read);
@@ -466,6 +469,19 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     EXPECT_EQ(line_table[50].price, 0x55555555);
     close_day_file();
   }
+}
+
+TEST_F(DayFileTest, BookingRefusesACountBeyondTheSlotCountsRange) {
+  open_for_sale();
+  // A header in memory whose next receipt would carry the slot count past 32 bits: nothing is
+  // written, the counts stay as they are.
+  day_file.header.slot_count = INT32_MAX - 3;
+  DayFileHeader before = day_file.header;
+  fill_first_receipt();
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_TRUE(same_header(day_file.header, before));
+  EXPECT_EQ(dos_file_size(day_file.path), 28);
 }
 
 TEST_F(DayFileTest, BookedReceiptsReadBackAsBooked) {

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "daybook/output_channel.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "daybook/output_channel.h"
+#include "platform/video.h"
 #include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/field_editor.h"
@@ -192,13 +193,28 @@ TEST_F(LineTable, SortByKeyAgreesWithAModel) {
 
 // ---- Line styles on the screen ----
 
+// A line in a style, shown on row 5 of a blank screen: the whole row as it must stand, and the
+// cursor at the start of the next row (the line ended with CR LF).
+struct ShownLine {
+  int style, line;
+  std::string want;
+};
+
+void expect_shown_lines(const std::vector<ShownLine>& cases) {
+  for (const ShownLine& c : cases) {
+    SCOPED_TRACE(c.style);
+    headless_start();
+    show_line(5, c.line, 0, c.style);
+    EXPECT_EQ(headless_row(5), c.want);
+    EXPECT_EQ(headless_cursor_row(), 6);
+    EXPECT_EQ(headless_cursor_column(), 1);
+  }
+}
+
 TEST_F(LineTable, LineStylesOnTheScreen) {
   set_line(1, {"4711", "Größe Käse"_cp, 899, 1500, 1349, '1', 3});
   set_line(2, {"ABCDEFGHIJKLM", "Zwanzig Zeichen lang", 999999999, -999999, -214000000, '9', 12});
-  struct Case {
-    int style, line;
-    std::string want;
-  } cases[] = {
+  expect_shown_lines({
       {1, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
                  .ending(73, "13.49").at(76, "1").text},
       {1, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
@@ -210,16 +226,51 @@ TEST_F(LineTable, LineStylesOnTheScreen) {
                  .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").ending(79, "12").text},
       {4, 1, Row().ending(2, "1").at(5, "1.500").at(16, "Größe Käse"_cp).ending(46, "8.99").ending(59, "13.49")
                  .at(62, "1").text},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
-    headless_start();
-    show_line(5, c.line, 0, c.style);
-    EXPECT_EQ(headless_row(5), c.want);
-    EXPECT_EQ(headless_cursor_row(), 6);  // the line ended with CR LF
-    EXPECT_EQ(headless_cursor_column(), 1);
-  }
+  });
   EXPECT_STREQ(line_table[1].description, "Größe Käse"_cp);
+}
+
+// Numbers wider than their columns (an extreme quantity, a foreign file's price, a booked marker
+// of a foreign day file) fill their column with "*"; every other column stays where it is.
+TEST_F(LineTable, NumbersWiderThanTheirColumnsFillThemWithStars) {
+  set_line(1, {"4711", "Breit", 1000000000, -100000000, 2000, '1', 123});
+  set_line(2, {"4712", "Schmal", 999999999, -99999999, -2147483647 - 1, '2', -9});
+  const std::string stars = "**********";
+  expect_shown_lines({
+      {1, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
+                 .ending(73, "20.00").at(76, "1").text},
+      {1, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
+                 .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").text},
+      {2, 1, Row().ending(2, "1").at(5, "4711").at(19, "Breit").ending(49, stars).at(52, "1").text},
+      {3, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
+                 .ending(73, "20.00").at(76, "1").ending(79, "**").text},
+      {3, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
+                 .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").ending(79, "-9").text},
+      {4, 1, Row().ending(2, "1").at(5, stars).at(16, "Breit").ending(46, stars).ending(59, "20.00")
+                 .at(62, "1").text},
+  });
+}
+
+// A line redrawn on its row leaves nothing of what stood there, up to column 80: the row is the
+// same as the line's on a blank screen.
+TEST_F(LineTable, RedrawnLineClearsTheWholeRow) {
+  for (bool emptied : {false, true}) {
+    if (emptied)
+      clear_line(4);  // a deleted position
+    else
+      set_line(4, {"1", "Neu", 100, 1000, 100, '1'});
+    for (int style : {1, 2, 3, 4}) {
+      SCOPED_TRACE(style);
+      headless_start();
+      show_line(7, 4, 0, style);
+      std::string fresh = headless_row(7);
+      print_at(7, 1, std::string(79, 'X').c_str());
+      video_write_char_attribute('X', attribute_selected, 1);  // column 80, in another attribute
+      show_line(7, 4, 0, style);
+      EXPECT_EQ(headless_row(7), fresh);
+      EXPECT_EQ(headless_attribute(7, 80), attribute_normal);
+    }
+  }
 }
 
 TEST_F(LineTable, ZeroAmountsBlankOrWrittenOut) {

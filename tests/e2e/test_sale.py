@@ -7,6 +7,7 @@ speichern"; then the receipt in the printer file (DOSPRN) and the day file, byte
 Every question discards keys typed ahead of it, so each key is sent only once the program
 waits in the field or choice that takes it."""
 
+import contextlib
 import glob
 import os
 import shutil
@@ -46,6 +47,35 @@ def type_and_wait(t, text, keys, row, column, what):
         t.send_text(text)
     t.send(*keys)
     wait_cursor(t, row, column, what)
+
+
+@contextlib.contextmanager
+def demo_shop(prefix):
+    """A demo shop in a directory of its own, and the file its printer writes to (DOSPRN);
+    removed again afterwards."""
+    shop = tempfile.mkdtemp(prefix=prefix)
+    try:
+        make_shop(shop)
+        yield shop, os.path.join(shop, 'PRN.OUT')
+    finally:
+        shutil.rmtree(shop, ignore_errors=True)
+
+
+def leave_rumo(t, selected_row):
+    """From RUMO's main menu, with the entry on selected_row selected, "E  Ende": RUMO ends."""
+    t.wait_for('Programmwahl')
+    wait_cursor(t, 15, 11, 'the main menu waiting')
+    choose_escape(t, 13, 11, t.style_at(selected_row, 11))  # "E  Ende"
+    status = t.wait_exit()
+    check(status == 0, 'exit status %s' % status, t)
+
+
+def start_sale(t):
+    """From RUMO's main menu as it starts, "Barverkauf" with the first article number waiting."""
+    t.wait_for('Programmwahl')
+    t.send('Enter')
+    t.wait_for('Barverkauf (')
+    wait_cursor(t, 4, 5, 'the first article number')
 
 
 def choose_escape(t, row, column, selected_look):
@@ -120,15 +150,9 @@ def check_day_file(path):
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-sale-')
-    printer = os.path.join(shop, 'PRN.OUT')
-    try:
-        make_shop(shop)
+    with demo_shop('kasse-sale-') as (shop, printer):
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
-            t.wait_for('Programmwahl')
-            t.send('Enter')
-            t.wait_for('Barverkauf (')
-            wait_cursor(t, 4, 5, 'the first article number')
+            start_sale(t)
             title = t.row(1)
             check(title.startswith(' ═') and 'Barverkauf (' in title, 'title %r' % title, t)
 
@@ -178,11 +202,7 @@ def main():
             t.send('Escape')
             t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
             choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            choose_escape(t, 13, 11, t.style_at(5, 11))  # "E  Ende"
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_rumo(t, 5)
 
         day_files = glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))
         assert len(day_files) == 1, day_files
@@ -193,8 +213,6 @@ def main():
             printed = f.read()
         expected = expected_receipt(date, time[:2] + b':' + time[2:])
         assert printed == expected, 'receipt:\n%r\nexpected:\n%r' % (printed, expected)
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 

@@ -10,11 +10,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux import Tmux, bin_path  # noqa: E402
+from tmux import Tmux, bin_path, run_tests  # noqa: E402
 
 PROBE = bin_path('terminal_probe')
 TERMS = ['xterm-256color', 'screen', 'tmux-256color', 'linux', 'xterm-mono']  # the last without colours
@@ -202,7 +201,10 @@ def test_too_small_window_asks_to_enlarge_and_repaints():
         screen = p.t.wait_for('mindestens 80x25')
         assert 'Bitte das Fenster auf mindestens 80x25 vergrößern.' in screen, screen
         assert '60x20' in screen and 'Terminal-Probe' not in screen, screen
-        p.t.send('z')  # not seen by the program: the screen cannot be read
+        assert p.t.tmux('display-message', '-p', '-t', 'kasse', '#{window_bell_flag}').strip() == '0'
+        p.t.send('z')  # not seen by the program: the screen cannot be read, and it beeps
+        p.t.wait_until(lambda s: p.t.tmux('display-message', '-p', '-t', 'kasse',
+                                          '#{window_bell_flag}').strip() == '1', what='bell')
         p.t.resize(70, 25)
         p.t.wait_for('70x25')
         p.t.resize(80, 25)
@@ -221,15 +223,50 @@ def test_signals_give_the_terminal_back():
         try:
             p.wait_started()
             p.press(['a'], (97, 30))
-            if sig == signal.SIGINT:
-                p.t.send('C-c')
-            else:
-                os.kill(p.pid(), sig)
+            os.kill(p.pid(), sig)
             p.expect_restored(128 + sig)
         except AssertionError as e:
             raise AssertionError('signal %d: %s' % (sig, e)) from e
         finally:
             p.close()
+
+
+def test_interrupt_and_quit_keys_are_characters():
+    # Ctrl+C, Ctrl+\ and Ctrl+Z are keys as on the PC keyboard, never signals that end or stop
+    # the program.
+    p = Probe()
+    try:
+        p.wait_started()
+        p.press(['C-c'], (3, 46))
+        p.press(['C-\\'], (28, 43))
+        p.press(['C-z'], (26, 44))
+        p.press(['a'], (97, 30))
+        assert p.history() == ['3/46', '28/43', '26/44', '97/30'], p.history()
+        assert p.t.exit_status() is None, p.t.screen()
+        p.end()
+        p.expect_restored(0)
+    finally:
+        p.close()
+
+
+def test_pasted_text_beyond_the_key_queue_is_kept():
+    # Far more characters than the key queue holds, arriving at once: every one reaches the
+    # program, in order.
+    text = ''.join(chr(ord('a') + k % 26) for k in range(70))
+    p = Probe()
+    try:
+        p.wait_started()
+        p.t.send_text(text)
+        p.keys += len(text)
+        want = 'Taste %d: ch=%d scan=' % (len(text), ord(text[-1]))
+        p.t.wait_until(lambda s: s.split('\n')[13].startswith(want), what=want)
+        last = [entry.split('/')[0] for entry in p.history()]
+        assert last == [str(ord(c)) for c in text[-8:]], (last, text[-8:])
+        p.press(['Z'], (90, 44))  # the next key is the next one counted: nothing came twice
+        p.end()
+        p.expect_restored(0)
+    finally:
+        p.close()
 
 
 def test_exec_gives_the_terminal_back_and_a_failed_exec_takes_it_again():
@@ -280,21 +317,5 @@ def test_refuses_without_a_usable_terminal():
             assert message in t.screen(), t.screen()
 
 
-def main():
-    tests = [(name, f) for name, f in globals().items() if name.startswith('test_')]
-    failed = 0
-    for name, test in tests:
-        start = time.monotonic()
-        try:
-            test()
-            print('PASS %s (%.1f s)' % (name, time.monotonic() - start))
-        except Exception:  # noqa: BLE001 - report every failure and go on
-            failed += 1
-            print('FAIL %s' % name)
-            traceback.print_exc()
-    print('%d of %d failed' % (failed, len(tests)) if failed else 'all %d passed' % len(tests))
-    return 1 if failed else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    run_tests(globals())

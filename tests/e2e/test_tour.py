@@ -129,6 +129,8 @@ def create_base_files(t, data):
     t.send('Enter')
     t.wait_for(' Speichern  Wiederholen  Nicht speichern')
     t.send('Enter')
+    t.wait_for('  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS ')
+    t.send('Enter')
     check_menu(t, 'Grundwerte eingeben/ändern', SETUP_ENTRIES, 4, 1)
     expected = {'DATEN.SCH': DATEN_SCH, 'DATEN.DAT': DATEN_DAT, 'DRUCK.SYS': DRUCK_SYS,
                 'MWST.SYS': MWST_SYS, 'BELVIN.SYS': BELVIN_SYS}

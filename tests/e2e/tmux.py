@@ -34,8 +34,10 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+import traceback
 
 DEFAULT_TIMEOUT = 5.0
 _POLL = 0.02
@@ -242,6 +244,25 @@ class Tmux:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def run_tests(namespace):
+    """Runs every function test_* of a test script's namespace (globals()), reports each with
+    its time and the traceback of a failure, and ends the script with status 1 when one
+    failed."""
+    tests = [(name, f) for name, f in namespace.items() if name.startswith('test_')]
+    failed = 0
+    for name, test in tests:
+        start = time.monotonic()
+        try:
+            test()
+            print('PASS %s (%.1f s)' % (name, time.monotonic() - start))
+        except Exception:  # noqa: BLE001 - report every failure and go on
+            failed += 1
+            print('FAIL %s' % name)
+            traceback.print_exc()
+    print('%d of %d failed' % (failed, len(tests)) if failed else 'all %d passed' % len(tests))
+    sys.exit(1 if failed else 0)
 
 
 def _shell_quote(text):

@@ -182,18 +182,23 @@ TEST_F(Launcher, TitleScreenHasTitleVersionMakerLinesInTwoBoxesAndWaitsAtItsProm
 }
 
 TEST_F(Launcher, KeysTypedAheadOfTheTitleScreenAreDiscarded) {
-  // Fifteen keys typed while the title screen is drawn, CR and ESC among them.
-  for (int k = 0; k < 13; ++k) headless_type_ahead(char_key('a'));
-  headless_type_ahead(keys::cr);
-  headless_type_ahead(keys::esc);
-  headless_check([] {
-    EXPECT_EQ(headless_text(20, 28, 25), "Bitte eine Taste drücken ");
-    EXPECT_EQ(headless_text(8, 4, 12), "Version 1.04");
-  });
-  pass_introduction();
-  headless_keys({keys::esc, keys::cr});
-  run_belvin();
-  expect_closing_screen();
+  // Keys typed while the title screen is drawn, CR and ESC among them, however many: the title
+  // screen still waits at its prompt for a key of its own.
+  for (int count : {15, 16, 40}) {
+    SCOPED_TRACE(count);
+    headless_start();
+    for (int k = 0; k < count - 2; ++k) headless_type_ahead(char_key('a'));
+    headless_type_ahead(keys::cr);
+    headless_type_ahead(keys::esc);
+    headless_check([] {
+      EXPECT_EQ(headless_text(20, 28, 25), "Bitte eine Taste drücken ");
+      EXPECT_EQ(headless_text(8, 4, 12), "Version 1.04");
+    });
+    pass_introduction();
+    headless_keys({keys::esc, keys::cr});
+    run_belvin();
+    expect_closing_screen();
+  }
 }
 
 TEST_F(Launcher, InformationScreensShowTheirParagraphsAndGoOnWithAnyKey) {

@@ -115,6 +115,7 @@ TEST(Discount, MinusThePercentRoundedHalfAwayFromZero) {
       {1999, 3, -60}, {999, 3, -30},  {1000, 3, -30},  {4, 10, 0},      {5, 10, -1},
       {15, 10, -2},   {-1999, 3, 60}, {-5, 10, 1},     {1999, 0, 0},    {2695, 3, -81},
       {2590, 3, -78}, {105, 3, -3},   {10000, 99, -9900}, {2139999999, 99, -2118599999},
+      {410, 15, -62},  // 0.615: an exact half, away from zero
   };
   for (const auto& c : cases)
     EXPECT_EQ(discount_of(c.amount, c.percent), c.discount) << c.amount << " " << c.percent;
@@ -248,6 +249,60 @@ TEST_F(SaleTest, ClosingChoicePreselection) {
     EXPECT_EQ(headless_keys_left(), 0u);
     EXPECT_EQ(host_file_exists(printer), c.printed);
     EXPECT_EQ(day_file_bytes().size(), c.booked ? 3u * 56u : 28u);
+  }
+}
+
+// A hand-edited closing-choice digit outside 1 to 3 in BELVIN.SYS loads as "Drucken und
+// speichern": CR at the closing choice prints and books the sale.
+TEST_F(SaleTest, ClosingChoiceOutsideItsRangeInTheFileLoadsAsPrintAndSave) {
+  write_host_file(data("BELVIN.SYS"),
+                  crlf_lines({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3", "Text 1",
+                              "Text 2", "Text 3", "Text 4", "Text 5", "1111000000", "2", "1", "",
+                              "", "", ""}));
+  ASSERT_EQ(load_shop_settings(), 0);
+  restart_at_closing_choice(printer);
+  headless_check([] { expect_closing_choice(1); });
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(count(printed(), "Kassenbon"), 1);
+  EXPECT_EQ(day_file_bytes().size(), 3u * 56u);
+}
+
+// A printer destination that cannot be opened loses the receipt, never without a word: after
+// the job a message says so; the booking stands (the receipt can be printed again from the
+// reports), and "Nur drucken" only reports the receipt that was not printed.
+TEST_F(SaleTest, ReceiptThatCannotBePrintedIsReportedAndTheBookingStands) {
+  std::string missing = root + "/FEHLT/PRN.OUT";
+  ::setenv("DOSPRN", missing.c_str(), 1);
+  struct {
+    char closing;
+    const char* message;
+    bool booked;
+  } cases[] = {
+      {'1', "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über Werte ausgeben", true},
+      {'2', "Bon nicht gedruckt (Drucker)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closing);
+    shop_settings.sale_sequence[4] = c.closing;
+    restart_at_closing_choice(printer);
+    cr();
+    headless_check([&c] {
+      expect_message(utf8_to_cp437(c.message).c_str());
+      EXPECT_EQ(screen_text(25), "  Bitte CR-Taste drücken");
+    });
+    cr();
+    headless_check([] {
+      expect_cursor(4, 5);
+      EXPECT_EQ(screen_text(24), "");
+    });
+    leave_sale();
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(day_file_bytes().size(), c.booked ? 3u * 56u : 28u);
+    EXPECT_FALSE(host_file_exists(missing));
   }
 }
 

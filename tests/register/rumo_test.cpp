@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "register/business_date.h"
 #include "register/rumo.h"
+#include "register/utilities.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -208,6 +209,8 @@ TEST_F(Rumo, MenuFunctionsReturnToTheMenuOnTheirEntry) {
   headless_key(keys::esc);
   headless_check([] { expect_main_menu(3); });
   headless_keys({char_key('2'), keys::cr});
+  headless_check([] { EXPECT_EQ(headless_text(5, 11, 22), "1  Bon aus Tages-Datei"); });
+  headless_key(keys::esc);  // leaves the reports
   headless_check([] {
     expect_main_menu(2);
     EXPECT_EQ(main_menu_entry, 2);
@@ -216,6 +219,25 @@ TEST_F(Rumo, MenuFunctionsReturnToTheMenuOnTheirEntry) {
   run_rumo();
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_EQ(main_menu_entry, 5);
+}
+
+// "4  Dienstprogramme" opens the utilities menu, which starts on its first entry in every run
+// of the program; Esc returns to the main menu.
+TEST_F(Rumo, UtilitiesFromTheMainMenu) {
+  utilities_menu_entry = 5;
+  headless_keys({char_key('4'), keys::cr});
+  headless_check([] {
+    EXPECT_NE(headless_row_utf8(1).find("═ Dienstprogramme ═"), std::string::npos)
+        << headless_screen_utf8();
+    EXPECT_EQ(headless_text(5, 11, 35), "1  Anderen Tag in Programm eingeben");
+    EXPECT_EQ(headless_attribute(5, 11), attribute_selected);
+    EXPECT_EQ(headless_attribute(13, 11), attribute_normal);
+  });
+  headless_key(keys::esc);
+  headless_check([] { expect_main_menu(4); });
+  headless_keys({char_key('E'), keys::cr});
+  run_rumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
 }
 
 // --- the configuration at start-up -----------------------------------------------------------

@@ -223,6 +223,9 @@ TEST_F(SaleTest, LineTotals) {
       {1, "1.5", "3.99", 15, 599, "5.99"},     {2, "0.33", "3.00", 33, 99, "0.99"},
       {3, "0.333", "3.00", 333, 100, "1.00"},  {3, "-0.333", "3", -333, -100, "-1.00"},
       {2, "2,5", "0,99", 250, 248, "2.48"},    {0, "7", "0.05", 7, 35, "0.35"},
+      // Exact halves of a cent (weighed goods), which a binary product puts just below .5.
+      {2, "0.15", "4.10", 15, 62, "0.62"},     {2, "-0.15", "16.90", -15, -254, "-2.54"},
+      {3, "0.011", "5.00", 11, 6, "0.06"},
   };
   for (const LineTotalCase& c : cases) {
     SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
@@ -386,12 +389,13 @@ TEST_F(SaleTest, UnknownArticleNumberIsRefused) {
   EXPECT_TRUE(line_is_empty(1));
 }
 
-// The index knows the number, the data file has no record for it: the read error is shown and
-// nothing of the article is taken, so the position check asks for a description.
+// The index knows the number, the data file has no record for it: the article and its missing
+// record are named and nothing of the article is taken, so the position check asks for a
+// description.
 TEST_F(SaleTest, ArticleWhoseRecordCannotBeReadIsReportedAndNotTaken) {
   write_host_file(data("DATEN.DAT"), data_file({sale_test_articles[0]}));
   type_line("müsli"_cp);
-  headless_check([] { expect_message("C:/DATEN/DATEN.DAT ist nicht vorhanden"); });
+  headless_check([] { expect_message("Artikel müsli: Satz 3 fehlt in DATEN.DAT"_cp); });
   cr();
   headless_check([] {
     expect_cursor(4, 19);

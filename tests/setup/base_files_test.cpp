@@ -48,6 +48,12 @@ TEST_F(BaseFiles, EmptyDataDirectory) {
     EXPECT_EQ(headless_text(8, 1, 24), "Laufwerk für Programm:  ");
   });
   confirm_directories();
+  headless_check([] {
+    EXPECT_EQ(trimmed_row(24),
+              "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS");
+    EXPECT_EQ(trimmed_row(25), "  Bitte CR-Taste drücken");
+  });
+  headless_key(keys::cr);
   create_base_files();
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_EQ(help_index, 0);
@@ -68,6 +74,7 @@ TEST_F(BaseFiles, NewDataDirectoryNamesTheFiles) {
   headless_keys({keys::cr, keys::ctrl_end});    // data directory C:/LADEN/
   type("LADEN");
   headless_keys({keys::cr, keys::cr});
+  headless_key(keys::cr);                       // the files made
   create_base_files();
   EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/LADEN/"}));
   EXPECT_STREQ(article_index_path, "C:/LADEN/DATEN.SCH");
@@ -92,6 +99,7 @@ TEST_F(BaseFiles, DecimalPlacesAskedAgain) {
   headless_keys({keys::ctrl_end, keys::cr});  // empty counts as 0
   headless_keys({keys::cr});
   confirm_directories();
+  headless_key(keys::cr);  // the files made
   create_base_files();
   EXPECT_EQ(read_data("BELVIN.SYS"), created_shop_settings('0'));
 }
@@ -120,72 +128,121 @@ TEST_F(BaseFiles, LeftWithoutCreatingAnything) {
   }
 }
 
-TEST_F(BaseFiles, SetUpSystemStopsAtTheIndexFile) {
+// Existing files are left as they are and only the missing ones are created, so that a shop
+// that lost one of them gets it back; the message lists the files made.
+TEST_F(BaseFiles, MissingFilesAreCreatedAndExistingOnesKept) {
   const std::string contents[] = {le16(18) + le32(3), le16(68) + le32(3) + le32(1),
-                                  created_device_record(), vat_file({0, 1600, 700}),
+                                  created_device_record().substr(0, 62) + le16(0),
+                                  vat_file({0, 1600, 700, 0, 0, 0, 0, 0, 0, 0}),
                                   created_shop_settings('1')};
-  for (int k = 0; k < 5; ++k) write_data(base_files[k], contents[k]);
-  headless_keys({keys::cr, keys::cr});
-  confirm_directories();
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 38), "C:/DATEN/DATEN.SCH ist schon vorhanden");
-    EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
-  });
-  headless_key(keys::cr);  // the same creation again: still there
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 38), "C:/DATEN/DATEN.SCH ist schon vorhanden");
-  });
-  headless_key(keys::esc);
-  create_base_files();
-  EXPECT_EQ(headless_keys_left(), 0u);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(read_data(base_files[k]), contents[k]) << base_files[k];
+  const std::string created[] = {created_index(), created_data(), created_device_record(),
+                                 created_vat_table(), created_shop_settings('0')};
+  struct Case {
+    const char* present;  // one letter per base file in their order: x there, - missing
+    const char* message;
+  } cases[] = {
+      {"xxxxx", "Alle Grund-Dateien sind schon vorhanden"},
+      {"xxxx-", "Angelegt: BELVIN.SYS"},
+      {"--x--", "Angelegt: DATEN.SCH, DATEN.DAT, MWST.SYS, BELVIN.SYS"},
+      {"-x-x-", "Angelegt: DATEN.SCH, DRUCK.SYS, BELVIN.SYS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.present);
+    headless_start();
+    start_toolkit();
+    for (int k = 0; k < 5; ++k) {
+      std::filesystem::remove(data_file(base_files[k]));
+      if (c.present[k] == 'x') write_data(base_files[k], contents[k]);
+    }
+    headless_keys({keys::cr, keys::cr});
+    confirm_directories();
+    headless_check([&c] {
+      EXPECT_EQ(trimmed_row(24), std::string("  ") + c.message);
+      EXPECT_EQ(trimmed_row(25), "  Bitte CR-Taste drücken");
+    });
+    headless_key(keys::cr);
+    create_base_files();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(trimmed_row(24), "");
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(escaped(read_data(base_files[k])),
+                escaped(c.present[k] == 'x' ? contents[k] : created[k]))
+          << base_files[k];
+  }
 }
 
-TEST_F(BaseFiles, ExistingPrinterFileStopsBeforeTheRest) {
-  const std::string printer = created_device_record().substr(0, 64 - 2) + le16(0);
-  write_data("DRUCK.SYS", printer);
-  headless_keys({keys::cr, keys::cr});
-  confirm_directories();
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 38), "C:/DATEN/DRUCK.SYS ist schon vorhanden");
-  });
-  headless_key(keys::esc);
-  create_base_files();
-  EXPECT_EQ(read_data("DATEN.SCH"), created_index());
-  EXPECT_EQ(read_data("DATEN.DAT"), created_data());
-  EXPECT_EQ(read_data("DRUCK.SYS"), printer);
-  EXPECT_FALSE(host_file_exists(data_file("MWST.SYS")));
-  EXPECT_FALSE(host_file_exists(data_file("BELVIN.SYS")));
-}
-
+// A creation that fails is offered again: CR repeats it and goes on, ESC ends the entry with the
+// files made so far listed.
 TEST_F(BaseFiles, RetryRepeatsTheFailedCreationAndGoesOn) {
-  write_data("MWST.SYS", vat_file({0}));
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry);
+    headless_start();
+    start_toolkit();
+    for (const char* name : base_files) std::filesystem::remove(data_file(name));
+    // MWST.SYS cannot be created while a directory has its name.
+    std::filesystem::create_directory(data_file("MWST.SYS"));
+    headless_keys({keys::cr, keys::cr});
+    confirm_directories();
+    headless_check([this, retry] {
+      EXPECT_EQ(trimmed_row(24), "  Fehler bei Zugriff auf C:/DATEN/MWST.SYS");
+      EXPECT_EQ(trimmed_row(25), "  CR=wiederholen, ESC=abbrechen");
+      if (retry) std::filesystem::remove(data_file("MWST.SYS"));
+    });
+    headless_key(retry ? keys::cr : keys::esc);
+    headless_check([retry] {
+      EXPECT_EQ(trimmed_row(24), retry ? "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, "
+                                         "BELVIN.SYS"
+                                       : "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS");
+    });
+    headless_key(keys::cr);
+    create_base_files();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(read_data("DRUCK.SYS"), created_device_record());
+    if (retry) {
+      EXPECT_EQ(read_data("MWST.SYS"), created_vat_table());
+      EXPECT_EQ(read_data("BELVIN.SYS"), created_shop_settings('0'));
+    } else {
+      EXPECT_FALSE(host_file_exists(data_file("BELVIN.SYS")));
+    }
+  }
+  std::filesystem::remove(data_file("MWST.SYS"));
+}
+
+// A data directory that is not there yet is made (one level) and the files go into it.
+TEST_F(BaseFiles, MissingDataDirectoryIsMade) {
+  headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::ctrl_end});
+  type("NEU");
   headless_keys({keys::cr, keys::cr});
-  confirm_directories();
-  headless_check([this] {
-    EXPECT_EQ(headless_text(24, 3, 37), "C:/DATEN/MWST.SYS ist schon vorhanden");
-    std::filesystem::remove(data_file("MWST.SYS"));
+  headless_check([] {
+    EXPECT_EQ(trimmed_row(24),
+              "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS");
   });
   headless_key(keys::cr);
   create_base_files();
   EXPECT_EQ(headless_keys_left(), 0u);
-  EXPECT_EQ(read_data("MWST.SYS"), created_vat_table());
-  EXPECT_EQ(read_data("BELVIN.SYS"), created_shop_settings('0'));
-  EXPECT_EQ(read_data("DRUCK.SYS"), created_device_record());
+  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/NEU/"}));
+  EXPECT_EQ(read_host_file(root + "/NEU/DATEN.SCH"), created_index());
+  EXPECT_EQ(read_host_file(root + "/NEU/BELVIN.SYS"), created_shop_settings('0'));
+  expect_no_base_file();
 }
 
-TEST_F(BaseFiles, MissingDataDirectoryCannotBeCreatedIn) {
+// Two levels are not made: the directory is named, CR tries again, ESC creates nothing.
+TEST_F(BaseFiles, DataDirectoryInAMissingDirectoryIsReported) {
   headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::ctrl_end});
-  type("FEHLT");
+  type("FEHLT\\TIEF");
   headless_keys({keys::cr, keys::cr});
   headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 42), "Fehler beim Anlegen von C:/FEHLT/DATEN.SCH");
+    EXPECT_EQ(trimmed_row(24), "  Fehler beim Anlegen von C:/FEHLT/TIEF/");
+    EXPECT_EQ(trimmed_row(25), "  CR=wiederholen, ESC=abbrechen");
   });
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(trimmed_row(24), "  Fehler beim Anlegen von C:/FEHLT/TIEF/"); });
   headless_key(keys::esc);
   create_base_files();
   EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(trimmed_row(24), "");
   EXPECT_FALSE(std::filesystem::exists(root + "/FEHLT"));
-  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/FEHLT/"}));
+  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/FEHLT/TIEF/"}));
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TEST_F(Belvinan, BaseFilesThenTheEditorsShowTheDefaults) {
   headless_keys({keys::cr});                                          // 1  Grund-Dateien anlegen
   headless_keys({keys::cr, keys::cr});                                // 0 decimals, Ja
   headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::cr});  // directories, Speichern
+  headless_keys({keys::cr});                                          // the files made
   headless_check([] { EXPECT_EQ(headless_attribute(4, 11), attribute_selected); });
   headless_keys({char_key('2'), keys::cr});
   headless_check([] {

@@ -6,7 +6,7 @@
 
 #include "config/path_settings.h"
 #include "setup/directories.h"
-#include "setup/edit_directory.h"
+#include "toolkit/edit_directory.h"
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 

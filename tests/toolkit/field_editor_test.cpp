@@ -101,6 +101,9 @@ TEST_F(FieldEditor, CharactersAcceptedByType) {
       {9, "", 9, 0},          {9, "", ' ', ' '},
       {0, "", 'a', 0},        {5, "", 'a', 0},        {12, "", 'a', 0},     {22, "", '1', 0},
       {60, "", '1', 0},       {100, "", '1', 0},      {-100, "", '=', 0},
+      // Ctrl+C, Ctrl+\ and Ctrl+Z are the characters 3, 28 and 26, which no field takes.
+      {1, "a", 3, 0},         {9, "", 3, 0},          {10, "", 28, 0},      {20, "1", 3, 0},
+      {2, "", 26, 0},         {-52, "1", 28, 0},      {42, "", 3, 0},
   };
   for (const Case& c : cases) {
     headless_start();

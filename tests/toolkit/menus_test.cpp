@@ -1,3 +1,4 @@
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -408,10 +409,33 @@ TEST_F(Menus, Composition) {
             "Satzlänge stimmt nicht bei C:/DATEN/DATEN.DAT");
   EXPECT_EQ(std::string(format_file_error(19, "A:/X")), "Fehler bei Zugriff auf A:/X");
   EXPECT_EQ(format_file_error(12, "x"), message_buffer);
-  // A name too long for the buffer is cut at 80 characters.
-  std::string long_name(100, 'n');
+  // A name too long for the message box is shortened in its middle: the end of the name and
+  // the table text stay whole, and the message fits into the box (76 characters).
+  std::string long_name = std::string(50, 'a') + std::string(50, 'n');
   EXPECT_EQ(std::string(format_file_error(12, long_name.c_str())),
-            "Fehler beim Lesen von " + std::string(58, 'n'));
+            "Fehler beim Lesen von " + std::string(25, 'a') + "..." + std::string(26, 'n'));
+  struct {
+    int number;
+    const char* path;
+    const char* message;
+  } long_paths[] = {
+      // A data directory of its full length (51 characters) and a file name.
+      {14, "C:/SEHR/LANGER/PFAD/ZU/DEN/DATEN/DES/LADENS/DATEN1/MWST.SYS",
+       "C:/SEHR/LANGER/PFAD/ZU/DEN.../DES/LADENS/DATEN1/MWST.SYS ist nicht vorhanden"},
+      {11, "C:/SEHR/LANGER/PFAD/ZU/DEN/DATEN/DES/LADENS/DATEN1/T_010190.DAT",
+       "Fehler beim Schreiben auf C:/SEHR/LANGER/PFAD/ZU/...DENS/DATEN1/T_010190.DAT"},
+      // The file name stays whole also when it takes more than half of the room.
+      {16, "C:/KASSE/LADEN/ZWEIG/EIN_SEHR_LANGER_NAME_EINER_DATEI.DAT",
+       "Satzlänge stimmt nicht bei C:/KASSE/.../EIN_SEHR_LANGER_NAME_EINER_DATEI.DAT"},
+      // Up to the limit nothing is left out.
+      {14, "C:/DATEN/DATEN/DATEN/DATEN/DATEN/DATEN/DATENABC/MWST.SYS",
+       "C:/DATEN/DATEN/DATEN/DATEN/DATEN/DATEN/DATENABC/MWST.SYS ist nicht vorhanden"},
+  };
+  for (const auto& c : long_paths) {
+    std::string message = cp437_to_utf8(format_file_error(c.number, utf8_to_cp437(c.path).c_str()));
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(std::strlen(message_buffer), 76u) << message;
+  }
 
   EXPECT_EQ(std::string(join_texts("a", "bc", "d")), "abcd");
   EXPECT_EQ(std::string(join_texts(message_buffer, "+", message_buffer)), "abcd+abcd");

@@ -139,6 +139,14 @@ TEST_F(GuardedNumbers, MultiplyScaledRoundsHalfAwayFromZero) {
       {1600, 2, 11900, 2, 2, 190400},  // 16.00 x 119.00
       {7, 0, 0, 2, 2, 0},
       {2, 0, 50000, 2, 0, 1000},    // result without decimals
+      // Exact decimal halves that a binary product would put just below .5.
+      {15, 2, 410, 2, 2, 62},       // 0.15 x 4.10 = 0.615
+      {-15, 2, 1690, 2, 2, -254},   // -0.15 x 16.90 = -2.535
+      {11, 3, 500, 2, 2, 6},        // 0.011 x 5.00 = 0.055
+      {-11, 3, 500, 2, 2, -6},
+      {1005, 3, 1, 0, 2, 101},      // 1.005 x 1 = 1.005
+      {2139999999, 2, 1, 0, 2, 2139999999},  // the largest amount that passes, unchanged
+      {3, 0, 5, 0, 2, 1500},        // more result decimals than the factors have
   };
   for (const ProductCase& c : cases) {
     EXPECT_EQ(multiply_scaled(c.a, c.da, c.c, c.dc, c.dr), c.result)

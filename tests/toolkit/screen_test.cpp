@@ -219,21 +219,26 @@ TEST_F(Screen, ClearingAndScrolling) {
   for (int row = 1; row <= 25; ++row) EXPECT_TRUE(row_blank(row)) << row;
 }
 
-TEST_F(Screen, FlushKeyboardDiscardsAtMostFifteenReads) {
-  for (const char* p = "abcdefghijklmnop"; *p; ++p) headless_type_ahead(char_key(*p));  // 16 keys
-  flush_keyboard();
-  EXPECT_EQ(headless_keys_left(), 1u);
-  read_key();
-  EXPECT_EQ(key_char, 'p');
+TEST_F(Screen, FlushKeyboardDiscardsEveryKeyTypedAhead) {
+  // However many keys were typed ahead (a paste, a held key), none of them answers the question
+  // that follows; the first key typed after the flush is the one read.
+  for (int count : {1, 15, 16, 40, 200}) {
+    for (int k = 0; k < count; ++k) headless_type_ahead(char_key(static_cast<std::uint8_t>('a' + k % 26)));
+    headless_type("y");
+    flush_keyboard();
+    EXPECT_EQ(headless_keys_left(), 1u) << count;
+    read_key();
+    EXPECT_EQ(key_char, 'y') << count;
+  }
 
-  // An extended key takes two reads: seven of them and one character make fifteen.
-  for (int k = 0; k < 7; ++k) headless_type_ahead(keys::up);
+  // Extended keys go whole: no scan code is left to be read as a character.
+  for (int k = 0; k < 20; ++k) headless_type_ahead(keys::up);
   headless_type_ahead(char_key('z'));
   headless_type("y");
   flush_keyboard();
-  EXPECT_EQ(headless_keys_left(), 1u);
   read_key();
   EXPECT_EQ(key_char, 'y');
+  EXPECT_EQ(key_scan, scan_code_of_char('y'));
 }
 
 TEST_F(Screen, PollForEscapeStopsAtEscape) {

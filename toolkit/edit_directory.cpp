@@ -1,4 +1,4 @@
-#include "setup/edit_directory.h"
+#include "toolkit/edit_directory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,16 +18,11 @@ const char* const drive_entries[drive_count + 1] = {"", "A", "B", "C", "D", "E",
 inline constexpr int text_input_column = 26;
 inline constexpr int directory_field_type = field_path;
 
-void replace_char(char* text, char from, char to) {
-  for (; *text; ++text)
-    if (*text == from) *text = to;
-}
-
 }  // namespace
 
 int edit_directory(int row, int column, const char* stored, const char* label, char* result) {
-  char directory[directory_width + 1];
-  copy_cut(directory, stored, directory_width);
+  char directory[edited_directory_width + 1];
+  copy_cut(directory, stored, edited_directory_width);
   replace_char(directory, '/', '\\');
 
   int drive = static_cast<unsigned char>(directory[0]) - 64;
@@ -55,12 +50,12 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
 
   // Drive and colon, then the text framed by separators (none for an empty text).
   std::size_t length = strnlen(text, directory_text_length);
-  int n = std::snprintf(result, directory_width + 1, "%s:", drive_entries[drive]);
+  int n = std::snprintf(result, edited_directory_width + 1, "%s:", drive_entries[drive]);
   if (length > 0) {
     const char* lead = text[0] == '\\' ? "" : "\\";
     const char* tail = text[length - 1] == '\\' ? "" : "\\";
-    std::snprintf(result + n, static_cast<std::size_t>(directory_width + 1 - n), "%s%.*s%s", lead,
-                  static_cast<int>(length), text, tail);
+    std::snprintf(result + n, static_cast<std::size_t>(edited_directory_width + 1 - n),
+                  "%s%.*s%s", lead, static_cast<int>(length), text, tail);
   }
   replace_char(result, '\\', '/');
   return 0;

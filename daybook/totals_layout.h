@@ -1,0 +1,21 @@
+// The layout of a day's totals through the output channel: the head, the counts of the day
+// file, the VAT table per rate (or the short form of a shop without VAT rates), the discounts
+// and the money per payment kind.
+#pragma once
+
+#include "config/vat_table.h"
+#include "daybook/day_file.h"
+#include "daybook/day_totals.h"
+
+// The head names the day file (its name without path), a date and a time (display forms).
+struct TotalsHead {
+  const char* file_name;
+  const char* date;
+  const char* time;
+};
+
+// Writes the totals from the current line on, every line after the left margin. Line ends are
+// all written even after Esc (the totals are not cut short). False when a guarded addition
+// refused (the result message has been shown): the output stops there.
+bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
+                      const DayTotals& totals, const VatTable& rates);

@@ -1,0 +1,63 @@
+#include "register/day_file_prompt.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "config/path_settings.h"
+#include "daybook/day_file.h"
+#include "platform/dos_commands.h"
+#include "platform/keyboard.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr const char* date_label = "Welches Tages-Datum (TTMMJJ) (?):";
+constexpr int input_offset = 35;  // the input stands 35 columns right of the label
+constexpr int date_length = 6;
+
+// "DIR " + data directory + "T_*.DAT", with DOS separators.
+void list_day_files(int row) {
+  char command[8 + directory_width + 8];
+  std::size_t n = 0;
+  for (const char* part : {"DIR ", static_cast<const char*>(path_settings.data_directory),
+                           "T_*.DAT"})
+    for (const char* p = part; *p && n + 1 < sizeof command; ++p)
+      command[n++] = *p == '/' ? '\\' : *p;
+  command[n] = 0;
+  set_cursor(row + 2, 1);
+  if (run_dos_command(command) == -1) show_message(error_texts[error_command]);
+}
+
+}  // namespace
+
+bool ask_day_file(int row, int column, bool close_at_once, const char* screen_title) {
+  help_index = help_single_value;
+  for (;;) {
+    edit_shared(date_label, "", row, column, column + input_offset, date_length,
+                field_digits_or_query);
+    if (key_char == keys::esc.ch) return false;
+    const char* text = shared_field.text;
+    if (text[0] == 0) {
+      show_message("Bitte Datum eingeben");
+      continue;
+    }
+    if (text[0] == '?') {
+      list_day_files(row);
+      wait_any_key(25, 1);
+      clear_screen();
+      draw_title(1, screen_title);
+      continue;
+    }
+    day_file_name(text);
+    if (open_day_file(1) == 0) {
+      if (close_at_once) close_day_file();
+      return true;
+    }
+    ask_retry(message_buffer);
+    if (key_char == keys::esc.ch) return false;
+    close_day_file();
+  }
+}

@@ -1,0 +1,229 @@
+// The totals of a business day: the sums per VAT key and per payment kind from the receipts of
+// a day file written byte for byte, and their layout through the output channel on the screen
+// and on the printer stream.
+#include "daybook/day_totals.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/device_record.h"
+#include "daybook/day_file.h"
+#include "daybook/output_channel.h"
+#include "daybook/totals_layout.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "tests/config/config_fixture.h"
+#include "tests/daybook/totals_cases.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+const char* const refused = "Ergebnis wird zu groß/klein"_cp;
+
+// A refused sum shows its message and waits for CR.
+void expect_refused_then_cr() {
+  headless_check([] {
+    EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(refused))),
+              cp437_to_utf8(refused))
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+}
+
+class DayTotalsTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    printer = root + "/PRN.OUT";
+    ::setenv("DOSPRN", printer.c_str(), 1);
+    fill_default_printer_record(printer_record);  // margin 2, CR LF
+    fill_screen_record();
+    select_screen_output(true);
+    set_case_rates(vat_table, {});
+  }
+  void TearDown() override {
+    close_day_file();
+    select_screen_output(false);
+    ::unsetenv("DOSPRN");
+    ConfigTest::TearDown();
+  }
+  // The day file T_050391.DAT with these bytes, open read only with its header in memory.
+  void open_day(const std::string& bytes) {
+    close_day_file();
+    write_host_file(data("T_050391.DAT"), bytes);
+    day_file_name("050391");
+    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+  }
+  // A fresh console, the case's rates and day file; a refused sum is answered with CR.
+  void start_case(const TotalsCase& c) {
+    headless_start();
+    set_case_rates(vat_table, c.rates);
+    open_day(c.file);
+    if (c.stops) expect_refused_then_cr();
+  }
+  // The totals of the open day file written through the channel: false when a sum was refused.
+  bool total_and_write(TotalsResult& result) {
+    DayTotals totals;
+    result = total_day_file(totals, vat_table);
+    if (result != TotalsResult::done) return false;
+    return write_day_totals({day_file.name, "05.03.91", "12:34"}, day_file.header, totals,
+                            vat_table);
+  }
+  std::string printer;
+};
+
+std::string screen_line(int row) {
+  std::string text = headless_text(row, 1, 80);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+TEST_F(DayTotalsTest, LinesOnThePrinter) {
+  for (const TotalsCase& c : totals_cases()) {
+    SCOPED_TRACE(c.what);
+    ::unlink(printer.c_str());
+    start_case(c);
+    select_printer_output();
+    TotalsResult result;
+    EXPECT_EQ(total_and_write(result), !c.stops);
+    EXPECT_EQ(result, c.stops && c.lines.empty() ? TotalsResult::overflow : TotalsResult::done);
+    select_screen_output(false);
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(escaped(host_file_exists(printer) ? read_host_file(printer) : ""),
+              escaped(printed_totals(c)));
+  }
+}
+
+TEST_F(DayTotalsTest, LinesOnTheScreen) {
+  for (const TotalsCase& c : totals_cases()) {
+    SCOPED_TRACE(c.what);
+    start_case(c);
+    start_screen_page();
+    TotalsResult result;
+    EXPECT_EQ(total_and_write(result), !c.stops);
+    EXPECT_EQ(headless_keys_left(), 0u);
+    for (std::size_t k = 0; k < c.lines.size(); ++k)
+      EXPECT_EQ(screen_line(static_cast<int>(k) + 1), cp437_to_utf8(c.lines[k].c_str()))
+          << "row " << k + 1 << "\n" << headless_screen_utf8();
+    if (!c.stops) {
+      // Every line counted; the cursor at the start of the line after the last.
+      int rows = static_cast<int>(c.lines.size());
+      EXPECT_EQ(current_record.current_line, rows + 1);
+      EXPECT_EQ(headless_cursor_row(), rows + 1);
+      EXPECT_EQ(headless_cursor_column(), 1);
+    }
+  }
+  EXPECT_FALSE(host_file_exists(printer));
+}
+
+TEST_F(DayTotalsTest, SumsPerKeyAndPaymentKind) {
+  // A position with a key the sale never writes still counts, without VAT.
+  ReceiptHeader header{};
+  header.position_count = 3;
+  header.payment_kind = payment_cheque;
+  LineRecord positions[4] = {};
+  positions[1].total = 1295;
+  positions[1].discount_share = -130;
+  positions[1].vat_key = '1';
+  positions[2].total = 214;
+  positions[2].vat_key = '2';
+  positions[3].total = 100;
+  positions[3].vat_key = 0;
+  DayTotals totals{};
+  ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
+  header.payment_kind = 3;  // counted in the keys, in no payment kind
+  ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
+  EXPECT_EQ(totals.gross[1], 2590);
+  EXPECT_EQ(totals.discount[1], -260);
+  EXPECT_EQ(totals.vat[1], 2 * 159);
+  EXPECT_EQ(totals.discount_vat[1], 2 * -16);
+  EXPECT_EQ(totals.gross[2], 428);
+  EXPECT_EQ(totals.vat[2], 28);
+  EXPECT_EQ(totals.gross[0], 200);
+  EXPECT_EQ(totals.vat[0], 0);
+  EXPECT_EQ(totals.cheque_gross, 1609);
+  EXPECT_EQ(totals.cheque_discount, -130);
+  EXPECT_EQ(totals.cash_gross, 0);
+  EXPECT_EQ(totals.cash_discount, 0);
+}
+
+TEST_F(DayTotalsTest, VatContainedRoundsHalfAwayFromZero) {
+  struct {
+    std::int32_t total;
+    char key;
+    std::int32_t vat;
+  } cases[] = {
+      {114, '1', 14},    // 114 x 1400 / 11400 = 14.0
+      {-114, '1', -14},  // a return
+      {107, '2', 7},     // 7.0 at 7 %
+      {10, '2', 1},      // 0.654... rounds up
+      {-10, '2', -1},
+      {7, '2', 0},       // 0.457... rounds down
+      {1000, '3', 61},   // 6.50 %: 61.03...
+      {500, '0', 0},     // key 0 has no VAT
+  };
+  vat_table.rates[3] = 650;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    ReceiptHeader header{};
+    header.position_count = 1;
+    header.payment_kind = payment_cash;
+    LineRecord positions[2] = {};
+    positions[1].total = c.total;
+    positions[1].discount_share = -c.total;
+    positions[1].vat_key = c.key;
+    DayTotals totals{};
+    ASSERT_TRUE(add_receipt_to_totals(totals, header, positions, vat_table));
+    int k = c.key - '0';
+    EXPECT_EQ(totals.vat[k], c.vat);
+    EXPECT_EQ(totals.discount_vat[k], -c.vat);
+    EXPECT_EQ(totals.cash_gross + totals.cash_discount, 0);
+  }
+}
+
+TEST_F(DayTotalsTest, DayFileShorterThanItsHeaderSays) {
+  // Another program cut the file: the last receipt's header is there, its position is not, and
+  // the file ends there; the totals stop with error 12 and read nothing behind the end.
+  std::string file = fixture_day_file({{"0930", 1, 0, {cologne, rolls}}, {"1100", 2, 0, {muesli}}});
+  struct {
+    const char* what;
+    std::size_t size;
+  } cases[] = {
+      {"the last position missing", file.size() - 56},
+      {"the last position cut", file.size() - 20},
+      {"the last receipt header cut", 4 * 56 + 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_day(file);
+    write_host_file(data("T_050391.DAT"), file.substr(0, c.size));  // cut in place while open
+    DayTotals totals;
+    EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
+    EXPECT_EQ(error_number, 12);
+    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+  }
+  open_day(file);
+  DayTotals totals;
+  ASSERT_EQ(total_day_file(totals, vat_table), TotalsResult::done);
+  EXPECT_EQ(totals.gross[1], 1295);
+  EXPECT_EQ(totals.gross[2], 105 + 379);
+  EXPECT_EQ(totals.cash_gross, 1295 + 105);
+  EXPECT_EQ(totals.cheque_gross, 379);
+}
+
+TEST_F(DayTotalsTest, ReceiptWithAnImpossiblePositionCount) {
+  // A header slot with 51 positions, one the sale cannot write: error 12, the line table is
+  // not overrun.
+  std::string file = fixture_day_header(2, 1, 0, 0, 0) +
+                     fixture_receipts({{"0930", 1, 0, {cologne}}});
+  file[56] = 51;
+  open_day(file);
+  DayTotals totals;
+  EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
+  EXPECT_EQ(error_number, 12);
+}
