@@ -45,6 +45,11 @@ void remember_loaded_file(const char* path, const DosFile& file) {
   if (file.identity(identity)) remember(path, identity);
 }
 
+void forget_loaded_files() {
+  for (KnownFile& known : known_files) known = KnownFile{};
+  next_known = 0;
+}
+
 int replace_config_file(const char* path, bool text, int open_error, ContentWriter write) {
   FileLock lock;
   if (!lock.acquire_directory_of(path, save_lock_wait_ms))

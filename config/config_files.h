@@ -16,6 +16,8 @@ int replace_config_file(const char* path, bool text, int open_error, ContentWrit
 // What a load has read: the file open at `path`. A save of this program that follows takes only
 // this content to be replaced.
 void remember_loaded_file(const char* path, const DosFile& file);
+// Nothing loaded yet (the start of a program).
+void forget_loaded_files();
 
 // Creates `path`, never over an existing file (exclusive, also against another program doing
 // the same): 0; 13 when it is there; 19 when it may be there but cannot be looked at, or
