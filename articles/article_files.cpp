@@ -139,7 +139,8 @@ int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
   if (index.count < 1) return file_error(error_no_entry, path);
   if (slot < 1 || slot > index.count) return file_error(error_missing, path);
   unsigned char bytes[index_record_length];
-  if (!index.file.read_at(index_slot_offset(slot), bytes, sizeof bytes)) return file_error(error_read, path);
+  if (!index.file.read_at(index_slot_offset(slot), bytes, sizeof bytes))
+    return file_error(error_read, path);
   decode_index_entry(bytes, cursor);
   cursor.slot = slot;
   return 0;
@@ -149,7 +150,8 @@ int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
 // never acts on an entry that is not the one the user chose.
 int check_found_entry(IndexFile& index, const IndexCursor& cursor) {
   IndexCursor stored;
-  if (cursor.slot < 1 || cursor.slot > index.count) return fail_number(error_missing, cursor.article_number);
+  if (cursor.slot < 1 || cursor.slot > index.count)
+    return fail_number(error_missing, cursor.article_number);
   if (int result = read_entry(index, cursor.slot, stored); result != 0) return result;
   char key[article_number_size];
   fold_article_number(cursor.article_number, key);
@@ -419,7 +421,8 @@ int move_gap(std::int32_t from, std::int32_t to) {
 int insert_article_batch(const NewArticle* rows, int count) {
   error_number = 0;
   if (count == 0) return 0;
-  if (count < 0 || count > article_batch_capacity) return file_error(error_write, article_files.index_path);
+  if (count < 0 || count > article_batch_capacity)
+    return file_error(error_write, article_files.index_path);
 
   // The rows ready for the files, in ascending key order (1 to n).
   PreparedRow prepared[article_batch_capacity + 1];
@@ -474,16 +477,19 @@ int insert_article_batch(const NewArticle* rows, int count) {
   // new index need not tell of that deletion any longer.)
   for (int done = 0; done < count;) {
     int part = count - done;
-    if (part > index_block_bytes / article_record_length) part = index_block_bytes / article_record_length;
+    const int room = index_block_bytes / article_record_length;
+    if (part > room) part = room;
     std::memset(index_block, 0, static_cast<std::size_t>(part) * article_record_length);
     for (int k = 0; k < part; ++k)
-      encode_article_part(prepared[count - done - k].record, index_block + k * article_record_length);
+      encode_article_part(prepared[count - done - k].record,
+                          index_block + k * article_record_length);
     if (!data.file.write_at(data_record_offset(records + 1L + done), index_block,
                             static_cast<std::size_t>(part) * article_record_length))
       return file_error(error_write, article_files.data_path);
     done += part;
   }
-  if (int result = write_data_header(data, records + count, data.deleted); result != 0) return result;
+  if (int result = write_data_header(data, records + count, data.deleted); result != 0)
+    return result;
   if (int result = sync_data(data); result != 0) return result;
 
   // The new index in one pass: the old entries up to each row's place, then the row.
@@ -540,7 +546,8 @@ int delete_article(const IndexCursor& cursor) {
   if (int result = begin_new_index(fresh, index, index.count - 1, pending); result != 0)
     return result;
   if (int result = copy_old_entries(fresh, 1, cursor.slot - 1); result != 0) return result;
-  if (int result = copy_old_entries(fresh, cursor.slot + 1, index.count); result != 0) return result;
+  if (int result = copy_old_entries(fresh, cursor.slot + 1, index.count); result != 0)
+    return result;
   if (int result = commit_new_index(fresh); result != 0) return result;
   return finish_deletion(data, pending, false);
 }
@@ -580,7 +587,8 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
     if (result == 0) result = copy_old_entries(fresh, old_slot + 1, new_slot);
     if (result == 0) result = add_new_entry(fresh, number, cursor.record_number);
   }
-  if (result == 0) result = copy_old_entries(fresh, (new_slot > old_slot ? new_slot : old_slot) + 1, index.count);
+  const std::int32_t behind = (new_slot > old_slot ? new_slot : old_slot) + 1;
+  if (result == 0) result = copy_old_entries(fresh, behind, index.count);
   if (result != 0) return result;
   return commit_new_index(fresh);
 }

@@ -30,7 +30,8 @@ int flush_buffer(NewIndex& index) {
   if (index.buffered == 0) return 0;
   long first_slot = index.next_slot - index.buffered / index_record_length;
   DosFile& file = index.replacement.file();
-  if (!file.write_at(index_slot_offset(first_slot), index_block, static_cast<std::size_t>(index.buffered)))
+  if (!file.write_at(index_slot_offset(first_slot), index_block,
+                     static_cast<std::size_t>(index.buffered)))
     return write_error();
   long end = index_slot_offset(first_slot) + index.buffered;
   if (end - index.written_back >= writeback_bytes) {
@@ -52,7 +53,8 @@ int read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
   std::int32_t record_number = get_le32(slot + pending_record_at);
   std::int32_t deleted = get_le32(slot + pending_deleted_at);
   if (record_number < 1 || deleted < 1 ||
-      get_le32(slot + pending_check_at) != static_cast<std::int32_t>(pending_check(record_number, deleted)))
+      get_le32(slot + pending_check_at) !=
+          static_cast<std::int32_t>(pending_check(record_number, deleted)))
     return 0;
   pending.record_number = record_number;
   pending.deleted = deleted;

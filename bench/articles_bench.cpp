@@ -1,20 +1,33 @@
-// The article files against SQLite on the same keys, at 1 000, 100 000 and 1 000 000 articles.
-// SQLite holds the articles in one WITHOUT ROWID table keyed by the folded article number, with
-// the record number and the article's fields; every statement is prepared once.
-//   lookup_N   the lookup of one article in the key index: find_article (number -> slot and
-//              record number) against a SELECT of the record number by key.
-//   article_N  the lookup with the article itself, as the sale does it: find_article and
-//              read_article against a SELECT of description, price and VAT key by key.
-//   batch50_N  one batch of 50 new articles: insert_article_batch against 50 INSERTs in one
-//              transaction (SQLite's default journal and synchronous setting).
-// Both stores lie on disk in the same temporary directory; the same numbers are looked up in the
-// same order. Each figure is the median of several repetitions. One line per measurement:
-//   NAME ours=MICROSECONDS sqlite=MICROSECONDS ratio=OURS/SQLITE
+// The article files against SQLite on the same articles, at 10 000, 1 000 000 and 10 000 000
+// articles (BENCH_SIZES=10000,1000000 picks others). SQLite holds them as article maintenance does:
+// a table keyed by the record number (description, price, VAT key, the article number and its
+// folded key) with a unique index on the folded key; every statement is prepared once.
+//   lookup_N    find_article (number -> slot and record number) against a SELECT of the record
+//               number by key.
+//   article_N   find_article and read_article, as the sale does, against a SELECT of description,
+//               price and VAT key by key.
+//   insert50_N  one batch of 50 new articles: insert_article_batch against 50 INSERTs in one
+//               transaction.
+//   change_N    the search and the change of description, price and VAT key of one article
+//               against one UPDATE by key.
+//   delete_N    the search and the deletion of the article with the smallest key (the whole index
+//               behind it moves) against one DELETE by key.
+//   renumber_N  the search and a new number for a random article against one UPDATE of the
+//               number and key by the old key.
+// Every change is measured twice, like for like: "synced", with the article files syncing every
+// change to the device and SQLite in WAL mode with synchronous=FULL; and "unsynced", with the
+// syncs of the article files off (set_file_syncs) and SQLite with synchronous=OFF. Both stores lie
+// in one directory on the same file system and see the same operations in the same order. Each
+// figure is the median of several repetitions. One line per measurement:
+//   NAME.MODE ours=MICROSECONDS sqlite=MICROSECONDS ratio=OURS/SQLITE
+// and first the time of one wait for the device (sync_wait), before and after the measurements.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,49 +43,65 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "tools/article_stock.h"
 
 namespace {
 
-constexpr int repetitions = 7;
+using Number = std::array<char, article_number_size>;  // 13 digits and the terminator
+
 constexpr int batch_size = 50;
-constexpr int batches_per_repetition = 3;
 
 void die(const std::string& why) {
   std::fprintf(stderr, "bench/articles: %s\n", why.c_str());
   std::exit(1);
 }
 
-// Article numbers as EAN-13 codes: 13 random digits, distinct.
-class Keys {
- public:
-  explicit Keys(unsigned seed) : random_(seed) {}
-  std::string fresh() {
-    for (;;) {
-      char text[14];
-      for (int k = 0; k < 13; ++k) text[k] = static_cast<char>('0' + random_() % 10);
-      text[13] = 0;
-      if (used_.insert(text).second) return text;
-    }
-  }
-  std::mt19937_64& random() { return random_; }
+Number random_number(std::mt19937_64& random) {
+  Number n{};
+  for (int k = 0; k < article_number_length; ++k) n[k] = static_cast<char>('0' + random() % 10);
+  return n;
+}
 
- private:
-  std::mt19937_64 random_;
-  std::set<std::string> used_;
+std::string text_of(const Number& n) { return std::string(n.data(), article_number_length); }
+
+std::string description_of(std::int32_t record) { return "Artikel " + std::to_string(record); }
+
+// How often an operation runs at a size: iterations per repetition, repetitions.
+struct Runs {
+  int iterations;
+  int repetitions;
+};
+Runs change_runs(int size) {
+  if (size >= 10000000) return {1, 5};
+  if (size >= 1000000) return {3, 7};
+  return {10, 7};
+}
+
+// What each change takes, prepared before anything is measured so that both stores see the same.
+struct Work {
+  std::vector<std::vector<Number>> batches;        // 50 new numbers each, sorted
+  std::vector<Number> changes;                     // stored numbers to change
+  std::vector<Number> fronts;                      // the smallest keys, in order
+  std::vector<std::pair<Number, Number>> renames;  // stored number -> fresh number
 };
 
 struct Stock {
   int size = 0;
   std::string directory;  // host directory of both stores; drive C: while it is measured
   std::string index_path = "C:/DATEN.SCH", data_path = "C:/DATEN.DAT";
-  std::string database;   // host path of the SQLite file
-  std::vector<std::string> queries;                 // stored numbers in random order
-  std::vector<std::vector<std::string>> new_batches;  // 50 new numbers each
+  std::string database;
+  std::vector<Number> queries;  // stored numbers in random order
+  Work work;
   sqlite3* db = nullptr;
   sqlite3_stmt* select_record = nullptr;
   sqlite3_stmt* select_article = nullptr;
   sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* update = nullptr;
+  sqlite3_stmt* erase = nullptr;
+  sqlite3_stmt* rename = nullptr;
   std::int32_t next_record = 0;  // SQLite's record numbers follow ours
+  // The next piece of work of each kind, per store (0 ours, 1 SQLite).
+  std::size_t next_batch[2] = {}, next_change[2] = {}, next_front[2] = {}, next_rename[2] = {};
 };
 
 void check(int rc, sqlite3* db, const char* what) {
@@ -80,108 +109,157 @@ void check(int rc, sqlite3* db, const char* what) {
     die(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void put32(unsigned char* out, std::int32_t v) {
-  for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+void exec(sqlite3* db, const char* sql) {
+  check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
-std::string description_of(std::int32_t record) { return "Artikel " + std::to_string(record); }
+void prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement) {
+  check(sqlite3_prepare_v2(db, sql, -1, statement, nullptr), db, sql);
+}
 
-// Both article files and the SQLite table with the same articles.
-void build(Stock& stock, Keys& keys) {
-  std::vector<std::string> numbers;
-  for (int k = 0; k < stock.size; ++k) numbers.push_back(keys.fresh());
-  std::vector<std::int32_t> records(numbers.size());
-  for (std::size_t k = 0; k < records.size(); ++k) records[k] = static_cast<std::int32_t>(k + 1);
-  std::shuffle(records.begin(), records.end(), keys.random());  // entered in any order
-  std::vector<std::size_t> order(numbers.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+void step(sqlite3* db, sqlite3_stmt* statement, const char* what) {
+  int rc = sqlite3_step(statement);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) die(std::string(what) + ": " + sqlite3_errmsg(db));
+  if (sqlite3_changes(db) != 1 && rc == SQLITE_DONE) die(std::string(what) + ": no row changed");
+  sqlite3_reset(statement);
+}
 
-  // DATEN.SCH and DATEN.DAT, entry by entry in the shop's format.
-  std::vector<unsigned char> index(static_cast<std::size_t>(stock.size + 1) * index_record_length, 0);
-  index[0] = index_record_length;
-  put32(&index[2], stock.size);
-  std::vector<unsigned char> data(static_cast<std::size_t>(stock.size + 1) * article_record_length, 0);
-  data[0] = article_record_length;
-  put32(&data[2], stock.size);
-  for (std::size_t slot = 1; slot <= order.size(); ++slot) {
-    std::size_t k = order[slot - 1];
-    encode_index_entry(numbers[k].c_str(), records[k], &index[slot * index_record_length]);
-    ArticleRecord record{};
-    std::snprintf(record.description, sizeof record.description, "%-20s", description_of(records[k]).c_str());
-    record.price = 100 + records[k] % 5000;
-    record.vat_key = '1';
-    encode_article_part(record, &data[static_cast<std::size_t>(records[k]) * article_record_length]);
+// Both stores with the same articles, and the work of the changes.
+void build(Stock& stock, std::mt19937_64& random) {
+  const int runs = change_runs(stock.size).iterations * change_runs(stock.size).repetitions + 8;
+  std::vector<Number> numbers;
+  numbers.reserve(static_cast<std::size_t>(stock.size) + 64L * runs);
+  while (numbers.size() < static_cast<std::size_t>(stock.size)) {
+    while (numbers.size() < static_cast<std::size_t>(stock.size))
+      numbers.push_back(random_number(random));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
-  DosFile file;
-  if (!file.open(stock.index_path.c_str(), FileMode::create_binary) || !file.write(index.data(), index.size()) || !file.close())
-    die("cannot write " + stock.index_path);
-  if (!file.open(stock.data_path.c_str(), FileMode::create_binary) || !file.write(data.data(), data.size()) || !file.close())
-    die("cannot write " + stock.data_path);
+  // Records entered in any order: the record of slot s.
+  std::vector<std::int32_t> record_of(numbers.size());
+  for (std::size_t k = 0; k < record_of.size(); ++k)
+    record_of[k] = static_cast<std::int32_t>(k + 1);
+  std::shuffle(record_of.begin(), record_of.end(), random);
+  std::vector<std::int32_t> slot_of(numbers.size() + 1);
+  for (std::size_t k = 0; k < record_of.size(); ++k)
+    slot_of[record_of[k]] = static_cast<std::int32_t>(k + 1);
 
-  // SQLite: the folded key (the same 13 digits) as the primary key of a WITHOUT ROWID table.
+  auto entry = [&](std::int32_t slot, char* number, std::int32_t& record) {
+    std::memcpy(number, numbers[slot - 1].data(), article_number_size);
+    record = record_of[slot - 1];
+  };
+  auto article = [](std::int32_t record, ArticleRecord& part) {
+    std::snprintf(part.description, sizeof part.description, "%-20s",
+                  description_of(record).c_str());
+    part.price = 100 + record % 5000;
+    part.vat_key = '1';
+  };
+  if (!write_article_stock(stock.index_path.c_str(), stock.data_path.c_str(), stock.size, entry,
+                           article))
+    die("cannot write the article files in " + stock.directory);
+
   std::remove(stock.database.c_str());
   check(sqlite3_open(stock.database.c_str(), &stock.db), stock.db, "open");
-  check(sqlite3_exec(stock.db,
-                     "CREATE TABLE articles (number_key TEXT PRIMARY KEY, number TEXT, record INTEGER, "
-                     "description TEXT, price INTEGER, vat_key TEXT) WITHOUT ROWID",
-                     nullptr, nullptr, nullptr),
-        stock.db, "create");
-  check(sqlite3_prepare_v2(stock.db, "INSERT INTO articles VALUES (?1, ?1, ?5, ?2, ?3, ?4)", -1, &stock.insert,
-                           nullptr),
-        stock.db, "prepare insert");
-  check(sqlite3_prepare_v2(stock.db, "SELECT record FROM articles WHERE number_key = ?1", -1,
-                           &stock.select_record, nullptr),
-        stock.db, "prepare select");
-  check(sqlite3_prepare_v2(stock.db, "SELECT description, price, vat_key FROM articles WHERE number_key = ?1", -1,
-                           &stock.select_article, nullptr),
-        stock.db, "prepare select");
-  check(sqlite3_exec(stock.db, "BEGIN", nullptr, nullptr, nullptr), stock.db, "begin");
-  for (std::size_t k : order) {
-    std::string description = description_of(records[k]);
-    sqlite3_bind_text(stock.insert, 1, numbers[k].c_str(), 13, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stock.insert, 2, description.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(stock.insert, 3, 100 + records[k] % 5000);
-    sqlite3_bind_text(stock.insert, 4, "1", 1, SQLITE_STATIC);
-    sqlite3_bind_int(stock.insert, 5, records[k]);
-    check(sqlite3_step(stock.insert), stock.db, "insert");
-    sqlite3_reset(stock.insert);
+  exec(stock.db, "PRAGMA journal_mode=OFF");
+  exec(stock.db, "PRAGMA synchronous=OFF");
+  exec(stock.db,
+       "CREATE TABLE articles (record INTEGER PRIMARY KEY, number TEXT NOT NULL, number_key TEXT "
+       "NOT NULL, description TEXT, price INTEGER, vat_key TEXT)");
+  prepare(stock.db, "INSERT INTO articles VALUES (?1, ?2, ?2, ?3, ?4, ?5)", &stock.insert);
+  exec(stock.db, "BEGIN");
+  for (std::int32_t record = 1; record <= stock.size; ++record) {
+    std::string description = description_of(record);
+    sqlite3_bind_int(stock.insert, 1, record);
+    sqlite3_bind_text(stock.insert, 2, numbers[slot_of[record] - 1].data(), article_number_length,
+                      SQLITE_STATIC);
+    sqlite3_bind_text(stock.insert, 3, description.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(stock.insert, 4, 100 + record % 5000);
+    sqlite3_bind_text(stock.insert, 5, "1", 1, SQLITE_STATIC);
+    step(stock.db, stock.insert, "insert");
   }
-  check(sqlite3_exec(stock.db, "COMMIT", nullptr, nullptr, nullptr), stock.db, "commit");
+  exec(stock.db, "COMMIT");
+  exec(stock.db, "CREATE UNIQUE INDEX articles_by_key ON articles (number_key)");
+  check(sqlite3_exec(stock.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), stock.db,
+        "wal");
+  prepare(stock.db, "SELECT record FROM articles WHERE number_key = ?1", &stock.select_record);
+  prepare(stock.db, "SELECT description, price, vat_key FROM articles WHERE number_key = ?1",
+          &stock.select_article);
+  prepare(stock.db,
+          "UPDATE articles SET description = ?2, price = ?3, vat_key = ?4 WHERE number_key = ?1",
+          &stock.update);
+  prepare(stock.db, "DELETE FROM articles WHERE number_key = ?1", &stock.erase);
+  prepare(stock.db, "UPDATE articles SET number = ?2, number_key = ?2 WHERE number_key = ?1",
+          &stock.rename);
   stock.next_record = stock.size + 1;
 
-  stock.queries = numbers;
-  std::shuffle(stock.queries.begin(), stock.queries.end(), keys.random());
-  if (stock.queries.size() > 200000) stock.queries.resize(200000);
-  for (int b = 0; b < repetitions * batches_per_repetition + 4; ++b) {
-    std::vector<std::string> batch;
-    for (int k = 0; k < batch_size; ++k) batch.push_back(keys.fresh());
+  // The lookups: stored numbers in random order.
+  std::vector<std::size_t> picks(std::min<std::size_t>(numbers.size(), 200000));
+  for (std::size_t& p : picks) p = random() % numbers.size();
+  for (std::size_t p : picks) stock.queries.push_back(numbers[p]);
+
+  // The changes, twice each (synced and unsynced) and more than the runs take. Fresh numbers are
+  // none of the stored ones; no number is used by two kinds of change.
+  // New numbers sort behind the fronts, so that each front is in slot 1 when it is deleted.
+  const std::size_t front_count = static_cast<std::size_t>(2 * runs);
+  for (std::size_t k = 0; k < front_count; ++k) stock.work.fronts.push_back(numbers[k]);
+  std::set<Number> taken;
+  auto fresh = [&]() {
+    for (;;) {
+      Number n = random_number(random);
+      if (n > numbers[front_count] && !std::binary_search(numbers.begin(), numbers.end(), n) &&
+          taken.insert(n).second)
+        return n;
+    }
+  };
+  auto stored_after_fronts = [&]() {
+    for (;;) {
+      std::size_t k = front_count + random() % (numbers.size() - front_count);
+      if (taken.insert(numbers[k]).second) return numbers[k];
+    }
+  };
+  for (int k = 0; k < 2 * runs; ++k) {
+    std::vector<Number> batch;
+    for (int j = 0; j < batch_size; ++j) batch.push_back(fresh());
     std::sort(batch.begin(), batch.end());
-    stock.new_batches.push_back(batch);
+    stock.work.batches.push_back(batch);
+    stock.work.changes.push_back(stored_after_fronts());
+    Number old_number = stored_after_fronts();
+    stock.work.renames.push_back({old_number, fresh()});
   }
 }
 
 void open_ours(const Stock& stock) {
   if (chdir(stock.directory.c_str()) != 0) die("cannot enter " + stock.directory);
+  close_article_files();
   if (open_article_index(stock.index_path.c_str(), article_update) != 0 ||
       open_article_data(stock.data_path.c_str(), article_update) != 0)
     die(message_buffer);
 }
 
-// Ours: the search of the key index; with `article`, the article record too.
-bool lookup_ours(const std::string& number, bool article, std::int32_t& record_number,
-                 ArticleRecord& record) {
+// Both stores with the syncs of the mode.
+void set_syncs(Stock& stock, bool synced) {
+  set_file_syncs(synced);
+  exec(stock.db, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+}
+
+IndexCursor cursor_of(const Number& number) {
   IndexCursor cursor{};
-  std::memcpy(cursor.article_number, number.c_str(), 13);
+  std::memcpy(cursor.article_number, number.data(), article_number_size);
+  return cursor;
+}
+
+bool lookup_ours(const Number& number, bool article, std::int32_t& record_number,
+                 ArticleRecord& record) {
+  IndexCursor cursor = cursor_of(number);
   if (find_article(cursor) != 0) return false;
   record_number = cursor.record_number;
   return !article || read_article(cursor.record_number, record) == 0;
 }
 
-bool lookup_sqlite(Stock& stock, const std::string& number, bool article, std::int32_t& record_number,
+bool lookup_sqlite(Stock& stock, const Number& number, bool article, std::int32_t& record_number,
                    ArticleRecord& record) {
   sqlite3_stmt* select = article ? stock.select_article : stock.select_record;
-  sqlite3_bind_text(select, 1, number.c_str(), 13, SQLITE_STATIC);
+  sqlite3_bind_text(select, 1, number.data(), article_number_length, SQLITE_STATIC);
   bool found = sqlite3_step(select) == SQLITE_ROW;
   if (found && article) {
     std::snprintf(record.description, sizeof record.description, "%s",
@@ -201,7 +279,7 @@ void lookup_benchmark(benchmark::State& state, Stock* stock, bool ours, bool art
   ArticleRecord record{};
   std::int32_t record_number = 0;
   for (auto _ : state) {
-    const std::string& number = stock->queries[next];
+    const Number& number = stock->queries[next];
     next = next + 1 == stock->queries.size() ? 0 : next + 1;
     bool found = ours ? lookup_ours(number, article, record_number, record)
                       : lookup_sqlite(*stock, number, article, record_number, record);
@@ -214,37 +292,108 @@ void lookup_benchmark(benchmark::State& state, Stock* stock, bool ours, bool art
   }
 }
 
-void batch_benchmark(benchmark::State& state, Stock* stock, bool ours, std::size_t* used) {
-  open_ours(*stock);
-  NewArticle rows[batch_size];
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (*used >= stock->new_batches.size()) die("out of new numbers");
-    const std::vector<std::string>& batch = stock->new_batches[(*used)++];
-    for (int k = 0; k < batch_size; ++k) {
-      rows[k] = NewArticle{};
-      std::memcpy(rows[k].article_number, batch[k].c_str(), 13);
-      std::snprintf(rows[k].description, sizeof rows[k].description, "Neu %d", k);
-      rows[k].price = 199;
-      rows[k].vat_key = '1';
-    }
-    state.ResumeTiming();
-    if (ours) {
-      if (insert_article_batch(rows, batch_size) != 0) die(message_buffer);
-    } else {
-      check(sqlite3_exec(stock->db, "BEGIN", nullptr, nullptr, nullptr), stock->db, "begin");
+enum class Change { insert50, change, remove_front, renumber };
+
+template <typename T>
+const T& next_of(const std::vector<T>& list, std::size_t& next) {
+  if (next >= list.size()) die("out of prepared work");
+  return list[next++];
+}
+
+void change_ours(Stock& stock, Change kind) {
+  const int who = 0;
+  switch (kind) {
+    case Change::insert50: {
+      const std::vector<Number>& batch = next_of(stock.work.batches, stock.next_batch[who]);
+      NewArticle rows[batch_size];
       for (int k = 0; k < batch_size; ++k) {
-        sqlite3_bind_text(stock->insert, 1, rows[k].article_number, 13, SQLITE_STATIC);
-        sqlite3_bind_text(stock->insert, 2, rows[k].description, -1, SQLITE_STATIC);
-        sqlite3_bind_int(stock->insert, 3, rows[k].price);
-        sqlite3_bind_text(stock->insert, 4, "1", 1, SQLITE_STATIC);
-        sqlite3_bind_int(stock->insert, 5, stock->next_record++);
-        check(sqlite3_step(stock->insert), stock->db, "insert");
-        sqlite3_reset(stock->insert);
+        rows[k] = NewArticle{};
+        std::memcpy(rows[k].article_number, batch[k].data(), article_number_size);
+        std::snprintf(rows[k].description, sizeof rows[k].description, "Neu %d", k);
+        rows[k].price = 199;
+        rows[k].vat_key = '1';
       }
-      check(sqlite3_exec(stock->db, "COMMIT", nullptr, nullptr, nullptr), stock->db, "commit");
+      if (insert_article_batch(rows, batch_size) != 0) die(message_buffer);
+      return;
+    }
+    case Change::change: {
+      IndexCursor cursor = cursor_of(next_of(stock.work.changes, stock.next_change[who]));
+      if (find_article(cursor) != 0 ||
+          change_article(cursor.record_number, "Geaendert", 777, '2') != 0)
+        die(message_buffer);
+      return;
+    }
+    case Change::remove_front: {
+      IndexCursor cursor = cursor_of(next_of(stock.work.fronts, stock.next_front[who]));
+      if (find_article(cursor) != 0 || cursor.slot != 1 || delete_article(cursor) != 0)
+        die(message_buffer);
+      return;
+    }
+    case Change::renumber: {
+      const auto& rename = next_of(stock.work.renames, stock.next_rename[who]);
+      IndexCursor cursor = cursor_of(rename.first);
+      if (find_article(cursor) != 0 || renumber_article(cursor, rename.second.data()) != 0)
+        die(message_buffer);
+      return;
     }
   }
+}
+
+void change_sqlite(Stock& stock, Change kind) {
+  const int who = 1;
+  sqlite3* db = stock.db;
+  switch (kind) {
+    case Change::insert50: {
+      const std::vector<Number>& batch = next_of(stock.work.batches, stock.next_batch[who]);
+      exec(db, "BEGIN");
+      for (int k = 0; k < batch_size; ++k) {
+        std::string description = "Neu " + std::to_string(k);
+        sqlite3_bind_int(stock.insert, 1, stock.next_record++);
+        sqlite3_bind_text(stock.insert, 2, batch[k].data(), article_number_length, SQLITE_STATIC);
+        sqlite3_bind_text(stock.insert, 3, description.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(stock.insert, 4, 199);
+        sqlite3_bind_text(stock.insert, 5, "1", 1, SQLITE_STATIC);
+        step(db, stock.insert, "insert");
+      }
+      exec(db, "COMMIT");
+      return;
+    }
+    case Change::change: {
+      const Number& number = next_of(stock.work.changes, stock.next_change[who]);
+      sqlite3_bind_text(stock.update, 1, number.data(), article_number_length, SQLITE_STATIC);
+      sqlite3_bind_text(stock.update, 2, "Geaendert", -1, SQLITE_STATIC);
+      sqlite3_bind_int(stock.update, 3, 777);
+      sqlite3_bind_text(stock.update, 4, "2", 1, SQLITE_STATIC);
+      step(db, stock.update, "update");
+      return;
+    }
+    case Change::remove_front: {
+      const Number& number = next_of(stock.work.fronts, stock.next_front[who]);
+      sqlite3_bind_text(stock.erase, 1, number.data(), article_number_length, SQLITE_STATIC);
+      step(db, stock.erase, "delete");
+      return;
+    }
+    case Change::renumber: {
+      const auto& rename = next_of(stock.work.renames, stock.next_rename[who]);
+      sqlite3_bind_text(stock.rename, 1, rename.first.data(), article_number_length, SQLITE_STATIC);
+      sqlite3_bind_text(stock.rename, 2, rename.second.data(), article_number_length,
+                        SQLITE_STATIC);
+      step(db, stock.rename, "renumber");
+      return;
+    }
+  }
+}
+
+void change_benchmark(benchmark::State& state, Stock* stock, bool ours, Change kind, bool synced) {
+  open_ours(*stock);
+  set_syncs(*stock, synced);
+  for (auto _ : state) {
+    if (ours)
+      change_ours(*stock, kind);
+    else
+      change_sqlite(*stock, kind);
+  }
+  set_syncs(*stock, true);
 }
 
 // Collects the medians instead of printing the library's table.
@@ -261,48 +410,95 @@ class MedianReporter : public benchmark::BenchmarkReporter {
   }
 };
 
+// What one wait for the device costs on this machine: the median time of writing one byte of
+// a small file and syncing it. It varies from machine to machine and from hour to hour (a
+// virtual disk may answer within tens of microseconds or take milliseconds), and every synced
+// figure below is mostly a count of such waits.
+double sync_wait_micros(const std::string& directory) {
+  const std::string path = directory + "/sync-probe";
+  DosFile file;
+  if (!file.open_host(path, FileMode::create_binary) || !file.write("0123456789", 10) ||
+      !file.flush_to_device())
+    die("cannot write " + path);
+  std::vector<double> times;
+  for (int k = 0; k < 21; ++k) {
+    auto start = std::chrono::steady_clock::now();
+    if (!file.write_at(k % 10, "x", 1) || !file.flush_to_device()) die("cannot sync " + path);
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  file.close();
+  std::remove(path.c_str());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::vector<int> sizes_from_environment() {
+  std::vector<int> sizes;
+  const char* text = std::getenv("BENCH_SIZES");
+  if (!text || !*text) return {10000, 1000000, 10000000};
+  while (*text) {
+    char* end = nullptr;
+    long size = std::strtol(text, &end, 10);
+    if (end == text || size < 100 || size > 50000000)
+      die("BENCH_SIZES: sizes from 100 to 50000000");
+    sizes.push_back(static_cast<int>(size));
+    text = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') die("BENCH_SIZES: sizes separated by commas");
+  }
+  return sizes;
+}
+
+const struct {
+  Change kind;
+  const char* name;
+} change_kinds[] = {{Change::insert50, "insert50_"},
+                    {Change::change, "change_"},
+                    {Change::remove_front, "delete_"},
+                    {Change::renumber, "renumber_"}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   start_toolkit();  // the error texts of the file operations
+  const std::vector<int> sizes = sizes_from_environment();
 
   char pattern[] = "/tmp/kasse-bench-XXXXXX";
   const char* base = std::getenv("TMPDIR");
   std::string temp = base && *base ? std::string(base) + "/kasse-bench-XXXXXX" : pattern;
   if (!mkdtemp(temp.data())) die("cannot make a temporary directory");
 
-  std::vector<int> sizes = {1000, 100000, 1000000};
   std::vector<std::unique_ptr<Stock>> stocks;
-  // One directory per size holds both stores: our files as the data directory C:/ and the
-  // SQLite database beside them.
-  std::vector<std::size_t> used(sizes.size() * 2, 0);
-  Keys keys(20240611);
+  std::mt19937_64 random(20240611);
   for (int size : sizes) {
     auto stock = std::make_unique<Stock>();
     stock->size = size;
     stock->directory = temp + "/N" + std::to_string(size);
-    if (!std::filesystem::create_directory(stock->directory)) die("cannot make " + stock->directory);
+    if (!std::filesystem::create_directory(stock->directory))
+      die("cannot make " + stock->directory);
     if (chdir(stock->directory.c_str()) != 0) die("cannot enter " + stock->directory);
     stock->database = stock->directory + "/articles.db";
-    build(*stock, keys);
+    std::fprintf(stderr, "building %d articles\n", size);
+    build(*stock, random);
     // Both give the same article for the same number.
     open_ours(*stock);
     for (int k = 0; k < 100; ++k) {
       ArticleRecord a{}, b{};
       std::int32_t ra = 0, rb = 0;
-      const std::string& number = stock->queries[k];
+      const Number& number = stock->queries[k];
       if (!lookup_ours(number, true, ra, a) || !lookup_sqlite(*stock, number, true, rb, b) ||
           !lookup_sqlite(*stock, number, false, rb, b) || ra != rb ||
           std::string(a.description).substr(0, std::strlen(b.description)) != b.description ||
           a.price != b.price)
-        die("the two stores disagree on " + number);
+        die("the two stores disagree on " + text_of(number));
     }
     stocks.push_back(std::move(stock));
   }
 
-  for (std::size_t s = 0; s < stocks.size(); ++s) {
-    Stock* stock = stocks[s].get();
+  for (const auto& owned : stocks) {
+    Stock* stock = owned.get();
     std::string n = std::to_string(stock->size);
     for (bool article : {false, true}) {
       for (bool ours : {true, false}) {
@@ -311,40 +507,60 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
             ->MinTime(0.2)
-            ->Repetitions(repetitions)
+            ->Repetitions(7)
             ->ReportAggregatesOnly(true);
       }
     }
-    for (bool ours : {true, false}) {
-      const char* who = ours ? "ours" : "sqlite";
-      benchmark::RegisterBenchmark(("batch50_" + n + "." + who).c_str(), batch_benchmark, stock, ours,
-                                   &used[s * 2 + (ours ? 0 : 1)])
-          ->Unit(benchmark::kMicrosecond)
-          ->UseRealTime()
-          ->Iterations(batches_per_repetition)
-          ->Repetitions(repetitions)
-          ->ReportAggregatesOnly(true);
+    const Runs runs = change_runs(stock->size);
+    for (bool synced : {true, false}) {
+      for (const auto& change : change_kinds) {
+        for (bool ours : {true, false}) {
+          std::string name =
+              change.name + n + (synced ? ".synced" : ".unsynced") + (ours ? ".ours" : ".sqlite");
+          benchmark::RegisterBenchmark(name.c_str(), change_benchmark, stock, ours, change.kind,
+                                       synced)
+              ->Unit(benchmark::kMicrosecond)
+              ->UseRealTime()
+              ->Iterations(runs.iterations)
+              ->Repetitions(runs.repetitions)
+              ->ReportAggregatesOnly(true);
+        }
+      }
     }
   }
   MedianReporter reporter;
+  const double wait_before = sync_wait_micros(temp);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double wait_after = sync_wait_micros(temp);
+  std::printf("sync_wait before=%.1f after=%.1f\n", wait_before, wait_after);
 
-  for (const char* what : {"lookup_", "batch50_", "article_"}) {
+  std::vector<std::string> names = {"lookup_", "article_"};
+  for (const auto& change : change_kinds) {
+    names.push_back(std::string(change.name) + "#.synced");
+    names.push_back(std::string(change.name) + "#.unsynced");
+  }
+  for (const std::string& pattern_name : names) {
     for (const auto& stock : stocks) {
-      std::string name = what + std::to_string(stock->size);
+      std::string name = pattern_name;
+      std::size_t hash = name.find('#');
+      if (hash != std::string::npos)
+        name.replace(hash, 1, std::to_string(stock->size));
+      else
+        name += std::to_string(stock->size);
       auto ours = reporter.micros.find(name + ".ours");
       auto sqlite = reporter.micros.find(name + ".sqlite");
       if (ours == reporter.micros.end() || sqlite == reporter.micros.end()) continue;
-      std::printf("%s ours=%.2f sqlite=%.2f ratio=%.2f\n", name.c_str(), ours->second, sqlite->second,
-                  ours->second / sqlite->second);
+      std::printf("%s ours=%.1f sqlite=%.1f ratio=%.2f\n", name.c_str(), ours->second,
+                  sqlite->second, ours->second / sqlite->second);
     }
   }
   for (const auto& stock : stocks) {
-    sqlite3_finalize(stock->select_record);
-    sqlite3_finalize(stock->select_article);
-    sqlite3_finalize(stock->insert);
+    for (sqlite3_stmt* statement : {stock->select_record, stock->select_article, stock->insert,
+                                    stock->update, stock->erase, stock->rename})
+      sqlite3_finalize(statement);
     sqlite3_close(stock->db);
   }
+  close_article_files();
   std::error_code ignored;
   if (chdir("/") != 0) die("cannot leave " + temp);
   std::filesystem::remove_all(temp, ignored);

@@ -7,6 +7,7 @@
 #include "config/device_record.h"
 #include "config/shop_settings.h"
 #include "daybook/output_channel.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/numbers.h"
@@ -133,6 +134,29 @@ int last_used_line(int n) {
   for (int i = n < last_line ? n : last_line; i >= 1; --i)
     if (!line_is_empty(i)) return i;
   return 0;
+}
+
+void move_current_line(int key_character, int key_scan_code, int last) {
+  PositionWindow& w = position_window;
+  int movement = key_character == keys::cr.ch ? scan::down : key_character == 0 ? key_scan_code : 0;
+  switch (movement) {
+    case scan::down:
+      if (w.current < last) ++w.current;
+      break;
+    case scan::up:
+      if (w.current > 1) --w.current;
+      break;
+    case scan::page_up:
+      w.current = 1;
+      break;
+    case scan::page_down: {
+      int used = last_used_line(last);
+      w.current = used != 0 ? used : 1;
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void swap_lines(int a, int b) { std::swap(line_table[a], line_table[b]); }

@@ -53,6 +53,11 @@ void clear_line(int i);
 void clear_lines(int n);  // records 0 to n
 bool line_is_empty(int i);
 int last_used_line(int n);  // highest index from n down to 1 that is not empty, or 0
+// The current line moved by the key that ended the last input (its character code and scan
+// code): CR and Down to the next line (at most `last`), Up to the one before (at least 1), PgUp
+// to line 1, PgDn to the last used line of 1 to `last` (line 1 when all are empty); any other
+// key leaves it where it is.
+void move_current_line(int key_character, int key_scan_code, int last);
 void swap_lines(int a, int b);
 // Quicksort of records start to end by their key field, compared as byte strings; the order of
 // equal keys is not defined.

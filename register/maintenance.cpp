@@ -6,9 +6,9 @@
 #include "articles/article_files.h"
 #include "articles/article_input.h"
 #include "config/path_settings.h"
+#include "daybook/line_table.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "daybook/line_table.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -55,30 +55,30 @@ constexpr int last_row = last_line;      // rows 1 to 50
 
 // The steps of an entry.
 enum class Step {
-  search,       // the article number of row 1 (entries 2 to 4)
-  number,       // the article number of the current row (entry 1)
+  search,  // the article number of row 1 (entries 2 to 4)
+  number,  // the article number of the current row (entry 1)
   description,
   price,
   vat_key,
-  check,        // the row check
-  navigate,     // to the next row by the key that ended the last input (entry 1)
-  new_number,   // "Neue Art-Nr:" (entry 4)
+  check,       // the row check
+  navigate,    // to the next row by the key that ended the last input (entry 1)
+  new_number,  // "Neue Art-Nr:" (entry 4)
   confirm,
-  menu,         // back to the menu, nothing changed
-  changed,      // a change is stored: the files are opened again
-  leave,        // back to the main menu
+  menu,     // back to the menu, nothing changed
+  changed,  // a change is stored: the files are opened again
+  leave,    // back to the main menu
 };
 
 struct Maintenance {
   int entry;
-  int menu_choice;     // remembered while the maintenance runs
+  int menu_choice;  // remembered while the maintenance runs
   int confirm_row;
-  int row;             // screen row of the current row
-  int highest;         // the highest row visited in entry 1
-  int field_char;      // the key that ended the last input of the row
+  int row;         // screen row of the current row
+  int highest;     // the highest row visited in entry 1
+  int field_char;  // the key that ended the last input of the row
   int field_scan;
-  bool loaded;         // entries 2 to 4: an article was found
-  IndexCursor found;   // its entry, as the first search gave it
+  bool loaded;        // entries 2 to 4: an article was found
+  IndexCursor found;  // its entry, as the first search gave it
   ArticleRecord article;
 };
 Maintenance state;
@@ -236,35 +236,39 @@ Step enter_description() {
   return ended_with(keys::cr.ch) ? Step::price : Step::check;
 }
 
-Step enter_price() {
+// A number field of the current row (price, VAT key) in `value`: ESC goes to the row check; a
+// text beginning with "=" takes the value of the row above, which is shown; any other text is
+// taken by `typed`. CR goes on to `after_cr`, any other key to the row check.
+template <typename T>
+Step enter_row_number(const RowField& field, const char* initial, int type, long low, long high,
+                      T LineRecord::*value, T (*typed)(const char*), Step after_cr) {
   LineRecord& line = current_line();
-  prepare_row_field(price_field, format_fixed(line.price, 2, 0), row_field_type(field_decimal_comma));
-  int result = input_in_range(shared_field, price_low, price_high);
+  prepare_row_field(field, initial, row_field_type(type));
+  int result = input_in_range(shared_field, low, high);
   remember_field_key();
   if (result == input_escape) return Step::check;
   if (is_copy_of_row_above(shared_field.text)) {
-    line.price = line_above().price;
+    line.*value = line_above().*value;
     show_current_row();
   } else {
-    line.price = parse_fixed(shared_field.text, 2);
+    line.*value = typed(shared_field.text);
   }
-  return ended_with(keys::cr.ch) ? Step::vat_key : Step::check;
+  return ended_with(keys::cr.ch) ? after_cr : Step::check;
+}
+
+std::int32_t typed_price(const char* text) { return parse_fixed(text, 2); }
+char typed_vat_key(const char* text) { return text[0]; }  // an empty text gives no key
+
+Step enter_price() {
+  return enter_row_number(price_field, format_fixed(current_line().price, 2, 0),
+                          field_decimal_comma, price_low, price_high, &LineRecord::price,
+                          typed_price, Step::vat_key);
 }
 
 Step enter_vat_key() {
-  LineRecord& line = current_line();
-  const char initial[2] = {line.vat_key, 0};
-  prepare_row_field(vat_field, initial, row_field_type(field_digits));
-  int result = input_in_range(shared_field, vat_low, vat_high);
-  remember_field_key();
-  if (result == input_escape) return Step::check;
-  if (is_copy_of_row_above(shared_field.text)) {
-    line.vat_key = line_above().vat_key;
-    show_current_row();
-  } else {
-    line.vat_key = shared_field.text[0];
-  }
-  return Step::check;
+  const char initial[2] = {current_line().vat_key, 0};
+  return enter_row_number(vat_field, initial, field_digits, vat_low, vat_high, &LineRecord::vat_key,
+                          typed_vat_key, Step::check);
 }
 
 // The row check: a row that is not empty needs article number, description, price (not 0) and
@@ -290,7 +294,8 @@ Step check_row() {
     }
     if (missing) {
       show_message(join_texts("Bitte ", missing, " eingeben"));
-      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes) return correct;
+      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes)
+        return correct;
       shared_field.row = state.row;
       delete_position(position_window.current, style_articles);
       return in_table() ? Step::number : Step::search;
@@ -303,26 +308,7 @@ Step check_row() {
 // The next row of the table by the key that ended the last input: CR and Down the next one, Up
 // the one before, PgUp the first, PgDn the last used one.
 Step next_row() {
-  PositionWindow& w = position_window;
-  int movement = ended_with(keys::cr.ch) ? scan::down : state.field_char == 0 ? state.field_scan : 0;
-  switch (movement) {
-    case scan::down:
-      if (w.current < last_row) ++w.current;
-      break;
-    case scan::up:
-      if (w.current > 1) --w.current;
-      break;
-    case scan::page_up:
-      w.current = 1;
-      break;
-    case scan::page_down: {
-      int last = last_used_line(last_row);
-      w.current = last != 0 ? last : 1;
-      break;
-    }
-    default:
-      break;
-  }
+  move_current_line(state.field_char, state.field_scan, last_row);
   return Step::number;
 }
 
@@ -405,7 +391,8 @@ Step store_article() {
     return Step::menu;
   }
   if (state.entry == entry_renumber)
-    return renumber_article(state.found, row.article_number) != 0 ? show_file_error() : Step::changed;
+    return renumber_article(state.found, row.article_number) != 0 ? show_file_error()
+                                                                  : Step::changed;
   if (row.article_number[0] == ' ') {
     show_message(text_nothing_saved);
     return Step::menu;

@@ -253,26 +253,7 @@ Step check_position() {
 bool navigate() {
   if (ended_with(keys::esc.ch)) return false;
   // CR counts as Down; character keys other than CR and ESC do not end a field.
-  int movement = ended_with(keys::cr.ch) ? scan::down : sale.field_char == 0 ? sale.field_scan : 0;
-  PositionWindow& w = position_window;
-  switch (movement) {
-    case scan::up:
-      if (w.current > 1) --w.current;
-      break;
-    case scan::down:
-      if (w.current < sale_last_position) ++w.current;
-      break;
-    case scan::page_up:
-      w.current = 1;
-      break;
-    case scan::page_down: {
-      int last = last_used_line(sale_last_position);
-      w.current = last != 0 ? last : 1;
-      break;
-    }
-    default:
-      break;
-  }
+  move_current_line(sale.field_char, sale.field_scan, sale_last_position);
   return true;
 }
 

@@ -1,17 +1,25 @@
-// demo-shop-files SHOPDIR: lays out the base files of a demo shop through the programs' own create
-// operations. SHOPDIR is the installation directory (drive C:) with its PARAM.SYS and the data
-// directory it names. Files that are there already are left as they are; the tool can be run
+// demo-shop-files SHOPDIR [N]: lays out the base files of a demo shop through the programs' own
+// create operations. SHOPDIR is the installation directory (drive C:) with its PARAM.SYS and the
+// data directory it names. Files that are there already are left as they are; the tool can be run
 // again at any time.
+//
+// With N (1 to 10 000 000) the article files hold N generated articles instead of the few demo
+// ones, to try the register with a large stock: the article numbers 1 to N written with leading
+// zeros to the width of N ("0000001" to "1000000" for a million), so that they sort as numbers;
+// the description "Artikel " and the number, prices from 1.00 to 99.99, VAT keys 1 and 2.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "articles/article_files.h"
 #include "config/configuration.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "tools/article_stock.h"
 
 namespace {
 
@@ -76,11 +84,47 @@ void create_article_files() {
   }
 }
 
+constexpr long generated_most = 10000000;
+
+// The generated stock of `count` articles, into article files that are not there yet.
+void generate_article_files(std::int32_t count) {
+  for (const char* path : {article_index_path, article_data_path}) {
+    if (dos_file_exists(path)) {
+      std::printf("%s ist schon vorhanden\n", path);
+      return;
+    }
+  }
+  const int width = static_cast<int>(std::to_string(count).size());
+  auto entry = [width](std::int32_t slot, char* number, std::int32_t& record) {
+    std::snprintf(number, article_number_size, "%0*d", width, slot);
+    record = slot;
+  };
+  auto article = [width](std::int32_t record, ArticleRecord& part) {
+    std::snprintf(part.description, sizeof part.description, "Artikel %0*d", width, record);
+    pad_to_length(part.description, description_length);
+    part.price = 100 + (record * 37) % 9900;
+    part.vat_key = record % 3 == 0 ? '1' : '2';
+  };
+  if (!write_article_stock(article_index_path, article_data_path, count, entry, article)) {
+    std::fprintf(stderr, "Fehler beim Schreiben auf %s\n", article_index_path);
+    ++failures;
+    return;
+  }
+  std::printf("DATEN.SCH und DATEN.DAT mit %d Artikeln angelegt\n", count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s SHOPDIR\n", argv[0]);
+  long generated = 0;
+  if (argc == 3) {
+    char* end = nullptr;
+    generated = std::strtol(argv[2], &end, 10);
+    if (*end != 0 || generated < 1 || generated > generated_most) generated = -1;
+  }
+  if ((argc != 2 && argc != 3) || generated < 0) {
+    std::fprintf(stderr, "usage: %s SHOPDIR [N]   (N generated articles, 1 to %ld)\n", argv[0],
+                 generated_most);
     return 2;
   }
   if (::chdir(argv[1]) != 0) {
@@ -99,7 +143,10 @@ int main(int argc, char** argv) {
   report(device_record_name, create_device_record());
 
   form_article_paths();
-  create_article_files();
+  if (generated > 0)
+    generate_article_files(static_cast<std::int32_t>(generated));
+  else
+    create_article_files();
 
   return failures == 0 ? 0 : 1;
 }

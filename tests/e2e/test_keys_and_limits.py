@@ -131,6 +131,8 @@ def test_belvinan_reports_a_file_size_limit_as_a_write_error():
         make_shop(shop)
         before = belvin_sys(shop)
         assert len(before) > 100, len(before)
+        # Hidden files of the shop before (the spare of DATEN.SCH): a failed save adds none.
+        hidden = [name for name in os.listdir(os.path.join(shop, 'DATEN')) if name.startswith('.')]
         with Tmux(['prlimit', '--fsize=100', bin_path('BELVINAN.EXE')], cwd=shop) as t:
             edit_first_address_line(t, 'Neue Adresse')
             t.wait_for('Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS')
@@ -141,7 +143,8 @@ def test_belvinan_reports_a_file_size_limit_as_a_write_error():
                          what='the setup menu again')
             check(t.exit_status() is None, 'BELVINAN ended', t)
         assert belvin_sys(shop) == before, 'BELVIN.SYS changed'
-        leftovers = [name for name in os.listdir(os.path.join(shop, 'DATEN')) if name.startswith('.')]
+        leftovers = [name for name in os.listdir(os.path.join(shop, 'DATEN'))
+                     if name.startswith('.') and name not in hidden]
         assert not leftovers, leftovers
     finally:
         shutil.rmtree(shop, ignore_errors=True)

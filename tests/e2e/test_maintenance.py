@@ -10,21 +10,13 @@ waits in the field or choice that takes it."""
 
 import glob
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_sale import (check, choose_escape, demo_shop, leave_rumo, pay_cash,  # noqa: E402
+                       type_and_wait, wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
-
-
-def make_shop(directory):
-    os.mkdir(os.path.join(directory, 'DATEN'))
-    with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
-        f.write(b'C:/\r\nC:/DATEN/\r\n')
-    subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
 
 
 def read(directory, name):
@@ -32,25 +24,12 @@ def read(directory, name):
         return f.read()
 
 
-def check(condition, message, t):
-    if not condition:
-        raise AssertionError(message + '\n' + t.screen())
-
-
-def wait_cursor(t, row, column, what):
-    t.wait_until(lambda s: t.cursor()[:2] == (row, column), what=what)
-
-
-def type_and_wait(t, text, keys, row, column, what):
-    if text:
-        t.send_text(text)
-    t.send(*keys)
-    wait_cursor(t, row, column, what)
-
-
-def choose_escape(t, row, column, selected_look):
-    t.send('Escape')
-    t.wait_until(lambda s: t.style_at(row, column) == selected_look, what='ESC entry selected')
+def choose_entry(t, key, text, cursor_row, what):
+    """The entry of a menu that waits with its cursor below its last entry (column 11), by its
+    key character, once the menu shows text."""
+    t.wait_for(text)
+    wait_cursor(t, cursor_row, 11, what)
+    t.send_text(key)
     t.send('Enter')
 
 
@@ -61,21 +40,13 @@ def index_entries(index):
 
 
 def main():
-    shop = tempfile.mkdtemp(prefix='kasse-maintenance-')
-    try:
-        make_shop(shop)
+    with demo_shop('kasse-maintenance-') as (shop, printer):
         old_index, old_data = read(shop, 'DATEN.SCH'), read(shop, 'DATEN.DAT')
         old_entries = index_entries(old_index)
         old_records = struct.unpack('<i', old_data[2:6])[0]
-        with Tmux([bin_path('RUMO.EXE')], cwd=shop,
-                  env={'DOSPRN': os.path.join(shop, 'PRN.OUT')}) as t:
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            t.send_text('3')
-            t.send('Enter')
-            t.wait_for('1  Artikel eingeben')
-            wait_cursor(t, 13, 11, 'the maintenance menu waiting')
-            t.send('Enter')
+        with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
+            choose_entry(t, '3', 'Programmwahl', 15, 'the main menu waiting')
+            choose_entry(t, '1', '1  Artikel eingeben', 13, 'the maintenance menu waiting')
             t.wait_for('Artikel eingeben ═')
             wait_cursor(t, 4, 5, 'the article number of row 1')
             check(t.row(3).rstrip() == 'Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW',
@@ -113,12 +84,9 @@ def main():
             t.wait_for('4  Art-Nr ändern')
             wait_cursor(t, 13, 11, 'the maintenance menu again')
             t.send('Escape')  # leaves to the main menu
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu again')
 
             # The sale finds the new article at once.
-            t.send_text('1')
-            t.send('Enter')
+            choose_entry(t, '1', 'Programmwahl', 15, 'the main menu again')
             t.wait_for('Barverkauf (')
             wait_cursor(t, 4, 5, 'the first article number')
             type_and_wait(t, 'KAFFEE2', ['Enter'], 4, 19, 'the quantity of position 1')
@@ -130,28 +98,14 @@ def main():
             line = '%2u  %-13s %-10s %-20s %10s %12s  %c' % (1, 'KAFFEE2', '3', 'Kaffee Bohne',
                                                            '4.20', '12.60', '2')
             check(t.row(4).rstrip() == line, 'row 4: %r' % t.row(4), t)
-            t.send('Escape')
-            t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-            type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
-            t.send('Enter')
-            t.wait_for('Bezahlung:  Bar  Scheck')
-            t.send('Enter')
-            t.wait_for('Text:  1  2  3  4  5')
-            type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
-            t.send_text('20')
-            t.send('Enter')
-            t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
+            pay_cash(t, '20')
             t.send('Enter')
             t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s,
                          what='the next sale')
             t.send('Escape')
             t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
             choose_escape(t, 16, 29, t.style_at(16, 12))  # "Abbrechen" leaves the sale
-            t.wait_for('Programmwahl')
-            wait_cursor(t, 15, 11, 'the main menu waiting')
-            choose_escape(t, 13, 11, t.style_at(5, 11))  # "E  Ende"
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_rumo(t, 5)
 
         # The batch: records r + 1 (tee1, the larger key) and r + 2 (Kaffee2), both counted.
         entries = index_entries(read(shop, 'DATEN.SCH'))
@@ -173,8 +127,6 @@ def main():
         position = day[112:168]
         assert position[:8] == b'KAFFEE2\0' and position[14:27] == b'Kaffee Bohne\0', position
         assert struct.unpack('<iii', position[36:48]) == (420, 3, 1260), position[36:48]
-    finally:
-        shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')
 
 

@@ -17,7 +17,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import check, make_shop, type_and_wait, wait_cursor  # noqa: E402
+from test_sale import check, make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
 
 FAILED = 'Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über Werte ausgeben'
 CLOSING = 'Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen'
@@ -30,17 +30,7 @@ def sell_one_article(t):
     for column in (30, 51, 62, 76):
         type_and_wait(t, '', ['Enter'], 4, column, 'field at column %d' % column)
     type_and_wait(t, '', ['Enter'], 5, 5, 'the article number of position 2')
-    t.send('Escape')
-    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-    type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
-    t.send('Enter')
-    t.wait_for('Bezahlung:  Bar  Scheck')
-    t.send('Enter')
-    t.wait_for('Text:  1  2  3  4  5')
-    type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
-    t.send_text('20')
-    t.send('Enter')
-    t.wait_for(CLOSING)
+    pay_cash(t, '20')
 
 
 def expect_fresh_sale_screen(t, title):

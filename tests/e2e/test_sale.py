@@ -22,11 +22,16 @@ from tmux import Tmux, bin_path  # noqa: E402
 SI, DC2, NL = b'\x0f', b'\x12', b'\r\n'
 
 
-def make_shop(directory):
+def make_shop(directory, articles=None):
+    """PARAM.SYS, the base files and the article files of the demo shop; with articles, that many
+    generated articles instead of the few demo ones."""
     os.mkdir(os.path.join(directory, 'DATEN'))
     with open(os.path.join(directory, 'PARAM.SYS'), 'wb') as f:
         f.write(b'C:/\r\nC:/DATEN/\r\n')
-    subprocess.run([bin_path('demo-shop-files'), directory], check=True, stdout=subprocess.DEVNULL)
+    command = [bin_path('demo-shop-files'), directory]
+    if articles is not None:
+        command.append(str(articles))
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     for name in ('DATEN.SCH', 'DATEN.DAT'):
         assert os.path.isfile(os.path.join(directory, 'DATEN', name)), name
 
@@ -50,12 +55,12 @@ def type_and_wait(t, text, keys, row, column, what):
 
 
 @contextlib.contextmanager
-def demo_shop(prefix):
-    """A demo shop in a directory of its own, and the file its printer writes to (DOSPRN);
-    removed again afterwards."""
+def demo_shop(prefix, articles=None):
+    """A demo shop in a directory of its own (with articles, that many generated articles), and
+    the file its printer writes to (DOSPRN); removed again afterwards."""
     shop = tempfile.mkdtemp(prefix=prefix)
     try:
-        make_shop(shop)
+        make_shop(shop, articles)
         yield shop, os.path.join(shop, 'PRN.OUT')
     finally:
         shutil.rmtree(shop, ignore_errors=True)
@@ -76,6 +81,22 @@ def start_sale(t):
     t.send('Enter')
     t.wait_for('Barverkauf (')
     wait_cursor(t, 4, 5, 'the first article number')
+
+
+def pay_cash(t, paid):
+    """From the empty article number after the positions of a sale: "Ok", no discount, cash,
+    text 1 and the amount paid, up to the closing choice."""
+    t.send('Escape')
+    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+    type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
+    t.send('Enter')
+    t.wait_for('Bezahlung:  Bar  Scheck')
+    t.send('Enter')
+    t.wait_for('Text:  1  2  3  4  5')
+    type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
+    t.send_text(paid)
+    t.send('Enter')
+    t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
 
 
 def choose_escape(t, row, column, selected_look):

@@ -5,6 +5,7 @@
 // checked byte for byte afterwards.
 #include "register/maintenance.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,15 @@ class Maintenance : public SaleTest {
   void expect_unchanged() {
     EXPECT_EQ(index_bytes(), index_file(sale_test_articles));
     EXPECT_EQ(data_bytes(), data_file(sale_test_articles));
+  }
+  // From the confirmation of "Artikel eingeben": "Nicht speichern", ESC in the menu; then the
+  // whole run, which leaves the files as they were.
+  void run_without_saving() {
+    headless_keys({keys::esc, keys::cr});  // "Nicht speichern"
+    leave_menu();
+    run();
+    expect_left();
+    expect_unchanged();
   }
 };
 
@@ -314,11 +324,7 @@ TEST_F(Maintenance, RowMovementInTheTable) {
                                   table_row(1, "A1", "x", "1.00", "1").substr(18));
   });
   headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});
-  leave_menu();
-  run();
-  expect_left();
-  expect_unchanged();
+  run_without_saving();
 }
 
 // In row 1 the price and the key refuse "="; the description "=" is that of the empty record
@@ -350,11 +356,7 @@ TEST_F(Maintenance, EqualsSignOnlyWhereThereIsARowAbove) {
   cr();
   answer_yes();
   headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});
-  leave_menu();
-  run();
-  expect_left();
-  expect_unchanged();
+  run_without_saving();
 }
 
 TEST_F(Maintenance, NothingToSaveAndRepeat) {
@@ -375,11 +377,7 @@ TEST_F(Maintenance, NothingToSaveAndRepeat) {
     expect_cursor(5, 5);
   });
   headless_key(keys::esc);
-  headless_keys({keys::esc, keys::cr});  // "Nicht speichern"
-  leave_menu();
-  run();
-  expect_left();
-  expect_unchanged();
+  run_without_saving();
 }
 
 // ---- "Artikel ändern" ----
@@ -550,6 +548,119 @@ TEST_F(Maintenance, FailedChangeShowsTheMessageAndLeaves) {
   expect_left();
   expect_unchanged();
 }
+
+// Each change of the entries with each of its writes, syncs and renames failing in turn: the
+// message, then the main menu with the files closed; the next maintenance finds the articles as
+// they were or as the change leaves them (a batch may leave records counted that nothing refers
+// to).
+struct FailingEntry {
+  const char* name;
+  std::function<void()> up_to_confirmation;  // from the menu to the confirmation line
+  std::function<void()> confirm;             // "Speichern" or "Löschen"
+};
+
+// Test names show the entry's name only.
+void PrintTo(const FailingEntry& entry, std::ostream* os) { *os << entry.name; }
+
+class MaintenanceFailure : public Maintenance,
+                           public ::testing::WithParamInterface<FailingEntry> {
+ protected:
+  // The entry once with the k-th change failing (0: none); the changes counted.
+  long run_entry(long k, bool fails) {
+    const FailingEntry& entry = GetParam();
+    long counted = 0;
+    entry.up_to_confirmation();
+    headless_check([k] { fail_file_change(k); });
+    entry.confirm();
+    headless_check([&counted] {
+      counted = file_changes_counted();
+      fail_file_change(0);
+    });
+    if (fails) {
+      headless_check([] {
+        EXPECT_EQ(headless_text(24, 3, 38), "Fehler beim Schreiben auf C:/DATEN/DAT");
+      });
+      cr();  // the message; then the main menu
+    } else {
+      leave_menu();
+    }
+    run();
+    expect_left();
+    return counted;
+  }
+};
+
+TEST_P(MaintenanceFailure, EveryFailingWriteLeavesTheOldOrTheNewArticles) {
+  const std::string old_index = index_bytes(), old_data = data_bytes();
+  const long changes = run_entry(0, false);
+  ASSERT_GT(changes, 0);
+  const std::string new_index = index_bytes(), new_data = data_bytes();
+  ASSERT_TRUE(new_index != old_index || new_data != old_data);
+  for (long k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("change " + std::to_string(k) + " of " + std::to_string(changes) + " fails");
+    write_host_file(data("DATEN.SCH"), old_index);
+    write_host_file(data("DATEN.DAT"), old_data);
+    dos_remove_file("C:/DATEN/.DATEN.SCH.spare");
+    headless_start();
+    run_entry(k, true);
+    // The next maintenance opens both files for update (and mends what the change left).
+    headless_start();
+    leave_menu();
+    run();
+    expect_left();
+    if (index_bytes() != new_index || data_bytes() != new_data) {
+      EXPECT_EQ(index_bytes(), old_index);
+      // Only records that nothing refers to may have been added (and counted).
+      const std::string data_now = data_bytes();
+      EXPECT_EQ(data_now.substr(0, 2), old_data.substr(0, 2));
+      EXPECT_EQ(data_now.substr(6, old_data.size() - 6), old_data.substr(6));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachEntry, MaintenanceFailure,
+    ::testing::Values(
+        FailingEntry{"batch",
+                     [] {
+                       choose('1');
+                       for (const char* number : {"N1", "N2"}) {
+                         type_line(number);
+                         type_line("Neu");
+                         type_line("1");
+                         type_line("1");
+                       }
+                       headless_key(keys::esc);
+                     },
+                     [] { cr(); }},
+        FailingEntry{"change",
+                     [] {
+                       choose('2');
+                       type_line("4711");
+                       cr();
+                       retype("14");
+                       cr();
+                     },
+                     [] { cr(); }},
+        FailingEntry{"delete",
+                     [] {
+                       choose('3');
+                       type_line("1002");
+                     },
+                     [] { headless_keys({keys::left, keys::left, keys::cr}); }},
+        FailingEntry{"new number",
+                     [] {
+                       choose('4');
+                       type_line("1002");
+                       type_line("ZZ");
+                     },
+                     [] { cr(); }}),
+    [](const ::testing::TestParamInfo<FailingEntry>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
 
 TEST_F(Maintenance, OpeningFailureIsRetriedOrGivenUp) {
   const std::string index = index_bytes();
