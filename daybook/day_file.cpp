@@ -15,13 +15,15 @@ namespace {
 // A failure of the day file in use.
 int fail(int number) { return file_error(number, day_file.path); }
 
+}  // namespace
+
 void encode_day_header(const DayFileHeader& header, unsigned char* out) {
   put_le16(out + 0, header.record_length);
   put_le32(out + 2, header.slot_count);
   put_le16(out + 6, header.receipt_count);
   put_double(out + 8, header.sum_total);
   put_double(out + 16, header.discount_total);
-  put_le32(out + 24, header.booked_count);
+  put_le32(out + day_booked_count_offset, header.booked_count);
 }
 
 void decode_day_header(const unsigned char* in, DayFileHeader& header) {
@@ -30,7 +32,7 @@ void decode_day_header(const unsigned char* in, DayFileHeader& header) {
   header.receipt_count = get_le16(in + 6);
   header.sum_total = get_double(in + 8);
   header.discount_total = get_double(in + 16);
-  header.booked_count = get_le32(in + 24);
+  header.booked_count = get_le32(in + day_booked_count_offset);
 }
 
 void encode_receipt_header(const ReceiptHeader& header, unsigned char* out) {
@@ -64,7 +66,7 @@ void encode_position(const LineRecord& line, unsigned char* out) {
   put_le32(out + 48, line.discount_share);
   out[52] = static_cast<unsigned char>(line.vat_key);
   out[53] = 0;
-  put_le16(out + 54, 0);  // the booked marker belongs to the data-transfer program
+  put_le16(out + position_marker_offset, 0);  // the data-transfer program's booked marker
 }
 
 // Only the first 56 bytes of the line record; its key field stays as it is.
@@ -77,10 +79,10 @@ void decode_position(const unsigned char* in, LineRecord& line) {
   line.discount_share = get_le32(in + 48);
   line.vat_key = static_cast<char>(in[52]);
   line.reserved = in[53];
-  line.booked_marker = get_le16(in + 54);
+  line.booked_marker = get_le16(in + position_marker_offset);
 }
 
-long slot_offset(long slot) { return slot * day_record_length; }
+namespace {
 
 // How long an opening waits for another program to close the day file before it reports it in
 // use (a sale closes and opens it again after every booking).
@@ -210,6 +212,21 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 || slots_after > INT32_MAX ||
       counts.receipt_count == INT16_MAX)
     return fail(error_write);
+
+  // A data-transfer program may be setting booked markers and the booked count meanwhile: the
+  // booking waits for it, and the header written below keeps the booked count on the device.
+  if (!day_file.file.lock_exclusive(true)) return fail(error_write);
+  struct Unlock {
+    DosFile& file;
+    ~Unlock() { file.unlock(); }
+  } unlock{day_file.file};
+  {
+    unsigned char bytes[day_header_size];
+    if (!day_file.file.read_at(0, bytes, sizeof bytes)) return fail(error_write);
+    DayFileHeader on_disk;
+    decode_day_header(bytes, on_disk);
+    counts.booked_count = on_disk.booked_count;
+  }
 
   // The receipt's slots in one piece: the receipt header (bytes 22 to 55 of its slot zero),
   // then one position record per slot.

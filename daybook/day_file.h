@@ -59,6 +59,18 @@ extern DayFileState day_file;
 // The receipt header in memory: the one the sale fills, and the one read_receipt loads.
 extern ReceiptHeader receipt_header;
 
+// The records byte for byte: the header's 28 bytes, a receipt header's 22, a position's 56 (the
+// position record is the first 56 bytes of a line record; its key field is not touched).
+inline long slot_offset(long slot) { return slot * day_record_length; }
+inline constexpr int day_booked_count_offset = 24;   // in slot 0
+inline constexpr int position_marker_offset = 54;    // in a position slot
+void encode_day_header(const DayFileHeader& header, unsigned char* out);
+void decode_day_header(const unsigned char* in, DayFileHeader& header);
+void encode_receipt_header(const ReceiptHeader& header, unsigned char* out);
+void decode_receipt_header(const unsigned char* in, ReceiptHeader& header);
+void encode_position(const LineRecord& line, unsigned char* out);
+void decode_position(const unsigned char* in, LineRecord& line);
+
 // Every operation below that returns an int sets error_number to 0 when it starts; on failure it
 // sets error_number, composes the message with the day file's full path into message_buffer and
 // returns the error number (11 write, 12 read, 13 already there, 14 missing, 15 create,

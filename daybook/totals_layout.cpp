@@ -112,20 +112,29 @@ bool write_vat_table(const DayTotals& totals, const VatTable& rates) {
 
 }  // namespace
 
+TotalsCounts day_file_counts(const DayFileHeader& header) {
+  return {header.receipt_count, static_cast<long>(header.slot_count) - header.receipt_count,
+          header.booked_count};
+}
+
 bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
+                      const DayTotals& totals, const VatTable& rates) {
+  return write_day_totals(head, day_file_counts(counts), totals, rates);
+}
+
+bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
                       const DayTotals& totals, const VatTable& rates) {
   output_blanks(-1);
   output_formatted("Datei: %s   Datum: %s   Zeit: %s", head.file_name, head.date, head.time);
   line_ends(2);
   output_blanks(-1);
-  output_formatted("%-28s %10d", "Anzahl Bons:", counts.receipt_count);
+  output_formatted("%-28s %10ld", "Anzahl Bons:", counts.receipts);
   line_ends(1);
   output_blanks(-1);
-  output_formatted("%-28s %10ld", "Anzahl Positionen:",
-                   static_cast<long>(counts.slot_count) - counts.receipt_count);
+  output_formatted("%-28s %10ld", "Anzahl Positionen:", counts.positions);
   line_ends(1);
   output_blanks(-1);
-  output_formatted("%-28s %10ld", "Gebuchte Positionen:", static_cast<long>(counts.booked_count));
+  output_formatted("%-28s %10ld", "Gebuchte Positionen:", counts.booked);
   line_ends(2);
 
   if (!(rates_set_up(rates) ? write_vat_table(totals, rates) : write_short_form(totals)))

@@ -14,8 +14,21 @@ struct TotalsHead {
   const char* time;
 };
 
+// The counts below the head: receipts, position records, booked positions. A day file gives them
+// from its header; a range of days (the journal of the data transfer) may count beyond a day
+// file's 16-bit receipt count.
+struct TotalsCounts {
+  long receipts;
+  long positions;
+  long booked;
+};
+TotalsCounts day_file_counts(const DayFileHeader& header);
+
 // Writes the totals from the current line on, every line after the left margin. Line ends are
 // all written even after Esc (the totals are not cut short). False when a guarded addition
 // refused (the result message has been shown): the output stops there.
+bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
+                      const DayTotals& totals, const VatTable& rates);
+// The same with the counts of a day file's header.
 bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
                       const DayTotals& totals, const VatTable& rates);

@@ -9,7 +9,12 @@
 
 namespace {
 constexpr const char* device_path = "C:/DATEN/DRUCK.SYS";
+
+// A character set other than Epson's is loaded as IBM's.
+std::int16_t loaded_character_set(std::uint16_t stored) {
+  return static_cast<std::int16_t>(stored) == charset_epson ? charset_epson : charset_ibm;
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
@@ -18,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              size, result);
   if (result != 0) return 0;
   FUZZ_CHECK(printer_record.lines_per_page == get_le16(data) &&
-                 printer_record.character_set == get_le16(data + 56) &&
+                 printer_record.character_set == loaded_character_set(get_le16(data + 56)) &&
                  printer_record.end_of_sheet == get_le16(data + 62) &&
                  std::memcmp(printer_record.control, data + 6, sizeof printer_record.control) == 0,
              "DRUCK.SYS loaded with other values than its bytes");

@@ -43,7 +43,15 @@ void check_saved(const ShopSettings& a, const ShopSettings& b) {
     check_saved_text("address line", a.address[i], b.address[i]);
   for (int i = 0; i < receipt_text_count; ++i)
     check_saved_text("receipt text", a.texts[i], b.texts[i]);
-  check_saved_text("sale sequence", a.sale_sequence, b.sale_sequence);
+  // The save cuts the sequence at a carriage return, the load completes it from the default.
+  char expected[sale_sequence_width + 1];
+  std::size_t kept = std::strcspn(a.sale_sequence, "\r");
+  std::memcpy(expected, a.sale_sequence, kept);
+  std::memcpy(expected + kept, default_sale_sequence + kept, sale_sequence_width - kept);
+  expected[sale_sequence_width] = '\0';
+  FUZZ_CHECK(std::strcmp(expected, b.sale_sequence) == 0,
+             "sale sequence loaded as \"%s\", saved and loaded again as \"%s\"",
+             a.sale_sequence, b.sale_sequence);
   for (int i = 0; i < preset_slot_count; ++i) {
     check_saved_text("preset code", a.presets[i].code, b.presets[i].code);
     check_saved_text("preset", a.presets[i].preset, b.presets[i].preset);

@@ -18,3 +18,7 @@ void platform_end() {
 }
 
 bool platform_ended() { return ended; }
+
+void platform_present() {
+  if (backend && !ended) backend->present();
+}

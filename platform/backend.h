@@ -12,6 +12,9 @@ class Backend {
   // Is a key pending (without waiting)?
   virtual bool key_pending() = 0;
   virtual void bell() = 0;
+  // Draws the changed cells and the cursor now, without waiting (a progress line while work
+  // runs). The headless console keeps its grid readable at any time and needs nothing.
+  virtual void present() {}
   // Gives the device back in its normal state (program end, exec); the backend may be resumed.
   virtual void suspend() = 0;
   virtual void resume() = 0;
@@ -30,3 +33,5 @@ bool platform_start_terminal();
 // from then on goes to the host's standard output. Safe to call more than once.
 void platform_end();
 bool platform_ended();
+// The screen as it stands reaches the device now (the backend's present).
+void platform_present();

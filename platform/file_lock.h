@@ -1,7 +1,12 @@
-// Keeping a second program away from a file of the shop while this one changes it: flock(2),
-// which ends with the process, however the process ends. A file that is changed in place is
-// locked itself; files that are replaced by renaming are covered by the lock of their
+// Keeping a second program away from a file of the shop for as long as this one works on it:
+// flock(2), which ends with the process, however the process ends. A file that is changed in
+// place is locked itself; files that are replaced by renaming are covered by the lock of their
 // directory, which is only held for the moment of a save.
+//
+// This is the lock of a whole session (RUMO's sale holds the day file's from opening to
+// closing). DosFile::lock_exclusive is the other kind, held for one change at a time (a
+// booking, the data transfer's marks); the two are independent of each other, so that holding
+// one never blocks taking the other.
 #pragma once
 
 class FileLock {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -182,6 +183,22 @@ bool DosFile::identity(FileIdentity& identity) const {
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
   identity = identity_of(st);
   return true;
+}
+
+std::vector<std::string> dos_file_names(const char* dos_directory) {
+  std::vector<std::string> names;
+  std::string directory = host_path(dos_directory);
+  if (directory.empty()) return names;
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    std::string full = directory + "/" + entry->d_name;
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool dos_sync_directory_of(const char* dos_path) {
@@ -406,6 +423,29 @@ bool DosFile::flush_to_device() {
   }
   file_seam::synced(fd_);
   return true;
+}
+
+bool DosFile::lock_exclusive(bool wait) {
+  if (fd_ < 0) return false;
+  // An open-file-description lock: it belongs to this open file, not to the process, so that
+  // another open of the same file (also in this process) is refused as well.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  for (;;) {
+    if (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+void DosFile::unlock() {
+  if (fd_ < 0) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  ::fcntl(fd_, F_OFD_SETLK, &lock);
 }
 
 void DosFile::start_writeback(long offset, long length) {

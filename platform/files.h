@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_faults.h"
 
@@ -22,6 +23,9 @@ bool dos_make_directory(const char* dos_path);    // one level; false when it fa
 bool dos_remove_file(const char* dos_path);
 // Size of a regular file, or -1.
 long dos_file_size(const char* dos_path);
+// The names of the regular files of a DOS directory ("C:/DATEN/"), sorted by their bytes; empty
+// when the directory cannot be read.
+std::vector<std::string> dos_file_names(const char* dos_directory);
 
 // Which content a file has: the same identity before and after means nobody replaced or changed
 // it in between (device, inode, size and time of the last change).
@@ -89,6 +93,11 @@ class DosFile {
 
   // Data written so far reaches the device, with what is needed to read it back (fdatasync).
   bool flush_to_device();
+  // An exclusive lock on the whole file, held until the file is closed; every program of the
+  // suite that writes the file takes it, so that two writers never interleave. Without `wait`
+  // false at once when another open file holds it; with `wait` blocks until it is free.
+  bool lock_exclusive(bool wait);
+  void unlock();
   // Starts writing the given bytes to the device without waiting, so that a later
   // flush_to_device has less to wait for. Nothing is promised by it.
   void start_writeback(long offset, long length);

@@ -63,6 +63,7 @@ class Terminal final : public Backend {
   KeyCode wait_key() override;
   bool key_pending() override;
   void bell() override;
+  void present() override;
   void suspend() override;
   void resume() override;
   void write_after_end(const char* bytes, unsigned long count) override;
@@ -344,6 +345,10 @@ KeyCode Terminal::wait_key() {
 bool Terminal::key_pending() {
   if (queue_count_ == 0 && active) read_input(0);
   return queue_count_ > 0;
+}
+
+void Terminal::present() {
+  if (active) draw();
 }
 
 void Terminal::bell() {

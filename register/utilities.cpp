@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "register/business_date.h"
 #include "daybook/day_file.h"
-#include "register/day_file_prompt.h"
+#include "daybook/day_file_prompt.h"
 #include "register/sale_settings.h"
 #include "toolkit/edit_directory.h"
 #include "toolkit/field_editor.h"

@@ -186,6 +186,35 @@ TEST_F(Files, AFailingChangeLeavesTheOldOrTheNewFile) {
   }
 }
 
+// A lock of one open file refuses every other open of the file, in this process too, until it is
+// given back or its file closed.
+TEST_F(Files, ExclusiveLockHoldsAgainstEveryOtherOpen) {
+  write_host_file("T.DAT", "x");
+  DosFile first, second;
+  ASSERT_TRUE(first.open("T.DAT", FileMode::update_binary));
+  ASSERT_TRUE(second.open("t.dat", FileMode::update_binary));
+  ASSERT_TRUE(first.lock_exclusive(false));
+  EXPECT_FALSE(second.lock_exclusive(false));
+  first.unlock();
+  EXPECT_TRUE(second.lock_exclusive(false));
+  EXPECT_FALSE(first.lock_exclusive(false));
+  second.close();
+  EXPECT_TRUE(first.lock_exclusive(false));
+  DosFile closed;
+  EXPECT_FALSE(closed.lock_exclusive(false));
+}
+
+TEST_F(Files, FileNamesOfADirectorySortedWithoutDirectories) {
+  ASSERT_TRUE(dos_make_directory("DATEN"));
+  ASSERT_TRUE(dos_make_directory("DATEN/T_010191.DAT"));  // a directory of that name
+  for (const char* name : {"T_050391.DAT", "BELVIN.SYS", "T_040391.DAT"})
+    write_host_file(std::string("DATEN/") + name, "x");
+  EXPECT_EQ(dos_file_names("C:/DATEN/"),
+            (std::vector<std::string>{"BELVIN.SYS", "T_040391.DAT", "T_050391.DAT"}));
+  EXPECT_TRUE(dos_file_names("C:/FEHLT/").empty());
+  EXPECT_TRUE(dos_file_names("F:/").empty());  // a drive no variable maps
+}
+
 }  // namespace
 
 namespace {

@@ -293,6 +293,43 @@ TEST_F(Maintenance, BatchOfNewArticles) {
   EXPECT_EQ(data_bytes(), data);
 }
 
+// A number that folds to the key of a stored one is that article: with müsli stored, each of
+// these is refused at once in "Artikel eingeben".
+TEST_F(Maintenance, ANumberFoldingToAStoredKeyIsRefused) {
+  choose('1');
+  for (const char* number : {"MÜSLI", "Müsli", "MUSLI", "müsli"}) {
+    const std::string cp437 = utf8_to_cp437(number);
+    type_line(cp437.c_str());
+    headless_check([cp437] { expect_message((cp437 + " ist schon vorhanden").c_str()); });
+    cr(2);  // the message, then "Nein" at "Schlüssel anzeigen "
+    headless_check([] {
+      expect_cursor(4, 5);
+      EXPECT_EQ(headless_text(4, 1, 18), " 1 ·             ·");
+    });
+  }
+  // A row with only a description: "Bitte Art-Nr eingeben"; "Nein" goes back to its number.
+  headless_key(keys::cr);
+  type_line("Nur Text");
+  headless_key(keys::esc);
+  headless_check([] { expect_message("Bitte Art-Nr eingeben"); });
+  cr();
+  cr();  // "Nein" is preselected
+  headless_check([] {
+    expect_cursor(4, 5);
+    EXPECT_EQ(screen_text(4).substr(18), "·Nur Text");
+  });
+  type_line("MUESLI");  // not the same key as müsli: taken
+  headless_key(keys::esc);
+  headless_check([] {
+    EXPECT_EQ(screen_text(4), table_row(1, "MUESLI", "Nur Text", "", ""));
+    expect_message("Bitte VK-Preis eingeben");
+  });
+  cr();
+  answer_yes();  // the row is cleared
+  headless_key(keys::esc);
+  run_without_saving();
+}
+
 TEST_F(Maintenance, RowMovementInTheTable) {
   choose('1');
   for (const char* number : {"A1", "A2", "A3"}) {

@@ -13,7 +13,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
-#include "register/day_file_prompt.h"
+#include "daybook/day_file_prompt.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"

@@ -1,4 +1,4 @@
-#include "register/day_file_prompt.h"
+#include "daybook/day_file_prompt.h"
 
 #include <cstddef>
 #include <cstring>

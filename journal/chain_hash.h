@@ -1,0 +1,20 @@
+// The hash of a receipt row: SHA-256 over a canonical encoding of the row's fields, its positions
+// and the hash of the shop's previous row, and the hashes' text form in the database.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "journal/journal.h"
+
+// Over receipt.previous_hash, the receipt's fields (its stored position count among them) and
+// the `count` positions given, in this order. The sequence number is not part of it: it only
+// orders the rows, and a row's place in the chain is the hash it links to, so that renumbered
+// rows around one put in or taken out by hand still show where that happened. False when the
+// digest cannot be computed.
+bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions, int count,
+                  unsigned char hash[journal_hash_size]);
+
+// 64 lower-case hex digits, and back (false for anything else).
+std::string hash_to_hex(const unsigned char hash[journal_hash_size]);
+bool hash_from_hex(std::string_view hex, unsigned char hash[journal_hash_size]);

@@ -1,0 +1,131 @@
+// Opening and closing the journal, its schema and its transactions.
+#include "journal/journal.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "journal/journal_failure.h"
+#include "journal/journal_schema.h"
+#include "journal/sql_connection.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace {
+
+int not_open(Journal& journal) {
+  return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+}
+
+// The transaction's end as the journal keeps it; a state error when none is open.
+int end_transaction(Journal& journal) {
+  if (!journal.connection) return not_open(journal);
+  if (!journal.in_transaction)
+    return journal_fail(journal, journal_error_state, "Journal: keine Übertragung offen"_cp);
+  journal.in_transaction = false;
+  journal.open_heads.clear();
+  return journal_ok;
+}
+
+}  // namespace
+
+Journal::Journal() = default;
+Journal::~Journal() { journal_close(*this); }
+
+int journal_open_sqlite(Journal& journal, const char* dos_path) {
+  journal_close(journal);
+  std::string text = std::string("Journal "_cp) + (dos_path ? dos_path : "") +
+                     " nicht zu öffnen"_cp;
+  std::string path = host_path(dos_path);
+  if (path.empty())
+    return journal_fail(journal, journal_error_open, text.c_str(), "drive not mapped");
+  std::string error;
+  journal.connection = open_sqlite_connection(path, error);
+  if (!journal.connection) return journal_fail(journal, journal_error_open, text.c_str(), error);
+  return journal_succeed(journal);
+}
+
+int journal_open_postgres(Journal& journal, const char* conninfo) {
+  journal_close(journal);
+  if (conninfo == nullptr || conninfo[0] == 0)
+    return journal_fail(journal, journal_error_setting, "Keine Verbindung zum Journal-Server angegeben"_cp);
+  bool readable = false;
+  bool has_password = conninfo_has_password(conninfo, readable);
+  if (!readable)
+    return journal_fail(journal, journal_error_setting,
+                        "Verbindungsangabe des Journal-Servers nicht lesbar"_cp);
+  if (has_password)
+    return journal_fail(journal, journal_error_setting,
+                        "Kennwort nicht in der Verbindungsangabe: es gehört in ~/.pgpass"_cp);
+  std::string error;
+  journal.connection = open_postgres_connection(conninfo, error);
+  if (!journal.connection) {
+    // The reasons of libpq name no connection text; should one ever quote it, it is dropped.
+    if (error.find(conninfo) != std::string::npos) error = "connection refused";
+    return journal_fail(journal, journal_error_open, "Journal-Server nicht erreichbar"_cp, error);
+  }
+  return journal_succeed(journal);
+}
+
+const char* journal_postgres_setting() {
+  const char* setting = std::getenv("VONRUMO_PG");
+  return setting != nullptr && setting[0] != 0 ? setting : nullptr;
+}
+
+int journal_open_configured(Journal& journal, const char* sqlite_dos_path) {
+  const char* conninfo = journal_postgres_setting();
+  return conninfo != nullptr ? journal_open_postgres(journal, conninfo)
+                             : journal_open_sqlite(journal, sqlite_dos_path);
+}
+
+void journal_close(Journal& journal) {
+  if (journal.connection && journal.in_transaction) journal.connection->rollback();
+  journal.connection.reset();
+  journal.in_transaction = false;
+  journal.open_heads.clear();
+}
+
+int journal_create_schema(Journal& journal) {
+  if (!journal.connection) return not_open(journal);
+  if (journal.in_transaction)
+    return journal_fail(journal, journal_error_state, "Journal: Übertragung offen"_cp);
+  SqlConnection& c = *journal.connection;
+  if (!c.begin()) return journal_database_failure(journal);
+  // Two shops starting at once on a new server create the tables one after the other.
+  bool ok = (c.dialect() != SqlDialect::postgres ||
+             c.execute("SELECT pg_advisory_xact_lock(1246973516)")) &&
+            c.execute(journal_tables_sql) && c.execute(journal_guards_sql(c.dialect()));
+  if (ok && c.commit()) return journal_succeed(journal);
+  int result = journal_database_failure(journal);
+  c.rollback();
+  return result;
+}
+
+int journal_begin(Journal& journal) {
+  if (!journal.connection) return not_open(journal);
+  if (journal.in_transaction)
+    return journal_fail(journal, journal_error_state, "Journal: Übertragung schon offen"_cp);
+  if (!journal.connection->begin()) {
+    int result = journal_database_failure(journal);
+    journal.connection->rollback();  // in case the begin took effect and only its answer failed
+    return result;
+  }
+  journal.in_transaction = true;
+  journal.open_heads.clear();
+  return journal_succeed(journal);
+}
+
+int journal_commit(Journal& journal) {
+  if (int result = end_transaction(journal); result != journal_ok) return result;
+  SqlConnection& c = *journal.connection;
+  if (c.commit()) return journal_succeed(journal);
+  int result = journal_database_failure(journal);
+  // Whatever the database left open of the transaction goes.
+  c.rollback();
+  return result;
+}
+
+int journal_rollback(Journal& journal) {
+  if (int result = end_transaction(journal); result != journal_ok) return result;
+  if (!journal.connection->rollback()) return journal_database_failure(journal);
+  return journal_succeed(journal);
+}

@@ -1,0 +1,236 @@
+// The journal database of the data transfer: every receipt taken over from a day file, with its
+// positions, as one receipt row and its position rows. SQLite (one file of the shop) or
+// PostgreSQL (one server for a chain of shops), the same schema and the same operations behind
+// both.
+//
+// The journal only grows: a transferred row is never updated or deleted (the database refuses
+// it too); a correction would be a new row of another kind. Every receipt row carries a SHA-256
+// over its own fields, its positions and the hash of the shop's previous receipt row: the rows of
+// one shop form a chain in the order of their sequence numbers 1, 2, 3, ..., which
+// journal_verify walks.
+//
+// Texts in the records are CP437 bytes, NUL-terminated in fields of the day file's widths; the
+// database holds them as UTF-8 text. Amounts are hundredths, signed as they stand in the day file.
+//
+// Every operation returns journal_ok (0) or an error code and leaves a German text for the user
+// in journal.error_text (CP437; never a password or a connection text). Nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+inline constexpr int journal_day_file_size = 13;     // "T_DDMMYY.DAT" and the terminator
+inline constexpr int journal_time_size = 5;          // "hhmm" and the terminator
+inline constexpr int journal_article_size = 14;      // 13 characters and the terminator
+inline constexpr int journal_description_size = 22;  // 20 characters and the terminator
+inline constexpr int journal_stamp_size = 20;        // "YYYY-MM-DD hh:mm:ss" and the terminator
+inline constexpr int journal_max_positions = 50;
+inline constexpr int journal_hash_size = 32;         // SHA-256
+inline constexpr int journal_error_size = 240;
+
+// The SQLite journal's file in the data directory.
+inline constexpr const char* journal_file_name = "JOURNAL.DB";
+
+// A range or a chain over every shop instead of one.
+inline constexpr std::int32_t journal_all_shops = -1;
+
+// Row kinds. A receipt of a day file is unique per (shop, day file, slot) among the transfers.
+inline constexpr std::int16_t journal_kind_transfer = 0;
+inline constexpr std::int16_t journal_kind_correction = 1;  // kept free for later corrections
+
+// Results.
+inline constexpr int journal_ok = 0;
+inline constexpr int journal_error_open = 1;      // the file cannot be opened, the server not reached
+inline constexpr int journal_error_setting = 2;   // the connection text is refused
+inline constexpr int journal_error_database = 3;  // a statement failed
+inline constexpr int journal_error_exists = 4;    // the receipt is in the journal already
+inline constexpr int journal_error_record = 5;    // a record the journal does not take
+inline constexpr int journal_error_state = 6;     // not open, or begin/commit out of turn
+inline constexpr int journal_error_damaged = 7;   // a stored row cannot be read as written (the
+                                                  // shop's last one: it cannot be chained to)
+
+struct JournalDate {
+  std::int16_t year;   // 1980 .. 2079 from a day file name
+  std::int16_t month;  // 1 .. 12
+  std::int16_t day;    // 1 .. 31
+};
+
+struct JournalReceipt {
+  std::int32_t shop;                      // shop number, 0 or more
+  JournalDate business_date;              // from the day file name
+  char day_file[journal_day_file_size];   // "T_DDMMYY.DAT"
+  std::int32_t slot;                      // slot of the receipt header in the day file
+  std::int32_t receipt_number;            // 1 for the first receipt of the day file
+  char time[journal_time_size];           // "hhmm" as booked
+  std::int16_t payment_kind;              // 1 cash, 2 cheque
+  std::int16_t text_number;               // receipt text 1 to 5
+  std::int32_t sum;                       // total of the position totals
+  std::int32_t discount;                  // as booked (negative for a discount on a sale)
+  std::int16_t quantity_decimals;         // the quantities' decimals at the transfer
+  std::int16_t kind;                      // journal_kind_transfer
+  std::int16_t position_count;            // 0 to 50
+  char transferred_at[journal_stamp_size];  // "YYYY-MM-DD hh:mm:ss", the transfer's local time
+  // Given by journal_append (the caller's values are ignored), read back by journal_read_chain.
+  std::int64_t sequence;                  // 1, 2, 3, ... per shop
+  unsigned char previous_hash[journal_hash_size];  // the shop's previous row; zeros for the first
+  unsigned char hash[journal_hash_size];
+};
+
+struct JournalPosition {
+  char article_number[journal_article_size];   // empty for a position without article
+  char description[journal_description_size];
+  std::int32_t price;
+  std::int32_t quantity;         // scaled by 10^quantity_decimals of the receipt
+  std::int32_t total;
+  std::int32_t discount_share;
+  char vat_key;                  // '0' to '9' (0 when none was entered)
+  std::int16_t vat_rate;         // the key's rate at the transfer, hundredths of a percent
+  std::int32_t vat;              // VAT contained in the total at that rate, as the receipt shows it
+  std::int32_t discount_vat;     // VAT contained in the discount share at that rate
+};
+
+// Business dates from .. to, both included, of one shop or of journal_all_shops.
+struct JournalRange {
+  std::int32_t shop;
+  JournalDate from;
+  JournalDate to;
+};
+
+// Sums over the positions of one VAT rate; net = gross - VAT.
+struct JournalRateTotals {
+  std::int16_t vat_rate;
+  std::int64_t positions;
+  std::int64_t gross, vat, net;                        // position totals
+  std::int64_t discount, discount_vat, discount_net;   // discount shares
+};
+
+// The totals of a range, signs as they stand (a refund counts negative, its discount positive).
+struct JournalTotals {
+  std::int64_t receipts;
+  std::int64_t positions;
+  std::vector<JournalRateTotals> rates;                // by rising rate
+  std::int64_t gross, vat, net;                        // over all rates
+  std::int64_t discount, discount_vat, discount_net;
+  std::int64_t cash;    // totals and discount shares of the receipts paid cash
+  std::int64_t cheque;  // the same for cheque
+};
+
+// One receipt row with its positions as stored, for verification.
+struct JournalChainRow {
+  JournalReceipt receipt;                  // sequence, previous_hash and hash as stored
+  std::vector<JournalPosition> positions;  // by position number
+  bool well_formed;  // false when a stored value does not fit its field (text too long, number
+                     // out of range, date or hash unreadable): the row was not written so
+};
+
+enum class JournalFindingKind {
+  changed,   // the row's fields or positions are not those it was written with
+  deleted,   // rows are missing before this place
+  inserted,  // a row that the chain does not run through
+};
+
+struct JournalFinding {
+  JournalFindingKind kind;
+  std::int32_t shop;
+  std::int64_t sequence;  // the row; for deleted the first missing sequence number
+  std::int64_t count;     // deleted: how many numbers are missing, 0 when not known
+  char day_file[journal_day_file_size];  // of the row found (deleted: the row after the gap)
+  std::int32_t slot;
+};
+
+// The last row of a shop's chain: noting it down lets a later check see rows removed at the end.
+struct JournalChainHead {
+  std::int32_t shop;
+  std::int64_t receipts;  // rows read
+  std::int64_t last_sequence;
+  unsigned char last_hash[journal_hash_size];
+};
+
+struct JournalVerification {
+  bool intact;      // no finding
+  std::int64_t receipts;
+  std::vector<JournalFinding> findings;  // by shop, in chain order
+  std::vector<JournalChainHead> heads;   // by shop
+};
+
+class SqlConnection;
+
+// One open journal. Closes itself when it goes out of scope.
+struct Journal {
+  Journal();
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  std::unique_ptr<SqlConnection> connection;
+  bool in_transaction = false;
+  char error_text[journal_error_size] = {};
+  // The ends of the chains appended to in the open transaction (each read once, under the
+  // shop's lock, which the transaction holds until it ends).
+  std::vector<JournalChainHead> open_heads;
+};
+
+// The SQLite journal at a DOS path (the data directory's JOURNAL.DB), created when missing; WAL,
+// synchronous FULL. Closes what was open before.
+int journal_open_sqlite(Journal& journal, const char* dos_path);
+// A PostgreSQL journal through libpq. The connection text is a libpq conninfo or URI without a
+// password (refused with journal_error_setting): the password comes from the user's ~/.pgpass or
+// the file PGPASSFILE names.
+int journal_open_postgres(Journal& journal, const char* conninfo);
+// The shop's setting: the environment variable VONRUMO_PG holds the PostgreSQL connection text;
+// nullptr when it is unset or empty.
+const char* journal_postgres_setting();
+// PostgreSQL when the setting names a connection, otherwise the SQLite file at sqlite_dos_path.
+int journal_open_configured(Journal& journal, const char* sqlite_dos_path);
+// Rolls back an open transaction and closes.
+void journal_close(Journal& journal);
+
+// Creates the tables, indexes and append-only guards that are missing; keeps what is there.
+int journal_create_schema(Journal& journal);
+
+// One transaction for many appends (a day file, or a number of its receipts): much faster than
+// one per receipt, and the appends of one shop in it keep their chain to themselves.
+int journal_begin(Journal& journal);
+// A failed commit leaves nothing of the transaction in the journal, and no transaction open.
+// Only when the connection to a server breaks during the commit is it unknown whether the server
+// committed: a repeated transfer finds what the journal holds (journal_has_receipt,
+// journal_error_exists).
+int journal_commit(Journal& journal);
+int journal_rollback(Journal& journal);
+
+// Whether the transfer of that receipt is in the journal.
+int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
+                        std::int32_t slot, bool& found);
+// Appends the receipt and its receipt.position_count positions at the end of the shop's chain and
+// fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file, slot)
+// is there already. Outside a transaction it runs in its own; inside the caller's, a failure
+// takes back what this append wrote and leaves the transaction open as it was before, so that
+// the caller may go on (after journal_error_exists, say) or roll back.
+int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
+
+int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);
+
+// Every position of the range, by business date, shop and chain order, with its receipt and its
+// number (1 to n); the visitor returns false to stop. It must not use the journal itself.
+using JournalPositionVisitor =
+    std::function<bool(const JournalReceipt& receipt, const JournalPosition& position, int number)>;
+int journal_positions(Journal& journal, const JournalRange& range,
+                      const JournalPositionVisitor& visit);
+
+// The receipt rows of one shop or of journal_all_shops, by shop and sequence number, as stored;
+// the visitor returns false to stop. It must not use the journal itself.
+using JournalChainVisitor = std::function<bool(const JournalChainRow& row)>;
+int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit);
+
+// Walks the chain of one shop or of every shop and reports each finding with its place.
+int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification);
+
+// The German texts of a finding and of the verdict (CP437), for the screen or the printer.
+void journal_finding_text(const JournalFinding& finding, char* text, int size);
+void journal_verdict_text(const JournalVerification& verification, char* text, int size);
+
+// The business date of a day file name "T_DDMMYY.DAT" (letters in either case): years 80 to 99
+// are 1980 to 1999, 00 to 79 are 2000 to 2079. False when the name is not one or names no date.
+bool journal_date_from_day_file(const char* day_file, JournalDate& date);

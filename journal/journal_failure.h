@@ -1,0 +1,15 @@
+// The texts of the journal's failures in journal.error_text: German, CP437, a reason from the
+// database after a colon. No text ever holds a connection text or a password: the reasons come
+// from the connection layers, which keep them out.
+#pragma once
+
+#include <string>
+
+#include "journal/journal.h"
+
+// Sets the text (CP437) with the reason (UTF-8, may be empty) and returns `code`.
+int journal_fail(Journal& journal, int code, const char* text, const std::string& reason = {});
+// A statement of the open connection failed: journal_error_database with the connection's reason.
+int journal_database_failure(Journal& journal);
+// journal_ok, with the text cleared.
+int journal_succeed(Journal& journal);

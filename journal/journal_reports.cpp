@@ -1,0 +1,126 @@
+// What the evaluation and the export read from the journal: the totals of a range and its
+// positions.
+#include <string>
+
+#include "journal/journal.h"
+#include "journal/journal_failure.h"
+#include "journal/journal_rows.h"
+#include "journal/journal_schema.h"
+#include "platform/cp437.h"
+
+namespace {
+
+void range_values(SqlValueList& list, const JournalRange& range) {
+  list.add(range.shop < 0 ? -1 : range.shop);
+  list.add_text(journal_iso_date(range.from));
+  list.add_text(journal_iso_date(range.to));
+}
+
+bool run(Journal& journal, int statement, const SqlValueList& list, const SqlRowVisitor& each) {
+  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
+                                 static_cast<int>(list.values.size()), &each);
+}
+
+// The reads of one evaluation see one state of the journal, also while a transfer commits.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Journal& journal) : journal_(journal) {
+    if (journal.in_transaction) return;
+    SqlConnection& c = *journal.connection;
+    open_ = c.execute(c.dialect() == SqlDialect::postgres
+                          ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
+                          : "BEGIN DEFERRED");
+  }
+  ~ReadSnapshot() {
+    if (open_) journal_.connection->rollback();
+  }
+  bool failed() const { return !journal_.in_transaction && !open_; }
+
+ private:
+  Journal& journal_;
+  bool open_ = false;
+};
+
+int unreadable_row(Journal& journal) {
+  return journal_fail(journal, journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
+}
+
+}  // namespace
+
+int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
+  totals = JournalTotals{};
+  if (!journal.connection)
+    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+  SqlValueList list;
+  range_values(list, range);
+  ReadSnapshot snapshot(journal);
+  if (snapshot.failed()) return journal_database_failure(journal);
+  bool readable = true;
+
+  SqlRowVisitor count = [&](const SqlRow& row) {
+    readable &= row.integer(0, totals.receipts);
+    return true;
+  };
+  if (!run(journal, statement_receipt_count, list, count)) return journal_database_failure(journal);
+
+  SqlRowVisitor rate = [&](const SqlRow& row) {
+    JournalRateTotals r{};
+    std::int64_t value = 0;
+    readable &= row.integer(0, value);
+    r.vat_rate = static_cast<std::int16_t>(value);
+    readable &= value >= -32768 && value <= 32767;
+    readable &= row.integer(1, r.positions) && row.integer(2, r.gross) && row.integer(3, r.vat) &&
+                row.integer(4, r.discount) && row.integer(5, r.discount_vat);
+    r.net = r.gross - r.vat;
+    r.discount_net = r.discount - r.discount_vat;
+    totals.positions += r.positions;
+    totals.gross += r.gross;
+    totals.vat += r.vat;
+    totals.discount += r.discount;
+    totals.discount_vat += r.discount_vat;
+    totals.rates.push_back(r);
+    return true;
+  };
+  if (!run(journal, statement_rate_totals, list, rate)) return journal_database_failure(journal);
+  totals.net = totals.gross - totals.vat;
+  totals.discount_net = totals.discount - totals.discount_vat;
+
+  SqlRowVisitor payment = [&](const SqlRow& row) {
+    std::int64_t kind = 0, amount = 0;
+    readable &= row.integer(0, kind) && row.integer(1, amount);
+    // As the day's totals: kind 1 is cash, 2 cheque, any other counts nowhere.
+    if (kind == 1) totals.cash += amount;
+    if (kind == 2) totals.cheque += amount;
+    return true;
+  };
+  if (!run(journal, statement_payment_totals, list, payment))
+    return journal_database_failure(journal);
+  if (!readable) {
+    totals = JournalTotals{};
+    return unreadable_row(journal);
+  }
+  return journal_succeed(journal);
+}
+
+int journal_positions(Journal& journal, const JournalRange& range,
+                      const JournalPositionVisitor& visit) {
+  if (!journal.connection)
+    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+  SqlValueList list;
+  range_values(list, range);
+  bool readable = true;
+  SqlRowVisitor each = [&](const SqlRow& row) {
+    JournalReceipt receipt;
+    JournalPosition position;
+    int number = 0;
+    if (!read_receipt_columns(row, receipt) ||
+        !read_position_columns(row, receipt_column_count, position, number)) {
+      readable = false;
+      return false;
+    }
+    return visit(receipt, position, number);
+  };
+  if (!run(journal, statement_positions, list, each)) return journal_database_failure(journal);
+  if (!readable) return unreadable_row(journal);
+  return journal_succeed(journal);
+}

@@ -1,0 +1,37 @@
+// The journal's tables and statements, the same SQL for SQLite and PostgreSQL apart from the
+// append-only guards; every value reaches a statement as a bound parameter.
+#pragma once
+
+#include "journal/journal.h"
+#include "journal/sql_connection.h"
+
+// The tables and indexes, created when missing.
+extern const char* const journal_tables_sql;
+// Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows.
+const char* journal_guards_sql(SqlDialect dialect);
+
+// Statement numbers for SqlConnection::run, and their texts.
+enum JournalStatement {
+  statement_has_receipt,     // $1 shop, $2 day file, $3 slot
+  statement_last_row,        // $1 shop -> sequence, hash
+  statement_lock_shop,       // PostgreSQL: $1 shop; held until the transaction ends
+  statement_savepoint,       // one append inside a longer transaction
+  statement_release,
+  statement_rollback_to,
+  statement_insert_receipt,  // the receipt_column_count receipt columns in their order
+  statement_receipt_count,   // $1 shop or -1, $2 .. $3 dates -> count
+  statement_rate_totals,     // -> rate, positions, total, vat, discount share, discount vat
+  statement_payment_totals,  // -> payment kind, totals + discount shares
+  statement_positions,       // -> receipt columns, position columns
+  statement_chain,           // $1 shop or -1 -> receipt columns, position columns (NULL when none)
+  // n positions of one receipt in one statement: statement_insert_positions + n - 1, each
+  // position as shop, sequence and the position_column_count position columns.
+  statement_insert_positions,
+  statement_count = statement_insert_positions + journal_max_positions,
+};
+const char* journal_statement_sql(int statement);
+
+// The columns of the rows that statement_positions and statement_chain give: the receipt's
+// first, then the position's from position_number on.
+inline constexpr int receipt_column_count = 17;
+inline constexpr int position_column_count = 11;

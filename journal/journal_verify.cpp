@@ -1,0 +1,123 @@
+// Reading the shops' chains back and checking them, and the texts of what the check found.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "journal/chain_check.h"
+#include "journal/chain_hash.h"
+#include "journal/journal.h"
+#include "journal/journal_failure.h"
+#include "journal/journal_rows.h"
+#include "journal/journal_schema.h"
+#include "platform/cp437.h"
+
+int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
+  if (!journal.connection)
+    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+  SqlValue value = sql_integer(shop < 0 ? -1 : shop);
+  // The rows of one receipt arrive together (receipt columns repeated, one position each);
+  // a receipt is handed on when the next one starts.
+  JournalChainRow current;
+  bool have = false, going = true;
+  auto hand_on = [&] {
+    if (have) going = visit(current);
+    have = false;
+    return going;
+  };
+  SqlRowVisitor each = [&](const SqlRow& row) {
+    std::int64_t shop_number = 0, sequence = 0;
+    row.integer(0, shop_number);
+    row.integer(1, sequence);
+    if (have && (shop_number != current.receipt.shop || sequence != current.receipt.sequence) &&
+        !hand_on())
+      return false;
+    if (!have) {
+      current.positions.clear();
+      current.well_formed = read_receipt_columns(row, current.receipt);
+      have = true;
+    }
+    if (!row.is_null(receipt_column_count)) {
+      JournalPosition position;
+      int number = 0;
+      bool ok = read_position_columns(row, receipt_column_count, position, number);
+      // Positions number 1 to n without a gap, at most as many as a receipt holds.
+      ok &= number == static_cast<int>(current.positions.size()) + 1 &&
+            number <= journal_max_positions;
+      current.well_formed &= ok;
+      if (current.positions.size() < static_cast<std::size_t>(journal_max_positions))
+        current.positions.push_back(position);
+    }
+    return true;
+  };
+  if (!journal.connection->run(statement_chain, journal_statement_sql(statement_chain), &value, 1,
+                               &each))
+    return journal_database_failure(journal);
+  if (going) hand_on();
+  return journal_succeed(journal);
+}
+
+int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification) {
+  ChainCheck check(verification);
+  int result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
+    ChainLink link{};
+    link.shop = row.receipt.shop;
+    link.sequence = row.receipt.sequence;
+    std::memcpy(link.previous, row.receipt.previous_hash, journal_hash_size);
+    std::memcpy(link.stored, row.receipt.hash, journal_hash_size);
+    bool computed = receipt_hash(row.receipt, row.positions.data(),
+                                 static_cast<int>(row.positions.size()), link.computed);
+    link.intact = row.well_formed && computed &&
+                  std::memcmp(link.computed, link.stored, journal_hash_size) == 0;
+    std::memcpy(link.day_file, row.receipt.day_file, journal_day_file_size);
+    link.slot = row.receipt.slot;
+    check.add(link);
+    return true;
+  });
+  check.finish();
+  if (result != journal_ok) {
+    verification.intact = false;
+    return result;
+  }
+  return journal_ok;
+}
+
+void journal_finding_text(const JournalFinding& f, char* text, int size) {
+  if (size <= 0) return;
+  auto out = static_cast<std::size_t>(size);
+  int shop = static_cast<int>(f.shop);
+  long long sequence = f.sequence;
+  switch (f.kind) {
+    case JournalFindingKind::changed:
+      std::snprintf(text, out, "Filiale %d, Satz %lld (%s, Platz %ld): verändert"_cp, shop,
+                    sequence, f.day_file, static_cast<long>(f.slot));
+      break;
+    case JournalFindingKind::inserted:
+      std::snprintf(text, out, "Filiale %d, Satz %lld (%s, Platz %ld): eingefügt"_cp, shop,
+                    sequence, f.day_file, static_cast<long>(f.slot));
+      break;
+    case JournalFindingKind::deleted:
+      if (f.count == 1)
+        std::snprintf(text, out, "Filiale %d, Satz %lld fehlt (vor %s, Platz %ld)"_cp, shop,
+                      sequence, f.day_file, static_cast<long>(f.slot));
+      else if (f.count > 1)
+        std::snprintf(text, out, "Filiale %d, Sätze %lld bis %lld fehlen (vor %s, Platz %ld)"_cp,
+                      shop, sequence, sequence + f.count - 1, f.day_file,
+                      static_cast<long>(f.slot));
+      else
+        std::snprintf(text, out, "Filiale %d, vor Satz %lld (%s, Platz %ld): Sätze fehlen"_cp,
+                      shop, sequence, f.day_file, static_cast<long>(f.slot));
+      break;
+  }
+}
+
+void journal_verdict_text(const JournalVerification& v, char* text, int size) {
+  if (size <= 0) return;
+  auto out = static_cast<std::size_t>(size);
+  long long receipts = v.receipts;
+  if (v.intact)
+    std::snprintf(text, out, "Journal unversehrt: %lld Bons in %d Filiale(n) geprüft"_cp,
+                  receipts, static_cast<int>(v.heads.size()));
+  else
+    std::snprintf(text, out, "Journal NICHT unversehrt: %d Befund(e) in %lld Bons"_cp,
+                  static_cast<int>(v.findings.size()), receipts);
+}

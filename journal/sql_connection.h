@@ -1,0 +1,83 @@
+// The narrow interface between the journal and its database: constant SQL texts with bound
+// parameters ($1, $2, ... in both dialects), rows read column by column. SQLite and PostgreSQL
+// (libpq) implement it; the journal's statements and schema are the same for both.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+enum class SqlDialect { sqlite, postgres };
+
+// A bound parameter: text (NUL-terminated UTF-8) or, when text is nullptr, an integer.
+struct SqlValue {
+  const char* text;
+  std::int64_t integer;
+};
+inline SqlValue sql_integer(std::int64_t value) { return SqlValue{nullptr, value}; }
+inline SqlValue sql_text(const std::string& value) { return SqlValue{value.c_str(), 0}; }
+
+class SqlRow {
+ public:
+  virtual bool is_null(int column) const = 0;
+  // False when the value is NULL or not an integer.
+  virtual bool integer(int column, std::int64_t& value) const = 0;
+  virtual std::string text(int column) const = 0;
+
+ protected:
+  ~SqlRow() = default;
+};
+
+// Called for each result row; false stops reading.
+using SqlRowVisitor = std::function<bool(const SqlRow& row)>;
+
+enum class SqlFailure {
+  none,
+  duplicate,  // a unique key other than a primary key refused the row
+  other,
+};
+
+class SqlConnection {
+ public:
+  virtual ~SqlConnection() = default;
+  virtual SqlDialect dialect() const = 0;
+  // Statements without parameters and without rows (the schema), one or several.
+  virtual bool execute(const char* script) = 0;
+  // Statement number `id` (prepared from `sql` at its first use on this connection) with the
+  // values bound to $1 .. $count; each result row goes to each_row when it is given.
+  virtual bool run(int id, const char* sql, const SqlValue* values, int count,
+                   const SqlRowVisitor* each_row) = 0;
+  virtual bool begin() = 0;
+  // False also when the database ended the transaction with a rollback instead.
+  virtual bool commit() = 0;
+  virtual bool rollback() = 0;
+
+  // The last failure: a one-line reason in UTF-8 (never the connection text) and its kind.
+  const std::string& error() const { return error_; }
+  SqlFailure failure() const { return failure_; }
+
+ protected:
+  void succeed() {
+    error_.clear();
+    failure_ = SqlFailure::none;
+  }
+  bool fail(std::string reason, SqlFailure kind = SqlFailure::other) {
+    error_ = std::move(reason);
+    failure_ = kind;
+    return false;
+  }
+
+ private:
+  std::string error_;
+  SqlFailure failure_ = SqlFailure::none;
+};
+
+// nullptr with a one-line reason in `error` when the database cannot be opened.
+std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
+                                                      std::string& error);
+std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo, std::string& error);
+
+// Whether a libpq connection text names a password (also in URI form); false when it cannot be
+// read at all (readable tells which).
+bool conninfo_has_password(const char* conninfo, bool& readable);

@@ -1,0 +1,197 @@
+// Failures of the database at every step of an append and of a transfer's transaction: the
+// layer reports them, nothing is half written, and a repeat completes. The steps fail on
+// command through a connection put between the journal and the real one; on PostgreSQL the
+// server also really goes away before a commit.
+#include <cstring>
+
+#include "tests/journal/journal_fixture.h"
+
+namespace {
+
+FailingConnection& wrap(Journal& journal) {
+  auto failing = std::make_unique<FailingConnection>(std::move(journal.connection));
+  FailingConnection& ref = *failing;
+  journal.connection = std::move(failing);
+  return ref;
+}
+
+}  // namespace
+
+using JournalFailure = JournalTest;
+
+// One receipt in a transaction of its own: every step it takes (begin, the reads and inserts,
+// the commit) fails once in turn.
+TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  append_receipts(journal, 1, "T_240326.DAT", 2);
+  FailingConnection& failing = wrap(journal);
+  std::vector<JournalPosition> positions;
+  JournalReceipt dry = test_receipt(1, "T_240326.DAT", 99, 3, 9, positions);
+  // Count the steps on a journal of its own kind: the same append into another shop.
+  dry.shop = 5;
+  failing.arm(0);
+  ASSERT_EQ(journal_append(journal, dry, positions.data()), journal_ok) << journal.error_text;
+  const int steps = failing.steps();
+  ASSERT_GE(steps, 4);
+
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(steps));
+    JournalReceipt r = test_receipt(1, "T_240326.DAT", 13 + step, 3, 20 + step, positions);
+    failing.arm(step);
+    int result = journal_append(journal, r, positions.data());
+    EXPECT_EQ(result, journal_error_database);
+    EXPECT_NE(std::string(journal.error_text).find("injected failure"), std::string::npos)
+        << journal.error_text;
+    EXPECT_FALSE(journal.in_transaction);
+    EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt WHERE shop = 1"), 1 + step);
+    EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position WHERE shop = 1"), 3 * (1 + step));
+    // The repeat goes into the chain where the failed one would have gone.
+    failing.arm(0);
+    ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+    EXPECT_EQ(r.sequence, 2 + step);
+  }
+  JournalVerification v;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  EXPECT_TRUE(v.intact);
+  EXPECT_EQ(v.receipts, 2 + steps + 1);
+}
+
+// A commit that the database carried out but whose answer was lost: the layer reports the
+// failure, and the repeated transfer finds the receipt there.
+TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  FailingConnection& failing = wrap(journal);
+  std::vector<JournalPosition> positions;
+  JournalReceipt r = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
+  ASSERT_EQ(journal_begin(journal), journal_ok);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok);
+  failing.arm(1, true);
+  EXPECT_EQ(journal_commit(journal), journal_error_database);
+  EXPECT_FALSE(journal.in_transaction);
+  bool found = false;
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, found), journal_ok);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(journal_append(journal, r, positions.data()), journal_error_exists);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 1);
+}
+
+// Inside a transaction, a receipt whose positions cannot be written is taken back alone, its
+// receipt row too: a caller that goes on and commits leaves no receipt without its positions,
+// and the next receipt takes the place in the chain.
+TEST_P(JournalFailure, AFailedAppendInsideATransactionIsTakenBackAlone) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  FailingConnection& failing = wrap(journal);
+  std::vector<JournalPosition> positions;
+  ASSERT_EQ(journal_begin(journal), journal_ok);
+  JournalReceipt a = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
+  ASSERT_EQ(journal_append(journal, a, positions.data()), journal_ok) << journal.error_text;
+  // savepoint, receipt row, position rows, release: the position rows fail.
+  JournalReceipt b = test_receipt(1, "T_240326.DAT", 4, 2, 2, positions);
+  failing.arm(3);
+  EXPECT_EQ(journal_append(journal, b, positions.data()), journal_error_database);
+  EXPECT_TRUE(journal.in_transaction);
+  failing.arm(0);
+  JournalReceipt c = test_receipt(1, "T_240326.DAT", 7, 2, 3, positions);
+  ASSERT_EQ(journal_append(journal, c, positions.data()), journal_ok) << journal.error_text;
+  EXPECT_EQ(c.sequence, 2);
+  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 2);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot = 4"), 0);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 4);
+  JournalVerification v;
+  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  EXPECT_TRUE(v.intact);
+}
+
+// A transfer's transaction of three receipts: each of its steps fails once in turn. The
+// transfer then rolls back (as the transfer program does on any failure); the journal holds
+// none of the three, and the whole transfer repeated holds all of them.
+TEST_P(JournalFailure, EachStepOfATransactionFailsWholly) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  append_receipts(journal, 1, "T_230326.DAT", 1);
+  FailingConnection& failing = wrap(journal);
+  auto transfer = [&](int first_slot) {
+    if (journal_begin(journal) != journal_ok) return false;
+    for (int k = 0; k < 3; ++k) {
+      std::vector<JournalPosition> positions;
+      JournalReceipt r = test_receipt(1, "T_240326.DAT", first_slot + 4 * k, 4, k, positions);
+      if (journal_append(journal, r, positions.data()) != journal_ok) {
+        if (journal.in_transaction) journal_rollback(journal);
+        return false;
+      }
+    }
+    return journal_commit(journal) == journal_ok;
+  };
+  failing.arm(0);
+  ASSERT_TRUE(transfer(1000)) << journal.error_text;
+  const int steps = failing.steps();
+  ASSERT_GE(steps, 8);
+  std::int64_t receipts = 4;
+  for (int step = 1; step <= steps; ++step) {
+    for (bool after : {false, true}) {
+      SCOPED_TRACE("step " + std::to_string(step) + (after ? ", answer lost" : ""));
+      int first_slot = 2000 + 100 * step + (after ? 50 : 0);
+      failing.arm(step, after);
+      bool done = transfer(first_slot);
+      EXPECT_FALSE(journal.in_transaction);
+      std::int64_t held = raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot >= " +
+                                    std::to_string(first_slot) + " AND slot < " +
+                                    std::to_string(first_slot + 12));
+      // Only a commit whose answer was lost leaves the receipts in: all three.
+      bool commit_lost = after && step == steps;
+      EXPECT_FALSE(done);
+      EXPECT_EQ(held, commit_lost ? 3 : 0) << journal.error_text;
+      EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position p WHERE NOT EXISTS (SELECT 1"
+                          " FROM journal_receipt r WHERE r.shop = p.shop"
+                          " AND r.sequence_number = p.sequence_number)"),
+                0);
+      failing.arm(0);
+      if (commit_lost) {
+        bool found = false;
+        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", first_slot, found), journal_ok);
+        EXPECT_TRUE(found);
+      } else {
+        ASSERT_TRUE(transfer(first_slot)) << journal.error_text;
+      }
+      receipts += 3;
+    }
+  }
+  JournalVerification v;
+  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  EXPECT_TRUE(v.intact);
+  EXPECT_EQ(v.receipts, receipts);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 1 * 3 + (receipts - 1) * 4);
+}
+
+// The server goes away before the commit (its session ended from outside): the commit fails,
+// nothing of the transaction is there, and a new connection transfers it.
+using JournalServerFailure = JournalTest;
+
+TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_begin(journal), journal_ok);
+  append_receipts(journal, 1, "T_240326.DAT", 3);
+  std::int64_t backend = -1;
+  SqlRowVisitor pid = [&](const SqlRow& row) {
+    row.integer(0, backend);
+    return false;
+  };
+  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &pid));
+  ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
+  EXPECT_EQ(journal_commit(journal), journal_error_database);
+  EXPECT_FALSE(journal.in_transaction);
+  EXPECT_EQ(std::string(journal.error_text).find(conninfo), std::string::npos);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
+  // Every further statement on the dead connection fails as well, none as a success.
+  bool found = true;
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, found), journal_error_database);
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  append_receipts(journal, 1, "T_240326.DAT", 3);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, JournalFailure,
+                         ::testing::Values(Backend::sqlite, Backend::postgres), backend_name);
+INSTANTIATE_TEST_SUITE_P(Server, JournalServerFailure, ::testing::Values(Backend::postgres),
+                         backend_name);

@@ -1,0 +1,399 @@
+// The transfer of day files into the journal, on SQLite and on PostgreSQL: positions already
+// marked, a repeated transfer, refused day files, a failure at every write and commit, the lock
+// against RUMO's booking, and two shops in one journal.
+#include "transfer/day_transfer.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "config/path_settings.h"
+#include "daybook/day_file.h"
+#include "platform/files.h"
+#include "tests/transfer/transfer_fixture.h"
+#include "toolkit/messages.h"
+#include "transfer/transfer_settings.h"
+
+namespace {
+
+// Three receipts: the first half marked, the second open, the third marked as a whole; three
+// of six positions booked before.
+std::vector<FixtureReceipt> partly_marked() {
+  return {{"0930", 1, 0, {marked(scent), bread}},
+          {"1015", 2, -50, {cereal, scent}},
+          {"1100", 1, 0, {marked(bread), marked(cereal)}}};
+}
+std::vector<FixtureReceipt> all_marked() {
+  return {{"0930", 1, 0, {marked(scent), marked(bread)}},
+          {"1015", 2, -50, {marked(cereal), marked(scent)}},
+          {"1100", 1, 0, {marked(bread), marked(cereal)}}};
+}
+
+using DayTransfer = TransferTest;
+
+// One transfer of a day file: its result, its counts and its message.
+struct TransferRun {
+  int result;
+  TransferCounts counts;
+  std::string message;
+};
+TransferRun transfer_one(Journal& journal, const char* name = "T_050391.DAT") {
+  TransferRun run{};
+  char text[240];
+  run.result = transfer_day_file(journal, name, run.counts, nullptr, text, sizeof text);
+  run.message = text;
+  return run;
+}
+
+}  // namespace
+
+TEST_P(DayTransfer, MarkedPositionsStayOutAndARepeatDoublesNothing) {
+  write_day(fixture_day_file(partly_marked(), 3));
+  Journal journal;
+  open(journal);
+  TransferRun first = transfer_one(journal);
+  ASSERT_EQ(first.result, transfer_ok) << first.message;
+  EXPECT_EQ(first.counts.receipts, 2);
+  EXPECT_EQ(first.counts.positions, 3);
+  EXPECT_EQ(first.counts.files, 1);
+  // Every marker 1, the booked count all six positions; nothing else of the file changed.
+  std::string after = read_day();
+  EXPECT_EQ(escaped(after), escaped(fixture_day_file(all_marked(), 6)));
+
+  JournalTotals totals = day_totals(journal);
+  EXPECT_EQ(totals.receipts, 2);
+  EXPECT_EQ(totals.positions, 3);
+  EXPECT_EQ(totals.gross, bread.total + cereal.total + scent.total);
+  EXPECT_EQ(totals.discount, cereal.share);
+  EXPECT_EQ(totals.cash, bread.total);
+  EXPECT_EQ(totals.cheque, cereal.total + scent.total + cereal.share);
+
+  TransferRun second = transfer_one(journal);
+  ASSERT_EQ(second.result, transfer_ok) << second.message;
+  EXPECT_EQ(second.counts.receipts, 0);
+  EXPECT_EQ(second.counts.positions, 0);
+  EXPECT_EQ(escaped(read_day()), escaped(after));
+  totals = day_totals(journal);
+  EXPECT_EQ(totals.receipts, 2);
+  EXPECT_EQ(totals.positions, 3);
+}
+
+TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
+  write_day(fixture_day_file({{"1015", 2, -50, {cereal, scent}}}));
+  Journal journal;
+  open(journal);
+  TransferRun run = transfer_one(journal);
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  std::vector<std::pair<JournalReceipt, JournalPosition>> rows;
+  JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
+  ASSERT_EQ(journal_positions(journal, range,
+                              [&](const JournalReceipt& r, const JournalPosition& p, int) {
+                                rows.push_back({r, p});
+                                return true;
+                              }),
+            journal_ok)
+      << journal.error_text;
+  ASSERT_EQ(rows.size(), 2u);
+  const JournalReceipt& r = rows[0].first;
+  EXPECT_EQ(r.shop, 0);
+  EXPECT_EQ(r.business_date.year, 1991);
+  EXPECT_EQ(r.business_date.month, 3);
+  EXPECT_EQ(r.business_date.day, 5);
+  EXPECT_STREQ(r.day_file, "T_050391.DAT");
+  EXPECT_EQ(r.slot, 1);
+  EXPECT_EQ(r.receipt_number, 1);
+  EXPECT_STREQ(r.time, "1015");
+  EXPECT_EQ(r.payment_kind, 2);
+  EXPECT_EQ(r.text_number, 1);
+  EXPECT_EQ(r.sum, cereal.total + scent.total);
+  EXPECT_EQ(r.discount, -50);
+  EXPECT_EQ(r.position_count, 2);
+  const JournalPosition& p = rows[0].second;
+  EXPECT_STREQ(p.article_number, "3003");
+  EXPECT_STREQ(p.description, "Müsli"_cp);
+  EXPECT_EQ(p.price, 379);
+  EXPECT_EQ(p.quantity, 1);
+  EXPECT_EQ(p.total, 379);
+  EXPECT_EQ(p.discount_share, -19);
+  EXPECT_EQ(p.vat_key, '2');
+  EXPECT_EQ(p.vat_rate, 700);
+  EXPECT_EQ(p.vat, 25);           // 379 x 7 / 107 = 24.79
+  EXPECT_EQ(p.discount_vat, -1);  // -19 x 7 / 107 = -1.24
+  EXPECT_EQ(rows[1].second.vat_rate, 1400);
+  EXPECT_EQ(rows[1].second.vat, 159);  // 1295 x 14 / 114 = 159.04
+}
+
+// A refund keyed with a discount: a negative sum, a positive discount and positive shares, kept
+// as they stand and added as RUMO's totals add them.
+TEST_P(DayTransfer, RefundKeepsItsSigns) {
+  FixturePosition refund = {"4711", "Kölnisch Wasser"_cp, 1295, -1, -1295, 65, '1'};
+  write_day(fixture_day_file({{"1200", 1, 65, {refund}}}));
+  Journal journal;
+  open(journal);
+  TransferRun run = transfer_one(journal);
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  JournalTotals totals = day_totals(journal);
+  EXPECT_EQ(totals.gross, -1295);
+  EXPECT_EQ(totals.discount, 65);
+  EXPECT_EQ(totals.vat, -159);
+  EXPECT_EQ(totals.discount_vat, 8);  // 65 x 14 / 114 = 7.98
+  EXPECT_EQ(totals.cash, -1295 + 65);
+}
+
+TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
+  std::string good = fixture_day_file(partly_marked(), 3);
+  std::vector<FixtureReceipt> receipts = partly_marked();
+  auto with = [&](std::size_t offset, const std::string& bytes) {
+    std::string file = good;
+    file.replace(offset, bytes.size(), bytes);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"record length of another format", with(0, le16(64)), "T_050391.DAT", "Satzlänge"_cp},
+      {"header cut short", good.substr(0, 20), "T_050391.DAT", "unvollständig"_cp},
+      {"last position cut short", good.substr(0, good.size() - 10), "T_050391.DAT",
+       "kürzer"_cp},
+      {"one receipt more in the header", with(6, le16(4)), "T_050391.DAT", "weniger Bons"},
+      {"one receipt less in the header", with(6, le16(2)), "T_050391.DAT", "mehr Sätze"_cp},
+      {"receipt sum not its positions'", with(56 + 2, le32(1)), "T_050391.DAT", "Bonsumme"},
+      {"impossible position count", with(56, le16(51)), "T_050391.DAT", "Positionszahl"},
+      {"sum total of the header", with(8, fixture_double(99.0)), "T_050391.DAT", "Summen"},
+      {"booked count beyond the markers", with(24, le32(4)), "T_050391.DAT", "gebuchte"},
+      {"a name that is no date", good, "T_320391.DAT", "kein Name"},
+  };
+  Journal journal;
+  open(journal);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_day(c.bytes, c.name);
+    TransferRun run = transfer_one(journal, c.name);
+    EXPECT_EQ(run.result, transfer_refused);
+    EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
+    EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
+    EXPECT_EQ(run.counts.refused, 1);
+    EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
+    dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
+  }
+  EXPECT_EQ(day_totals(journal).receipts, 0);
+}
+
+// A failure at each write and commit: afterwards every position marked by the transfer is in
+// the journal and the booked count covers no more than the markers; a repeat completes with
+// nothing doubled.
+TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
+  struct Case {
+    TransferStep step;
+    int occurrence;        // the step's n-th call fails
+    std::int64_t journal;  // receipts in the journal after the failure
+    long markers_set;      // positions marked by the failed run
+    long count;            // booked count after it
+  };
+  // 501 receipts of one open position: two batches, the second of one receipt.
+  std::vector<FixtureReceipt> receipts(transfer_batch_receipts + 1,
+                                       FixtureReceipt{"0800", 1, 0, {bread}});
+  const long n = static_cast<long>(receipts.size());
+  const Case cases[] = {
+      {TransferStep::journal_begin, 1, 0, 0, 0},
+      {TransferStep::journal_append, 1, 0, 0, 0},
+      {TransferStep::journal_append, 300, 0, 0, 0},
+      {TransferStep::journal_commit, 1, 0, 0, 0},
+      {TransferStep::marker_write, 1, transfer_batch_receipts, 0, 0},
+      {TransferStep::marker_sync, 1, transfer_batch_receipts, transfer_batch_receipts, 0},
+      {TransferStep::count_write, 1, transfer_batch_receipts, transfer_batch_receipts, 0},
+      {TransferStep::count_sync, 1, transfer_batch_receipts, transfer_batch_receipts,
+       transfer_batch_receipts},
+      {TransferStep::journal_begin, 2, transfer_batch_receipts, transfer_batch_receipts,
+       transfer_batch_receipts},
+      {TransferStep::journal_commit, 2, transfer_batch_receipts, transfer_batch_receipts,
+       transfer_batch_receipts},
+      {TransferStep::marker_write, 2, n, transfer_batch_receipts, transfer_batch_receipts},
+      {TransferStep::count_sync, 2, n, n, n},
+  };
+  std::string original = fixture_day_file(receipts);
+  std::vector<FixtureReceipt> done = receipts;
+  for (FixtureReceipt& r : done) r.positions[0].booked_marker = 1;
+  std::string complete = fixture_day_file(done, n);
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << index);
+    // Each case on a journal of its own: a new date, so that the rows do not meet.
+    char name[16];
+    std::snprintf(name, sizeof name, "T_%02d0391.DAT", ++index);
+    write_day(original, name);
+    int calls = 0;
+    transfer_fault = [&](TransferStep step) { return step == c.step && ++calls == c.occurrence; };
+    Journal journal;
+    open(journal);
+    TransferRun failed = transfer_one(journal, name);
+    EXPECT_EQ(failed.result, transfer_failed);
+    EXPECT_NE(failed.message.find(name), std::string::npos) << failed.message;
+    transfer_fault = nullptr;
+
+    JournalTotals totals{};
+    std::int16_t day = static_cast<std::int16_t>(index);
+    JournalRange range{journal_all_shops, {1991, 3, day}, {1991, 3, day}};
+    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+    EXPECT_EQ(totals.receipts, c.journal);
+    std::string after = read_day(name);
+    long markers = 0;
+    for (long r = 0; r < n; ++r) markers += after[static_cast<std::size_t>((2 * r + 2) * 56 + 54)];
+    EXPECT_EQ(markers, c.markers_set);
+    EXPECT_LE(markers, totals.positions);
+    EXPECT_EQ(after.substr(24, 4), le32(c.count));
+
+    TransferRun repeat = transfer_one(journal, name);
+    ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+    EXPECT_EQ(totals.receipts, n);
+    EXPECT_EQ(totals.positions, n);
+    EXPECT_EQ(escaped(read_day(name)), escaped(complete));
+  }
+}
+
+// A transfer finds a crash between the markers and the count: it writes only the count.
+TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
+  Journal journal;
+  open(journal);
+  write_day(fixture_day_file(all_marked(), 2));
+  TransferRun run = transfer_one(journal);
+  EXPECT_EQ(run.result, transfer_ok) << run.message;
+  EXPECT_EQ(run.counts.receipts + run.counts.positions + run.counts.marked_only, 0);
+  EXPECT_EQ(escaped(read_day()), escaped(fixture_day_file(all_marked(), 6)));
+}
+
+// RUMO deleted the day file after its transfer and a sale of the same day made it anew: its
+// receipts stand in the slots of the transferred ones, which the journal holds. The new file is
+// refused, not marked as if it had gone over; a copy of the transferred file is not.
+TEST_P(DayTransfer, DayFileMadeAnewUnderATransferredNameIsRefused) {
+  Journal journal;
+  open(journal);
+  std::string first = fixture_day_file({{"0930", 1, 0, {scent, bread}}});
+  write_day(first);
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  std::string again = fixture_day_file({{"1400", 1, 0, {bread}}, {"1500", 2, 0, {cereal}}});
+  write_day(again);
+  TransferRun refused = transfer_one(journal);
+  EXPECT_EQ(refused.result, transfer_refused);
+  EXPECT_EQ(refused.message,
+            "T_050391.DAT: Bon 1 passt nicht zum Journal (Tages-Datei nach der Übertragung neu "
+            "angelegt?)"_cp);
+  EXPECT_EQ(escaped(read_day()), escaped(again));
+  EXPECT_EQ(day_totals(journal).receipts, 1);
+
+  // The transferred file brought back as it was before its markers: only the markers are set.
+  write_day(first);
+  TransferRun restored = transfer_one(journal);
+  EXPECT_EQ(restored.result, transfer_ok) << restored.message;
+  EXPECT_EQ(restored.counts.marked_only, 1);
+  EXPECT_EQ(restored.counts.receipts, 0);
+  EXPECT_EQ(day_totals(journal).receipts, 1);
+}
+
+TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
+  write_day(fixture_day_file(partly_marked(), 3), "T_050391.DAT");
+  write_day(fixture_day_file({{"0800", 1, 0, {bread}}}), "T_060391.DAT");
+  write_day(std::string("kein Tag"), "T_070391.DAT");  // refused, the others go over
+  write_host_file(data("NOTIZ.TXT"), "x");
+  Journal journal;
+  open(journal);
+  TransferCounts counts;
+  std::vector<std::string> refusals;
+  char message[240];
+  EXPECT_EQ(transfer_all_day_files(journal, counts, nullptr,
+                                   [&](const char* text) { refusals.push_back(text); }, message,
+                                   sizeof message),
+            transfer_refused);
+  EXPECT_EQ(counts.files, 2);
+  EXPECT_EQ(counts.refused, 1);
+  EXPECT_EQ(counts.receipts, 3);
+  EXPECT_EQ(counts.positions, 4);
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].rfind("T_070391.DAT", 0), 0u) << refusals[0];
+
+  // A data directory that is not there stops the run with its name.
+  std::strcpy(path_settings.data_directory, "C:/FEHLT/");
+  TransferCounts none;
+  EXPECT_EQ(transfer_all_day_files(journal, none, nullptr, nullptr, message, sizeof message),
+            transfer_failed);
+  EXPECT_STREQ(message, "C:/FEHLT/: Verzeichnis nicht vorhanden");
+  EXPECT_EQ(none.files + none.refused, 0);
+}
+
+// The transfer waits while another writer holds the day file, and RUMO's booking keeps the
+// booked count that the transfer wrote meanwhile.
+TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
+  write_day(fixture_day_file(partly_marked(), 3));
+  Journal journal;
+  open(journal);
+  DosFile holder;
+  ASSERT_TRUE(holder.open("C:/DATEN/T_050391.DAT", FileMode::update_binary));
+  ASSERT_TRUE(holder.lock_exclusive(false));
+  TransferRun run{};
+  std::thread transfer([&] { run = transfer_one(journal); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(read_day(), fixture_day_file(partly_marked(), 3));  // not yet
+  holder.close();
+  transfer.join();
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+
+  // RUMO had the file open before the transfer, its header in memory with the old count.
+  day_file_name("050391");
+  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  day_file.header.booked_count = 3;
+  ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
+  LineRecord line{};
+  std::strcpy(line.article_number, "1002");
+  line.total = bread.total;
+  line.quantity = 3;
+  line.price = 35;
+  line.vat_key = '2';
+  ASSERT_EQ(book_receipt(header, &line), 0) << message_buffer;
+  close_day_file();
+  std::string after = read_day();
+  EXPECT_EQ(after.substr(24, 4), le32(6));
+  EXPECT_EQ(after.substr(2, 4), le32(11));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, DayTransfer,
+                         ::testing::Values(JournalKind::sqlite, JournalKind::postgres),
+                         journal_kind_name);
+
+// Two shops transfer their day files of the same date into one PostgreSQL journal.
+class TwoShops : public TransferTest {};
+
+TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
+  write_day(fixture_day_file(partly_marked(), 3));
+  Journal journal;
+  open(journal);
+  transfer_settings.shop = 1;
+  TransferRun first = transfer_one(journal);
+  ASSERT_EQ(first.result, transfer_ok) << first.message;
+  // The second shop: a day file of its own with the same name and date.
+  write_day(fixture_day_file({{"0800", 1, 0, {bread}}}));
+  transfer_settings.shop = 2;
+  TransferRun second = transfer_one(journal);
+  ASSERT_EQ(second.result, transfer_ok) << second.message;
+  JournalTotals all = day_totals(journal), one{}, two{};
+  JournalRange range{1, {1991, 3, 5}, {1991, 3, 5}};
+  ASSERT_EQ(journal_totals(journal, range, one), journal_ok);
+  range.shop = 2;
+  ASSERT_EQ(journal_totals(journal, range, two), journal_ok);
+  EXPECT_EQ(one.receipts, 2);
+  EXPECT_EQ(two.receipts, 1);
+  EXPECT_EQ(all.receipts, 3);
+  EXPECT_EQ(all.gross, one.gross + two.gross);
+  JournalVerification verification;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), journal_ok);
+  EXPECT_TRUE(verification.intact);
+  EXPECT_EQ(verification.heads.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, TwoShops,
+                         ::testing::Values(JournalKind::sqlite, JournalKind::postgres),
+                         journal_kind_name);

@@ -1,0 +1,101 @@
+// VONRUMO.SYS read line by line, and the journal's rates placed on the VAT keys of RUMO's
+// totals layout.
+#include <cstdint>
+#include <string>
+
+#include "config/path_settings.h"
+#include "platform/cp437.h"
+#include "tests/config/config_fixture.h"
+#include "toolkit/messages.h"
+#include "transfer/journal_report.h"
+#include "transfer/transfer_settings.h"
+
+namespace {
+
+using TransferSettingsFile = ConfigTest;
+
+}  // namespace
+
+TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
+  struct Case {
+    const char* what;
+    const char* bytes;  // nullptr: no file
+    int result;
+    std::int32_t shop;
+    const char* connection;
+  };
+  const Case cases[] = {
+      {"no file: shop 0, the SQLite journal", nullptr, 0, 0, ""},
+      {"both lines", "7\r\nhost=10.0.0.5 dbname=kette user=laden7\r\n", 0, 7,
+       "host=10.0.0.5 dbname=kette user=laden7"},
+      {"the shop alone", "123456\r\n", 0, 123456, ""},
+      {"an empty file", "", 0, 0, ""},
+      {"blanks before the number", "  42\r\n\r\n", 0, 42, ""},
+      {"seven digits", "1234567\r\n", error_read, 0, ""},
+      {"not a number", "Filiale 3\r\n", error_read, 0, ""},
+      {"a sign", "-3\r\n", error_read, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink((root + "/VONRUMO.SYS").c_str());
+    if (c.bytes) write_host_file(root + "/VONRUMO.SYS", c.bytes);
+    transfer_settings.shop = 99;
+    EXPECT_EQ(load_transfer_settings(), c.result);
+    if (c.result != 0) {
+      EXPECT_NE(std::string(message_buffer).find("VONRUMO.SYS"), std::string::npos)
+          << message_buffer;
+      continue;
+    }
+    EXPECT_EQ(transfer_settings.shop, c.shop);
+    EXPECT_STREQ(transfer_settings.connection, c.connection);
+  }
+}
+
+TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
+  VatTable current{};
+  current.rates[1] = 1400;
+  current.rates[2] = 700;
+  JournalTotals totals{};
+  totals.receipts = 3;
+  totals.positions = 4;
+  // 16 % is no longer in MWST.SYS: it goes on key 3, which carries no rate of the range.
+  totals.rates = {{0, 1, 100, 0, 100, 0, 0, 0},
+                  {700, 1, 214, 14, 200, -10, -1, -9},
+                  {1400, 1, 114, 14, 100, 0, 0, 0},
+                  {1600, 1, 116, 16, 100, 0, 0, 0}};
+  totals.cash = 400;
+  totals.cheque = 134;
+  RangeReport report;
+  const char* reason = nullptr;
+  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  EXPECT_EQ(report.totals.gross[0], 100);
+  EXPECT_EQ(report.totals.gross[1], 114);
+  EXPECT_EQ(report.totals.gross[2], 214);
+  EXPECT_EQ(report.totals.discount[2], -10);
+  EXPECT_EQ(report.totals.discount_vat[2], -1);
+  EXPECT_EQ(report.totals.gross[3], 116);
+  EXPECT_EQ(report.rates.rates[3], 1600);
+  EXPECT_EQ(report.rates.rates[1], 1400);
+  EXPECT_EQ(report.totals.cash_gross, 400);
+  EXPECT_EQ(report.totals.cheque_gross, 134);
+  EXPECT_EQ(report.counts.receipts, 3);
+  EXPECT_EQ(report.counts.positions, 4);
+  EXPECT_EQ(report.counts.booked, 4);
+
+  // A year of a busy shop counts beyond a day file's 16-bit receipt count.
+  totals.receipts = 40000;
+  totals.positions = 250000;
+  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  EXPECT_EQ(report.counts.receipts, 40000);
+  EXPECT_EQ(report.counts.booked, 250000);
+
+  // Eleven rates do not fit on ten keys; a sum beyond the report's limit is refused too.
+  totals.rates.clear();
+  for (int k = 0; k < 11; ++k)
+    totals.rates.push_back({static_cast<std::int16_t>(k * 100), 1, 1, 0, 1, 0, 0, 0});
+  EXPECT_FALSE(range_report(totals, current, report, reason));
+  EXPECT_STREQ(reason, "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
+  totals.rates = {{1400, 1, 2140000000LL, 0, 0, 0, 0, 0}};
+  EXPECT_FALSE(range_report(totals, current, report, reason));
+  EXPECT_STREQ(reason, "Ergebnis wird zu groß/klein"_cp);
+}

@@ -1,0 +1,316 @@
+// VONRUMO on the headless console: the main menu with its help line, the hand-over to the
+// launcher, "Übertragen" of all day files and of one, "Auswerten" of a day on the screen and
+// "Exportieren" of its CSV file, each Esc going back one step.
+#include "transfer/vonrumo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/process.h"
+#include "tests/daybook/day_file_fixture.h"
+#include "tests/support/test_support.h"
+#include "toolkit/screen.h"
+#include "transfer/batch.h"
+#include "transfer/day_transfer.h"
+
+namespace {
+
+struct ExecRequest {
+  std::string path, argv0;
+};
+std::vector<ExecRequest> exec_requests;
+
+int record_exec(const char* host_path, const char* argv0) {
+  exec_requests.push_back({host_path, argv0});
+  return 0;
+}
+
+std::string crlf(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\r\n";
+  return out;
+}
+
+const FixturePosition scent = {"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, 0, '1'};
+const FixturePosition bread = {"1002", "Brötchen"_cp, 35, 3, 105, 0, '2'};
+
+class Vonrumo : public ShopDirectory {
+ protected:
+  void SetUp() override {
+    ShopDirectory::SetUp();
+    headless_start();
+    exec_requests.clear();
+    dos_exec_intercept(record_exec);
+    DosDate date{1991, 3, 5, 2};
+    DosTime time{12, 34, 0, 0};
+    clock_fix(&date, &time);
+    ASSERT_TRUE(dos_make_directory("DATEN"));
+    write_host_file("PARAM.SYS", crlf({"C:/", "C:/DATEN/"}));
+    write_host_file("DATEN/BELVIN.SYS",
+                    crlf({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3", "Text 1",
+                          "Text 2", "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "", "",
+                          "", ""}));
+    write_host_file("DATEN/MWST.SYS", le16(0) + le16(1400) + le16(700) + std::string(14, '\0'));
+    write_host_file("DATEN/DRUCK.SYS", le16(72) + le16(2) + le16(72) + std::string(5, '\0') +
+                                           bytes({13, 10, 0, 0, 0}) + std::string(40, '\0') +
+                                           le16(1) + le16(1) + le16(2) + le16(1));
+    write_host_file("DATEN/T_050391.DAT",
+                    fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}));
+  }
+  void TearDown() override {
+    dos_exec_intercept(nullptr);
+    clock_fix(nullptr, nullptr);
+    ShopDirectory::TearDown();
+  }
+};
+
+// The text of a row without its trailing blanks.
+std::string row_text(int row) {
+  std::string text = headless_text(row, 1, 80);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+const char* const entries[] = {"1  Übertragen", "2  Auswerten", "3  Exportieren",
+                               "4  Journal prüfen", "E  Ende"};
+
+// Screen cells of a UTF-8 text.
+int cells(const std::string& utf8) {
+  int n = 0;
+  for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+void expect_menu(int selected) {
+  EXPECT_NE(row_text(1).find(" Daten übertragen "), std::string::npos) << headless_screen_utf8();
+  EXPECT_EQ(row_text(1).rfind(" ═", 0), 0u);
+  for (int i = 0; i < 5; ++i) {
+    int row = 5 + 2 * i;
+    std::string want = std::string(" ") + entries[i] + " ";
+    EXPECT_EQ(headless_text(row, 10, cells(want)), want);
+    int look = i + 1 == selected ? attribute_selected : attribute_normal;
+    EXPECT_EQ(headless_attribute(row, 11), look)
+        << "row " << row;
+  }
+}
+
+}  // namespace
+
+TEST_F(Vonrumo, MainMenuItsHelpAndTheHandOverToTheLauncher) {
+  headless_check([] { expect_menu(1); });
+  headless_key(keys::f1);
+  headless_check([] {
+    EXPECT_NE(row_text(25).find("ESC=Ende. Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. "
+                                "CR=Bestätigen."),
+              std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::down);
+  headless_check([] {
+    EXPECT_EQ(row_text(25), "");
+    expect_menu(2);
+  });
+  headless_key(keys::esc);
+  headless_check([] {
+    expect_menu(5);
+    EXPECT_TRUE(exec_requests.empty());
+  });
+  headless_key(keys::cr);
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  ASSERT_EQ(exec_requests.size(), 1u);
+  EXPECT_EQ(exec_requests[0].path, "./BELVIN.EXE");
+  EXPECT_EQ(exec_requests[0].argv0, "BELVIN");
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(row_text(row), "");
+  EXPECT_TRUE(headless_cursor_visible());
+}
+
+TEST_F(Vonrumo, TransferOfAllDayFilesShowsItsSummary) {
+  // Esc in the choice goes to "Abbrechen", and CR there back to the menu.
+  headless_keys({keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Tages-Dateien:  Alle  Eine  Abbrechen");
+    EXPECT_EQ(headless_attribute(3, 17), attribute_selected);
+  });
+  headless_key(keys::esc);
+  headless_check([] { EXPECT_EQ(headless_attribute(3, 31), attribute_selected); });
+  headless_keys({keys::cr});
+  headless_check([] { expect_menu(1); });
+  headless_keys({keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(7), "Datei: T_050391.DAT   Bon 2 von 2   Positionen: 3");
+    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)");
+    EXPECT_NE(row_text(23).find("Bitte eine Taste drücken"), std::string::npos);
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string day = read_host_file(root + "/DATEN/T_050391.DAT");
+  EXPECT_EQ(day.substr(24, 4), le32(3));
+  EXPECT_TRUE(host_file_exists(root + "/DATEN/JOURNAL.DB"));
+}
+
+TEST_F(Vonrumo, OneDayFileByItsDateThenItsTotalsAndItsCsvFile) {
+  // "Eine": the day prompt; a date without a day file is refused with the retry box.
+  headless_keys({keys::cr, keys::right, keys::cr});
+  headless_type("010191");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("T_010191.DAT ist nicht vorhanden"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_type("050391");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)");
+  });
+  headless_key(keys::cr);
+  // "Auswerten": the range preset to today, all shops, on the screen.
+  headless_keys({char_key('2'), keys::cr});
+  headless_check([] { EXPECT_EQ(row_text(3), "Von Tages-Datum (TTMMJJ):        ·050391·"); });
+  headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(3), "Anzahl Bons:                          2");
+    EXPECT_EQ(row_text(4), "Anzahl Positionen:                    3");
+    EXPECT_EQ(row_text(5), "Gebuchte Positionen:                  3");
+    EXPECT_EQ(row_text(8), "Summe (14% MwSt)                  12.95         1.59        11.36");
+    EXPECT_EQ(row_text(9), "Summe ( 7% MwSt)                   2.10         0.14         1.96");
+  });
+  headless_key(keys::cr);
+  // "Exportieren" of the same range.
+  headless_keys({char_key('3'), keys::cr, keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben");
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string csv = read_host_file(root + "/DATEN/E_050391.CSV");
+  EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+}
+
+TEST(VonrumoArguments, AnythingButSlashAOrSlashPIsRefused) {
+  const char* argv[] = {"VONRUMO.EXE", "/X"};
+  EXPECT_EQ(vonrumo_main(2, argv), exit_usage);
+}
+
+TEST_F(Vonrumo, EscGoesBackOneQuestionOfTheRange) {
+  headless_keys({char_key('2'), keys::cr});
+  headless_type("060391");  // "Von"
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(headless_cursor_row(), 4); });
+  headless_key(keys::esc);  // at "Bis": back to "Von", which keeps the date typed
+  headless_check([] {
+    EXPECT_EQ(headless_cursor_row(), 3);
+    EXPECT_EQ(row_text(3), "Von Tages-Datum (TTMMJJ):        ·060391·");
+  });
+  headless_key(keys::cr);
+  headless_type("050391");  // "Bis" before "Von"
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("Bis-Datum liegt vor dem Von-Datum"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(headless_cursor_row(), 4); });
+  headless_key(keys::esc);
+  headless_check([] { EXPECT_EQ(headless_cursor_row(), 3); });
+  headless_type("320391");  // no such day
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("Kein gültiges Datum"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, keys::esc});  // "Von" again, Esc: back to the menu
+  headless_check([] { expect_menu(2); });
+  headless_keys({keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(Vonrumo, CheckOfTheJournalOnTheScreen) {
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('4'), keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(2), "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein");
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(Vonrumo, ExportAsksBeforeItReplacesAFile) {
+  write_host_file(root + "/DATEN/E_050391.CSV", "alt");
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('3'), keys::cr, keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(7), "E_050391.CSV ersetzen?  Ja  Nein") << headless_screen_utf8();
+    EXPECT_EQ(headless_attribute(7, 29), attribute_selected);  // "Nein" preselected
+  });
+  headless_key(keys::cr);  // "Nein": the old file stays
+  headless_check([] { expect_menu(3); });
+  headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::left, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben");
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(read_host_file(root + "/DATEN/E_050391.CSV").substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(Vonrumo, TotalsOnThePrinter) {
+  std::string printer = root + "/PRN.OUT";
+  ::setenv("DOSPRN", printer.c_str(), 1);
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  // "Auswerten": the range of today, all shops, "Drucker", "Bis Blattende" Nein, "Ja".
+  headless_keys({char_key('2'), keys::cr, keys::cr, keys::cr, keys::cr, keys::right, keys::cr,
+                 keys::cr, keys::cr});
+  headless_keys({keys::esc, keys::cr});
+  run_vonrumo();
+  ::unsetenv("DOSPRN");
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string printed = host_file_exists(printer) ? read_host_file(printer) : "";
+  EXPECT_EQ(printed.substr(0, 55), "  Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34\r\n")
+      << escaped(printed);
+  EXPECT_NE(printed.find("  Summe (14% MwSt)                  12.95         1.59        11.36\r\n"),
+            std::string::npos)
+      << escaped(printed);
+}
+
+// VONRUMO.EXE /A and /P in the process: the summary on standard output, a failure with its
+// reason on standard error and exit status 2, a repeat that completes, and the check after it.
+TEST_F(Vonrumo, BatchTransferAndCheck) {
+  transfer_fault = [](TransferStep step) { return step == TransferStep::journal_commit; };
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_batch_transfer(), exit_failed);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  transfer_fault = nullptr;
+  EXPECT_EQ(out, "VONRUMO: 0 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n");
+  EXPECT_EQ(err, "VONRUMO: T_050391.DAT: Übertragung in das Journal fehlgeschlagen\n");
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_batch_transfer(), exit_done);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "VONRUMO: 1 Tages-Datei(en), 2 Bons mit 3 Positionen übertragen\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_batch_check(), exit_done);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n"
+            "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
+}

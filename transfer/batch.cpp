@@ -1,0 +1,78 @@
+#include "transfer/batch.h"
+
+#include <cstdio>
+
+#include "config/configuration.h"
+#include "platform/cp437.h"
+#include "platform/host_streams.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+#include "transfer/day_transfer.h"
+#include "transfer/journal_check.h"
+#include "transfer/transfer_settings.h"
+#include "transfer/vonrumo.h"
+
+namespace {
+
+constexpr int message_size = 240;
+
+void say_error(const char* text) {
+  char line[message_size + 16];
+  std::snprintf(line, sizeof line, "VONRUMO: %s", text);
+  host_write_line(HostStream::error, line);
+}
+
+// The configuration and the journal, without a screen.
+bool start_batch(Journal& journal) {
+  start_toolkit();
+  reset_configuration();
+  if (load_transfer_configuration(false) != 0) {
+    say_error(message_buffer);
+    return false;
+  }
+  if (open_transfer_journal(journal) != journal_ok) {
+    say_error(journal.error_text);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_batch_transfer() {
+  Journal journal;
+  if (!start_batch(journal)) return exit_setup;
+  TransferCounts counts;
+  char message[message_size];
+  int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
+                                      sizeof message);
+  journal_close(journal);
+  char line[message_size];
+  std::snprintf(line, sizeof line,
+                "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen"_cp,
+                counts.files, counts.receipts, counts.positions);
+  host_write_line(HostStream::output, line);
+  if (result == transfer_failed) {
+    say_error(message);
+    return exit_failed;
+  }
+  return result == transfer_refused ? exit_refused : exit_done;
+}
+
+int run_batch_check() {
+  Journal journal;
+  if (!start_batch(journal)) return exit_setup;
+  CheckSummary summary;
+  int result = check_journal(
+      journal, [](const char* line) { host_write_line(HostStream::output, line); }, summary);
+  if (result != journal_ok) {
+    say_error(journal.error_text);
+    return exit_failed;
+  }
+  return check_failed(summary) ? exit_findings : exit_done;
+}
+
+int batch_usage() {
+  say_error("Aufruf: VONRUMO.EXE [/A | /P]");
+  return exit_usage;
+}

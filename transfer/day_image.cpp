@@ -1,0 +1,121 @@
+#include "transfer/day_image.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/codec.h"
+#include "platform/cp437.h"
+
+namespace {
+
+DayImageResult refuse(DayImageResult result, char* reason, int size, const char* text,
+                      const char* name) {
+  std::snprintf(reason, static_cast<std::size_t>(size), "%s: %s", name, text);
+  return result;
+}
+
+bool digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+}  // namespace
+
+bool is_day_file_name(const char* name) {
+  if (std::strlen(name) != 12) return false;
+  if (upper(name[0]) != 'T' || name[1] != '_') return false;
+  for (int k = 2; k < 8; ++k)
+    if (!digit(name[k])) return false;
+  return name[8] == '.' && upper(name[9]) == 'D' && upper(name[10]) == 'A' &&
+         upper(name[11]) == 'T';
+}
+
+DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, char* reason,
+                              int reason_size) {
+  reason[0] = 0;
+  image = DayImage{};
+  std::snprintf(image.name, sizeof image.name, "%s", name);
+  for (char* p = image.name; *p; ++p) *p = upper(*p);
+  if (!is_day_file_name(image.name) || !journal_date_from_day_file(image.name, image.date))
+    return refuse(DayImageResult::foreign, reason, reason_size,
+                  "kein Name einer Tages-Datei"_cp, name);
+  long size = file.size();
+  if (size < 0)
+    return refuse(DayImageResult::missing, reason, reason_size, "nicht lesbar", name);
+  unsigned char head[day_header_size];
+  if (size >= 2 && file.read_at(0, head, 2) && get_le16(head) != day_record_length)
+    return refuse(DayImageResult::foreign, reason, reason_size,
+                  "andere Satzlänge, keine Tages-Datei dieses Formats"_cp, name);
+  if (size < day_header_size || !file.read_at(0, head, sizeof head))
+    return refuse(DayImageResult::truncated, reason, reason_size,
+                  "Kopf der Datei unvollständig"_cp, name);
+  decode_day_header(head, image.header);
+  const DayFileHeader& h = image.header;
+  if (h.slot_count < 0 || h.receipt_count < 0 || h.booked_count < 0)
+    return refuse(DayImageResult::inconsistent, reason, reason_size,
+                  "negative Anzahl im Kopf"_cp, name);
+  long needed = h.slot_count == 0 ? day_header_size : slot_offset(h.slot_count + 1L);
+  if (size < needed)
+    return refuse(DayImageResult::truncated, reason, reason_size,
+                  "kürzer, als der Kopf angibt"_cp, name);
+  image.bytes.resize(static_cast<std::size_t>(needed));
+  if (!file.read_at(0, image.bytes.data(), image.bytes.size()))
+    return refuse(DayImageResult::missing, reason, reason_size, "nicht lesbar", name);
+
+  // Walk the receipts as the header counts them.
+  long slot = 1;
+  double sum_total = 0.0, discount_total = 0.0;
+  image.receipt_slots.reserve(static_cast<std::size_t>(h.receipt_count));
+  for (int r = 1; r <= h.receipt_count; ++r) {
+    if (slot > h.slot_count)
+      return refuse(DayImageResult::inconsistent, reason, reason_size,
+                    "weniger Bons, als der Kopf angibt"_cp, name);
+    ReceiptHeader receipt;
+    decode_receipt_header(image.bytes.data() + slot_offset(slot), receipt);
+    int n = receipt.position_count;
+    if (n < 1 || n > max_receipt_positions || slot + n > h.slot_count)
+      return refuse(DayImageResult::inconsistent, reason, reason_size,
+                    "Bon mit unmöglicher Positionszahl"_cp, name);
+    std::int64_t totals = 0;
+    for (int i = 1; i <= n; ++i) {
+      LineRecord position;
+      image_position(image, slot + i, position);
+      totals += position.total;
+      if (position.booked_marker != 0) ++image.marked;
+    }
+    if (totals != receipt.sum)
+      return refuse(DayImageResult::inconsistent, reason, reason_size,
+                    "Bonsumme passt nicht zu den Positionen"_cp, name);
+    image.receipt_slots.push_back(static_cast<std::int32_t>(slot));
+    image.positions += n;
+    sum_total += receipt.sum / 100.0;
+    discount_total += receipt.discount / 100.0;
+    slot += n + 1;
+  }
+  if (slot != h.slot_count + 1L)
+    return refuse(DayImageResult::inconsistent, reason, reason_size,
+                  "mehr Sätze, als die Bons belegen"_cp, name);
+  // The totals are added in the order in which the sale added them; a cent is far beyond any
+  // rounding of that.
+  if (std::fabs(sum_total - h.sum_total) >= 0.005 ||
+      std::fabs(discount_total - h.discount_total) >= 0.005)
+    return refuse(DayImageResult::inconsistent, reason, reason_size,
+                  "Summen im Kopf passen nicht zu den Bons"_cp, name);
+  // The markers reach the device before the count; a count beyond them was not written so.
+  if (h.booked_count > image.marked)
+    return refuse(DayImageResult::inconsistent, reason, reason_size,
+                  "gebuchte Anzahl größer als die markierten Positionen"_cp, name);
+  return DayImageResult::ok;
+}
+
+void image_receipt(const DayImage& image, std::size_t receipt, ReceiptHeader& header) {
+  decode_receipt_header(image.bytes.data() + slot_offset(image.receipt_slots[receipt]), header);
+}
+
+void image_position(const DayImage& image, long slot, LineRecord& position) {
+  decode_position(image.bytes.data() + slot_offset(slot), position);
+}
+
+std::int16_t image_marker(const DayImage& image, long slot) {
+  return get_le16(image.bytes.data() + slot_offset(slot) + position_marker_offset);
+}

@@ -1,0 +1,41 @@
+// A day file read whole and checked before anything of it is transferred: its header, where each
+// receipt stands, how many positions it holds and how many of them carry a booked marker.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "daybook/day_file.h"
+#include "journal/journal.h"
+
+enum class DayImageResult {
+  ok,
+  missing,       // cannot be opened or read
+  foreign,       // not a day file of this format (name or record length)
+  truncated,     // shorter than its header says
+  inconsistent,  // the header disagrees with the records
+};
+
+struct DayImage {
+  char name[day_file_name_size];  // "T_DDMMYY.DAT"
+  JournalDate date;
+  DayFileHeader header;
+  std::vector<unsigned char> bytes;      // slot 0 to the last slot the header counts
+  std::vector<std::int32_t> receipt_slots;  // the slot of each receipt header, in file order
+  long positions = 0;                    // position records
+  long marked = 0;                       // of them with a booked marker other than 0
+};
+
+// Whether a file name is a day file's: "T_" + six digits + ".DAT", letters in either case.
+bool is_day_file_name(const char* name);
+
+// Reads `file` (open, named `name`) and checks it: the record length, the header's counts
+// against the receipts found by walking from slot 1, each receipt's sum against its positions,
+// the totals and the booked count. Anything but ok leaves a German reason (CP437) in `reason`.
+DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, char* reason,
+                              int reason_size);
+
+// The receipt header and the position records of the receipt at index `receipt` of the image.
+void image_receipt(const DayImage& image, std::size_t receipt, ReceiptHeader& header);
+void image_position(const DayImage& image, long slot, LineRecord& position);
+std::int16_t image_marker(const DayImage& image, long slot);

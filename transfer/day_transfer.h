@@ -1,0 +1,75 @@
+// The transfer of day files into the journal: receipt by receipt, every position whose booked
+// marker is 0 goes into the journal with its receipt; then its marker becomes 1 and the day
+// file's booked count covers it.
+//
+// The order makes a transfer cut off anywhere safe: the journal commits a batch of receipts
+// first (each unique per shop, day file and slot); only then are the batch's markers written and
+// synced, and after them the booked count. A repeated transfer finds the receipts the journal
+// holds already and only sets their markers. The day file is locked for the whole transfer, so
+// that RUMO's booking waits for it. A day file that is not one of this format, is truncated or
+// disagrees with itself is refused and left untouched.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "journal/journal.h"
+
+// What a transfer moved.
+struct TransferCounts {
+  long files = 0;           // day files transferred (or found complete)
+  long refused = 0;         // day files refused
+  long receipts = 0;        // receipts that went into the journal
+  long positions = 0;       // their positions
+  long marked_only = 0;     // receipts the journal held already: only their markers were set
+};
+
+// Where a transfer stands, for its progress line.
+struct TransferProgress {
+  const char* day_file;
+  long receipt;    // receipts of this file done
+  long receipts;   // receipts of this file
+  long positions;  // positions transferred so far in this run
+};
+using TransferObserver = std::function<void(const TransferProgress& progress)>;
+
+// Results.
+inline constexpr int transfer_ok = 0;
+inline constexpr int transfer_refused = 1;  // a day file was refused; the others went over
+inline constexpr int transfer_failed = 2;   // the journal or a day file write failed: stopped
+
+// Receipts per journal transaction.
+inline constexpr int transfer_batch_receipts = 500;
+
+// The places where a write or a commit can fail, each offered to the test seam below before it
+// is done.
+enum class TransferStep {
+  journal_begin,
+  journal_append,
+  journal_commit,
+  marker_write,
+  marker_sync,
+  count_write,
+  count_sync,
+};
+// Tests: returns true to make the step fail there (nullptr: no step fails).
+using TransferFault = std::function<bool(TransferStep step)>;
+extern TransferFault transfer_fault;
+
+// One day file of the data directory by its name "T_DDMMYY.DAT". The reason of a refusal or a
+// failure stands in `message` (CP437).
+int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+                      const TransferObserver& observe, char* message, int message_size);
+
+// Every day file of the data directory, in the order of their names. A refused file is reported
+// through `refusal` (its message) and the others go on; a failure stops the run with the message
+// in `message` (also when the data directory is not there).
+using TransferRefusal = std::function<void(const char* message)>;
+int transfer_all_day_files(Journal& journal, TransferCounts& counts,
+                           const TransferObserver& observe, const TransferRefusal& refusal,
+                           char* message, int message_size);
+
+// The names of the day files of the data directory, sorted.
+std::vector<std::string> data_day_files();

@@ -1,0 +1,215 @@
+#include "transfer/evaluation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/device_record.h"
+#include "config/path_settings.h"
+#include "config/vat_table.h"
+#include "daybook/output_channel.h"
+#include "daybook/totals_layout.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/menus.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+#include "transfer/csv_export.h"
+#include "transfer/journal_report.h"
+#include "transfer/transfer_settings.h"
+
+namespace {
+
+constexpr int from_row = 3, to_row = 4, shop_row = 5, channel_row = 7, result_row = 9;
+constexpr int input_column = 35;
+constexpr int reason_size = 240;
+
+// The last range asked while VONRUMO runs.
+struct RangeState {
+  char from[7];
+  char to[7];
+  char shop[shop_number_width + 1];
+};
+RangeState range_state;
+
+unsigned two_digits(int value) { return static_cast<unsigned>(value) % 100u; }
+
+bool same_date(const JournalDate& a, const JournalDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+long date_key(const JournalDate& d) { return (d.year * 100L + d.month) * 100L + d.day; }
+
+// One date question; false on Esc.
+bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
+  for (;;) {
+    help_index = help_single_value;
+    edit_shared(label, value, row, 1, input_column, 6, field_digits);
+    if (key_char == keys::esc.ch) return false;
+    if (shared_field.text[0] == 0) {
+      show_message("Bitte Datum eingeben");
+      continue;
+    }
+    if (!date_of_short_form(shared_field.text, date)) {
+      show_message("Kein gültiges Datum (TTMMJJ)"_cp);
+      continue;
+    }
+    copy_cut(value, shared_field.text, 6);
+    return true;
+  }
+}
+
+bool open_journal(Journal& journal) {
+  if (open_transfer_journal(journal) == journal_ok) return true;
+  show_message(journal.error_text);
+  return false;
+}
+
+void date_display(const JournalDate& date, char* out, int size) {
+  std::snprintf(out, static_cast<std::size_t>(size), "%02u.%02u.%02u", two_digits(date.day),
+                two_digits(date.month), two_digits(date.year));
+}
+
+}  // namespace
+
+void reset_evaluation_state() { range_state = RangeState{}; }
+
+void short_date(const JournalDate& date, char out[7]) {
+  std::snprintf(out, 7, "%02u%02u%02u", two_digits(date.day), two_digits(date.month),
+                two_digits(date.year));
+}
+
+bool date_of_short_form(const char* short_form, JournalDate& date) {
+  if (std::strlen(short_form) != 6) return false;
+  char name[day_file_name_size + 1];
+  std::snprintf(name, sizeof name, "T_%s.DAT", short_form);
+  return journal_date_from_day_file(name, date);
+}
+
+bool ask_journal_range(JournalRange& range) {
+  if (range_state.from[0] == 0) {
+    DosDate today = clock_date();
+    short_date(JournalDate{static_cast<std::int16_t>(today.year),
+                           static_cast<std::int16_t>(today.month),
+                           static_cast<std::int16_t>(today.day)},
+               range_state.from);
+    copy_cut(range_state.to, range_state.from, 6);
+  }
+  int question = 0;
+  while (question < 3) {
+    if (question == 0) {
+      if (!ask_date(from_row, "Von Tages-Datum (TTMMJJ):", range_state.from, range.from))
+        return false;
+      ++question;
+    } else if (question == 1) {
+      if (!ask_date(to_row, "Bis Tages-Datum (TTMMJJ):", range_state.to, range.to)) {
+        --question;
+        continue;
+      }
+      if (date_key(range.to) < date_key(range.from)) {
+        show_message("Bis-Datum liegt vor dem Von-Datum");
+        continue;
+      }
+      ++question;
+    } else {
+      help_index = help_single_value;
+      edit_shared("Filiale (leer=alle):", range_state.shop, shop_row, 1, input_column,
+                  shop_number_width, field_digits);
+      if (key_char == keys::esc.ch) {
+        --question;
+        continue;
+      }
+      copy_cut(range_state.shop, shared_field.text, shop_number_width);
+      range.shop = journal_all_shops;
+      if (range_state.shop[0]) {
+        range.shop = 0;
+        for (const char* p = range_state.shop; *p; ++p) range.shop = range.shop * 10 + (*p - '0');
+      }
+      ++question;
+    }
+  }
+  return true;
+}
+
+void evaluate_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  JournalRange range;
+  if (!ask_journal_range(range)) return;
+  if (ask_output_channel(channel_row, 1, channel_screen, finish_keep, true) != choice_yes) {
+    select_screen_output(false);
+    return;
+  }
+  Journal journal;
+  JournalTotals totals;
+  if (!open_journal(journal)) return;
+  if (journal_totals(journal, range, totals) != journal_ok) {
+    select_screen_output(false);
+    show_message(journal.error_text);
+    return;
+  }
+  journal_close(journal);
+  RangeReport report;
+  const char* reason;
+  if (!range_report(totals, vat_table, report, reason)) {
+    select_screen_output(false);
+    show_message(reason);
+    return;
+  }
+  bool printer = current_stream == OutputStream::printer;
+  if (!printer) start_screen_page();
+  // The head names the day file of a single day, otherwise the range.
+  char file_name[24], date[24], now[8];
+  if (same_date(range.from, range.to)) {
+    char short_form[7];
+    short_date(range.from, short_form);
+    std::snprintf(file_name, sizeof file_name, "T_%s.DAT", short_form);
+    date_display(range.from, date, sizeof date);
+  } else {
+    copy_cut(file_name, "Journal", sizeof file_name - 1);
+    char from[12], to[12];
+    date_display(range.from, from, sizeof from);
+    date_display(range.to, to, sizeof to);
+    std::snprintf(date, sizeof date, "%s-%s", from, to);
+  }
+  DosTime time = clock_time();
+  std::snprintf(now, sizeof now, "%02u:%02u", two_digits(time.hour), two_digits(time.minute));
+  if (write_day_totals({file_name, date, now}, report.counts, report.totals, report.rates)) {
+    if (!printer) wait_any_key_more(0, 0);
+    if (current_record.end_of_sheet == 1) {
+      if (key_char == keys::esc.ch) key_char = 0;
+      output_to_page_end();
+    }
+  }
+  select_screen_output(false);
+}
+
+void export_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  JournalRange range;
+  if (!ask_journal_range(range)) return;
+  char name[export_file_name_size];
+  export_file_name(range.from, name);
+  char path[data_path_size];
+  make_data_path(path, sizeof path, name);
+  if (dos_file_exists(path)) {
+    char prompt[data_path_size + 24];
+    std::snprintf(prompt, sizeof prompt, "%s ersetzen? ", name);
+    if (ask_yes_no(choice_no, channel_row, 1, prompt, finish_keep) != choice_yes) return;
+  }
+  Journal journal;
+  if (!open_journal(journal)) return;
+  long rows = 0;
+  char reason[reason_size];
+  if (export_positions(journal, range, path, rows, reason, sizeof reason) != journal_ok) {
+    show_message(reason);
+    return;
+  }
+  char line[data_path_size + 40];
+  std::snprintf(line, sizeof line, "%ld Positionen in %s geschrieben", rows, path);
+  print_at(result_row, 1, line);
+  wait_any_key(result_row + 2, 1);
+}

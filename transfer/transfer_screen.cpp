@@ -1,0 +1,134 @@
+#include "transfer/transfer_screen.h"
+
+#include <cstdio>
+
+#include "config/device_record.h"
+#include "daybook/day_file.h"
+#include "daybook/day_file_prompt.h"
+#include "daybook/output_channel.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "toolkit/menus.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+#include "transfer/day_transfer.h"
+#include "transfer/journal_check.h"
+#include "transfer/transfer_settings.h"
+
+namespace {
+
+constexpr int choice_row = 3, day_row = 5, progress_row = 7, refusal_row = 9, last_refusal_row = 19,
+              summary_row = 21, wait_row = 23;
+constexpr int choice_all = 1, choice_one = 2, choice_back = 3;
+constexpr int message_size = 240;
+
+const char* const file_choices[] = {nullptr, "Alle", "Eine", "Abbrechen"};
+
+// The journal for one dialog; its failure shown in the message box.
+bool open_journal(Journal& journal) {
+  if (open_transfer_journal(journal) == journal_ok) return true;
+  show_message(journal.error_text);
+  return false;
+}
+
+// A line of the screen cut to 80 columns, the rest of the row cleared.
+void screen_line(int row, const char* text) {
+  clear_rows(row, row);
+  char line[81];
+  copy_cut(line, text, 79);
+  print_at(row, 1, line);
+}
+
+void show_progress(const TransferProgress& progress) {
+  char line[96];
+  std::snprintf(line, sizeof line, "Datei: %s   Bon %ld von %ld   Positionen: %ld",
+                progress.day_file, progress.receipt, progress.receipts, progress.positions);
+  screen_line(progress_row, line);
+  platform_present();
+}
+
+}  // namespace
+
+void transfer_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  char name[day_file_name_size] = {};
+  for (;;) {
+    int choice = choice_line(3, choice_all, choice_row, 1, "Tages-Dateien: ", file_choices,
+                             finish_keep, choice_back);
+    if (choice == choice_back) return;
+    // RUMO's question for a day file; the day file is closed again at once.
+    if (choice == choice_one && ask_day_file(day_row, 1, true, title)) {
+      copy_cut(name, day_file.name, day_file_name_size - 1);
+      break;
+    }
+    if (choice == choice_all) break;
+    clear_with_title(title);
+  }
+  Journal journal;
+  if (!open_journal(journal)) return;
+  screen_line(progress_row, "Übertragung läuft ..."_cp);
+  platform_present();
+  TransferCounts counts;
+  char message[message_size];
+  int row = refusal_row;
+  auto refusal = [&row](const char* text) {
+    if (row > last_refusal_row) return;
+    screen_line(row, row == last_refusal_row ? "..." : text);
+    ++row;
+  };
+  int result;
+  if (name[0]) {
+    result = transfer_day_file(journal, name, counts, show_progress, message, sizeof message);
+    if (result == transfer_refused) refusal(message);
+  } else {
+    result = transfer_all_day_files(journal, counts, show_progress, refusal, message,
+                                    sizeof message);
+  }
+  journal_close(journal);
+  char line[120];
+  std::snprintf(line, sizeof line,
+                "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,
+                counts.receipts, counts.positions, counts.files);
+  screen_line(summary_row, line);
+  if (counts.marked_only != 0) {
+    std::snprintf(line, sizeof line, "Schon im Journal, nur markiert: %ld Bons"_cp,
+                  counts.marked_only);
+    screen_line(summary_row + 1, line);
+  }
+  if (result == transfer_failed) show_message(message);
+  wait_any_key(wait_row, 1);
+}
+
+void check_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  if (ask_output_channel(3, 1, channel_screen, finish_keep, true) != choice_yes) return;
+  Journal journal;
+  if (!open_journal(journal)) return;
+  bool printer = current_stream == OutputStream::printer;
+  if (!printer) start_screen_page();
+  CheckSummary summary;
+  int result = check_journal(
+      journal,
+      [printer](const char* text) {
+        output_blanks(-1);
+        output_text(text, printer);
+        // A full screen waits for a key before it goes on.
+        if (!printer && current_record.current_line >= current_record.lines_per_page - 1) {
+          wait_any_key_more(0, 0);
+          start_screen_page();
+          return;
+        }
+        output_new_lines(1);
+      },
+      summary);
+  if (result != journal_ok) {
+    select_screen_output(false);
+    show_message(journal.error_text);
+    return;
+  }
+  if (!printer) wait_any_key_more(0, 0);
+  if (printer && current_record.end_of_sheet == 1) output_to_page_end();
+  select_screen_output(false);
+}

@@ -1,0 +1,33 @@
+// VONRUMO.SYS in the shop directory (the programs' current directory): the shop number under
+// which this shop's receipts go into the journal, and the PostgreSQL connection of a chain's
+// central journal. Two text lines:
+//   1  the shop number, 0 to 999999 (an empty line or a missing file: 0)
+//   2  a libpq connection text (conninfo or URI) without a password, or empty for the SQLite
+//      journal JOURNAL.DB in the data directory
+// The password comes from the user's ~/.pgpass (or the file PGPASSFILE names), never from here.
+// When line 2 is empty the environment variable VONRUMO_PG may name the connection instead.
+#pragma once
+
+#include <cstdint>
+
+#include "journal/journal.h"
+
+inline constexpr const char* transfer_settings_name = "VONRUMO.SYS";
+inline constexpr int shop_number_width = 6;
+inline constexpr int connection_width = 250;
+inline constexpr std::int32_t shop_number_max = 999999;
+
+struct TransferSettings {
+  std::int32_t shop;
+  char connection[connection_width + 1];
+};
+extern TransferSettings transfer_settings;
+
+// 0 (also when the file is missing: shop 0, no connection); 12 when a line cannot be read or
+// the shop number is not a number from 0 to 999999 (message in message_buffer).
+int load_transfer_settings();
+
+// Opens the journal the settings name and creates its schema where it is missing: PostgreSQL
+// when a connection is named, otherwise the SQLite journal in the data directory (PARAM.SYS
+// loaded). journal.error_text tells why not.
+int open_transfer_journal(Journal& journal);

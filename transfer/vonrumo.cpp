@@ -1,0 +1,98 @@
+#include "transfer/vonrumo.h"
+
+#include <cstring>
+
+#include "config/configuration.h"
+#include "daybook/output_channel.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "toolkit/menus.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+#include "transfer/batch.h"
+#include "transfer/evaluation.h"
+#include "transfer/transfer_screen.h"
+#include "transfer/transfer_settings.h"
+
+int vonrumo_menu_entry = 1;
+
+namespace {
+
+constexpr int menu_count = 5;
+constexpr int entry_transfer = 1, entry_end = 5;
+const char* const menu_entries[menu_count + 1] = {
+    nullptr,
+    "1  Übertragen"_cp,
+    "2  Auswerten",
+    "3  Exportieren",
+    "4  Journal prüfen"_cp,
+    "E  Ende",
+};
+const char* const menu_title = "Daten übertragen"_cp;
+// The function of each entry but the last, called with the entry's text as its title.
+void (*const menu_functions[menu_count])(const char* title) = {
+    nullptr, transfer_dialog, evaluate_dialog, export_dialog, check_dialog,
+};
+
+// The entry text from its fourth character on: without the key and the two blanks.
+const char* function_title(int entry) { return menu_entries[entry] + 3; }
+
+// The retry loop of the screen, or the first failure without one.
+int load(int (*operation)(), bool retry) {
+  if (retry) return run_with_retry(operation) ? 0 : keys::esc.ch;
+  return operation();
+}
+
+void end_sequence() {
+  clear_screen();
+  show_cursor();
+  // A real replacement does not return; a failed one gives -1.
+  if (dos_major_version() >= 3 && dos_exec("BELVIN.EXE", "BELVIN") >= 0) return;
+  platform_end();
+}
+
+bool is_option(const char* argument, char letter) {
+  return argument[0] == '/' && (argument[1] == letter || argument[1] == letter - 'A' + 'a') &&
+         argument[2] == 0;
+}
+
+}  // namespace
+
+int load_transfer_configuration(bool retry) {
+  int (*const loads[])() = {load_path_settings, load_shop_settings, load_vat_table,
+                            load_device_record, load_transfer_settings};
+  // A file that loaded is not read again; only the failed one is retried.
+  for (auto operation : loads)
+    if (int result = load(operation, retry); result != 0) return result;
+  return 0;
+}
+
+void run_vonrumo() {
+  start_toolkit();
+  reset_configuration();
+  vonrumo_menu_entry = entry_transfer;
+  reset_evaluation_state();
+  if (load_transfer_configuration(true) == 0) {
+    for (;;) {
+      select_screen_output(false);
+      int entry = vertical_menu(menu_count, vonrumo_menu_entry, menu_first_row, menu_column,
+                                menu_step, menu_title, menu_entries, menu_escape_to_last);
+      if (entry <= no_entry) continue;
+      if (entry == entry_end) break;
+      vonrumo_menu_entry = entry;
+      menu_functions[entry](function_title(entry));
+    }
+  }
+  end_sequence();
+}
+
+int vonrumo_main(int argc, const char* const* argv) {
+  if (argc == 2 && is_option(argv[1], 'A')) return run_batch_transfer();
+  if (argc == 2 && is_option(argv[1], 'P')) return run_batch_check();
+  if (argc > 1) return batch_usage();
+  if (!platform_start_terminal()) return 1;
+  run_vonrumo();
+  return 0;
+}
