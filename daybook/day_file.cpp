@@ -84,10 +84,6 @@ void decode_position(const unsigned char* in, LineRecord& line) {
 
 namespace {
 
-// How long an opening waits for another program to close the day file before it reports it in
-// use (a sale closes and opens it again after every booking).
-constexpr int lock_wait_ms = 200;
-
 // Slots in use that all stand in a file of `size` bytes, and no more receipts than slots.
 bool counts_fit_file(const DayFileHeader& header, long size) {
   if (header.slot_count < 0 || header.receipt_count < 0 ||
@@ -126,7 +122,7 @@ namespace {
 // before its header is read, so that every booking counts on the header that the one before it
 // left, and it is held until the file is closed.
 int lock_day_file() {
-  if (day_file.lock.acquire(day_file.path, lock_wait_ms)) return 0;
+  if (day_file.lock.acquire(day_file.path, day_file_lock_wait_ms)) return 0;
   int result = fail(errno == EWOULDBLOCK ? error_in_use : error_access);
   close_day_file();
   return result;

@@ -19,6 +19,10 @@ inline constexpr int day_file_name_size = 13;     // "T_DDMMYY.DAT" and the term
 inline constexpr int receipt_time_size = 6;       // "hhmm", NUL, one reserved byte
 inline constexpr int max_receipt_positions = 50;
 
+// How long a program waits for another to close a day file before it reports the file in use
+// (a sale closes it and opens it again after every booking).
+inline constexpr int day_file_lock_wait_ms = 200;
+
 inline constexpr int payment_cash = 1;    // "Bar"
 inline constexpr int payment_cheque = 2;  // "Scheck"
 
