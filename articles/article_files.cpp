@@ -208,15 +208,6 @@ struct PreparedRow {
 
 // ---- encoding ----
 
-void encode_index_entry(const char* article_number, std::int32_t record_number,
-                        unsigned char* out) {
-  std::size_t length = strnlen(article_number, article_number_length);
-  std::memcpy(out, article_number, length);
-  std::memset(out + length, ' ', article_number_length - length);
-  out[article_number_length] = 0;
-  put_le32(out + article_number_size, record_number);
-}
-
 void decode_index_entry(const unsigned char* in, IndexCursor& cursor) {
   std::memcpy(cursor.article_number, in, article_number_length);
   cursor.article_number[article_number_length] = 0;

@@ -64,8 +64,6 @@ struct ArticleFiles {
 extern ArticleFiles article_files;
 
 // Encoding of the records, field by field, little-endian.
-void encode_index_entry(const char* article_number, std::int32_t record_number,
-                        unsigned char* out);
 void decode_index_entry(const unsigned char* in, IndexCursor& cursor);  // slot left unchanged
 void encode_article_part(const ArticleRecord& record, unsigned char* out);
 void decode_article_part(const unsigned char* in, ArticleRecord& record);

@@ -9,6 +9,8 @@
 // entries of DATEN.SCH are sorted by the folded article number.
 #pragma once
 
+#include <cstdint>
+
 inline constexpr int index_record_length = 18;
 inline constexpr int article_record_length = 68;
 inline constexpr int article_part_size = 28;
@@ -28,3 +30,7 @@ inline long data_record_offset(long record) { return record * article_record_len
 // The folded key of an article number: upper case, umlauts to their base letter, blank-padded to
 // 13 characters (fold_text, width 13).
 void fold_article_number(const char* article_number, char* key);
+
+// One index slot: the article number blank-padded to 13 and its NUL, then the record number.
+void encode_index_entry(const char* article_number, std::int32_t record_number,
+                        unsigned char* out);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "articles/article_files.h"
+#include "articles/article_format.h"
 #include "platform/codec.h"
 #include "toolkit/messages.h"
 
@@ -20,7 +20,7 @@ std::uint32_t pending_check(std::int32_t record_number, std::int32_t deleted) {
 // Entries that the buffer holds whole.
 constexpr int buffer_entries = index_block_bytes / index_record_length;
 
-int write_error() { return file_error(error_write, article_files.index_path); }
+int write_error(const NewIndex& index) { return file_error(error_write, index.old->path); }
 
 // Written bytes are sent on to the device in pieces of this size while the rest is still being
 // written, so that the sync at the end waits for little more than the last piece.
@@ -32,7 +32,7 @@ int flush_buffer(NewIndex& index) {
   DosFile& file = index.replacement.file();
   if (!file.write_at(index_slot_offset(first_slot), index_block,
                      static_cast<std::size_t>(index.buffered)))
-    return write_error();
+    return write_error(index);
   long end = index_slot_offset(first_slot) + index.buffered;
   if (end - index.written_back >= writeback_bytes) {
     file.start_writeback(index.written_back, end - index.written_back);
@@ -49,7 +49,7 @@ int read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
   if (index.file.opened_size() < index_record_length) return 0;
   unsigned char slot[index_record_length];
   if (!index.file.read_at(0, slot, sizeof slot))
-    return file_error(error_read, article_files.index_path);
+    return file_error(error_read, index.path);
   std::int32_t record_number = get_le32(slot + pending_record_at);
   std::int32_t deleted = get_le32(slot + pending_deleted_at);
   if (record_number < 1 || deleted < 1 ||
@@ -70,8 +70,8 @@ int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
   index.written_back = 0;
   // The old index is read from its file from now on; the buffer is the new one's.
   old.whole = false;
-  if (!index.replacement.begin_in_spare(article_files.index_path, index_slot_offset(count + 1L)))
-    return write_error();
+  if (!index.replacement.begin_in_spare(old.path, index_slot_offset(count + 1L)))
+    return write_error(index);
   unsigned char slot[index_record_length] = {};
   put_le16(slot, index_record_length);
   put_le32(slot + 2, count);
@@ -81,7 +81,7 @@ int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
     put_le32(slot + pending_check_at,
              static_cast<std::int32_t>(pending_check(pending.record_number, pending.deleted)));
   }
-  if (!index.replacement.file().write_at(0, slot, sizeof slot)) return write_error();
+  if (!index.replacement.file().write_at(0, slot, sizeof slot)) return write_error(index);
   return 0;
 }
 
@@ -96,7 +96,7 @@ int copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last) {
     if (part > room) part = room;
     std::size_t length = static_cast<std::size_t>(part) * index_record_length;
     if (!index.old->file.read_at(index_slot_offset(first), index_block + index.buffered, length))
-      return file_error(error_read, article_files.index_path);
+      return file_error(error_read, index.old->path);
     index.buffered += static_cast<int>(length);
     index.next_slot += static_cast<std::int32_t>(part);
     first += static_cast<std::int32_t>(part);
@@ -117,6 +117,6 @@ int add_new_entry(NewIndex& index, const char* article_number, std::int32_t reco
 int commit_new_index(NewIndex& index) {
   if (int result = flush_buffer(index); result != 0) return result;
   // Every slot of the new index must have been written.
-  if (index.next_slot != index.count + 1L || !index.replacement.commit()) return write_error();
+  if (index.next_slot != index.count + 1L || !index.replacement.commit()) return write_error(index);
   return 0;
 }

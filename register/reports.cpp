@@ -13,6 +13,7 @@
 #include "daybook/totals_layout.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "register/business_date.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -122,25 +123,28 @@ int ask_receipt_number(int count) {
   return static_cast<int>(parse_decimal(shared_field.text));
 }
 
-void receipt_report() {
+// True when the report went to the printer.
+bool receipt_report() {
   int count = day_file.header.receipt_count > 0 ? day_file.header.receipt_count : 0;
   int n = ask_receipt_number(count);
-  if (n < 0) return;
+  if (n < 0) return false;
   int first = 1, last = count;
   long slot = 1;
   if (n > 0) {
     first = last = n;
     slot = slot_of_receipt(n);
-    if (slot == 0) return;
+    if (slot == 0) return false;
   }
   if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) !=
-      choice_yes) return;
+      choice_yes) return false;
+  // A file without receipts writes nothing, not even an empty sheet.
+  if (first > last) return false;
   int style = on_printer() ? style_report_condensed : style_report;
 
   for (int r = first; r <= last; ++r) {
     if (read_receipt(slot) != 0) {
       show_message(message_buffer);
-      return;
+      return on_printer();
     }
     if (!on_printer()) start_screen_page();
     if (r == first || !on_printer()) write_receipt_page_head(style);
@@ -153,35 +157,37 @@ void receipt_report() {
         else
           wait_any_key_more(0, 0);
         feed_to_sheet_end();
-        return;
+        return on_printer();
       }
     }
-    if (!write_receipt_line()) return;
+    if (!write_receipt_line()) return on_printer();
     if (!on_printer()) wait_any_key_more(0, 0);
     if (key_char == keys::esc.ch) break;
     slot += positions + 1;
   }
-  // A file without receipts writes nothing, not even an empty sheet.
-  if (first <= last) feed_to_sheet_end();
+  feed_to_sheet_end();
+  return on_printer();
 }
 
 // ---- "2  Gesamtwerte aus Tages-Datei" ----
 
-void totals_report() {
+// True when the report went to the printer.
+bool totals_report() {
   if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
-      choice_yes) return;
+      choice_yes) return false;
   DayTotals totals;
   TotalsResult result = total_day_file(totals, vat_table);
   if (result == TotalsResult::read_error) show_message(message_buffer);
-  if (result != TotalsResult::done) return;
+  if (result != TotalsResult::done) return false;
   if (!on_printer()) start_screen_page();
   char now[display_time_size];
   current_time_text(now);
   if (!write_day_totals({day_file.name, business_date_display, now}, day_file.header, totals,
                         vat_table))
-    return;
+    return on_printer();
   if (!on_printer()) wait_any_key_more(0, 0);
   feed_to_sheet_end();
+  return on_printer();
 }
 
 }  // namespace
@@ -199,10 +205,13 @@ void report_menu(const char* title) {
     clear_screen();
     draw_title(1, screen_title);
     if (!ask_day_file(day_file_row, 1, false, screen_title)) continue;
-    if (entry == report_receipts)
-      receipt_report();
-    else if (entry == report_totals)
-      totals_report();
+    bool printed = entry == report_receipts ? receipt_report() : totals_report();
     close_day_file();
+    // A report that did not reach the printer is never lost without a word: it can be printed
+    // again once the printer is there.
+    if (printed) {
+      select_screen_output(false);
+      if (printer_job_failed()) show_message("Bericht nicht gedruckt (Drucker)");
+    }
   }
 }

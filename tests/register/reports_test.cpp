@@ -416,6 +416,37 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
   EXPECT_EQ(printed(), "");
 }
 
+// A printer destination that cannot be opened loses the report, never without a word: back from
+// either report a message says so; the screen never asks the printer.
+TEST_F(ReportTest, ReportThatCannotBePrintedIsReported) {
+  std::string missing = root + "/FEHLT/PRN.OUT";
+  ::setenv("DOSPRN", missing.c_str(), 1);
+  write_day(five_receipts());
+  for (int report : {1, 2}) {
+    for (bool printer : {true, false}) {
+      SCOPED_TRACE(std::to_string(report) + (printer ? " printer" : " screen"));
+      headless_start();
+      choose(report);
+      if (report == 1) type_line("3");
+      if (printer) {
+        to_printer(false);
+        headless_check([] {
+          expect_message("Bericht nicht gedruckt (Drucker)");
+          EXPECT_EQ(screen_text(25), "  Bitte CR-Taste drücken");
+          EXPECT_EQ(current_stream, OutputStream::screen);
+        });
+        cr();
+      } else {
+        to_screen();
+        headless_check([] { EXPECT_EQ(screen_text(24), ""); });
+        cr();  // the key that ends the report on the screen
+      }
+      leave_menu();
+    }
+  }
+  EXPECT_FALSE(host_file_exists(missing));
+}
+
 // ---- The menu ----
 
 TEST_F(ReportTest, MenuRemembersTheReportAndTitlesItsScreen) {
