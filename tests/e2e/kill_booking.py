@@ -85,9 +85,10 @@ def main():
         for round_number in range(kills):
             at_booking = round_number % 2 == 0
             with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
-                t.wait_for('Programmwahl')
+                # A start may take longer than a key (a cold start of a sanitizer build).
+                t.wait_for('Programmwahl', timeout=30)
                 t.send('Enter')
-                t.wait_for('Barverkauf (')
+                t.wait_for('Barverkauf (', timeout=30)
                 type_and_wait(t, '', [], 4, 5, 'the first article number')
                 screen = t.screen()
                 assert 'Fehler' not in screen and 'benutzt' not in screen, screen
