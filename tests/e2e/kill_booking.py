@@ -23,7 +23,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import make_shop, type_and_wait  # noqa: E402
+from test_sale import make_shop, pay_cash, type_and_wait  # noqa: E402
 
 
 def read_day_file(path):
@@ -60,17 +60,7 @@ def one_sale(t):
     for column in (51, 62, 76):
         type_and_wait(t, '', ['Enter'], 4, column, 'field at column %d' % column)
     type_and_wait(t, '', ['Enter'], 5, 5, 'the second position')
-    t.send('Escape')
-    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-    type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
-    t.send('Enter')
-    t.wait_for('Bezahlung:  Bar  Scheck')
-    t.send('Enter')
-    t.wait_for('Text:  1  2  3  4  5')
-    type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
-    t.send_text('20')
-    t.send('Enter')
-    t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
+    pay_cash(t, '20')
 
 
 def main():

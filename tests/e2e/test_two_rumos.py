@@ -13,13 +13,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import choose_escape, make_shop, wait_cursor  # noqa: E402
-
-
-def into_sale(t):
-    t.wait_for('Programmwahl')
-    t.send('Enter')
-    t.wait_for('Barverkauf (')
+from test_sale import choose_escape, make_shop, start_sale  # noqa: E402
 
 
 def main():
@@ -29,8 +23,7 @@ def main():
         make_shop(shop)
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env=env) as first, \
                 Tmux([bin_path('RUMO.EXE')], cwd=shop, env=env) as second:
-            into_sale(first)
-            wait_cursor(first, 4, 5, 'the first RUMO selling')
+            start_sale(first)
             second.wait_for('Programmwahl')
             second.send('Enter')  # the sale opens the day file before it draws its screen
             second.wait_for('wird von einem anderen Programm benutzt')
