@@ -1,5 +1,6 @@
 #include "articles/article_files.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -7,11 +8,21 @@
 #include "articles/index_rewrite.h"
 #include "articles/index_search.h"
 #include "platform/codec.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 ArticleFiles article_files;
+
+namespace {
+
+// Held while the article files are open for update.
+FileLock update_lock;
+// How long an opening waits for another program to close them before it reports them in use.
+constexpr int lock_wait_ms = 200;
+
+}  // namespace
 
 namespace {
 
@@ -108,19 +119,17 @@ int create_file(const char* path, const unsigned char* header, std::size_t lengt
   {
     DosFile probe;
     if (probe.open(path, FileMode::read_binary)) return file_error(error_exists, path);
+    // There, perhaps, but not to be looked at: not created beside it.
+    if (!probe.not_found()) return file_error(error_access, path);
   }
-  // Exclusive: a file that exists but cannot be read is never truncated.
-  DosFile file;
-  if (!file.open(path, FileMode::create_new_binary)) return file_error(error_create, path);
-  bool written = file.write(header, length) && file.flush_to_device();
-  written = file.close() && written;
-  if (!written) {
-    // A file without its header would be refused by every later opening: take it away, so that
-    // the next attempt creates it again.
-    dos_remove_file(path);
-    return file_error(error_write, path);
-  }
-  if (!dos_sync_directory_of(path)) return file_error(error_create, path);
+  // The header goes into a file of its own, which takes the name only once it is on the device
+  // and only when no file has it: a crash leaves no file or the whole one, never one without
+  // its header, and a file that exists but cannot be read is never touched.
+  FileReplacement replacement;
+  if (!replacement.begin_new(path, false)) return file_error(error_create, path);
+  if (!replacement.file().write_at(0, header, length)) return file_error(error_write, path);
+  if (!replacement.commit())
+    return file_error(replacement.name_taken() ? error_exists : error_create, path);
   return 0;
 }
 
@@ -243,7 +252,7 @@ int open_article_index(const char* path, int mode) {
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
   IndexFile index;
   int result = open_index(index, mode == article_update, 0);
-  if (result != 0) article_files.index_mode = 0;
+  if (result != 0) close_article_files();
   return result;
 }
 
@@ -251,6 +260,15 @@ int open_article_data(const char* path, int mode) {
   error_number = 0;
   copy_cut(article_files.data_path, path, article_path_size - 1);
   article_files.data_mode = mode == article_update ? article_update : article_read_only;
+  // Only one program at a time changes the article files: the lock of DATEN.DAT (which is
+  // changed in place, while DATEN.SCH is replaced) stands for both and is held until they are
+  // closed.
+  if (mode == article_update && !update_lock.acquire(article_files.data_path, lock_wait_ms)) {
+    int result = file_error(errno == EWOULDBLOCK ? error_in_use : error_missing,
+                            article_files.data_path);
+    article_files.data_mode = 0;
+    return result;
+  }
   DataFile data;
   int result = open_data_file(data, mode == article_update);
   // Opened for update after the index: a deletion that an interruption left half done in
@@ -269,6 +287,7 @@ int open_article_data(const char* path, int mode) {
 void close_article_files() {
   article_files.index_mode = 0;
   article_files.data_mode = 0;
+  update_lock.release();
 }
 
 int read_index_count(std::int32_t& entries) {

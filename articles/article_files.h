@@ -69,14 +69,16 @@ void encode_article_part(const ArticleRecord& record, unsigned char* out);
 void decode_article_part(const unsigned char* in, ArticleRecord& record);
 
 // BELVINAN's "Grund-Dateien anlegen": DATEN.SCH first, then DATEN.DAT, each by its full path.
-// 13 when the file is already there (it is left untouched), 15 when it cannot be created, 11
-// when its header cannot be written (the new file is removed again).
+// 13 when the file is already there (it is left untouched), 19 when it may be there but cannot
+// be looked at, 15 when it cannot be created, 11 when its header cannot be written. The file
+// appears under its name only whole, with its header on the device.
 int create_article_index(const char* path);
 int create_article_data(const char* path);
 
 // Checks a file and remembers path and mode: 14 when it cannot be opened in that mode, 12 when
 // its header cannot be read or its count does not fit the file, 16 when its record length is not
-// 18 (68). The program opens DATEN.SCH first, then DATEN.DAT; DATEN.DAT opened for update after
+// 18 (68). DATEN.DAT opened for update takes the lock of both files until close_article_files:
+// 22 when another program has them open for update. The program opens DATEN.SCH first, then DATEN.DAT; DATEN.DAT opened for update after
 // DATEN.SCH first finishes a deletion that was cut off (11 or 12 when that fails).
 int open_article_index(const char* path, int mode);
 int open_article_data(const char* path, int mode);

@@ -8,10 +8,19 @@ using ContentWriter = bool (*)(DosFile& file);
 
 // Replaces `path` as a whole through a temporary file: 0; `open_error` when the replacement
 // cannot be started; 11 when writing, reaching the device or the rename fails (the old file is
-// then unchanged).
+// then unchanged). Another program saving the same file is waited for a moment (20 when it
+// keeps on), and a file that another program has replaced or changed since this program loaded
+// it is not overwritten (21), so that no save is lost.
 int replace_config_file(const char* path, bool text, int open_error, ContentWriter write);
 
+// What a load has read: the file open at `path`. A save of this program that follows takes only
+// this content to be replaced.
+void remember_loaded_file(const char* path, const DosFile& file);
+// Nothing loaded yet (the start of a program).
+void forget_loaded_files();
+
 // Creates `path`, never over an existing file (exclusive, also against another program doing
-// the same): 0; 13 when it is there; 19 when it cannot be created; 11 when writing fails (the
-// half-written new file is removed again).
+// the same): 0; 13 when it is there; 19 when it may be there but cannot be looked at, or
+// cannot be created; 11 when writing, reaching the
+// device or taking the name fails. The file appears under its name only whole.
 int create_config_file(const char* path, bool text, ContentWriter write);

@@ -1,5 +1,6 @@
 #include "config/configuration.h"
 
+#include "config/config_files.h"
 #include "toolkit/screen.h"
 
 void reset_configuration() {
@@ -12,4 +13,5 @@ void reset_configuration() {
   article_data_path[0] = '\0';
   fill_screen_record();
   select_screen_record();
+  forget_loaded_files();
 }

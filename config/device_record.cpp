@@ -99,6 +99,7 @@ int load_device_record() {
   device_record_path(path, sizeof path);
   DosFile file;
   if (!file.open(path, FileMode::read_binary)) return file_error(error_missing, path);
+  remember_loaded_file(path, file);
   unsigned char data[device_record_size];
   if (file.read(data, sizeof data) != device_record_size) return file_error(error_read, path);
   decode_device_record(data, printer_record);

@@ -24,6 +24,7 @@ int load_path_settings() {
   DosFile file;
   if (!file.open(path_settings_name, FileMode::read_text))
     return file_error(error_missing, path_settings_name);
+  remember_loaded_file(path_settings_name, file);
   PathSettings loaded{};
   SettingReader reader{&file};
   read_setting_line(reader, loaded.program_directory, directory_width);

@@ -97,6 +97,7 @@ int load_shop_settings() {
     copy_cut(message_buffer, "Grund-Dateien fehlen. Bitte anlegen", sizeof message_buffer - 1);
     return error_missing;
   }
+  remember_loaded_file(path, file);
   ShopSettings loaded{};
   SettingReader reader{&file};
   char number[8];

@@ -36,6 +36,7 @@ int load_vat_table() {
   make_data_path(path, sizeof path, vat_table_name);
   DosFile file;
   if (!file.open(path, FileMode::read_binary)) return file_error(error_missing, path);
+  remember_loaded_file(path, file);
   unsigned char data[vat_table_size];
   if (file.read(data, sizeof data) != vat_table_size) return file_error(error_read, path);
   decode_vat_table(data, vat_table);

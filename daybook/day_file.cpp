@@ -1,5 +1,6 @@
 #include "daybook/day_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -115,46 +116,81 @@ int write_day_header() {
   return 0;
 }
 
+namespace {
+
+// Only one program at a time has a day file open for update: the lock of the file is taken
+// before its header is read, so that every booking counts on the header that the one before it
+// left, and it is held until the file is closed.
+int lock_day_file() {
+  if (day_file.lock.acquire(day_file.path, day_file_lock_wait_ms)) return 0;
+  int result = fail(errno == EWOULDBLOCK ? error_in_use : error_access);
+  close_day_file();
+  return result;
+}
+
+}  // namespace
+
 int open_day_file(int mode) {
   error_number = 0;
+  close_day_file();
+  // Only a file that is not there is missing; one that is there but cannot be opened (no
+  // permission, a failing device) is an access error, which the sale must not answer by
+  // creating the file.
   if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
                                                    : FileMode::update_binary))
-    return fail(error_missing);
+    return fail(day_file.file.not_found() ? error_missing : error_access);
+  if (mode != 1) {
+    if (int result = lock_day_file(); result != 0) return result;
+  }
   if (int result = read_day_header(); result != 0) {
-    day_file.file.close();
+    close_day_file();
     return result;
   }
   if (day_file.header.record_length != day_record_length) {
-    day_file.file.close();
+    close_day_file();
     return fail(error_record_length);
   }
   // Counts that do not describe the file would send a booking far behind its end and a report
-  // past it: such a header is not read as a day file.
-  if (!counts_fit_file(day_file.header, day_file.file.opened_size())) {
-    day_file.file.close();
+  // past it: such a header is not read as a day file. The size is taken now, under the lock:
+  // another program may have booked since the file was opened.
+  if (!counts_fit_file(day_file.header, day_file.file.size())) {
+    close_day_file();
     return fail(error_read);
   }
   return 0;
 }
 
-int create_day_file() {
-  error_number = 0;
-  day_file.file.close();
+namespace {
+
+int make_day_file() {
   {
     DosFile probe;
     if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
+    if (!probe.not_found()) return fail(error_access);
   }
-  // Exclusive: a file that exists but cannot be read is never truncated.
-  if (!day_file.file.open(day_file.path, FileMode::create_new_binary)) return fail(error_create);
-  day_file.header = DayFileHeader{day_record_length, 0, 0, 0.0, 0.0, 0};
-  int result = write_day_header();
-  if (result == 0 && !dos_sync_directory_of(day_file.path)) result = fail(error_create);
-  if (result != 0) {
-    // A file without its header would be refused by every later opening: take it away, so that
-    // the next attempt creates it again.
-    day_file.file.close();
-    dos_remove_file(day_file.path);
-  }
+  // The empty header goes into a file of its own, which takes the name only once it is on the
+  // device: a crash leaves no file, or the whole new one, never one without its header. Never
+  // over a file that another program has made in the meantime.
+  DayFileHeader empty{day_record_length, 0, 0, 0.0, 0.0, 0};
+  unsigned char bytes[day_header_size];
+  encode_day_header(empty, bytes);
+  FileReplacement replacement;
+  if (!replacement.begin_new(day_file.path, false)) return fail(error_create);
+  if (!replacement.file().write_at(0, bytes, sizeof bytes)) return fail(error_write);
+  if (!replacement.commit()) return fail(replacement.name_taken() ? error_exists : error_create);
+  if (!day_file.file.open(day_file.path, FileMode::update_binary)) return fail(error_create);
+  if (int result = lock_day_file(); result != 0) return result;
+  // Another program may have opened and booked into it in the meantime.
+  return read_day_header();
+}
+
+}  // namespace
+
+int create_day_file() {
+  error_number = 0;
+  close_day_file();
+  int result = make_day_file();
+  if (result != 0) close_day_file();
   return result;
 }
 
@@ -162,9 +198,14 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   error_number = 0;
   int n = header.position_count;
   DayFileHeader& counts = day_file.header;
-  // The counts grow in 64 bits, so that a full file is refused instead of counted negative.
-  if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 ||
-      static_cast<std::int64_t>(counts.slot_count) + n + 1 > INT32_MAX ||
+  // A header that a failed booking could not put back goes back first; until it has, the file
+  // may count a receipt that was reported as not booked, and nothing is booked.
+  if (day_file.header_unsure && write_day_header() != 0) return fail(error_write);
+  day_file.header_unsure = false;
+
+  // Counted in 64 bits: a receipt that the 32-bit slot count cannot hold is not booked.
+  std::int64_t slots_after = static_cast<std::int64_t>(counts.slot_count) + n + 1;
+  if (n < 1 || n > max_receipt_positions || counts.slot_count < 0 || slots_after > INT32_MAX ||
       counts.receipt_count == INT16_MAX)
     return fail(error_write);
 
@@ -195,16 +236,18 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
     return fail(error_write);
 
   // The records are on the device; only now may the header count them. Should the header not
-  // reach the file, the header in memory stays as it was, so that booking again writes the
-  // receipt over the same slots and counts it once.
+  // reach the device, the previous header is written back, so that a booking reported as failed
+  // is not counted in the file either, and booking again writes the receipt over the same slots
+  // and counts it once. When even that fails, the next booking first puts it back.
   DayFileHeader before = counts;
-  counts.slot_count += n + 1;
+  counts.slot_count = static_cast<std::int32_t>(slots_after);
   counts.receipt_count = static_cast<std::int16_t>(counts.receipt_count + 1);
   counts.sum_total += header.sum / 100.0;
   counts.discount_total += header.discount / 100.0;
-  if (int result = write_day_header(); result != 0) {
+  if (write_day_header() != 0) {
     counts = before;
-    return result;
+    day_file.header_unsure = write_day_header() != 0;
+    return fail(error_write);
   }
   return 0;
 }
@@ -226,7 +269,13 @@ int read_receipt(long slot) {
   return 0;
 }
 
-void close_day_file() { day_file.file.close(); }
+void close_day_file() {
+  // One more try to put back the header of a booking that was reported as failed.
+  if (day_file.header_unsure && day_file.file.is_open()) write_day_header();
+  day_file.header_unsure = false;
+  day_file.file.close();
+  day_file.lock.release();
+}
 
 long day_file_position_count() {
   return static_cast<long>(day_file.header.slot_count) - day_file.header.receipt_count;

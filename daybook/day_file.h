@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "config/path_settings.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "daybook/line_table.h"
 
@@ -17,6 +18,10 @@ inline constexpr int position_record_size = 56;   // the first 56 bytes of a lin
 inline constexpr int day_file_name_size = 13;     // "T_DDMMYY.DAT" and the terminator
 inline constexpr int receipt_time_size = 6;       // "hhmm", NUL, one reserved byte
 inline constexpr int max_receipt_positions = 50;
+
+// How long a program waits for another to close a day file before it reports the file in use
+// (a sale closes it and opens it again after every booking).
+inline constexpr int day_file_lock_wait_ms = 200;
 
 inline constexpr int payment_cash = 1;    // "Bar"
 inline constexpr int payment_cheque = 2;  // "Scheck"
@@ -50,6 +55,8 @@ struct DayFileState {
   char name[day_file_name_size];
   char path[data_path_size];
   DosFile file;
+  bool header_unsure;  // a failed booking could not put the previous header back
+  FileLock lock;       // held while the file is open for update
 };
 extern DayFileState day_file;
 
@@ -75,14 +82,18 @@ void decode_position(const unsigned char* in, LineRecord& line);
 
 // Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
 void day_file_name(const char* short_form);
-// Mode 1 read only, any other mode read and write; binary, never created. 14 when it cannot be
-// opened; then the header is read (12) and its record length checked (16); 12 also when its
-// counts do not describe the file (a negative count, more receipts than slots, slots beyond the
-// file's end). On failure no file stays open.
+// Mode 1 read only, any other mode read and write; binary, never created. 14 when there is no
+// such file, 19 when it is there but cannot be opened, 22 (for update) when another program has
+// it open for update: only one program at a time books into a day file. Then the header is
+// read (12) and its record length checked (16); counts that no booking can leave (a slot count
+// beyond the file's end, negative, or below the receipt count) are refused with 12. On failure
+// no file stays open.
 int open_day_file(int mode);
-// 13 when the file is there (left untouched); 15 when it cannot be created. A new file gets the
-// empty header (28 bytes) and reaches the device together with its directory entry; a new file
-// that could not be completed is removed again. The file stays open.
+// 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
+// 15 when it cannot be created or take its name, 11 when its header cannot be written. A new
+// file appears under its name only whole, with the empty header (28 bytes) on the device
+// together with its directory entry, so that an interruption leaves no file or the whole one.
+// The file stays open.
 int create_day_file();
 // 12 unless all 28 header bytes were read.
 int read_day_header();
@@ -90,8 +101,11 @@ int read_day_header();
 int write_day_header();
 // Appends one receipt: the receipt header and header.position_count records, taken from the
 // first 56 bytes of positions[0] onwards (the sale passes &line_table[1]). 11 on any failure;
-// the header in memory is then as it was before, so that booking again books the receipt once.
-// On 0 the records and then the header have reached the device.
+// the header in memory and in the file is then as it was before, so that booking again books
+// the receipt once. A file header that could not be put back is put back by the next booking
+// before anything else (which fails while it cannot) and by close_day_file. On 0 the records
+// and then the header have reached the device. A receipt that would take the slot count beyond
+// 32 bits is refused.
 int book_receipt(const ReceiptHeader& header, const LineRecord* positions);
 // Reads the receipt whose header stands in `slot` into receipt_header and its positions into
 // the first 56 bytes of line records 1 to n. 12 on a failed read or a position count outside

@@ -14,19 +14,9 @@
 #include <cstring>
 
 #include "platform/fd_io.h"
+#include "platform/file_faults.h"
 
 namespace {
-
-long changes_counted = 0;
-long failing_change = 0;
-bool syncs_on = true;
-
-// Counts one change of a file; true when it is the one that is to fail.
-bool change_fails() {
-  if (++changes_counted != failing_change) return false;
-  errno = EIO;
-  return true;
-}
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
 // names do; returns `name` itself when there is none (a file about to be created).
@@ -49,7 +39,8 @@ std::string match_entry(const std::string& directory, const std::string& name) {
 
 // A counted write of a DOS file, at the file position or (offset >= 0) at an offset.
 bool counted_write(int fd, long offset, const void* bytes, std::size_t count) {
-  if (change_fails()) return false;
+  file_seam::before_change(fd);
+  if (file_seam::step_fails(file_step_write)) return false;
   return offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
 }
 
@@ -61,12 +52,13 @@ std::string directory_of(const std::string& path) {
 }
 
 bool sync_directory(const std::string& directory) {
-  if (change_fails()) return false;
-  if (!syncs_on) return true;
+  if (file_seam::step_fails(file_step_sync)) return false;
+  if (!file_seam::syncs_on()) return true;
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
+  if (ok) file_seam::directory_synced(directory);
   return ok;
 }
 
@@ -81,22 +73,12 @@ std::string spare_of(const std::string& path) {
 // Gives `from` the name `to`: both names are exchanged where the file system can, so that the
 // old file stays as the next spare; otherwise the old file goes.
 bool exchange_names(const std::string& from, const std::string& to) {
-  if (change_fails()) return false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (file_seam::rename(from, to, RENAME_EXCHANGE, true) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOENT && errno != EOPNOTSUPP) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return file_seam::rename(from, to, 0, false) == 0;  // the same step, done another way
 }
 
 }  // namespace
-
-void fail_file_change(long k) {
-  failing_change = k;
-  changes_counted = 0;
-}
-
-long file_changes_counted() { return changes_counted; }
-
-void set_file_syncs(bool on) { syncs_on = on; }
 
 namespace {
 
@@ -164,7 +146,7 @@ bool dos_make_directory(const char* dos_path) {
 
 bool dos_remove_file(const char* dos_path) {
   std::string path = host_path(dos_path);
-  return !path.empty() && ::unlink(path.c_str()) == 0;
+  return !path.empty() && file_seam::unlink(path, true) == 0;
 }
 
 long dos_file_size(const char* dos_path) {
@@ -172,6 +154,35 @@ long dos_file_size(const char* dos_path) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<long>(st.st_size);
+}
+
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity identity;
+  identity.device = static_cast<unsigned long>(st.st_dev);
+  identity.inode = static_cast<unsigned long>(st.st_ino);
+  identity.size = static_cast<long>(st.st_size);
+  identity.changed_ns =
+      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return identity;
+}
+
+}  // namespace
+
+bool dos_file_identity(const char* dos_path, FileIdentity& identity) {
+  std::string path = host_path(dos_path);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity = identity_of(st);
+  return true;
+}
+
+bool DosFile::identity(FileIdentity& identity) const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+  identity = identity_of(st);
+  return true;
 }
 
 std::vector<std::string> dos_file_names(const char* dos_directory) {
@@ -204,6 +215,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     close();
     fd_ = other.fd_;
     text_ = other.text_;
+    not_found_ = other.not_found_;
     error_ = other.error_;
     opened_size_ = other.opened_size_;
     std::memcpy(buffer_, other.buffer_, other.buffer_length_);
@@ -217,6 +229,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 bool DosFile::open(const char* dos_path, FileMode mode) {
+  not_found_ = false;
   // An existing file is first opened by its name as written, which spares the case matching a
   // system call per part of the path; only a name not found so is matched regardless of case.
   // Modes that create go straight to the matched name, so that they never create a second file
@@ -227,6 +240,7 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
     std::string literal = map_path(dos_path, false);
     if (literal.empty()) {
       errno = ENOENT;
+      not_found_ = true;
       return false;
     }
     if (open_host(literal, mode) || errno != ENOENT) return is_open();
@@ -239,8 +253,10 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
   writing_ = false;
+  not_found_ = false;
   if (path.empty()) {
     errno = ENOENT;
+    not_found_ = true;
     return false;
   }
   int flags = O_CLOEXEC;
@@ -255,12 +271,16 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
     case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
-  fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) return false;
+  fd_ = file_seam::open(path, flags, 0666);
+  if (fd_ < 0) {
+    not_found_ = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
+    return false;
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
+    not_found_ = true;  // a directory or a device has the name: there is no such file
     errno = EISDIR;
     return false;
   }
@@ -328,7 +348,8 @@ bool DosFile::seek(long offset) {
 
 bool DosFile::truncate(long length) {
   if (fd_ < 0 || length < 0 || !flush_buffer()) return false;
-  if (change_fails() || ::ftruncate(fd_, length) != 0) {
+  file_seam::before_change(fd_);
+  if (file_seam::step_fails(file_step_truncate) || ::ftruncate(fd_, length) != 0) {
     error_ = true;
     return false;
   }
@@ -396,10 +417,11 @@ bool DosFile::write_text(const char* text) {
 
 bool DosFile::flush_to_device() {
   if (fd_ < 0 || !flush_buffer()) return false;
-  if (change_fails() || (syncs_on && ::fdatasync(fd_) != 0)) {
+  if (file_seam::step_fails(file_step_sync) || (file_seam::syncs_on() && ::fdatasync(fd_) != 0)) {
     error_ = true;
     return false;
   }
+  file_seam::synced(fd_);
   return true;
 }
 
@@ -427,7 +449,7 @@ void DosFile::unlock() {
 }
 
 void DosFile::start_writeback(long offset, long length) {
-  if (fd_ >= 0 && syncs_on) ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
+  if (fd_ >= 0 && file_seam::syncs_on()) ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 bool DosFile::close() {
@@ -444,42 +466,67 @@ FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
     file_.close();
     // A spare stays for the next time; nothing in it is trusted.
-    if (!spare_) ::unlink(temporary_.c_str());
+    if (!spare_) file_seam::unlink(temporary_, false);
   }
 }
 
 namespace {
 
-// The permission bits that a new file of `target` gets: the old file's, or the ordinary ones.
-mode_t mode_for(const std::string& target) {
-  struct stat old_file;
-  if (::stat(target.c_str(), &old_file) == 0) return old_file.st_mode & 07777;
+// The permission bits of a new file under the process's file mode mask.
+mode_t ordinary_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
+// The permission bits that a new file of `target` gets: the old file's, or the ordinary ones.
+mode_t mode_for(const std::string& target) {
+  struct stat old_file;
+  if (::stat(target.c_str(), &old_file) == 0) return old_file.st_mode & 07777;
+  return ordinary_mode();
+}
+
 }  // namespace
 
-bool FileReplacement::begin(const char* dos_path, bool text) {
+bool FileReplacement::begin(const char* dos_path, bool text) { return start(dos_path, text, false); }
+
+bool FileReplacement::begin_new(const char* dos_path, bool text) { return start(dos_path, text, true); }
+
+bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
+  exclusive_ = exclusive;
+  name_taken_ = false;
   spare_ = false;
   target_ = host_path(dos_path);
   if (target_.empty()) return false;
   std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
   std::string buffer = pattern;
-  int fd = ::mkstemp(buffer.data());
+  int fd = file_seam::make_temporary(buffer);
   if (fd < 0) return false;
   // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
   // ordinary one of a new file.
-  ::fchmod(fd, mode_for(target_));
+  ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
   ::close(fd);
   temporary_ = buffer;
   // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
   if (file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary)) return true;
-  ::unlink(temporary_.c_str());
+  file_seam::unlink(temporary_, false);
   temporary_.clear();
   return false;
 }
+
+namespace {
+
+// Gives `from` the name `to` only when no file has it. Where the file system cannot rename so,
+// a second name is made (which fails as well when the name is taken) and the first removed.
+bool rename_to_free_name(const std::string& from, const std::string& to) {
+  if (file_seam::rename(from, to, RENAME_NOREPLACE, true) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (file_seam::link(from, to) != 0) return false;
+  file_seam::unlink(from, false);
+  return true;
+}
+
+}  // namespace
 
 bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
   spare_ = true;
@@ -493,7 +540,7 @@ bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
       (!S_ISREG(spare.st_mode) || spare.st_nlink != 1 ||
        (::stat(target_.c_str(), &target) == 0 && target.st_ino == spare.st_ino &&
         target.st_dev == spare.st_dev)))
-    ::unlink(temporary_.c_str());
+    file_seam::unlink(temporary_, false);
   if (!file_.open_host(temporary_, FileMode::reuse_binary)) {
     temporary_.clear();
     return false;
@@ -510,13 +557,23 @@ bool FileReplacement::commit() {
   if (temporary_.empty()) return false;
   bool ok = file_.flush_to_device();
   ok = file_.close() && ok;
-  if (ok) ok = spare_ ? exchange_names(temporary_, target_)
-                      : !change_fails() && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (ok) {
+    if (spare_) ok = exchange_names(temporary_, target_);
+    else if (exclusive_) ok = rename_to_free_name(temporary_, target_);
+    else ok = file_seam::rename(temporary_, target_, 0, true) == 0;
+    struct stat taken;
+    name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
+                  S_ISREG(taken.st_mode);
+  }
   if (!ok) {
-    if (!spare_) ::unlink(temporary_.c_str());
+    if (!spare_) file_seam::unlink(temporary_, false);
     temporary_.clear();
     return false;
   }
   temporary_.clear();
-  return sync_directory(directory_of(target_));
+  // The new name is only durable with its directory: a failing sync is a failed save. A new
+  // file gives its name up again then, so that trying again creates it again.
+  if (sync_directory(directory_of(target_))) return true;
+  if (exclusive_) file_seam::unlink(target_, false);
+  return false;
 }

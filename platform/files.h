@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_faults.h"
+
 // The host path of a DOS path; empty when the drive is not mapped.
 std::string host_path(const char* dos_path);
 
@@ -24,6 +26,17 @@ long dos_file_size(const char* dos_path);
 // The names of the regular files of a DOS directory ("C:/DATEN/"), sorted by their bytes; empty
 // when the directory cannot be read.
 std::vector<std::string> dos_file_names(const char* dos_directory);
+
+// Which content a file has: the same identity before and after means nobody replaced or changed
+// it in between (device, inode, size and time of the last change).
+struct FileIdentity {
+  unsigned long device = 0, inode = 0;
+  long size = -1;
+  long long changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False when there is no such file (or no regular file by that name).
+bool dos_file_identity(const char* dos_path, FileIdentity& identity);
 
 enum class FileMode {
   read_text,        // existing file, text mode
@@ -50,6 +63,12 @@ class DosFile {
   // The same on a host path that is already mapped.
   bool open_host(const std::string& host_path, FileMode mode);
   bool is_open() const { return fd_ >= 0; }
+  // The identity of the open file; false when none is open.
+  bool identity(FileIdentity& identity) const;
+  // After a failed open: whether there was no such file (nothing of that name, or something
+  // that is no file, such as a directory) rather than a file that may not be opened so, or a
+  // failing device.
+  bool not_found() const { return not_found_; }
 
   // Binary: reads up to count bytes at the file position; returns the number read (0 at the
   // end), or -1 on an error.
@@ -91,6 +110,7 @@ class DosFile {
 
   int fd_ = -1;
   bool text_ = false;
+  bool not_found_ = false;
   bool error_ = false;
   long opened_size_ = -1;
   // Text mode buffering (reading or writing, never both).
@@ -100,15 +120,17 @@ class DosFile {
   bool writing_ = false;
 };
 
-// Replaces a file as a whole: the new content goes to a file of its own in the same directory,
-// which reaches the device and is then renamed over the old one. Until commit() the old file
-// stays as it was, so that an interruption at any point leaves either the old or the new file.
+// Replaces or creates a file as a whole: the new content goes to a file of its own in the same
+// directory, which reaches the device and only then gets the file's name. Until commit() the old
+// file stays as it was (or no file has the name), so that an interruption at any point leaves
+// either the old or the whole new file, never a half-made one.
 //
-// begin() writes a temporary file, which an uncommitted replacement removes again. begin_in_spare()
-// is for a large file that is replaced often: the content goes into the file's spare, a hidden
-// file beside it (".NAME.spare") that is written over in place, so that its blocks need not be
-// found anew each time, and commit() exchanges the two names: the spare then holds the old
-// content, for the next replacement. Nothing in the spare is ever read back.
+// begin() writes a temporary file, which an uncommitted replacement removes again; begin_new()
+// does the same for a file that must not be there yet. begin_in_spare() is for a large file that
+// is replaced often: the content goes into the file's spare, a hidden file beside it
+// (".NAME.spare") that is written over in place, so that its blocks need not be found anew each
+// time, and commit() exchanges the two names: the spare then holds the old content, for the next
+// replacement. Nothing in the spare is ever read back.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -116,30 +138,33 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
+  // The new content of an existing or a missing file: commit() renames it over the old one.
   bool begin(const char* dos_path, bool text);
+  // A file that must not be there yet: commit() gives the name only when no file has it, also
+  // against another program creating it at the same moment.
+  bool begin_new(const char* dos_path, bool text);
   // The spare, opened for writing and cut or extended to `length` bytes: every byte of the new
   // content is to be written with write_at.
   bool begin_in_spare(const char* dos_path, long length);
   DosFile& file() { return file_; }
-  // Flush, fsync, close, rename (exchange with a spare), fsync the directory. False when any
-  // step fails; when the rename failed, the old file is untouched.
+  // Flush, fsync, close, rename (take the free name, or exchange with a spare), fsync the
+  // directory. False when any step fails; when the name was not given, the old file is
+  // untouched. A new file (begin_new) whose directory cannot be synced gives the name up again.
   bool commit();
+  // After a failed commit of begin_new: the name was taken by a file that is there (rather
+  // than by a directory, or not at all).
+  bool name_taken() const { return name_taken_; }
 
  private:
+  bool start(const char* dos_path, bool text, bool exclusive);
+
   DosFile file_;
   std::string target_;
   std::string temporary_;
+  bool exclusive_ = false;
+  bool name_taken_ = false;
   bool spare_ = false;
 };
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
 bool dos_sync_directory_of(const char* dos_path);
-
-// Every write, truncation, sync and rename of a file is counted here. The counting is a seam for
-// tests: after fail_file_change(k) the k-th of them from then on fails (EIO), as on a failing
-// device or a full disk; k = 0 turns that off. fail_file_change starts the count anew.
-void fail_file_change(long k);
-long file_changes_counted();  // since the last fail_file_change
-
-// For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
-void set_file_syncs(bool on);

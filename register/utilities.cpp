@@ -1,10 +1,12 @@
 #include "register/utilities.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "config/path_settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "register/business_date.h"
 #include "daybook/day_file.h"
@@ -80,6 +82,14 @@ void set_system_clock(const char* command) {
 // DEL of the chosen day file from (row, 1). Whatever keeps the file in place is said: the
 // command's message stays above the message box.
 void remove_day_file(int row) {
+  // Not while another program has it open for update: its next bookings would go into a file
+  // that no longer has a name.
+  FileLock lock;
+  if (!lock.acquire(day_file.path, day_file_lock_wait_ms)) {
+    show_message(format_file_error(errno == EWOULDBLOCK ? error_in_use : error_access,
+                                   day_file.path));
+    return;
+  }
   set_cursor(row, 1);
   int result = run_with_path("DEL ", day_file.path);
   if (result == -1)

@@ -48,10 +48,11 @@ int make_data_directory() {
   copy_cut(directory, path_settings.data_directory, data_path_size - 1);
   if (directory[0] == 0 || dos_directory_exists(directory)) return 0;
   if (!dos_make_directory(directory)) return file_error(error_create, directory);
-  // The new directory's entry reaches the disk with its parent.
+  // The new directory's entry reaches the disk with its parent; if it cannot, the directory
+  // may be gone after a power cut together with everything created in it.
   int end = static_cast<int>(std::strlen(directory));
   while (end > 0 && (directory[end - 1] == '/' || directory[end - 1] == '\\')) directory[--end] = 0;
-  dos_sync_directory_of(directory);
+  if (!dos_sync_directory_of(directory)) return file_error(error_create, directory);
   return 0;
 }
 
@@ -87,24 +88,6 @@ bool ask_decimals() {
   }
 }
 
-// Whatever was written reaches the disk: each file's data and its directory entry.
-void sync_to_disk(const char* path) {
-  DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return;
-  file.flush_to_device();
-  file.close();
-  dos_sync_directory_of(path);
-}
-
-void sync_base_files() {
-  char path[data_path_size];
-  for (const BaseFile& file : base_files) {
-    make_data_path(path, sizeof path, file.name);
-    sync_to_disk(path);
-  }
-  sync_to_disk(path_settings_name);
-}
-
 }  // namespace
 
 void create_base_files() {
@@ -132,7 +115,8 @@ void create_base_files() {
     std::snprintf(made + length, sizeof made - length, "%s %s", any ? "," : "", file.name);
     any = true;
   }
-  sync_base_files();
+  // Each creation returned with its file and its directory entry on the device, or reported
+  // that they are not, so nothing is left to make sure of afterwards.
   if (any)
     show_message(made);
   else if (!given_up)

@@ -3,7 +3,8 @@
 #include <cstring>
 
 const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
-                                             "", "", "", "", "", "", "", "", "", ""};
+                                             "", "", "", "", "", "", "", "", "", "", "",
+                                             "", ""};
 int error_number = 0;
 
 char message_buffer[message_buffer_size];
@@ -65,7 +66,8 @@ const char* format_file_error(int number, const char* name) {
   char shortened[message_text_limit + 1];
   shorten_in_middle(name ? name : "", message_text_limit - static_cast<int>(std::strlen(text)),
                     shortened);
-  if (number == error_exists || number == error_missing)
+  if (number == error_exists || number == error_missing || number == error_in_use ||
+      number == error_changed)
     return compose_texts(message_buffer, message_buffer_size, shortened, text, "");
   return compose_texts(message_buffer, message_buffer_size, text, shortened, "");
 }

@@ -38,6 +38,8 @@ void install_error_texts() {
   error_texts[16] = "Satzlänge stimmt nicht bei "_cp;
   error_texts[18] = "Kein Eintrag";
   error_texts[19] = "Fehler bei Zugriff auf ";
+  error_texts[22] = " wird von einem anderen Programm benutzt";
+  error_texts[23] = " wurde von einem anderen Programm geändert"_cp;
 }
 
 void start_toolkit() {

@@ -225,6 +225,37 @@ TEST_F(ConfigWriteFailure, FailedCreatesReportCode11AndLeaveNoFile) {
   EXPECT_EQ(create_device_record(), 0);
 }
 
+// The directory that holds a new or replaced file cannot be synced: the name may not survive a
+// power cut, so the save or the creation counts as failed; a new file gives its name up again,
+// so that the retry creates it.
+TEST_F(ConfigWriteFailure, FailedDirectorySyncIsAFailedSave) {
+  write_host_file("PARAM.SYS", "C:/\r\nC:/DATEN/\r\n");
+  struct {
+    int (*operation)();
+    const char* message;
+    bool creates;
+  } cases[] = {
+      {[] { return create_shop_settings(0); }, "Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS", true},
+      {create_vat_table, "Fehler beim Schreiben auf C:/DATEN/MWST.SYS", true},
+      {create_device_record, "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS", true},
+      {save_shop_settings, "Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS", false},
+      {save_vat_table, "Fehler beim Schreiben auf C:/DATEN/MWST.SYS", false},
+      {save_device_record, "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS", false},
+      {save_path_settings, "Fehler beim Schreiben auf PARAM.SYS", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fail_file_steps(file_step_sync, 2, EIO);  // the file's sync works, its directory's fails
+    EXPECT_EQ(c.operation(), error_write);
+    EXPECT_STREQ(message_buffer, c.message);
+    EXPECT_EQ(file_steps_counted(), 2);
+    end_file_faults();
+    if (c.creates) {
+      EXPECT_EQ(c.operation(), 0) << message_buffer;  // created on the retry
+    }
+  }
+}
+
 TEST_F(ConfigWriteFailure, SaveOfParamSysThatCannotBeOpenedReports14) {
   // A current directory that has been removed: nothing can be created in it.
   ASSERT_TRUE(dos_make_directory("GONE"));

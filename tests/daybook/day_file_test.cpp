@@ -250,6 +250,28 @@ TEST_F(DayFileTest, CreateLeavesAnExistingFileUntouched) {
   EXPECT_EQ(file_bytes(), existing);
 }
 
+// A day file that is there but cannot be opened (no permission, a failing device) is neither
+// missing nor created anew: the message names the access.
+TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
+  std::string existing = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes();
+  write_file(existing);
+  for (int error : {EACCES, EIO, EMFILE}) {
+    SCOPED_TRACE(error);
+    for (int mode : {1, 2}) {
+      fail_file_steps(file_step_open, 1, error);
+      EXPECT_EQ(open_day_file(mode), error_access);
+      EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+      EXPECT_FALSE(day_file.file.is_open());
+    }
+    fail_file_steps(file_step_open, 1, error);
+    EXPECT_EQ(create_day_file(), error_access);
+    EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(file_bytes(), existing);
+  }
+  end_file_faults();
+  EXPECT_EQ(open_day_file(2), 0) << message_buffer;
+}
+
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
   std::snprintf(path_settings.data_directory, sizeof path_settings.data_directory, "C:/FEHLT/");
   day_file_name("050391");
@@ -282,6 +304,11 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
       {"more receipts than slots", day_header(1, 2, 0, 0, 0) + zeros(84), error_read,
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"slot count of 120 GB", day_header(2147483600, 1, 1.0, 0, 0) + zeros(28), error_read,
+       "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
+      {"a receipt's positions beyond the end", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
+                                                   first_receipt_bytes().substr(0, 3 * 56),
+       error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,6 +321,18 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
     }
     EXPECT_EQ(file_bytes(), c.content);
   }
+}
+
+// What a failed booking leaves behind the counted slots does not matter.
+TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
+  std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +
+                        first_receipt_bytes().substr(0, 100);
+  write_file(content);
+  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  EXPECT_EQ(day_file.header.slot_count, 2);
+  close_day_file();
+  write_file(day_header(0, 0, 0, 0, 0));
+  EXPECT_EQ(open_day_file(1), 0) << message_buffer;
 }
 
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
@@ -574,6 +613,108 @@ TEST_F(DayFileTest, NewFileThatCannotBeCompletedIsRemoved) {
   open_for_sale();
   close_day_file();
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+}
+
+// The header reaches the file but not the device: the booking is reported as failed, so the
+// file must not count the receipt either. The previous header is written back, and the retry
+// books the receipt once.
+TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
+  open_for_sale();
+  fill_second_receipt();
+  ASSERT_EQ(book_second(), 0);
+  DayFileHeader before = day_file.header;
+  std::string one_receipt = file_bytes();
+
+  fill_first_receipt();
+  fail_file_steps(file_step_sync, 2, EIO);  // the records' sync works, the header's fails
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_TRUE(same_header(day_file.header, before));
+  EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
+  end_file_faults();
+
+  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  close_day_file();
+  EXPECT_EQ(escaped(file_bytes()),
+            escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
+                    second_receipt_bytes() + first_receipt_bytes()));
+}
+
+// Not even the previous header can be put back: the next booking puts it back before anything
+// else, and books nothing while that fails; then the receipt is counted once.
+TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
+  open_for_sale();
+  fill_first_receipt();
+  DayFileHeader before = day_file.header;
+  // The header's sync, the put-back's and the first retry's fail.
+  fail_file_steps(file_step_sync, 2, EIO, 3);
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_TRUE(same_header(day_file.header, before));
+  long size = static_cast<long>(file_bytes().size());
+  long steps = file_steps_counted();
+  EXPECT_EQ(book_first(), error_write);  // the retry: only the header is tried
+  EXPECT_EQ(file_steps_counted(), steps + 1);
+  EXPECT_EQ(static_cast<long>(file_bytes().size()), size);
+  end_file_faults();
+
+  ASSERT_EQ(book_first(), 0) << message_buffer;
+  close_day_file();
+  EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
+}
+
+// The slot count is counted in 64 bits: a receipt that would take it beyond the 32-bit field is
+// refused before anything is written, and the file keeps its count.
+TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
+  const std::int32_t slots = INT32_MAX - 3;
+  std::string header = day_header(slots, 1000, 0, 0, 0);
+  write_file(header);
+  // A sparse file as long as its slot count says.
+  if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
+    GTEST_SKIP() << "no sparse file of that size here";
+  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  fill_first_receipt();  // four slots: one too many
+  fail_file_change(0);
+  EXPECT_EQ(book_first(), error_write);
+  EXPECT_EQ(file_changes_counted(), 0);
+  EXPECT_EQ(day_file.header.slot_count, slots);
+  fill_second_receipt();  // two slots fit
+  ASSERT_EQ(book_second(), 0) << message_buffer;
+  EXPECT_EQ(day_file.header.slot_count, INT32_MAX - 1);
+  close_day_file();
+  DosFile file;
+  ASSERT_TRUE(file.open(day_file.path, FileMode::read_binary));
+  unsigned char stored[6];
+  ASSERT_TRUE(file.read_at(0, stored, sizeof stored));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 6), le16(56) + le32(INT32_MAX - 1));
+  file.close();
+  ::unlink(data("T_050391.DAT").c_str());
+}
+
+// A crash at any step of the creation, of the program or of the machine, leaves no day file or
+// the whole empty one, never a file without its header; the sale's next opening then works.
+TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
+  fail_file_change(0);
+  ASSERT_EQ(create_day_file(), 0) << message_buffer;
+  const long steps = file_changes_counted();
+  close_day_file();
+  ASSERT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+  for (bool power_cut : {false, true}) {
+    for (long k = 1; k <= steps; ++k) {
+      SCOPED_TRACE(testing::Message() << (power_cut ? "power cut at " : "killed at ") << k);
+      ::unlink(data("T_050391.DAT").c_str());
+      crash_at_file_step(file_change_steps, k, power_cut);
+      EXPECT_NE(create_day_file(), 0);
+      close_day_file();
+      recover_from_crash();
+      if (host_file_exists(data("T_050391.DAT"))) {
+        EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+      }
+      open_for_sale();
+      close_day_file();
+      EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+    }
+  }
 }
 
 }  // namespace

@@ -216,3 +216,127 @@ TEST_F(Files, FileNamesOfADirectorySortedWithoutDirectories) {
 }
 
 }  // namespace
+
+namespace {
+
+class FileFaults : public ShopDirectory {};
+
+// A chosen step fails with the chosen error; the steps of other kinds are not counted.
+TEST_F(FileFaults, TheChosenStepFailsWithTheChosenError) {
+  struct Case {
+    unsigned steps;
+    long k;
+    int error;
+  } cases[] = {
+      {file_step_open, 1, EACCES}, {file_step_open, 2, EMFILE}, {file_step_write, 1, ENOSPC},
+      {file_step_sync, 1, EIO},    {file_step_rename, 1, EXDEV}, {file_step_sync, 2, EROFS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.steps << "/" << c.k);
+    write_host_file("R.SYS", "old");
+    fail_file_steps(c.steps, c.k, c.error);
+    errno = 0;
+    FileReplacement r;
+    bool ok = r.begin("R.SYS", false) && r.file().write_at(0, "new", 3) && r.commit();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(read_host_file("R.SYS"), c.k == 2 && c.steps == file_step_sync ? "new" : "old");
+  }
+  // Only opens counted: an open for reading is one too.
+  fail_file_steps(file_step_open, 1, ENOENT);
+  DosFile file;
+  EXPECT_FALSE(file.open_host("R.SYS", FileMode::read_binary));
+  EXPECT_TRUE(file.not_found());
+  EXPECT_EQ(file_steps_counted(), 1);
+  EXPECT_TRUE(file.open("R.SYS", FileMode::read_binary));
+}
+
+// Several steps in a row fail; after them everything works again.
+TEST_F(FileFaults, ARunOfFailingSteps) {
+  write_host_file("D.DAT", "abcdef");
+  DosFile file;
+  ASSERT_TRUE(file.open("D.DAT", FileMode::update_binary));
+  fail_file_steps(file_step_write, 2, ENOSPC, 2);
+  EXPECT_TRUE(file.write_at(0, "1", 1));
+  EXPECT_FALSE(file.write_at(1, "2", 1));
+  EXPECT_FALSE(file.write_at(2, "3", 1));
+  EXPECT_TRUE(file.write_at(3, "4", 1));
+  file.close();
+  EXPECT_EQ(read_host_file("D.DAT"), "1bc4ef");
+}
+
+// A crash drops what had not reached the device: the content written since a file's last sync,
+// and the names made, changed or removed since their directory's last sync.
+TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
+  write_host_file("A.DAT", "aaaa");
+  write_host_file("B.DAT", "bbbb");
+  write_host_file("C.DAT", "cccc");
+  crash_at_file_step(file_change_steps, 8, true);
+  {
+    DosFile a;  // synced: stays
+    ASSERT_TRUE(a.open("A.DAT", FileMode::update_binary));
+    ASSERT_TRUE(a.write_at(0, "A", 1));  // 1
+    ASSERT_TRUE(a.flush_to_device());    // 2
+    ASSERT_TRUE(a.write_at(1, "X", 1));  // 3, never synced: goes
+    DosFile b;  // written without a sync: goes
+    ASSERT_TRUE(b.open("B.DAT", FileMode::update_binary));
+    ASSERT_TRUE(b.write_at(0, "BBBBBB", 6));  // 4
+  }
+  // A new file synced, but not its directory: the name goes.
+  {
+    DosFile n;
+    ASSERT_TRUE(n.open("N.DAT", FileMode::create_new_binary));
+    ASSERT_TRUE(n.write("new", 3));     // 5
+    ASSERT_TRUE(n.flush_to_device());   // 6
+  }
+  ASSERT_TRUE(dos_remove_file("C.DAT"));  // 7, its directory never synced: comes back
+  EXPECT_FALSE(file_crash_happened());
+  EXPECT_FALSE(dos_sync_directory_of("C.DAT"));  // 8: the crash
+  EXPECT_TRUE(file_crash_happened());
+  // Dead from here on.
+  DosFile late;
+  EXPECT_FALSE(late.open("L.DAT", FileMode::create_new_binary));
+  EXPECT_FALSE(host_file_exists("L.DAT"));
+
+  recover_from_crash();
+  EXPECT_EQ(read_host_file("A.DAT"), "Aaaa");
+  EXPECT_EQ(read_host_file("B.DAT"), "bbbb");
+  EXPECT_EQ(read_host_file("C.DAT"), "cccc");
+  EXPECT_FALSE(host_file_exists("N.DAT"));
+  int entries = 0;
+  for (auto& entry : std::filesystem::directory_iterator(root)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);  // nothing left of the seam's own
+}
+
+// A replacement whose directory was synced is whole after the crash; one cut off before the
+// directory sync leaves the old file, and a new file whose name reached the device before its
+// content is an empty file.
+TEST_F(FileFaults, ACrashAroundAReplacement) {
+  for (long k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    write_host_file("R.SYS", "old");
+    crash_at_file_step(file_change_steps, k + 1, true);  // after write, sync, rename, directory sync
+    {
+      FileReplacement r;
+      if (r.begin("R.SYS", false) && r.file().write_at(0, "new", 3)) r.commit();
+    }
+    recover_from_crash();
+    EXPECT_EQ(read_host_file("R.SYS"), k == 4 ? "new" : "old");
+  }
+  crash_at_file_step(file_change_steps, 3, true);
+  {
+    DosFile n;
+    ASSERT_TRUE(n.open("E.DAT", FileMode::create_new_binary));
+    ASSERT_TRUE(n.write("half", 4));              // 1
+    ASSERT_TRUE(dos_sync_directory_of("E.DAT"));  // 2: the name, not the content
+    EXPECT_FALSE(n.flush_to_device());            // 3: the crash
+  }
+  recover_from_crash();
+  ASSERT_TRUE(host_file_exists("E.DAT"));
+  EXPECT_EQ(read_host_file("E.DAT"), "");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "config/shop_settings.h"
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
+#include "platform/file_lock.h"
 #include "register/sale_settings.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/register/sale_fixture.h"
@@ -575,6 +576,26 @@ TEST_F(UtilityTest, DayFileThatCannotBeDeletedIsReported) {
     EXPECT_EQ(commands[0].row, 5);
     EXPECT_TRUE(host_file_exists(data("T_010391.DAT")));
   }
+}
+
+// A day file that another program has open for update is not deleted under it: the message
+// says so, and no DEL is run.
+TEST_F(UtilityTest, DayFileInUseByAnotherProgramIsNotDeleted) {
+  write_host_file(data("T_010391.DAT"), fixture_day_file(two_receipts(), 3));
+  dos_command_intercept(record_command);
+  commands.clear();
+  FileLock other;  // another RUMO selling into it
+  ASSERT_TRUE(other.acquire("C:/DATEN/T_010391.DAT", 0));
+  headless_start();
+  type_line("010391");
+  headless_keys({char_key('l'), keys::cr});
+  headless_check([] { expect_message("C:/DATEN/T_010391.DAT wird von einem anderen Programm benutzt"); });
+  cr();
+  ask_to_delete();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_TRUE(host_file_exists(data("T_010391.DAT")));
+  other.release();
 }
 
 // ---- The sale sequence ----

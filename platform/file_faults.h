@@ -1,0 +1,71 @@
+// The seam through which tests make the file layer fail. Every write, truncation, sync (of a
+// file or of a directory), rename, link, removal and open of a host file made by
+// platform/files.cpp is one step, counted from the moment a plan is set. A plan picks the kinds
+// of step it counts and the step that goes wrong:
+//
+// - fail_file_steps: the k-th counted step (and the `count` - 1 after it) fails with the chosen
+//   error, as on a failing device, a full disk or a file that may not be opened; everything
+//   before and after it works.
+// - crash_at_file_step: the k-th counted step and every change after it fail, as if the program
+//   was killed there: recover_from_crash() ends the plan, and what was written stays. With
+//   `power_cut` the machine stopped: recover_from_crash() first drops everything that had not
+//   reached the device (the contents written since the last sync of each file, and the names
+//   made, changed or removed since the last sync of their directory).
+//
+// Without a plan nothing fails and nothing is recorded.
+#pragma once
+
+#include <string>
+
+enum FileStep : unsigned {
+  file_step_write = 1,
+  file_step_truncate = 2,
+  file_step_sync = 4,
+  file_step_rename = 8,
+  file_step_link = 16,
+  file_step_remove = 32,
+  file_step_open = 64,
+};
+// Every step that changes a file or a name.
+inline constexpr unsigned file_change_steps = file_step_write | file_step_truncate |
+                                              file_step_sync | file_step_rename | file_step_link |
+                                              file_step_remove;
+
+void fail_file_steps(unsigned steps, long k, int error, long count = 1);
+void crash_at_file_step(unsigned steps, long k, bool power_cut);
+// After crash_at_file_step: whether the crash happened; the end of the crash.
+bool file_crash_happened();
+void recover_from_crash();
+// Ends any plan (a crash plan without dropping anything) and starts the count anew.
+void end_file_faults();
+// Steps of the plan's kinds counted since the plan was set.
+long file_steps_counted();
+
+// The k-th change (of file_change_steps) fails with EIO; k = 0 ends the plan.
+void fail_file_change(long k);
+long file_changes_counted();
+
+// For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
+void set_file_syncs(bool on);
+
+// ---- Used by platform/files.cpp only: the host calls that change files, through the seam ----
+namespace file_seam {
+
+bool syncs_on();
+// Counts one step; true when it is to fail (errno is then set).
+bool step_fails(FileStep step);
+// The file behind `fd` is about to change; it has reached the device; a directory has.
+void before_change(int fd);
+void synced(int fd);
+void directory_synced(const std::string& directory);
+// open(2) and mkstemp(3) counted as opens; rename(2) (flags 0) or renameat2(2), link(2) and
+// unlink(2) counted as their steps (an unlink of one's own temporary file, or a rename that
+// repeats one that the file system refused, is not counted).
+// Each returns what the call returns, with errno.
+int open(const std::string& path, int flags, unsigned mode);
+int make_temporary(std::string& pattern);
+int rename(const std::string& from, const std::string& to, unsigned flags, bool counted);
+int link(const std::string& from, const std::string& to);
+int unlink(const std::string& path, bool counted);
+
+}  // namespace file_seam

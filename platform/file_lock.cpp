@@ -1,0 +1,59 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/files.h"
+
+FileLock::~FileLock() { release(); }
+
+bool FileLock::acquire(const char* dos_path, int wait_ms) { return take(dos_path, false, wait_ms); }
+
+bool FileLock::acquire_directory_of(const char* dos_path, int wait_ms) {
+  return take(dos_path, true, wait_ms);
+}
+
+bool FileLock::take(const char* dos_path, bool directory, int wait_ms) {
+  if (fd_ >= 0) return true;
+  std::string path = host_path(dos_path);
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (!directory) return lock(::open(path.c_str(), O_RDONLY | O_CLOEXEC), wait_ms);
+  std::size_t slash = path.rfind('/');
+  std::string holder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return lock(::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), wait_ms);
+}
+
+bool FileLock::lock(int fd, int wait_ms) {
+  if (fd < 0) return false;
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (waited >= wait_ms) {
+      errno = EWOULDBLOCK;
+      break;
+    }
+    timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return false;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // the lock belongs to this descriptor alone and ends with it
+  fd_ = -1;
+}

@@ -1,0 +1,307 @@
+// Every operation that writes a file of the shop, under every fault the file layer can have at
+// each of its steps: an error (EIO on any change, a full disk on a write, no permission on an
+// open), the program killed there, or the machine stopping there and losing what had not reached
+// the device. For each fault point the operation reports the failure (never success when an
+// error was injected), and the files, read again as the programs read them, hold either the old
+// or the new state: never a torn one, never a receipt or an article lost, doubled or pointing at
+// another's record. After an error, doing the operation again gives the new state once.
+//
+// Each operation prints one line per kind of fault: "fault-table: OPERATION KIND tried N held M"
+// (scripts/reliability gathers them for the README).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "articles/article_files.h"
+#include "config/device_record.h"
+#include "config/path_settings.h"
+#include "config/shop_settings.h"
+#include "config/vat_table.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
+#include "platform/file_faults.h"
+#include "tests/config/config_fixture.h"
+#include "tests/faults/shop_state.h"
+#include "tests/register/sale_fixture.h"
+#include "toolkit/messages.h"
+
+namespace {
+
+// One writing operation: the files before it, the operation itself (run as the program runs
+// it, opening what it needs), and how its files are read back.
+struct Operation {
+  const char* name;
+  std::function<void()> prepare;  // lays out the old state, byte for byte
+  std::function<int()> run;
+  std::function<std::string()> state;
+};
+
+struct FaultKind {
+  const char* name;
+  unsigned steps;
+  int error;     // for the injected errors
+  int crash;     // 0 an error, 1 the program killed, 2 the machine stopped
+};
+
+const FaultKind fault_kinds[] = {
+    {"error", file_change_steps, EIO, 0},
+    {"disk-full", file_step_write, ENOSPC, 0},
+    {"open-refused", file_step_open, EACCES, 0},
+    {"killed", file_change_steps, 0, 1},
+    {"power-cut", file_change_steps, 0, 2},
+};
+
+class FaultTable : public ShopFiles {
+ protected:
+  // Removes every file of the shop but PARAM.SYS and lays out the old state again.
+  void reset(const Operation& op) {
+    close_day_file();
+    close_article_files();
+    end_file_faults();
+    for (const std::string& name : directory_entries(root + "/DATEN"))
+      ::unlink((root + "/DATEN/" + name).c_str());
+    write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
+    reset_configuration();
+    std::strcpy(path_settings.data_directory, "C:/DATEN/");
+    std::strcpy(path_settings.program_directory, "C:/");
+    form_article_paths();
+    day_file_name("050391");
+    op.prepare();
+  }
+
+  // What the files hold, read as the programs read them, with the plan of the seam ended.
+  std::string read_state(const Operation& op) {
+    close_day_file();
+    close_article_files();
+    reset_configuration();
+    std::strcpy(path_settings.data_directory, "C:/DATEN/");
+    form_article_paths();
+    day_file_name("050391");
+    return op.state();
+  }
+
+  void run_table(const Operation& op) {
+    SCOPED_TRACE(op.name);
+    reset(op);
+    const std::string old_state = read_state(op);
+    reset(op);
+    ASSERT_EQ(op.run(), 0) << message_buffer;
+    const std::string new_state = read_state(op);
+    ASSERT_NE(old_state, new_state);
+
+    for (const FaultKind& kind : fault_kinds) {
+      SCOPED_TRACE(kind.name);
+      // The steps of this kind that the operation takes.
+      reset(op);
+      fail_file_steps(kind.steps, 0, EIO);
+      ASSERT_EQ(op.run(), 0) << message_buffer;
+      const long steps = file_steps_counted();
+      long held = 0;
+      for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE(testing::Message() << "step " << k << " of " << steps);
+        reset(op);
+        if (kind.crash == 0) {
+          fail_file_steps(kind.steps, k, kind.error);
+        } else {
+          crash_at_file_step(kind.steps, k, kind.crash == 2);
+        }
+        int result = op.run();
+        bool reported = result != 0 && error_number == result;
+        if (kind.crash == 0) {
+          EXPECT_TRUE(reported) << "a failure reported as success";
+        } else {
+          EXPECT_TRUE(file_crash_happened());
+          recover_from_crash();
+        }
+        end_file_faults();
+        std::string after = read_state(op);
+        bool whole = after == old_state || after == new_state;
+        EXPECT_TRUE(whole) << "neither the old nor the new state:\n"
+                           << after << "\nold:\n" << old_state << "\nnew:\n" << new_state;
+        // Done again, the operation gives the new state, once.
+        bool again = true;
+        if (kind.crash == 0 || after == old_state) {
+          op.run();
+          again = read_state(op) == new_state;
+          EXPECT_TRUE(again) << "done again:\n" << read_state(op);
+        }
+        if ((kind.crash != 0 || reported) && whole && again) ++held;
+      }
+      std::printf("fault-table: %s %s tried %ld held %ld\n", op.name, kind.name, steps, held);
+    }
+  }
+};
+
+// ---- The old states ----
+
+const std::vector<TestArticle> three_articles = {
+    {"1001", "Brot", 250, '2'}, {"2002", "Kaffee", 899, '1'}, {"3003", "Milch", 119, '2'}};
+
+// A day file with one receipt of one position.
+void write_day_file_with_one_receipt() {
+  write_host_file(data_path("T_050391.DAT"), one_receipt_day_file());
+}
+
+// ---- The operations ----
+
+int book_one_receipt() {
+  if (int result = open_day_file(2); result != 0) return result;
+  fill_receipt_positions();
+  int result = book_receipt(test_receipt_header(), &line_table[1]);
+  close_day_file();
+  return result;
+}
+
+int open_day_file_for_the_sale() {
+  int result = open_day_file(2);
+  if (result == error_missing) result = create_day_file();
+  close_day_file();
+  return result;
+}
+
+int open_articles_for_update() {
+  if (int result = open_article_index(article_index_path, article_update); result != 0)
+    return result;
+  return open_article_data(article_data_path, article_update);
+}
+
+int with_articles(const std::function<int()>& change) {
+  int result = open_articles_for_update();
+  if (result == 0) result = change();
+  close_article_files();
+  return result;
+}
+
+int find(const char* number, IndexCursor& cursor) {
+  std::memset(&cursor, 0, sizeof cursor);
+  std::snprintf(cursor.article_number, sizeof cursor.article_number, "%s", number);
+  int result = find_article(cursor);
+  if (result != 0 && error_number == 0) return error_missing;
+  return result;
+}
+
+NewArticle new_article(const char* number, const char* description, std::int32_t price) {
+  NewArticle row{};
+  std::snprintf(row.article_number, sizeof row.article_number, "%-13s", number);
+  std::snprintf(row.description, sizeof row.description, "%-20s", description);
+  row.price = price;
+  row.vat_key = '1';
+  return row;
+}
+
+std::vector<Operation> operations() {
+  auto articles = [] {
+    write_configuration();
+    write_articles(three_articles);
+  };
+  auto config = [] {
+    write_configuration();
+    write_articles(three_articles);
+  };
+  return {
+      {"booking", [] { write_configuration(); write_day_file_with_one_receipt(); },
+       book_one_receipt, day_file_state},
+      {"day-file-create", [] { write_configuration(); }, open_day_file_for_the_sale,
+       day_file_state},
+      {"day-file-reopen", [] { write_configuration(); write_day_file_with_one_receipt(); },
+       [] {
+         int result = open_day_file_for_the_sale();
+         if (result == 0) result = book_one_receipt();
+         return result;
+       },
+       day_file_state},
+      {"article-batch", articles,
+       [] {
+         return with_articles([] {
+           NewArticle rows[] = {new_article("0500", "Butter", 199), new_article("2500", "Tee", 450),
+                                new_article("9000", "Zucker", 99)};
+           return insert_article_batch(rows, 3);
+         });
+       },
+       article_state},
+      {"article-change", articles,
+       [] {
+         return with_articles([] {
+           IndexCursor cursor;
+           if (int result = find("2002", cursor); result != 0) return result;
+           return change_article(cursor.record_number, "Kaffee fein          ", 999, '1');
+         });
+       },
+       article_state},
+      {"article-delete", articles,
+       [] {
+         return with_articles([] {
+           IndexCursor cursor;
+           if (int result = find("1001", cursor); result != 0) return result;
+           return delete_article(cursor);
+         });
+       },
+       article_state},
+      {"article-renumber", articles,
+       [] {
+         return with_articles([] {
+           IndexCursor cursor;
+           if (int result = find("1001", cursor); result != 0) return result;
+           return renumber_article(cursor, "5005         ");
+         });
+       },
+       article_state},
+      {"save-shop-settings", config,
+       [] {
+         if (int result = load_shop_settings(); result != 0) return result;
+         std::strcpy(shop_settings.address[0], "Neue Adresse");
+         return save_shop_settings();
+       },
+       configuration_state},
+      {"save-vat-table", config,
+       [] {
+         if (int result = load_vat_table(); result != 0) return result;
+         vat_table.rates[1] = 1600;
+         return save_vat_table();
+       },
+       configuration_state},
+      {"save-device-record", config,
+       [] {
+         if (int result = load_device_record(); result != 0) return result;
+         printer_record.lines_per_page = 66;
+         return save_device_record();
+       },
+       configuration_state},
+      {"save-path-settings", config,
+       [] {
+         if (int result = load_path_settings(); result != 0) return result;
+         std::strcpy(path_settings.program_directory, "C:/KASSE/");
+         return save_path_settings();
+       },
+       configuration_state},
+      {"create-article-index", [] {}, [] { return create_article_index(article_index_path); },
+       base_file_state},
+      {"create-article-data", [] {}, [] { return create_article_data(article_data_path); },
+       base_file_state},
+      {"create-device-record", [] {}, create_device_record, base_file_state},
+      {"create-vat-table", [] {}, create_vat_table, base_file_state},
+      {"create-shop-settings", [] {}, [] { return create_shop_settings(2); }, base_file_state},
+  };
+}
+
+class EveryOperation : public FaultTable, public testing::WithParamInterface<int> {};
+
+TEST_P(EveryOperation, HoldsAtEveryFaultPoint) { run_table(operations()[GetParam()]); }
+
+std::string operation_name(const testing::TestParamInfo<int>& info) {
+  std::string name = operations()[info.param].name;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EveryOperation,
+                         testing::Range(0, static_cast<int>(operations().size())),
+                         operation_name);
+
+}  // namespace
