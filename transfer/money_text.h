@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct MoneyText {
-  char text[32];
+  char text[48];  // room for any 64-bit value with its sign, separator and places
 };
 
 // value / 10^decimals with exactly `decimals` places (0 to 3) and `separator` before them.
