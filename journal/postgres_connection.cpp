@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "journal/sql_connection.h"
+#include "platform/host_streams.h"
 
 namespace {
 
@@ -164,13 +165,20 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
   const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
                             nullptr};
   const char* values[] = {"10", "VONRUMO", conninfo, "UTF8", nullptr};
-  PGconn* connection = PQconnectdbParams(keywords, values, 1);
+  // While it connects libpq writes to standard error only about the password file: one that
+  // others may read, or that is no plain file, is passed over with a warning. That warning is
+  // kept off the screen, and a connection that then fails names the file as the reason, which
+  // is to be mended first (the box of the screen has room for one reason).
+  PGconn* connection = nullptr;
+  std::string warning =
+      capture_host_errors([&] { connection = PQconnectdbParams(keywords, values, 1); });
   if (connection == nullptr) {
     error = "out of memory";
     return nullptr;
   }
   if (PQstatus(connection) != CONNECTION_OK) {
-    error = connection_reason(PQerrorMessage(connection));
+    error = warning.empty() ? connection_reason(PQerrorMessage(connection))
+                            : "Kennwort-Datei: keine Datei mit Modus 0600";
     PQfinish(connection);
     return nullptr;
   }

@@ -11,13 +11,17 @@ TransferSettings transfer_settings;
 
 namespace {
 
-// A shop number: digits only, at most six of them.
+// A shop number: digits only, at most six of them, with blanks before or behind them.
 bool read_shop_number(const char* text, std::int32_t& shop) {
   shop = 0;
   int digits = 0;
+  bool ended = false;
   for (const char* p = text; *p; ++p) {
-    if (*p == ' ' && digits == 0) continue;
-    if (*p < '0' || *p > '9' || ++digits > shop_number_width) return false;
+    if (*p == ' ') {
+      ended = digits != 0;
+      continue;
+    }
+    if (ended || *p < '0' || *p > '9' || ++digits > shop_number_width) return false;
     shop = shop * 10 + (*p - '0');
   }
   return true;
@@ -34,12 +38,19 @@ int load_transfer_settings() {
     return file_error(error_read, transfer_settings_name);
   }
   TransferSettings loaded{};
-  char shop[shop_number_width + 2];
+  // The shop line is read whole (up to the width of a connection), so that a long one is
+  // refused as it stands instead of running on into the connection line.
+  char shop[connection_width + 1];
   SettingReader reader{&file};
-  read_setting_line(reader, shop, shop_number_width + 1);
+  read_setting_line(reader, shop, connection_width);
   read_setting_line(reader, loaded.connection, connection_width);
-  if (file.error() || !read_shop_number(shop, loaded.shop))
-    return file_error(error_read, transfer_settings_name);
+  if (file.error()) return file_error(error_read, transfer_settings_name);
+  // A line that reads but holds no shop number says so, rather than a read error.
+  if (!read_shop_number(shop, loaded.shop)) {
+    join_texts("Filiale in ", transfer_settings_name, " ist keine Zahl von 0 bis 999999");
+    error_number = error_read;
+    return error_read;
+  }
   transfer_settings = loaded;
   return 0;
 }

@@ -227,23 +227,34 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
   struct Case {
     const char* what;
     std::string file;  // the password file's content; empty: no such file
+    mode_t mode;
     int result;
+    const char* reason;  // the beginning of the failure's text
   } cases[] = {
-      {"the right password", "*:*:*:" + role + ":" + password + "\n", journal_ok},
-      {"a wrong password", "*:*:*:" + role + ":" + password + "x\n", journal_error_open},
-      {"no password file", "", journal_error_open},
+      {"the right password", "*:*:*:" + role + ":" + password + "\n", 0600, journal_ok, ""},
+      {"a wrong password", "*:*:*:" + role + ":" + password + "x\n", 0600, journal_error_open,
+       "Journal-Server nicht erreichbar: "},
+      {"no password file", "", 0600, journal_error_open, "Journal-Server nicht erreichbar: "},
+      // libpq passes over a file that others may read, with a warning of its own on standard
+      // error, which would land on the screen: it is caught and the file named as the reason.
+      {"the right password in a file that others may read",
+       "*:*:*:" + role + ":" + password + "\n", 0644, journal_error_open,
+       "Journal-Server nicht erreichbar: Kennwort-Datei: keine Datei mit Modus 0600"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(pgpass.c_str());
     if (!c.file.empty()) {
       write_host_file(pgpass, c.file);
-      ASSERT_EQ(chmod(pgpass.c_str(), 0600), 0);
+      ASSERT_EQ(chmod(pgpass.c_str(), c.mode), 0);
     }
     ScopedVariable file("PGPASSFILE", pgpass.c_str());
     ScopedVariable no_other("PGPASSWORD", nullptr);
     Journal journal;
-    EXPECT_EQ(journal_open_postgres(journal, conninfo.c_str()), c.result) << journal.error_text;
+    testing::internal::CaptureStderr();
+    int result = journal_open_postgres(journal, conninfo.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(result, c.result) << journal.error_text;
     std::string text = journal.error_text;
     EXPECT_EQ(text.find(password), std::string::npos) << text;
     EXPECT_EQ(text.find(conninfo), std::string::npos) << text;
@@ -252,7 +263,7 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
       pragma(*journal.connection, "SELECT current_user", &user);
       EXPECT_EQ(user, role);
     } else {
-      EXPECT_EQ(text.rfind("Journal-Server nicht erreichbar: ", 0), 0u) << text;
+      EXPECT_EQ(text.rfind(c.reason, 0), 0u) << text;
     }
   }
   admin->execute(("DROP ROLE " + role).c_str());

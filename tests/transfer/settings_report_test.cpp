@@ -31,9 +31,13 @@ TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
       {"the shop alone", "123456\r\n", 0, 123456, ""},
       {"an empty file", "", 0, 0, ""},
       {"blanks before the number", "  42\r\n\r\n", 0, 42, ""},
+      {"blanks behind the number", "42   \r\nhost=h\r\n", 0, 42, "host=h"},
+      {"a line longer than a number, of blanks and the number",
+       "          42\r\nhost=h dbname=k\r\n", 0, 42, "host=h dbname=k"},
       {"seven digits", "1234567\r\n", error_read, 0, ""},
       {"not a number", "Filiale 3\r\n", error_read, 0, ""},
       {"a sign", "-3\r\n", error_read, 0, ""},
+      {"a blank inside the number", "4 2\r\n", error_read, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,8 +46,8 @@ TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
     transfer_settings.shop = 99;
     EXPECT_EQ(load_transfer_settings(), c.result);
     if (c.result != 0) {
-      EXPECT_NE(std::string(message_buffer).find("VONRUMO.SYS"), std::string::npos)
-          << message_buffer;
+      // The file reads; what it holds is not a shop number, and the message says so.
+      EXPECT_STREQ(message_buffer, "Filiale in VONRUMO.SYS ist keine Zahl von 0 bis 999999");
       continue;
     }
     EXPECT_EQ(transfer_settings.shop, c.shop);
