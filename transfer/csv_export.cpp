@@ -44,7 +44,7 @@ void export_file_name(const JournalDate& from, char name[export_file_name_size])
 std::string csv_head_line() {
   return cp437_to_utf8(
       "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
-      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schlüssel;MwSt-Satz;MwSt;Netto\r\n"_cp);
+      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schlüssel;MwSt-Satz;MwSt;Netto;Rabatt-MwSt\r\n"_cp);
 }
 
 std::string csv_position_line(const JournalReceipt& receipt, const JournalPosition& position,
@@ -76,6 +76,8 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
   add_amount(line, position.vat_rate, 2);
   add_amount(line, position.vat, 2);
   add_amount(line, static_cast<std::int64_t>(position.total) - position.vat, 2);
+  // The VAT that the discount share takes back, so that the paid VAT is MwSt + Rabatt-MwSt.
+  add_amount(line, position.discount_vat, 2);
   line.back() = '\r';
   line += '\n';
   return line;

@@ -123,11 +123,11 @@ TEST_P(JournalOutput, CsvBytes) {
   std::string want =
       "\xEF\xBB\xBF"
       "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
-      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto\r\n"
+      "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto;Rabatt-MwSt\r\n"
       "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;"
-      "0,1;12,95;0,00;1;14,00;1,59;11,36\r\n"
+      "0,1;12,95;0,00;1;14,00;1,59;11,36;0,00\r\n"
       "0;05.03.1991;T_050391.DAT;1;2;10:15;Scheck;1;\"\";\"Tee \"\"Assam\"\"; lose\";4,50;"
-      "2,5;11,25;-0,56;2;7,00;0,74;10,51\r\n";
+      "2,5;11,25;-0,56;2;7,00;0,74;10,51;-0,04\r\n";
   EXPECT_EQ(escaped(read_host_file(data("E_050391.CSV"))), escaped(want));
   char name[export_file_name_size];
   export_file_name({2024, 12, 1}, name);
@@ -214,13 +214,13 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   std::string want =
       "\xEF\xBB\xBF" + csv_head_line() +
       "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;1;"
-      "12,95;0,00;1;14,00;1,59;11,36\r\n"
+      "12,95;0,00;1;14,00;1,59;11,36;0,00\r\n"
       "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;2;\"1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
-      "7,00;0,07;0,98\r\n"
+      "7,00;0,07;0,98;0,00\r\n"
       "0;05.03.1991;T_050391.DAT;2;1;14:00;Bar;1;\"1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
-      "7,00;0,07;0,98\r\n"
+      "7,00;0,07;0,98;0,00\r\n"
       "0;05.03.1991;T_050391.DAT;2;2;15:00;Scheck;1;\"3003\";\"M\xC3\xBCsli\";3,79;1;3,79;-0,19;2;"
-      "7,00;0,25;3,54\r\n";
+      "7,00;0,25;3,54;-0,01\r\n";
   EXPECT_EQ(escaped(read_host_file(data("E_050391.CSV"))), escaped(want));
 
   std::vector<std::string> lines;
