@@ -1,8 +1,5 @@
 #include "daybook/day_file_prompt.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "config/path_settings.h"
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
@@ -18,17 +15,11 @@ constexpr const char* date_label = "Welches Tages-Datum (TTMMJJ) (?):";
 constexpr int input_offset = 35;  // the input stands 35 columns right of the label
 constexpr int date_length = 6;
 
-// "DIR " + data directory + "T_*.DAT", with DOS separators.
+// DIR of the day files T_*.DAT of the data directory, from two rows below the question.
 void list_day_files(int row) {
-  char command[8 + directory_width + 8];
-  std::size_t n = 0;
-  for (const char* part : {"DIR ", static_cast<const char*>(path_settings.data_directory),
-                           "T_*.DAT"})
-    for (const char* p = part; *p && n + 1 < sizeof command; ++p)
-      command[n++] = *p == '/' ? '\\' : *p;
-  command[n] = 0;
   set_cursor(row + 2, 1);
-  if (run_dos_command(command) == -1) show_message(error_texts[error_command]);
+  if (run_dos_command_on_path("DIR ", path_settings.data_directory, "T_*.DAT") == -1)
+    show_message(error_texts[error_command]);
 }
 
 }  // namespace

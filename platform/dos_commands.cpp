@@ -549,4 +549,12 @@ int run_dos_command(const char* command_line) {
   return refuse("Befehl oder Dateiname nicht gefunden");
 }
 
+int run_dos_command_on_path(const char* command, const char* path, const char* tail) {
+  std::string line = command;
+  std::string rest = std::string(path) + tail;
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  line += rest;
+  return run_dos_command(line.c_str());
+}
+
 void dos_command_intercept(DosCommandInterceptor i) { interceptor = i; }

@@ -45,14 +45,6 @@ constexpr int command_row = 3;
 constexpr int day_file_row = 3;
 constexpr int booking_warning_row = day_file_row + 2;
 
-// `command` followed by `path` with every "/" turned into "\" for the command interpreter.
-int run_with_path(const char* command, const char* path) {
-  char line[8 + data_path_size];
-  std::snprintf(line, sizeof line, "%s%s", command, path);
-  replace_char(line, '/', '\\');
-  return run_dos_command(line);
-}
-
 // "Anderen Tag in Programm eingeben": the new day until "Ja" takes it, or Esc.
 void enter_new_day() {
   char new_date[business_date_size];
@@ -91,7 +83,7 @@ void remove_day_file(int row) {
     return;
   }
   set_cursor(row, 1);
-  int result = run_with_path("DEL ", day_file.path);
+  int result = run_dos_command_on_path("DEL ", day_file.path);
   if (result == -1)
     show_message(error_texts[error_command]);
   else if (result != 0 || dos_file_exists(day_file.path))
@@ -135,7 +127,7 @@ void show_directory(int row, int column) {
   if (edit_directory(row, column, path_settings.data_directory, "Directory:  ", path) == 0) {
     clear_screen();
     set_cursor(row, column);
-    if (run_with_path("DIR ", path) == -1) show_message(error_texts[error_command]);
+    if (run_dos_command_on_path("DIR ", path) == -1) show_message(error_texts[error_command]);
     wait_any_key(25, 1);
   }
   help_index = 0;

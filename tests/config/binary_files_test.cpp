@@ -1,6 +1,4 @@
 #include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 
 #include "platform/printer.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "toolkit/messages.h"
 
 namespace {
@@ -146,27 +145,6 @@ TEST_F(DeviceRecordFile, ShortOrMissingFilesFail) {
 
 // --- failures while writing ------------------------------------------------------------------
 
-// Files may not grow beyond `limit` bytes while it lives; writes past it fail (EFBIG) instead of
-// raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous_;
-    small.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previous_handler_;
-};
-
 using ConfigWriteFailure = ConfigTest;
 
 TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
@@ -194,6 +172,7 @@ TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
     int result;
     {
       FileSizeLimit limit(10);
+      ASSERT_TRUE(limit.ok());
       result = c.save();
     }
     EXPECT_EQ(result, 11) << c.message;
@@ -210,6 +189,7 @@ TEST_F(ConfigWriteFailure, FailedCreatesReportCode11AndLeaveNoFile) {
   int results[3];
   {
     FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.ok());
     results[0] = create_shop_settings(0);
     results[1] = create_vat_table();
     results[2] = create_device_record();

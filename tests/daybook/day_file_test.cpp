@@ -6,13 +6,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +21,7 @@
 
 #include "platform/cp437.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -171,29 +170,6 @@ bool run_with_failing_calls(std::vector<FailingCall> calls, const std::function<
   worker.join();
   return installed;
 }
-
-// The file size limit of the process, with SIGXFSZ ignored so that writes past it fail with
-// EFBIG; restored when the guard ends.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, saved_handler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  void (*saved_handler_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 bool same_header(const DayFileHeader& a, const DayFileHeader& b) {
   return a.record_length == b.record_length && a.slot_count == b.slot_count &&
