@@ -15,16 +15,21 @@ constexpr const char* date_label = "Welches Tages-Datum (TTMMJJ) (?):";
 constexpr int input_offset = 35;  // the input stands 35 columns right of the label
 constexpr int date_length = 6;
 
-// DIR of the day files T_*.DAT of the data directory, from two rows below the question.
+// DIR of the day files T_*.DAT of the data directory, from two rows below the question, until a
+// key is pressed; then the screen stands again as it stood before.
 void list_day_files(int row) {
+  ScreenImage before;
+  save_screen(before);
   set_cursor(row + 2, 1);
   if (run_dos_command_on_path("DIR ", path_settings.data_directory, "T_*.DAT") == -1)
     show_message(error_texts[error_command]);
+  wait_any_key(25, 1);
+  restore_screen(before);
 }
 
 }  // namespace
 
-bool ask_day_file(int row, int column, bool close_at_once, const char* screen_title) {
+bool ask_day_file(int row, int column, bool close_at_once) {
   help_index = help_single_value;
   for (;;) {
     edit_shared(date_label, "", row, column, column + input_offset, date_length,
@@ -37,9 +42,6 @@ bool ask_day_file(int row, int column, bool close_at_once, const char* screen_ti
     }
     if (text[0] == '?') {
       list_day_files(row);
-      wait_any_key(25, 1);
-      clear_screen();
-      draw_title(1, screen_title);
       continue;
     }
     day_file_name(text);

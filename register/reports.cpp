@@ -204,7 +204,7 @@ void report_menu(const char* title) {
     copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
     clear_screen();
     draw_title(1, screen_title);
-    if (!ask_day_file(day_file_row, 1, false, screen_title)) continue;
+    if (!ask_day_file(day_file_row, 1, false)) continue;
     bool printed = entry == report_receipts ? receipt_report() : totals_report();
     close_day_file();
     // A report that did not reach the printer is never lost without a word: it can be printed

@@ -133,8 +133,8 @@ void show_directory(int row, int column) {
   help_index = 0;
 }
 
-void delete_day_file(const char* title) {
-  while (ask_day_file(day_file_row, 1, true, title)) {
+void delete_day_file() {
+  while (ask_day_file(day_file_row, 1, true)) {
     int question_row = booking_warning_row;
     long positions = day_file_position_count();
     long booked = day_file.header.booked_count;
@@ -175,7 +175,7 @@ void utilities_menu(const char* title) {
         show_directory(3, 1);
         hide_cursor();
         break;
-      case entry_delete: delete_day_file(screen_title); break;
+      case entry_delete: delete_day_file(); break;
       case entry_sequence: edit_sale_sequence(); break;
       case entry_presets: edit_quantity_presets(); break;
       default: break;

@@ -26,5 +26,5 @@ void show_directory(int row, int column);
 
 // "Tages-Datei löschen": a day file chosen by its date, the warning when its booked count does
 // not cover its positions, and DEL of the file after "Löschen". A file that is still there
-// afterwards is reported. `title` is the screen title on row 1.
-void delete_day_file(const char* title);
+// afterwards is reported. It asks below the screen's title, which the caller has drawn.
+void delete_day_file();

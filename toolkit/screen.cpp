@@ -52,6 +52,23 @@ void clear_screen() {
   set_cursor(1, 1);
 }
 
+void save_screen(ScreenImage& image) {
+  for (int row = 0; row < video_rows; ++row)
+    for (int column = 0; column < video_columns; ++column)
+      image.cells[row][column] = video_cell(row, column);
+  video_get_cursor(&image.cursor_row, &image.cursor_column);
+}
+
+void restore_screen(const ScreenImage& image) {
+  for (int row = 0; row < video_rows; ++row)
+    for (int column = 0; column < video_columns; ++column) {
+      video_set_cursor(row, column);
+      const VideoCell& cell = image.cells[row][column];
+      video_write_char_attribute(cell.ch, cell.attribute, 1);
+    }
+  video_set_cursor(image.cursor_row, image.cursor_column);
+}
+
 void clear_rows(int first, int last) {
   for (int row = first; row <= last; ++row) {
     set_cursor(row, 1);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/video.h"
+
 inline constexpr int attribute_normal = 7;
 inline constexpr int attribute_selected = 112;
 inline constexpr int attribute_confirmed = 240;
@@ -53,6 +55,15 @@ void repeat_char(int ch, int count);
 void beep();
 void draw_centred_line(int row, int from, int to, const char* text, int fill);
 void print_centred(int row, const char* text);
+
+// The whole screen as it stands, cells and cursor position, to be put back after something that
+// writes over it (a DOS command's listing, which may also scroll it).
+struct ScreenImage {
+  VideoCell cells[video_rows][video_columns];
+  int cursor_row = 0, cursor_column = 0;
+};
+void save_screen(ScreenImage& image);
+void restore_screen(const ScreenImage& image);
 
 // Cursor. init_cursor reads the start-up shape once per program start (start_toolkit does it);
 // a later call keeps the shape found first.

@@ -494,7 +494,7 @@ const char* const screen_title = "Werte ausgeben ... Bon aus Tages-Datei";
 bool ask(bool close_at_once = false) {
   clear_screen();
   draw_title(1, screen_title);
-  return ask_day_file(3, 1, close_at_once, screen_title);
+  return ask_day_file(3, 1, close_at_once);
 }
 
 std::string command_seen;

@@ -444,7 +444,7 @@ namespace {
 void ask_to_delete() {
   const char* title = "Dienstprogramme ... Tages-Datei löschen"_cp;
   clear_with_title(title);
-  delete_day_file(title);
+  delete_day_file();
 }
 
 // The question on `row`, "Nicht löschen" preselected.

@@ -4,6 +4,7 @@
 #include "transfer/vonrumo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,9 +12,11 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/dos_commands.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "platform/video.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
@@ -65,6 +68,7 @@ class Vonrumo : public ShopDirectory {
                     fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}));
   }
   void TearDown() override {
+    dos_command_intercept(nullptr);
     dos_exec_intercept(nullptr);
     clock_fix(nullptr, nullptr);
     ShopDirectory::TearDown();
@@ -198,6 +202,85 @@ TEST_F(Vonrumo, OneDayFileByItsDateThenItsTotalsAndItsCsvFile) {
   std::string csv = read_host_file(root + "/DATEN/E_050391.CSV");
   EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+}
+
+namespace {
+
+// A stand-in for DIR that lists more day files than the screen holds, so that the listing
+// scrolls everything that stood before it off the screen.
+std::string command_seen;
+int long_listing(const char* command_line) {
+  command_seen = command_line;
+  for (int k = 1; k <= 30; ++k) {
+    char line[32];
+    std::snprintf(line, sizeof line, "T_%02d0391 DAT       728\r\n", k);
+    console_write_text(line);
+  }
+  return 0;
+}
+
+// Every row of the screen with its attributes, and the cursor.
+struct ScreenShot {
+  std::vector<std::string> rows;
+  std::vector<std::vector<int>> attributes;
+  int cursor_row = 0, cursor_column = 0;
+};
+
+ScreenShot screen_shot() {
+  ScreenShot shot;
+  for (int row = 1; row <= 25; ++row) {
+    shot.rows.push_back(headless_row_utf8(row));
+    std::vector<int> looks;
+    for (int column = 1; column <= 80; ++column) looks.push_back(headless_attribute(row, column));
+    shot.attributes.push_back(looks);
+  }
+  shot.cursor_row = headless_cursor_row();
+  shot.cursor_column = headless_cursor_column();
+  return shot;
+}
+
+}  // namespace
+
+// "Eine", "?": after the listing the screen stands as it stood at the question, the choice of
+// "Eine" on row 3 included, and the date chosen then goes over.
+TEST_F(Vonrumo, OneDayFileScreenStandsAgainAfterTheListing) {
+  dos_command_intercept(long_listing);
+  ScreenShot at_question;
+  headless_keys({keys::cr, keys::right, keys::cr});
+  headless_check([&at_question] {
+    at_question = screen_shot();
+    EXPECT_EQ(row_text(3), "Tages-Dateien:  Alle  Eine  Abbrechen") << headless_screen_utf8();
+    EXPECT_EQ(row_text(5).rfind("Welches Tages-Datum (TTMMJJ) (?):", 0), 0u);
+  });
+  headless_type("?");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_EQ(command_seen, "DIR C:\\DATEN\\T_*.DAT");
+    EXPECT_EQ(row_text(24), "T_300391 DAT       728") << headless_screen_utf8();
+    EXPECT_EQ(row_text(1), "T_070391 DAT       728");
+    EXPECT_NE(row_text(25).find("Bitte eine Taste drücken"), std::string::npos);
+  });
+  headless_type(" ");
+  headless_check([&at_question] {
+    ScreenShot now = screen_shot();
+    for (int row = 0; row < 25; ++row) {
+      EXPECT_EQ(now.rows[row], at_question.rows[row]) << "row " << row + 1 << "\n"
+                                                       << headless_screen_utf8();
+      EXPECT_EQ(now.attributes[row], at_question.attributes[row]) << "row " << row + 1;
+    }
+    EXPECT_EQ(now.cursor_row, at_question.cursor_row);
+    EXPECT_EQ(now.cursor_column, at_question.cursor_column);
+  });
+  headless_type("050391");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Tages-Dateien:  Alle  Eine  Abbrechen");
+    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)");
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(read_host_file(root + "/DATEN/T_050391.DAT").substr(24, 4), le32(3));
 }
 
 TEST(VonrumoArguments, AnythingButSlashAOrSlashPIsRefused) {
