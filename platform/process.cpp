@@ -47,3 +47,7 @@ int dos_exec(const char* dos_name, const char* argv0) {
   if (was_running) backend->resume();
   return -1;
 }
+
+bool process_enter_directory(const char* host_directory) {
+  return ::chdir(host_directory) == 0;
+}

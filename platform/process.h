@@ -21,3 +21,7 @@ void dos_exec_intercept(ExecInterceptor interceptor);
 // error like a full disk; a write to a print command that has gone fails instead of ending it
 // (SIGPIPE). A program started by exec gets their default actions back.
 void process_ignore_write_signals();
+
+// The host directory `host_directory` becomes the current one, and so drive C: of the programs
+// started from it (tools that lay out a shop). False with errno set when it cannot.
+bool process_enter_directory(const char* host_directory);

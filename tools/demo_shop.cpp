@@ -7,7 +7,6 @@
 // ones, to try the register with a large stock: the article numbers 1 to N written with leading
 // zeros to the width of N ("0000001" to "1000000" for a million), so that they sort as numbers;
 // the description "Artikel " and the number, prices from 1.00 to 99.99, VAT keys 1 and 2.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "config/configuration.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 #include "tools/article_stock.h"
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
                  generated_most);
     return 2;
   }
-  if (::chdir(argv[1]) != 0) {
+  if (!process_enter_directory(argv[1])) {
     std::perror(argv[1]);
     return 1;
   }
