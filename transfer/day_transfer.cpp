@@ -196,7 +196,10 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   DosFile file;
   if (!file.open(path, FileMode::update_binary)) {
     ++counts.refused;
-    return fail(transfer_refused, message, message_size, name, "nicht vorhanden");
+    // Only a file that is gone is missing; one that is there but cannot be opened (no
+    // permission, a failing device) says so.
+    return fail(transfer_refused, message, message_size, name,
+                file.not_found() ? "nicht vorhanden" : "nicht lesbar");
   }
   // RUMO books under the same lock: a booking that runs is waited for, and the next one waits
   // until this file is done.

@@ -209,6 +209,20 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
   }
   EXPECT_EQ(day_totals(journal).receipts, 0);
+
+  // A day file that is there but cannot be opened is not reported as missing.
+  write_day(good, "T_050391.DAT");
+  for (int error : {EACCES, EIO}) {
+    SCOPED_TRACE(error);
+    fail_file_steps(file_step_open, 1, error);
+    TransferRun run = transfer_one(journal, "T_050391.DAT");
+    end_file_faults();
+    EXPECT_EQ(run.result, transfer_refused);
+    EXPECT_EQ(run.message, "T_050391.DAT: nicht lesbar");
+    EXPECT_EQ(run.counts.refused, 1);
+    EXPECT_EQ(escaped(read_day("T_050391.DAT")), escaped(good));
+  }
+  EXPECT_EQ(day_totals(journal).receipts, 0);
 }
 
 // A failure at each read, write and commit: afterwards every position marked by the transfer is
