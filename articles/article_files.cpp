@@ -63,8 +63,10 @@ struct DataFile {
 int open_data_file(DataFile& data, bool update) {
   const char* path = article_files.data_path;
   if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
+  // Only a file that is not there is missing; one that cannot be opened (no permission, a
+  // failing device) is an access error, not a sign of files that do not fit together.
   if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return file_error(error_missing, path);
+    return file_error(data.file.not_found() ? error_missing : error_access, path);
   unsigned char header[data_header_size];
   if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
   if (get_le16(header) != article_record_length) return file_error(error_record_length, path);

@@ -142,7 +142,7 @@ void window_around(long place, long low, long high, long& first, long& last) {
 int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to) {
   index.path = path;
   if (!index.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return file_error(error_missing, path);
+    return file_error(index.file.not_found() ? error_missing : error_access, path);
   long size = index.file.opened_size();
   if (size < index_header_size) return file_error(error_read, path);
   unsigned char small[index_header_size];

@@ -98,7 +98,8 @@ int load_device_record() {
   char path[data_path_size];
   device_record_path(path, sizeof path);
   DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return file_error(error_missing, path);
+  if (!file.open(path, FileMode::read_binary))
+    return file_error(file.not_found() ? error_missing : error_access, path);
   remember_loaded_file(path, file);
   unsigned char data[device_record_size];
   if (file.read(data, sizeof data) != device_record_size) return file_error(error_read, path);

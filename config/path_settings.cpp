@@ -22,8 +22,10 @@ void form_article_paths() {
 int load_path_settings() {
   error_number = 0;
   DosFile file;
+  // Only a file that is not there is missing; one that cannot be opened (no permission, a
+  // failing device) is an access error.
   if (!file.open(path_settings_name, FileMode::read_text))
-    return file_error(error_missing, path_settings_name);
+    return file_error(file.not_found() ? error_missing : error_access, path_settings_name);
   remember_loaded_file(path_settings_name, file);
   PathSettings loaded{};
   SettingReader reader{&file};

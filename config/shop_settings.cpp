@@ -93,6 +93,8 @@ int load_shop_settings() {
   shop_settings_path(path, sizeof path);
   DosFile file;
   if (!file.open(path, FileMode::read_text)) {
+    // One that is there but cannot be opened is no reason to create the base files.
+    if (!file.not_found()) return file_error(error_access, path);
     error_number = error_missing;
     copy_cut(message_buffer, "Grund-Dateien fehlen. Bitte anlegen", sizeof message_buffer - 1);
     return error_missing;

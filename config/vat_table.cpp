@@ -35,7 +35,8 @@ int load_vat_table() {
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return file_error(error_missing, path);
+  if (!file.open(path, FileMode::read_binary))
+    return file_error(file.not_found() ? error_missing : error_access, path);
   remember_loaded_file(path, file);
   unsigned char data[vat_table_size];
   if (file.read(data, sizeof data) != vat_table_size) return file_error(error_read, path);

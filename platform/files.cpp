@@ -185,19 +185,30 @@ bool DosFile::identity(FileIdentity& identity) const {
   return true;
 }
 
-std::vector<std::string> dos_file_names(const char* dos_directory) {
+std::vector<std::string> dos_file_names(const char* dos_directory, bool* listed) {
   std::vector<std::string> names;
+  if (listed) *listed = false;
   std::string directory = host_path(dos_directory);
   if (directory.empty()) return names;
-  DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return names;
-  while (dirent* entry = ::readdir(dir)) {
+  int fd = file_seam::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(dir);
+    if (!entry) break;
     struct stat st;
     std::string full = directory + "/" + entry->d_name;
     if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(entry->d_name);
   }
+  bool complete = errno == 0;
   ::closedir(dir);
   std::sort(names.begin(), names.end());
+  if (listed) *listed = complete;
   return names;
 }
 

@@ -24,8 +24,9 @@ bool dos_remove_file(const char* dos_path);
 // Size of a regular file, or -1.
 long dos_file_size(const char* dos_path);
 // The names of the regular files of a DOS directory ("C:/DATEN/"), sorted by their bytes; empty
-// when the directory cannot be read.
-std::vector<std::string> dos_file_names(const char* dos_directory);
+// when the directory cannot be read. With `listed`, whether the directory was read through:
+// false tells a directory that cannot be read (no permission, a failing device) from an empty one.
+std::vector<std::string> dos_file_names(const char* dos_directory, bool* listed = nullptr);
 
 // Which content a file has: the same identity before and after means nobody replaced or changed
 // it in between (device, inode, size and time of the last change).

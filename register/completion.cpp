@@ -149,12 +149,15 @@ void fill_receipt() {
 
 int book_filled_receipt() { return book_receipt(receipt_header, &line_table[1]); }
 
-// Books the receipt, with the retry question; false after ESC.
-bool book() {
+// Books the receipt, with the retry question; false after ESC. `reopened` tells whether the day
+// file is open again for the next sale: a booked receipt stays booked when that fails.
+bool book(bool& reopened) {
+  reopened = false;
   if (!run_with_retry(book_filled_receipt)) return false;
   // Closed and opened again, so that every booked receipt is on disk before the next sale.
   close_day_file();
-  return open_sale_day_file();
+  reopened = open_sale_day_file();
+  return true;
 }
 
 }  // namespace
@@ -202,13 +205,14 @@ CompletionEnd complete_sale(int n) {
     printed = !printer_job_failed();
   }
   bool booked = false;
-  if (closing == closing_print_and_save || closing == closing_save) booked = book();
+  bool reopened = false;
+  if (closing == closing_print_and_save || closing == closing_save) booked = book(reopened);
   // A receipt that did not reach the printer is never lost without a word; a booked one can be
   // printed again from the reports.
   if (!printed)
     show_message(booked ? "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
                           "Werte ausgeben"_cp
                         : "Bon nicht gedruckt (Drucker)");
-  if (closing != closing_print && !booked) return CompletionEnd::leave;
+  if (closing != closing_print && !reopened) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }

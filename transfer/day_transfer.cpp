@@ -181,9 +181,9 @@ int write_booked_count(FileTransfer& t) {
 
 }  // namespace
 
-std::vector<std::string> data_day_files() {
+std::vector<std::string> data_day_files(bool* listed) {
   std::vector<std::string> names;
-  for (const std::string& name : dos_file_names(path_settings.data_directory))
+  for (const std::string& name : dos_file_names(path_settings.data_directory, listed))
     if (is_day_file_name(name.c_str())) names.push_back(name);
   return names;
 }
@@ -196,7 +196,10 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   DosFile file;
   if (!file.open(path, FileMode::update_binary)) {
     ++counts.refused;
-    return fail(transfer_refused, message, message_size, name, "nicht vorhanden");
+    // Only a file that is gone is missing; one that is there but cannot be opened (no
+    // permission, a failing device) says so.
+    return fail(transfer_refused, message, message_size, name,
+                file.not_found() ? "nicht vorhanden" : "nicht lesbar");
   }
   // RUMO books under the same lock: a booking that runs is waited for, and the next one waits
   // until this file is done.
@@ -240,8 +243,15 @@ int transfer_all_day_files(Journal& journal, TransferCounts& counts,
   if (!dos_directory_exists(path_settings.data_directory))
     return fail(transfer_failed, message, message_size, path_settings.data_directory,
                 "Verzeichnis nicht vorhanden");
+  // One that cannot be read is no day without sales either: the night run must not report it
+  // as done.
+  bool listed = false;
+  std::vector<std::string> names = data_day_files(&listed);
+  if (!listed)
+    return fail(transfer_failed, message, message_size, path_settings.data_directory,
+                "Verzeichnis nicht lesbar");
   int outcome = transfer_ok;
-  for (const std::string& name : data_day_files()) {
+  for (const std::string& name : names) {
     int result = transfer_day_file(journal, name.c_str(), counts, observe, message, message_size);
     if (result == transfer_failed) return result;
     if (result == transfer_refused) {

@@ -68,11 +68,11 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
 
 // Every day file of the data directory, in the order of their names. A refused file is reported
 // through `refusal` (its message) and the others go on; a failure stops the run with the message
-// in `message` (also when the data directory is not there).
+// in `message` (also when the data directory is not there or cannot be read).
 using TransferRefusal = std::function<void(const char* message)>;
 int transfer_all_day_files(Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,
                            char* message, int message_size);
 
-// The names of the day files of the data directory, sorted.
-std::vector<std::string> data_day_files();
+// The names of the day files of the data directory, sorted; `listed` as for dos_file_names.
+std::vector<std::string> data_day_files(bool* listed = nullptr);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "config/path_settings.h"
 #include "platform/cp437.h"
@@ -100,7 +101,16 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
   summary.chain_intact = verification.intact;
   summary.receipts = static_cast<long>(verification.receipts);
 
-  for (const std::string& name : dos_file_names(path_settings.data_directory)) {
+  // A data directory that cannot be read is said, not taken for one without day files.
+  bool listed = false;
+  std::vector<std::string> names = dos_file_names(path_settings.data_directory, &listed);
+  if (!listed) {
+    ++summary.unreadable;
+    std::snprintf(text, sizeof text, "%s: nicht geprüft (Verzeichnis nicht lesbar)"_cp,
+                  path_settings.data_directory);
+    line(text);
+  }
+  for (const std::string& name : names) {
     if (!is_day_file_name(name.c_str())) continue;
     if (int result = compare_day_file(journal, name, line, summary); result != journal_ok)
       return result;

@@ -1,6 +1,7 @@
 // DATEN.SCH and DATEN.DAT: creation, opening with its checks, the reads, the search with the
 // folded key, and the four changes of article maintenance, each against files written byte for
 // byte.
+#include <cerrno>
 #include <functional>
 
 #include "tests/articles/article_fixture.h"
@@ -147,6 +148,36 @@ TEST_F(ArticleFiles, FoundEntryWithoutItsRecordNamesTheArticle) {
   ASSERT_EQ(find_article(cursor), 0);
   EXPECT_EQ(read_found_article(cursor, record), 0);
   EXPECT_EQ(std::string(record.description), "Seife");
+}
+
+// Files that are there but cannot be opened (no permission, a failing device) are access errors:
+// neither missing nor taken for an index and a data file that do not fit together.
+TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
+  write_index(index_file({{"4711", 1}}));
+  write_data(data_file({{"Seife", 150, '1'}}));
+  for (int error : {EACCES, EIO, EMFILE}) {
+    SCOPED_TRACE(error);
+    fail_file_steps(file_step_open, 1, error);
+    EXPECT_EQ(open_article_index(index_dos_path, article_read_only), error_access);
+    EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(index_dos_path));
+    close_article_files();
+    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0) << message_buffer;
+    fail_file_steps(file_step_open, 1, error);
+    EXPECT_EQ(open_article_data(data_dos_path, article_read_only), error_access);
+    EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));
+    close_article_files();
+
+    open_both(article_read_only);
+    IndexCursor cursor = cursor_for("4711");
+    ASSERT_EQ(find_article(cursor), 0);
+    ArticleRecord record{};
+    fail_file_steps(file_step_open, 1, error);
+    EXPECT_EQ(read_found_article(cursor, record), error_access);
+    EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));
+    end_file_faults();
+    EXPECT_EQ(read_found_article(cursor, record), 0);
+    close_article_files();
+  }
 }
 
 // A count beyond the file is refused by every operation, not only by the opening: the files may

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "platform/printer.h"
@@ -246,6 +247,36 @@ TEST_F(ConfigWriteFailure, SaveOfParamSysThatCannotBeOpenedReports14) {
   ASSERT_EQ(chdir(root.c_str()), 0);
   EXPECT_EQ(result, 14);
   EXPECT_STREQ(message_buffer, "PARAM.SYS ist nicht vorhanden");
+}
+
+// A configuration file that is there but cannot be opened (no permission, a failing device) is
+// an access error, never "missing" and never the request to create the base files.
+using ConfigOpenFailure = ConfigTest;
+
+TEST_F(ConfigOpenFailure, FileThatCannotBeOpenedIsAnAccessError) {
+  struct Case {
+    const char* file;
+    int (*load)();
+    const char* message;
+  };
+  const Case cases[] = {
+      {"PARAM.SYS", load_path_settings, "Fehler bei Zugriff auf PARAM.SYS"},
+      {"DATEN/BELVIN.SYS", load_shop_settings, "Fehler bei Zugriff auf C:/DATEN/BELVIN.SYS"},
+      {"DATEN/MWST.SYS", load_vat_table, "Fehler bei Zugriff auf C:/DATEN/MWST.SYS"},
+      {"DATEN/DRUCK.SYS", load_device_record, "Fehler bei Zugriff auf C:/DATEN/DRUCK.SYS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_host_file(root + "/" + c.file, "x");
+    for (int error : {EACCES, EIO, EMFILE}) {
+      SCOPED_TRACE(error);
+      fail_file_steps(file_step_open, 1, error);
+      EXPECT_EQ(c.load(), error_access);
+      end_file_faults();
+      EXPECT_EQ(error_number, error_access);
+      EXPECT_STREQ(message_buffer, c.message);
+    }
+  }
 }
 
 TEST_F(ConfigWriteFailure, TwoProgramsCreatingAtOnceNeverBothSucceed) {

@@ -306,6 +306,33 @@ TEST_F(SaleTest, ReceiptThatCannotBePrintedIsReportedAndTheBookingStands) {
   }
 }
 
+// A booked receipt that could not be printed is reported as booked also when the day file then
+// cannot be opened again for the next sale (ESC at its question): the sale ends, and the cashier
+// is not led to book it a second time.
+TEST_F(SaleTest, BookedReceiptStaysReportedAsBookedWhenTheDayFileCannotBeOpenedAgain) {
+  ::setenv("DOSPRN", (root + "/FEHLT/PRN.OUT").c_str(), 1);
+  restart_at_closing_choice(printer);
+  // The next open of a file is the day file's, after the booking.
+  headless_check([] { fail_file_steps(file_step_open, 1, EACCES); });
+  cr();  // "Drucken und speichern"
+  headless_check([] {
+    end_file_faults();
+    EXPECT_EQ(screen_text(24).rfind("  Fehler bei Zugriff auf C:/DATEN/T_050391.DAT ", 0), 0u)
+        << screen_text(24);
+  });
+  headless_key(keys::esc);
+  headless_check([] {
+    expect_message(utf8_to_cp437("Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
+                                 "Werte ausgeben")
+                       .c_str());
+  });
+  cr();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(day_file.file.is_open());
+  EXPECT_EQ(day_file_bytes().size(), 3u * 56u);  // booked once
+}
+
 TEST_F(SaleTest, ClosingChoiceWithoutPreselectionWaitsForAChoice) {
   shop_settings.sale_sequence[4] = '0';
   ok_with_one_article();

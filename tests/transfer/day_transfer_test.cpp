@@ -3,6 +3,7 @@
 // against RUMO's booking, and two shops in one journal.
 #include "transfer/day_transfer.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -206,6 +207,20 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
     dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
+  }
+  EXPECT_EQ(day_totals(journal).receipts, 0);
+
+  // A day file that is there but cannot be opened is not reported as missing.
+  write_day(good, "T_050391.DAT");
+  for (int error : {EACCES, EIO}) {
+    SCOPED_TRACE(error);
+    fail_file_steps(file_step_open, 1, error);
+    TransferRun run = transfer_one(journal, "T_050391.DAT");
+    end_file_faults();
+    EXPECT_EQ(run.result, transfer_refused);
+    EXPECT_EQ(run.message, "T_050391.DAT: nicht lesbar");
+    EXPECT_EQ(run.counts.refused, 1);
+    EXPECT_EQ(escaped(read_day("T_050391.DAT")), escaped(good));
   }
   EXPECT_EQ(day_totals(journal).receipts, 0);
 }
@@ -460,6 +475,23 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
             transfer_failed);
   EXPECT_STREQ(message, "C:/FEHLT/: Verzeichnis nicht vorhanden");
   EXPECT_EQ(none.files + none.refused, 0);
+
+  // One that is there but cannot be read (no permission, a failing device) stops it as well:
+  // it is not a day without sales, and its day files stay as they are.
+  std::strcpy(path_settings.data_directory, "C:/DATEN/");
+  write_day(fixture_day_file({{"0900", 1, 0, {bread}}}), "T_080391.DAT");
+  std::string waiting = read_day("T_080391.DAT");
+  for (int error : {EACCES, EIO}) {
+    SCOPED_TRACE(error);
+    TransferCounts unread;
+    fail_file_steps(file_step_open, 1, error);
+    EXPECT_EQ(transfer_all_day_files(journal, unread, nullptr, nullptr, message, sizeof message),
+              transfer_failed);
+    end_file_faults();
+    EXPECT_STREQ(message, "C:/DATEN/: Verzeichnis nicht lesbar");
+    EXPECT_EQ(unread.files + unread.refused, 0);
+    EXPECT_EQ(escaped(read_day("T_080391.DAT")), escaped(waiting));
+  }
 }
 
 // The transfer waits while another writer holds the day file, and RUMO's booking keeps the

@@ -1,5 +1,6 @@
 // What VONRUMO makes of the journal: the totals of a day laid out as RUMO's totals report of the
 // same day file, the CSV file byte for byte, and the check of the chain and of the figures.
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "daybook/output_channel.h"
 #include "daybook/totals_layout.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "tests/daybook/totals_cases.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
@@ -163,6 +165,16 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
             "T_060391.DAT: Journal 1 Positionen 1.05 Rabatt 0.00, Tages-Datei 2 Positionen "
             "14.00 Rabatt 0.00");
   EXPECT_EQ(lines[2], "Summen: 1 von 2 Tages-Datei(en) weichen vom Journal ab");
+
+  // A data directory that cannot be read is named as not checked, never passed over in silence.
+  lines.clear();
+  fail_file_steps(file_step_open, 1, EACCES);
+  ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
+  end_file_faults();
+  EXPECT_EQ(summary.unreadable, 1);
+  EXPECT_EQ(summary.day_files, 0);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "C:/DATEN/: nicht geprüft (Verzeichnis nicht lesbar)"_cp);
 }
 
 // A day file deleted after its transfer and made anew by a sale of the same day: the totals of
