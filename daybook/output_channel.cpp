@@ -95,6 +95,12 @@ int output_to_page_end() {
   return output_new_lines(current_record.lines_per_page - current_record.current_line + 1);
 }
 
+void feed_to_sheet_end() {
+  if (current_record.end_of_sheet != 1) return;
+  if (key_char == keys::esc.ch) key_char = 0;
+  output_to_page_end();
+}
+
 void start_screen_page() {
   clear_screen();
   current_record.current_line = 1;

@@ -22,6 +22,10 @@ int ask_output_channel(int row, int column, int preselected, int finish, bool as
 int output_new_lines(int n);
 // Line ends to the top of the next sheet; nothing on an endless page (0 lines per page).
 int output_to_page_end();
+// After a report: the feed to the top of the next sheet when the printer values ask for it
+// ("Bis Blattende"). An Esc that stopped the report has been answered; it does not cut the feed
+// short.
+void feed_to_sheet_end();
 // Clears the screen and starts the count at line 1.
 void start_screen_page();
 // Writes a control-sequence slot of the current record.

@@ -50,14 +50,6 @@ void current_time_text(char out[display_time_size]) {
   format_time(digits, out);
 }
 
-// The feed to the top of the next sheet after a report, when the printer values ask for it.
-// An Esc that stopped the report has been answered; it does not cut the feed short.
-void feed_to_sheet_end() {
-  if (current_record.end_of_sheet != 1) return;
-  if (key_char == keys::esc.ch) key_char = 0;
-  output_to_page_end();
-}
-
 // ---- "1  Bon aus Tages-Datei" ----
 
 // The head of a page: day file, business date, time, and the column header.

@@ -178,10 +178,7 @@ void evaluate_dialog(const char* title) {
   std::snprintf(now, sizeof now, "%02u:%02u", two_digits(time.hour), two_digits(time.minute));
   if (write_day_totals({file_name, date, now}, report.counts, report.totals, report.rates)) {
     if (!printer) wait_any_key_more(0, 0);
-    if (current_record.end_of_sheet == 1) {
-      if (key_char == keys::esc.ch) key_char = 0;
-      output_to_page_end();
-    }
+    feed_to_sheet_end();
   }
   select_screen_output(false);
 }
