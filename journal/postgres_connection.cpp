@@ -160,7 +160,7 @@ bool conninfo_has_password(const char* conninfo, bool& readable) {
 }
 
 std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
-                                                        std::string& error) {
+                                                        std::string& error, SqlAccess access) {
   // The setting may choose its own time-out and name; the journal's texts are UTF-8 always.
   const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
                             nullptr};
@@ -183,5 +183,12 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
     return nullptr;
   }
   PQsetNoticeProcessor(connection, ignore_notice, nullptr);
-  return std::make_unique<PostgresConnection>(connection);
+  auto journal = std::make_unique<PostgresConnection>(connection);
+  // Read only: every transaction of the session, also one a statement begins by itself.
+  if (access != SqlAccess::update &&
+      !journal->execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")) {
+    error = journal->error();
+    return nullptr;
+  }
+  return journal;
 }

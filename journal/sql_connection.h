@@ -73,10 +73,22 @@ class SqlConnection {
   SqlFailure failure_ = SqlFailure::none;
 };
 
-// nullptr with a one-line reason in `error` when the database cannot be opened.
+// How a connection may use its database.
+enum class SqlAccess {
+  update,     // SQLite: created when missing, write-ahead log, synchronous commits
+  read_only,  // never written: SQLite opened read only (its file must be there), PostgreSQL
+              // transactions read only
+  immutable,  // SQLite only: read only, and the file taken to change under no one (no locks, no
+              // write-ahead log read): for a directory in which nothing can be written
+};
+
+// nullptr with a one-line reason in `error` when the database cannot be opened. A read-only
+// SQLite connection has read the schema once when it is returned.
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
-                                                      std::string& error);
-std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo, std::string& error);
+                                                      std::string& error,
+                                                      SqlAccess access = SqlAccess::update);
+std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo, std::string& error,
+                                                        SqlAccess access = SqlAccess::update);
 
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be
 // read at all (readable tells which).

@@ -17,9 +17,10 @@ bool same_position(const JournalPosition& a, const JournalPosition& b) {
          a.vat_key == b.vat_key;
 }
 
-// Whether the journal's receipt is the receipt at index r of the image: the same header fields,
-// and each stored position one of the receipt's (the journal holds those that were open then).
-bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r) {
+}  // namespace
+
+bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
+                           bool in_order) {
   ReceiptHeader header;
   image_receipt(image, r, header);
   const JournalReceipt& s = stored.receipt;
@@ -30,20 +31,26 @@ bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::
       stored.positions.size() > static_cast<std::size_t>(header.position_count))
     return false;
   std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  int after = 0;  // in order: the file position of the stored one before
   for (const JournalPosition& kept : stored.positions) {
     bool found = false;
-    for (int i = 1; i <= header.position_count && !found; ++i) {
+    for (int i = in_order ? after + 1 : 1; i <= header.position_count && !found; ++i) {
       if (used[static_cast<std::size_t>(i - 1)]) continue;
       LineRecord line;
       image_position(image, image.receipt_slots[r] + i, line);
       JournalPosition position;
       journal_position_of(line, position);
-      if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
+      if (same_position(kept, position)) {
+        found = used[static_cast<std::size_t>(i - 1)] = true;
+        after = i;
+      }
     }
     if (!found) return false;
   }
   return true;
 }
+
+namespace {
 
 // Whether every receipt of the generation stands in the file as the journal holds it.
 bool file_is_generation(const StoredReceipts& stored, const DayImage& image) {
@@ -51,7 +58,8 @@ bool file_is_generation(const StoredReceipts& stored, const DayImage& image) {
   for (const auto& [slot, receipt] : stored) {
     auto at = std::lower_bound(slots.begin(), slots.end(), slot);
     if (at == slots.end() || *at != slot ||
-        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin())))
+        !stored_receipt_stands(receipt, image, static_cast<std::size_t>(at - slots.begin()),
+                               false))
       return false;
   }
   return true;
@@ -72,30 +80,41 @@ void journal_position_of(const LineRecord& line, JournalPosition& out) {
   copy_cut(out.description, line.description, journal_description_size - 1);
 }
 
-int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
-  generation = DayGeneration{};
-  // The receipts of the day file in the journal, by generation and slot.
-  std::map<std::int32_t, StoredReceipts> generations;
+int read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
+  held.clear();
   JournalRange range{transfer_settings.shop, image.date, image.date};
-  int result = journal_positions(
+  return journal_positions(
       journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
         if (receipt.kind == journal_kind_transfer &&
             std::strcmp(receipt.day_file, image.name) == 0) {
-          StoredReceipt& entry = generations[receipt.generation][receipt.slot];
+          StoredReceipt& entry = held[receipt.generation][receipt.slot];
           entry.receipt = receipt;
           entry.positions.push_back(position);
         }
         return true;
       });
-  if (result != journal_ok) return result;
+}
+
+void choose_day_generation(HeldGenerations& generations, const DayImage& image,
+                           DayGeneration& generation) {
+  generation = DayGeneration{};
   // The latest generation first; an earlier one is the file only when a copy of that file was
   // brought back.
   for (auto held = generations.rbegin(); held != generations.rend(); ++held)
     if (file_is_generation(held->second, image)) {
       generation.number = held->first;
       generation.stored = std::move(held->second);
-      return journal_ok;
+      return;
     }
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
+}
+
+int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
+  generation = DayGeneration{};
+  // The receipts of the day file in the journal, by generation and slot.
+  HeldGenerations generations;
+  if (int result = read_day_generations(journal, image, generations); result != journal_ok)
+    return result;
+  choose_day_generation(generations, image, generation);
   return journal_ok;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "config/device_record.h"
 #include "config/path_settings.h"
@@ -62,7 +63,7 @@ bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
 }
 
 bool open_journal(Journal& journal) {
-  if (open_transfer_journal(journal) == journal_ok) return true;
+  if (open_transfer_journal(journal, JournalUse::read) == journal_ok) return true;
   show_message(journal.error_text);
   return false;
 }
@@ -144,8 +145,13 @@ void evaluate_dialog(const char* title) {
   }
   Journal journal;
   JournalTotals totals;
-  if (!open_journal(journal)) return;
-  if (journal_totals(journal, range, totals) != journal_ok) {
+  std::vector<JournalChainHead> heads;
+  if (!open_journal(journal)) {
+    select_screen_output(false);
+    return;
+  }
+  if (journal_totals(journal, range, totals) != journal_ok ||
+      journal_chain_heads(journal, range.shop, heads) != journal_ok) {
     select_screen_output(false);
     show_message(journal.error_text);
     return;
@@ -176,10 +182,18 @@ void evaluate_dialog(const char* title) {
   }
   DosTime time = clock_time();
   std::snprintf(now, sizeof now, "%02u:%02u", two_digits(time.hour), two_digits(time.minute));
-  if (write_day_totals({file_name, date, now}, report.counts, report.totals, report.rates)) {
-    if (!printer) wait_any_key_more(0, 0);
-    feed_to_sheet_end();
+  write_range_totals({file_name, date, now}, report.counts, report.totals, report.rates);
+  // The heads of the chains as they stand: the paper keeps them, VONRUMO.EXE /P checks them.
+  output_new_lines(1);
+  for (const JournalChainHead& head : heads) {
+    char text[journal_head_text_size];
+    journal_head_text(head, text, sizeof text);
+    output_blanks(-1);
+    output_text(text, printer);
+    output_new_lines(1);
   }
+  if (!printer) wait_any_key_more(0, 0);
+  feed_to_sheet_end();
   select_screen_output(false);
 }
 

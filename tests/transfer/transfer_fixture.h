@@ -32,6 +32,8 @@ class TransferTest : public ConfigTest, public ::testing::WithParamInterface<Jou
   // Receipts and positions of the journal for the business date 05.03.91, all shops.
   JournalTotals day_totals(Journal& journal);
   void write_day(const std::string& bytes, const char* name = "T_050391.DAT");
+  // "Kette ..." of the shop's chain as the journal holds it now.
+  std::string head_line(Journal& journal, std::int32_t shop = 0);
   std::string read_day(const char* name = "T_050391.DAT");
   std::string connection;  // empty for SQLite
 };

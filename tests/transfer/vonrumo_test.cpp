@@ -22,6 +22,7 @@
 #include "toolkit/screen.h"
 #include "transfer/batch.h"
 #include "transfer/day_transfer.h"
+#include "transfer/transfer_settings.h"
 
 namespace {
 
@@ -76,6 +77,17 @@ class Vonrumo : public ShopDirectory {
 };
 
 // The text of a row without its trailing blanks.
+std::string head_of_shop_0() {
+  Journal journal;
+  std::vector<JournalChainHead> heads;
+  if (open_transfer_journal(journal, JournalUse::read) != journal_ok ||
+      journal_chain_heads(journal, 0, heads) != journal_ok || heads.size() != 1)
+    return std::string("no head: ") + journal.error_text;
+  char text[journal_head_text_size];
+  journal_head_text(heads[0], text, sizeof text);
+  return text;
+}
+
 std::string row_text(int row) {
   std::string text = headless_text(row, 1, 80);
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -328,7 +340,9 @@ TEST_F(Vonrumo, CheckOfTheJournalOnTheScreen) {
   headless_check([] {
     EXPECT_EQ(row_text(1), "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft")
         << headless_screen_utf8();
-    EXPECT_EQ(row_text(2), "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein");
+    EXPECT_EQ(row_text(2), head_of_shop_0());
+    EXPECT_EQ(row_text(2).substr(0, 12), "Kette 0/2/2/");
+    EXPECT_EQ(row_text(3), "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein");
   });
   headless_keys({keys::cr, keys::esc, keys::cr});
   run_vonrumo();
@@ -384,16 +398,19 @@ TEST_F(Vonrumo, BatchTransferAndCheck) {
   std::string out = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();
   transfer_fault = nullptr;
-  EXPECT_EQ(out, "VONRUMO: 0 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n");
+  EXPECT_EQ(out, "VONRUMO: 0 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen, "
+                 "Kette 0/0/0/0000000000000000\n");
   EXPECT_EQ(err, "VONRUMO: T_050391.DAT: Übertragung in das Journal fehlgeschlagen\n");
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_batch_transfer(), exit_done);
+  std::string head = cp437_to_utf8(head_of_shop_0());
+  EXPECT_EQ(head.substr(0, 12), "Kette 0/2/2/");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "VONRUMO: 1 Tages-Datei(en), 2 Bons mit 3 Positionen übertragen\n");
+            "VONRUMO: 1 Tages-Datei(en), 2 Bons mit 3 Positionen übertragen, " + head + "\n");
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_batch_check(), exit_done);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n"
-            "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
+            "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n" + head +
+                "\nSummen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
 }
