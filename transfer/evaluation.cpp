@@ -98,6 +98,9 @@ bool ask_journal_range(JournalRange& range) {
                range_state.from);
     copy_cut(range_state.to, range_state.from, 6);
   }
+  // The shop starts empty (all shops) at every range: a shop typed once is not taken again
+  // unseen.
+  range_state.shop[0] = 0;
   int question = 0;
   while (question < 3) {
     if (question == 0) {
