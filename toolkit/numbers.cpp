@@ -64,7 +64,7 @@ const char* format_fixed(std::int32_t value, int decimals, int show_zero) {
 
 AmountText amount_text(std::int64_t value) {
   AmountText out;
-  std::snprintf(out.text, sizeof out.text, "%s", format_fixed(value, 2, 1));
+  std::snprintf(out.text, sizeof out.text, "%s", format_value(value, 2, 1));
   return out;
 }
 

@@ -252,6 +252,51 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   EXPECT_EQ(lines[2], "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
 }
 
+// A chain's year is worth more than 32-bit hundredths carry: the range's totals are summed in
+// 64 bits and their columns widened to the widest amount.
+TEST_P(JournalOutput, RangeTotalsBeyondThirtyTwoBits) {
+  Journal journal;
+  open(journal);
+  for (int k = 0; k < 50; ++k) {
+    JournalReceipt r{};
+    r.business_date = {1991, 3, 5};
+    std::snprintf(r.day_file, sizeof r.day_file, "T_050391.DAT");
+    r.generation = 1;
+    r.slot = 1 + 2 * k;
+    r.receipt_number = k + 1;
+    std::snprintf(r.time, sizeof r.time, "0930");
+    r.payment_kind = 1;
+    r.text_number = 1;
+    r.kind = journal_kind_transfer;
+    r.position_count = 1;
+    std::snprintf(r.transferred_at, sizeof r.transferred_at, "1991-03-05 12:00:00");
+    JournalPosition p{};
+    p.price = p.total = r.sum = 2000000000;  // 20 000 000.00
+    p.quantity = 1;
+    p.vat_key = '1';
+    p.vat_rate = 1400;
+    p.vat = 245614035;
+    ASSERT_EQ(journal_append(journal, r, &p), journal_ok) << journal.error_text;
+  }
+  std::string out = printed([&] {
+    JournalTotals totals;
+    JournalRange range{journal_all_shops, {1991, 3, 1}, {1991, 3, 31}};
+    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+    RangeReport report;
+    const char* reason;
+    ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
+    write_range_totals({"Journal", "01.03.91-31.03.91", "12:34"}, report.counts, report.totals,
+                       report.rates);
+  });
+  for (const char* line :
+       {"                                  Brutto          MwSt         Netto\r\n",
+        "Summe (14% MwSt)           1000000000.00  122807017.50  877192982.50\r\n",
+        "Gesamtsumme                1000000000.00  122807017.50  877192982.50\r\n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(out.find(line), std::string::npos) << escaped(out);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Journals, JournalOutput,
                          ::testing::Values(JournalKind::sqlite, JournalKind::postgres),
                          journal_kind_name);

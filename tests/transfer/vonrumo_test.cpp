@@ -386,6 +386,27 @@ TEST_F(Vonrumo, TotalsOnThePrinter) {
   EXPECT_NE(printed.find("  Summe (14% MwSt)                  12.95         1.59        11.36\r\n"),
             std::string::npos)
       << escaped(printed);
+  // The head of the chain below the totals, to be noted and checked with /P later.
+  EXPECT_NE(printed.find("\r\n  " + head_of_shop_0() + "\r\n"), std::string::npos)
+      << escaped(printed);
+}
+
+// The shop of a range starts empty (all shops) every time, also after one was typed.
+TEST_F(Vonrumo, ShopOfTheRangeStartsEmpty) {
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('2'), keys::cr, keys::cr, keys::cr});
+  headless_type("7");
+  headless_keys({keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Anzahl Bons:                          0") << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, char_key('2'), keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(5), "Filiale (leer=alle):             ·      ·") << headless_screen_utf8();
+  });
+  headless_keys({keys::esc, keys::esc, keys::esc, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
 }
 
 // VONRUMO.EXE /A and /P in the process: the summary on standard output, a failure with its
