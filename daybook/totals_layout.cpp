@@ -174,6 +174,19 @@ bool write_sums(Layout& layout, const Sums& totals, const VatTable& rates) {
   return true;
 }
 
+// The sums per key of a day's or a range's totals; the payment kinds are left to the caller.
+template <typename Totals>
+Sums key_sums(const Totals& totals) {
+  Sums sums{};
+  for (int k = 0; k < vat_key_count; ++k) {
+    sums.gross[k] = totals.gross[k];
+    sums.discount[k] = totals.discount[k];
+    sums.vat[k] = totals.vat[k];
+    sums.discount_vat[k] = totals.discount_vat[k];
+  }
+  return sums;
+}
+
 void write_head(const TotalsHead& head, const TotalsCounts& counts) {
   output_blanks(-1);
   output_formatted("Datei: %s   Datum: %s   Zeit: %s", head.file_name, head.date, head.time);
@@ -205,13 +218,7 @@ bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
 
 bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
                       const DayTotals& totals, const VatTable& rates) {
-  Sums sums{};
-  for (int k = 0; k < vat_key_count; ++k) {
-    sums.gross[k] = totals.gross[k];
-    sums.discount[k] = totals.discount[k];
-    sums.vat[k] = totals.vat[k];
-    sums.discount_vat[k] = totals.discount_vat[k];
-  }
+  Sums sums = key_sums(totals);
   sums.cash_gross = totals.cash_gross;
   sums.cash_discount = totals.cash_discount;
   sums.cheque_gross = totals.cheque_gross;
@@ -223,13 +230,7 @@ bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
 
 void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,
                         const RangeTotals& totals, const VatTable& rates) {
-  Sums sums{};
-  for (int k = 0; k < vat_key_count; ++k) {
-    sums.gross[k] = totals.gross[k];
-    sums.discount[k] = totals.discount[k];
-    sums.vat[k] = totals.vat[k];
-    sums.discount_vat[k] = totals.discount_vat[k];
-  }
+  Sums sums = key_sums(totals);
   // The journal keeps the money per payment kind as totals and shares together.
   sums.cash_gross = totals.cash;
   sums.cheque_gross = totals.cheque;

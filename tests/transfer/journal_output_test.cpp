@@ -258,24 +258,13 @@ TEST_P(JournalOutput, RangeTotalsBeyondThirtyTwoBits) {
   Journal journal;
   open(journal);
   for (int k = 0; k < 50; ++k) {
-    JournalReceipt r{};
-    r.business_date = {1991, 3, 5};
-    std::snprintf(r.day_file, sizeof r.day_file, "T_050391.DAT");
-    r.generation = 1;
-    r.slot = 1 + 2 * k;
-    r.receipt_number = k + 1;
-    std::snprintf(r.time, sizeof r.time, "0930");
-    r.payment_kind = 1;
-    r.text_number = 1;
-    r.kind = journal_kind_transfer;
-    r.position_count = 1;
-    std::snprintf(r.transferred_at, sizeof r.transferred_at, "1991-03-05 12:00:00");
     JournalPosition p{};
-    p.price = p.total = r.sum = 2000000000;  // 20 000 000.00
+    p.price = p.total = 2000000000;  // 20 000 000.00
     p.quantity = 1;
     p.vat_key = '1';
     p.vat_rate = 1400;
     p.vat = 245614035;
+    JournalReceipt r = one_position_receipt(1 + 2 * k, k + 1, p);
     ASSERT_EQ(journal_append(journal, r, &p), journal_ok) << journal.error_text;
   }
   std::string out = printed([&] {

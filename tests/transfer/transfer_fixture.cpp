@@ -91,3 +91,21 @@ std::string TransferTest::head_line(Journal& journal, std::int32_t shop) {
   journal_head_text(heads[0], text, sizeof text);
   return text;
 }
+
+JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
+                                    const JournalPosition& position) {
+  JournalReceipt r{};
+  r.business_date = {1991, 3, 5};
+  std::snprintf(r.day_file, sizeof r.day_file, "T_050391.DAT");
+  r.generation = 1;
+  r.slot = slot;
+  r.receipt_number = number;
+  std::snprintf(r.time, sizeof r.time, "0930");
+  r.payment_kind = 1;
+  r.text_number = 1;
+  r.kind = journal_kind_transfer;
+  r.position_count = 1;
+  r.sum = position.total;
+  std::snprintf(r.transferred_at, sizeof r.transferred_at, "1991-03-05 12:00:00");
+  return r;
+}

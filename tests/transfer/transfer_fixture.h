@@ -42,6 +42,11 @@ inline const FixturePosition scent = {"4711", "Kölnisch Wasser"_cp, 1295, 1, 12
 inline const FixturePosition bread = {"1002", "Brötchen"_cp, 35, 3, 105, 0, '2'};
 inline const FixturePosition cereal = {"3003", "Müsli"_cp, 379, 1, 379, -19, '2'};
 
+// A receipt of shop 0 in T_050391.DAT at `slot` with the one position `position` (its total the
+// receipt's sum), as the journal takes it.
+JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
+                                    const JournalPosition& position);
+
 inline FixturePosition marked(FixturePosition p, int marker = 1) {
   p.booked_marker = marker;
   return p;
