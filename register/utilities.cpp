@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "config/clock_setting.h"
 #include "config/path_settings.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
 #include "platform/file_lock.h"
@@ -61,11 +63,14 @@ void enter_new_day() {
 }
 
 // DATE or TIME, which ask in their own dialog from row 3. A clock that may not be set is said by
-// the command on the console; that stays on the screen until a key is pressed.
+// the command on the console; that stays on the screen until a key is pressed. The clock is set
+// only while the command runs, and only when the shop's setting allows it.
 void set_system_clock(const char* command) {
   show_cursor();
   set_cursor(command_row, 1);
+  clock_permit_setting(clock_setting_allows());
   int result = run_dos_command(command);
+  clock_permit_setting(false);
   if (result == -1) show_message(error_texts[error_command]);
   else if (result != 0) wait_any_key(25, 1);
   hide_cursor();

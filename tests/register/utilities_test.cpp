@@ -4,6 +4,8 @@
 // BELVIN.SYS and the sale that follows them.
 #include "register/utilities.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -321,6 +323,63 @@ TEST_F(UtilityTest, DateDialogOfTheSystemLeavesTheBusinessDate) {
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_STREQ(business_date, "050391");
   EXPECT_EQ(clock_date().day, 5);
+}
+
+namespace {
+int clock_settings = 0;
+bool count_clock_setting(const DosDate&, const DosTime&) {
+  ++clock_settings;
+  return true;
+}
+}  // namespace
+
+// The clock is set only when UHR.SYS in the installation directory switches it on (its line
+// "1") and the system does not keep its own time; otherwise the entry says that it cannot be
+// set. The permission ends with the entry.
+TEST_F(UtilityTest, SystemDateSetOnlyWhenTheShopAllowsIt) {
+  struct {
+    const char* what;
+    const char* file;  // nullptr: no UHR.SYS
+    bool kept_by_system;
+    bool set;
+  } cases[] = {
+      {"no UHR.SYS", nullptr, false, false},
+      {"switched on", "1\r\n", false, true},
+      {"on without a line end", " 1", false, true},
+      {"switched off", "0\r\n", false, false},
+      {"another word", "ja\r\n", false, false},
+      {"on, the system keeps its time", "1\r\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClockSettingSeam seam(false, c.kept_by_system);
+    headless_start();
+    clock_set_intercept(count_clock_setting);
+    clock_settings = 0;
+    ::unlink((root + "/UHR.SYS").c_str());
+    if (c.file) write_host_file(root + "/UHR.SYS", c.file);
+    headless_type("2");
+    cr();
+    type_line("06.03.91");
+    if (!c.set) {
+      headless_check([] {
+        EXPECT_EQ(screen_text(5), "Datum kann nicht gesetzt werden");
+        EXPECT_EQ(screen_text(25), "Bitte eine Taste drücken");
+      });
+      headless_type(" ");
+    }
+    headless_check([] { expect_title("Dienstprogramme"); });
+    headless_key(keys::esc);
+    run_menu();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(clock_settings, c.set ? 1 : 0);
+    EXPECT_EQ(clock_date().day, c.set ? 6 : 5);
+    EXPECT_FALSE(clock_set_date(DosDate{1991, 3, 7, 0}));  // not outside the entry
+    EXPECT_EQ(clock_settings, c.set ? 1 : 0);
+    DosDate date{1991, 3, 5, 2};
+    DosTime time{12, 34, 56, 0};
+    clock_fix(&date, &time);
+  }
 }
 
 // ---- The directory view ----
