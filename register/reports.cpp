@@ -147,13 +147,13 @@ bool receipt_report() {
         if (on_printer())
           wait_any_key_more(25, 1);
         else
-          wait_any_key_more(0, 0);
+          wait_at_screen_report_end();
         feed_to_sheet_end();
         return on_printer();
       }
     }
     if (!write_receipt_line()) return on_printer();
-    if (!on_printer()) wait_any_key_more(0, 0);
+    wait_at_screen_report_end();
     if (key_char == keys::esc.ch) break;
     slot += positions + 1;
   }
@@ -177,7 +177,7 @@ bool totals_report() {
   if (!write_day_totals({day_file.name, business_date_display, now}, day_file.header, totals,
                         vat_table))
     return on_printer();
-  if (!on_printer()) wait_any_key_more(0, 0);
+  wait_at_screen_report_end();
   feed_to_sheet_end();
   return on_printer();
 }

@@ -114,12 +114,6 @@ void check_dialog(const char* title) {
       [printer](const char* text) {
         output_blanks(-1);
         output_text(text, printer);
-        // A full screen waits for a key before it goes on.
-        if (!printer && current_record.current_line >= current_record.lines_per_page - 1) {
-          wait_any_key_more(0, 0);
-          start_screen_page();
-          return;
-        }
         output_new_lines(1);
       },
       summary);
@@ -128,7 +122,7 @@ void check_dialog(const char* title) {
     show_message(journal.error_text);
     return;
   }
-  if (!printer) wait_any_key_more(0, 0);
+  wait_at_screen_report_end();
   if (printer && current_record.end_of_sheet == 1) output_to_page_end();
   select_screen_output(false);
 }
