@@ -196,7 +196,10 @@ void report_menu(const char* title) {
     copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
     clear_screen();
     draw_title(1, screen_title);
-    if (!ask_day_file(day_file_row, 1, false)) continue;
+    // The receipts of a file cut short are shown up to the cut, then its read error; its
+    // totals would leave out what was lost, and are refused.
+    DamageTaken taken = entry == report_receipts ? DamageTaken::cut_short : DamageTaken::none;
+    if (!ask_day_file(day_file_row, 1, false, taken)) continue;
     bool printed = entry == report_receipts ? receipt_report() : totals_report();
     close_day_file();
     // A report that did not reach the printer is never lost without a word: it can be printed

@@ -139,20 +139,32 @@ void show_directory(int row, int column) {
 }
 
 void delete_day_file() {
-  while (ask_day_file(day_file_row, 1, true)) {
+  // A damaged file is taken too: this is where the shop removes it.
+  while (ask_day_file(day_file_row, 1, true, DamageTaken::any)) {
     int question_row = booking_warning_row;
+    if (day_file.damage != DayFileDamage::none) {
+      beep();
+      char damage[81];
+      std::snprintf(damage, sizeof damage, "Tages-Datei beschädigt: %s"_cp,
+                    day_file_damage_text(day_file.damage));
+      print_at(question_row, 1, damage);
+      question_row += 2;
+    }
+    // The counts of a header that could be read.
+    bool counted = day_file.damage == DayFileDamage::none ||
+                   day_file.damage == DayFileDamage::cut_short;
     long positions = day_file_position_count();
     long booked = day_file.header.booked_count;
-    if (booked != positions) {
+    if (counted && booked != positions) {
       beep();
       char warning[64];
       std::snprintf(warning, sizeof warning, "%ld von %ld Sätzen gebucht"_cp, booked, positions);
-      print_at(booking_warning_row, 1, warning);
+      print_at(question_row, 1, warning);
       question_row += 2;
     }
     int choice = ask_delete(choice_dont_delete, question_row, 1, finish_erase);
     if (choice == choice_repeat) {
-      clear_rows(booking_warning_row, booking_warning_row);
+      if (question_row > booking_warning_row) clear_rows(booking_warning_row, question_row - 1);
       continue;
     }
     if (choice == choice_delete) remove_day_file(question_row);

@@ -58,7 +58,7 @@ void transfer_dialog(const char* title) {
                              finish_keep, choice_back);
     if (choice == choice_back) return;
     // RUMO's question for a day file; the day file is closed again at once.
-    if (choice == choice_one && ask_day_file(day_row, 1, true)) {
+    if (choice == choice_one && ask_day_file(day_row, 1, true, DamageTaken::none)) {
       copy_cut(name, day_file.name, day_file_name_size - 1);
       break;
     }

@@ -416,6 +416,35 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
   EXPECT_EQ(printed(), "");
 }
 
+// A day file cut short before the report: its receipts are shown up to the cut, then its read
+// error; its totals are refused at the question for the day file, as they would leave out what
+// was lost.
+TEST_F(ReportTest, ReceiptsOfADayFileCutShortUpToTheCut) {
+  std::string file = five_receipts();
+  write_day(file.substr(0, 8 * 56 + 20));  // receipt 3 loses the end of its last position
+  choose(1);
+  headless_check([] { EXPECT_EQ(screen_text(5), "Welchen Bon (0=Alle) (0-5): ·0·"); });
+  cr();
+  to_screen();
+  headless_check([] { expect_receipt_screen(1); });
+  cr();
+  headless_check([] { expect_receipt_screen(2); });
+  cr();
+  headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
+  cr();
+  expect_back_in_menu();
+  headless_type("2");
+  cr();
+  type_line("050391");
+  headless_check([] {
+    expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(screen_text(25, 3), "CR=wiederholen, ESC=abbrechen");
+  });
+  headless_key(keys::esc);
+  leave_menu();
+  EXPECT_EQ(read_host_file(data("T_050391.DAT")), file.substr(0, 8 * 56 + 20));
+}
+
 // A printer destination that cannot be opened loses the report, never without a word: back from
 // either report a message says so; the screen never asks the printer.
 TEST_F(ReportTest, ReportThatCannotBePrintedIsReported) {
@@ -491,10 +520,10 @@ namespace {
 const char* const screen_title = "Werte ausgeben ... Bon aus Tages-Datei";
 
 // The question at row 3 of a titled screen, as the reports ask it.
-bool ask(bool close_at_once = false) {
+bool ask(bool close_at_once = false, DamageTaken taken = DamageTaken::none) {
   clear_screen();
   draw_title(1, screen_title);
-  return ask_day_file(3, 1, close_at_once);
+  return ask_day_file(3, 1, close_at_once, taken);
 }
 
 std::string command_seen;

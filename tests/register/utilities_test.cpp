@@ -555,6 +555,54 @@ TEST_F(UtilityTest, DeletingADayFileWarnsWhenNotAllPositionsAreBooked) {
   }
 }
 
+// A damaged day file is taken by the question and deleted after its damage is named (a header
+// that could be read also gives the booking warning); the file stays with "Nicht löschen".
+TEST_F(UtilityTest, DeletingADamagedDayFileNamesTheDamage) {
+  const std::string whole = fixture_day_file(two_receipts(), 0);
+  struct {
+    const char* what;
+    std::string content;
+    const char* damage;
+    const char* warning;  // "" none
+    bool deleted;
+  } cases[] = {
+      {"cut short", whole.substr(0, whole.size() - 30), "kürzer, als der Kopf angibt"_cp,
+       "0 von 3 Sätzen gebucht", true},
+      {"header torn", whole.substr(0, 20), "Kopf der Datei unvollständig"_cp, "", true},
+      {"another record length", le16(64) + whole.substr(2),
+       "andere Satzlänge, keine Tages-Datei dieses Formats"_cp, "", true},
+      {"impossible counts, kept", le16(56) + le32(1) + le16(3) + whole.substr(8),
+       "unmögliche Anzahlen im Kopf"_cp, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless_start();
+    write_host_file(data("T_010391.DAT"), c.content);
+    type_line("010391");
+    const bool warned = c.warning[0] != 0;
+    const int question_row = warned ? 9 : 7;
+    headless_check([&c, warned, question_row] {
+      EXPECT_EQ(headless_beeps(), warned ? 2 : 1);
+      EXPECT_EQ(screen_text(5), cp437_to_utf8(("Tages-Datei beschädigt: "_cp +
+                                               std::string(c.damage)).c_str()))
+          << headless_screen_utf8();
+      if (warned) {
+        EXPECT_EQ(screen_text(7), c.warning);
+      }
+      expect_delete_question(question_row);
+      EXPECT_FALSE(day_file.file.is_open());
+    });
+    if (c.deleted)
+      headless_keys({char_key('l'), keys::cr});
+    else
+      cr();
+    ask_to_delete();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(host_file_exists(data("T_010391.DAT")), !c.deleted);
+    EXPECT_EQ(screen_text(24), "");  // nothing to report
+  }
+}
+
 // "Wiederholen" asks for the date again, without the warning of the first file; Esc at the
 // date leaves.
 TEST_F(UtilityTest, DeletingADayFileAgainForAnotherDate) {
