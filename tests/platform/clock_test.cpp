@@ -8,9 +8,12 @@
 
 namespace {
 
+bool accept_setting(const DosDate&, const DosTime&) { return true; }
+
 // On the fixed clock a date that is taken becomes the date; the host clock is never touched.
 TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
   ClockSettingSeam seam(true, false);
+  clock_set_intercept(accept_setting);  // whatever setter an earlier test left
   DosDate start{2024, 3, 9, 6};
   struct {
     DosDate date;
@@ -29,6 +32,7 @@ TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
     EXPECT_EQ(now.month, want.month);
     EXPECT_EQ(now.year, want.year);
   }
+  clock_set_intercept(nullptr);
   clock_fix(nullptr, nullptr);
 }
 
