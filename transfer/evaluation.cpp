@@ -195,7 +195,7 @@ void evaluate_dialog(const char* title) {
     output_text(text, printer);
     output_new_lines(1);
   }
-  if (!printer) wait_any_key_more(0, 0);
+  wait_at_screen_report_end();
   feed_to_sheet_end();
   select_screen_output(false);
 }
