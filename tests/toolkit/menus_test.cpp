@@ -173,6 +173,19 @@ TEST_F(Menus, ChoiceLineKeys) {
   }
 }
 
+// A character that the code page lacks moves no menu or choice line and answers no message box:
+// a beep each time.
+TEST_F(Menus, AForeignCharacterIsRefusedInMenusChoicesAndMessageBoxes) {
+  headless_keys({keys::foreign_character, keys::cr});
+  EXPECT_EQ(run_main_menu(2, menu_escape_to_last), 2);
+  headless_keys({keys::foreign_character, keys::cr});
+  EXPECT_EQ(ask_yes_no(choice_no, 24, 1, "Löschen "_cp, finish_erase), choice_no);
+  headless_keys({keys::foreign_character, keys::cr});
+  show_message("Datei fehlt");
+  EXPECT_EQ(headless_beeps(), 4);  // and the box's own
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
 TEST_F(Menus, ChoiceLineWithoutAnEscapeEntryBeepsOnEscape) {
   const char* const entries[] = {"", "Bar", "Scheck"};
   headless_keys({keys::esc, keys::cr});
