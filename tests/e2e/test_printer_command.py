@@ -95,8 +95,9 @@ def main():
         assert receipts_booked(shop) == 1
         run_sale(shop, 'cat > /dev/null; exit 3', True)
         assert receipts_booked(shop) == 2
-        run_sale(shop, 'cat > /dev/null; echo "lp: Drucker KASSE1 nicht erreichbar" >&2; '
-                 'echo zweite Zeile >&2; exit 1', True, reason='lp: Drucker KASSE1 nicht erreichbar')
+        reason = 'lp: Drucker KASSE1 nicht erreichbar'
+        run_sale(shop, 'cat > /dev/null; echo "%s" >&2; echo zweite Zeile >&2; exit 1' % reason,
+                 True, reason=reason)
         # Far more than a pipe holds, before the command reads the job: neither waits for the
         # other, and the box shows the beginning of the one long line.
         run_sale(shop, 'head -c 200000 /dev/zero | tr "\\0" x >&2; cat > /dev/null; exit 2', True,
