@@ -208,7 +208,7 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
   const char* server = test_server_conninfo();
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   std::string error;
-  auto admin = open_postgres_connection(server, error);
+  auto admin = open_postgres_connection(server, journal_bounds, error);
   ASSERT_TRUE(admin) << error;
   if (pragma(*admin, "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'kasse_password'") != 1)
     GTEST_SKIP() << "the server has no role kasse_password (scripts/pg-server makes one)";
