@@ -167,8 +167,9 @@ TEST_F(JournalOpen, UnreachableServerIsReportedWithoutTheConnectionText) {
   EXPECT_EQ(journal_open_postgres(journal, conninfo), journal_error_open);
   EXPECT_FALSE(journal.connection);
   std::string text = journal.error_text;
-  EXPECT_EQ(text.rfind("Journal-Server nicht erreichbar: ", 0), 0u) << text;
-  EXPECT_GT(text.size(), std::strlen("Journal-Server nicht erreichbar: "));
+  // The host's reason in German, its own text behind it.
+  EXPECT_EQ(cp437_to_utf8(text.c_str()),
+            "Journal-Server nicht erreichbar: Verbindung abgelehnt (Connection refused)");
   for (const char* part : {conninfo, "laden_nord", "kassierer"})
     EXPECT_EQ(text.find(part), std::string::npos) << text;
 }
