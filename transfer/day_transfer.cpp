@@ -82,6 +82,34 @@ bool has_open_position(const DayImage& image, long slot, int n) {
   return false;
 }
 
+// The day file's records locked for as long as it lives (false when they cannot be locked).
+struct RecordsLock {
+  DosFile& file;
+  bool held;
+  explicit RecordsLock(DosFile& f) : file(f), held(f.lock_exclusive(true)) {}
+  ~RecordsLock() {
+    if (held) file.unlock();
+  }
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+};
+
+// The booked count after the markers it covers (the records locked).
+int write_booked_count(FileTransfer& t) {
+  DayImage& image = t.image;
+  if (image.header.booked_count == image.marked) return transfer_ok;
+  unsigned char bytes[4];
+  put_le32(bytes, static_cast<std::int32_t>(image.marked));
+  const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
+  if (step_fails(TransferStep::count_write) ||
+      !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
+    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+  if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
+    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+  image.header.booked_count = static_cast<std::int32_t>(image.marked);
+  return transfer_ok;
+}
+
 // Receipts first .. end - 1 of the image: into the journal (one transaction), then their markers
 // and the booked count onto the device.
 int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
@@ -132,8 +160,30 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     return journal_failed(t.journal, t.message, t.message_size, name);
 
   // The journal holds the batch: now its markers, as one write over the batch's slots, which
-  // otherwise carries the bytes the file holds.
+  // otherwise carries the bytes the file holds, and the booked count, under the records' lock
+  // again. RUMO may have booked since the image was read (the lock was not held while the
+  // journal worked): a booking only appends slots behind those the image holds and rewrites the
+  // header, keeping the booked count that it reads under this lock, while the transfer writes
+  // nothing of the header but that count. So the batch's slots must still read as the image
+  // has them; they are read again to be sure before anything is written over them.
   long low = 0, high = 0;
+  for (std::size_t r : open) {
+    long slot = image.receipt_slots[r];
+    if (low == 0) low = slot + 1;
+    ReceiptHeader header;
+    image_receipt(image, r, header);
+    high = slot + header.position_count;
+  }
+  long from = slot_offset(low);
+  std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
+  RecordsLock lock{t.file};
+  if (!lock.held)
+    return fail(transfer_failed, t.message, t.message_size, name, "kann nicht gesperrt werden");
+  std::vector<unsigned char> now(length);
+  if (!t.file.read_at(from, now.data(), length) ||
+      !std::equal(now.begin(), now.end(), image.bytes.begin() + from))
+    return fail(transfer_failed, t.message, t.message_size, name,
+                "während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
   for (std::size_t r : open) {
     long slot = image.receipt_slots[r];
     ReceiptHeader header;
@@ -145,11 +195,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       put_le16(marker, 1);
       ++image.marked;
     }
-    if (low == 0) low = slot + 1;
-    high = slot + header.position_count;
   }
-  long from = slot_offset(low);
-  std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
   if (step_fails(TransferStep::marker_write) ||
       !t.file.write_at(from, image.bytes.data() + from, length))
     return fail(transfer_failed, t.message, t.message_size, name,
@@ -160,23 +206,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   t.counts.receipts += receipts;
   t.counts.positions += positions;
   t.counts.marked_only += found_receipts;
-  return transfer_ok;
-}
-
-// The booked count after the markers it covers.
-int write_booked_count(FileTransfer& t) {
-  DayImage& image = t.image;
-  if (image.header.booked_count == image.marked) return transfer_ok;
-  unsigned char bytes[4];
-  put_le32(bytes, static_cast<std::int32_t>(image.marked));
-  const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
-  if (step_fails(TransferStep::count_write) ||
-      !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  image.header.booked_count = static_cast<std::int32_t>(image.marked);
-  return transfer_ok;
+  return write_booked_count(t);
 }
 
 }  // namespace
@@ -201,16 +231,25 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
     return fail(transfer_refused, message, message_size, name,
                 file.not_found() ? "nicht vorhanden" : "nicht lesbar");
   }
-  // RUMO books under the same lock: a booking that runs is waited for, and the next one waits
-  // until this file is done.
-  if (!file.lock_exclusive(true)) {
+  // Two transfers of the file take turns: the second waits for the first to be done. RUMO's
+  // bookings take the records' lock, which the transfer holds only while it reads the image and
+  // while it writes markers and count, never while it waits for the journal, so that a journal
+  // that does not answer never stops the till.
+  if (!file.lock_turn()) {
     ++counts.refused;
     return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
   }
   DayImage image;
-  if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
-    ++counts.refused;
-    return transfer_refused;
+  {
+    RecordsLock lock{file};
+    if (!lock.held) {
+      ++counts.refused;
+      return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
+    }
+    if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
+      ++counts.refused;
+      return transfer_refused;
+    }
   }
   char stamp[journal_stamp_size];
   transfer_stamp(stamp);
@@ -225,13 +264,17 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);
     if (int result = transfer_batch(t, first, end); result != transfer_ok) return result;
-    if (int result = write_booked_count(t); result != transfer_ok) return result;
     if (observe)
       observe(TransferProgress{image.name, static_cast<long>(end), static_cast<long>(receipts),
                                counts.positions});
   }
   // Markers that reached the device before an earlier run was cut off still need their count.
-  if (int result = write_booked_count(t); result != transfer_ok) return result;
+  if (image.header.booked_count != image.marked) {
+    RecordsLock lock{file};
+    if (!lock.held)
+      return fail(transfer_failed, message, message_size, name, "kann nicht gesperrt werden");
+    if (int result = write_booked_count(t); result != transfer_ok) return result;
+  }
   ++counts.files;
   return transfer_ok;
 }

@@ -7,8 +7,9 @@
 // written and synced, and after them the booked count. A repeated transfer finds the receipts the
 // journal holds already and only sets their markers. A day file made anew under the name of one
 // transferred before (deleted in RUMO, then a sale on the same business date) goes over as the
-// next generation of that name (transfer/day_generation.h). The day file is locked for the
-// whole transfer, so that RUMO's booking waits for it. A day file that is not one of this format,
+// next generation of that name (transfer/day_generation.h). The day file's records are
+// locked only while the file is read and while markers and count are written, so that RUMO's
+// bookings go on while the journal works; two transfers of one file take turns. A day file that is not one of this format,
 // is truncated or disagrees with itself is refused and left untouched.
 #pragma once
 

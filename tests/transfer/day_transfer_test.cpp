@@ -529,6 +529,70 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   EXPECT_EQ(after.substr(2, 4), le32(11));
 }
 
+// RUMO books while the journal works on the day file (between the transfer's reading of the
+// file and its markers): the booking does not wait, and the markers written afterwards leave
+// the new receipt and the counts of the header as the booking wrote them; the next transfer
+// takes the new receipt. A file changed in place meanwhile gets no markers.
+TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
+  write_day(fixture_day_file(partly_marked(), 3));
+  Journal journal;
+  open(journal);
+  int booked = -1;
+  transfer_fault = [&](TransferStep step) {
+    if (step != TransferStep::journal_commit || booked != -1) return false;
+    day_file_name("050391");
+    booked = open_day_file(2);
+    ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
+    LineRecord line{};
+    std::strcpy(line.article_number, bread.article);
+    std::strcpy(line.description, bread.description);
+    line.price = bread.price;
+    line.quantity = bread.quantity;
+    line.total = bread.total;
+    line.vat_key = bread.vat_key;
+    if (booked == 0) booked = book_receipt(header, &line);
+    close_day_file();
+    return false;
+  };
+  TransferRun run = transfer_one(journal);
+  transfer_fault = nullptr;
+  ASSERT_EQ(booked, 0) << message_buffer;
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  std::vector<FixtureReceipt> after = all_marked();
+  after.push_back({"1300", 1, 0, {bread}});
+  std::string want = fixture_day_file(after, 3 + 3);
+  std::string have = read_day();
+  ASSERT_EQ(have.size(), want.size());
+  EXPECT_EQ(escaped(have.substr(56)), escaped(want.substr(56)));  // every slot
+  // Record length, slot and receipt counts as booked, the booked count of the transfer.
+  EXPECT_EQ(escaped(have.substr(0, 8) + have.substr(24, 4)),
+            escaped(want.substr(0, 8) + want.substr(24, 4)));
+  TransferRun next = transfer_one(journal);
+  ASSERT_EQ(next.result, transfer_ok) << next.message;
+  EXPECT_EQ(next.counts.receipts, 1);
+  EXPECT_EQ(held_receipts(journal), "1/1:1 1/4:2 1/10:1");
+  EXPECT_EQ(read_day().substr(24, 4), le32(7));
+
+  // A position changed in place meanwhile (by hand, say): its markers would vouch for what the
+  // journal does not hold.
+  write_day(fixture_day_file(partly_marked(), 3), "T_060391.DAT");
+  transfer_fault = [&](TransferStep step) {
+    if (step == TransferStep::journal_commit)
+      write_day(fixture_day_file({{"0930", 1, 0, {marked(scent), cereal}},
+                                  {"1015", 2, -50, {cereal, scent}},
+                                  {"1100", 1, 0, {marked(bread), marked(cereal)}}},
+                                 3),
+                "T_060391.DAT");
+    return false;
+  };
+  TransferRun changed = transfer_one(journal, "T_060391.DAT");
+  transfer_fault = nullptr;
+  EXPECT_EQ(changed.result, transfer_failed);
+  EXPECT_EQ(changed.message,
+            "T_060391.DAT: während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
+  EXPECT_EQ(read_day("T_060391.DAT").substr(24, 4), le32(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Journals, DayTransfer,
                          ::testing::Values(JournalKind::sqlite, JournalKind::postgres),
                          journal_kind_name);
