@@ -1,9 +1,13 @@
 #include "config/vat_table.h"
 
+#include <cstdio>
+
 #include "config/config_files.h"
 #include "config/path_settings.h"
 #include "platform/codec.h"
+#include "platform/cp437.h"
 #include "toolkit/messages.h"
+#include "toolkit/numbers.h"
 
 VatTable vat_table;
 
@@ -40,7 +44,20 @@ int load_vat_table() {
   remember_loaded_file(path, file);
   unsigned char data[vat_table_size];
   if (file.read(data, sizeof data) != vat_table_size) return file_error(error_read, path);
-  decode_vat_table(data, vat_table);
+  VatTable loaded;
+  decode_vat_table(data, loaded);
+  // A hand-edited rate that the editor would not take (-100 % divides by zero, 327 % or a
+  // negative one books nonsense) is refused; key 0 carries no VAT whatever it holds.
+  static_assert(max_vat_rate == 9999, "the message names the highest rate");
+  for (int k = 1; k < vat_key_count; ++k) {
+    if (loaded.rates[k] >= 0 && loaded.rates[k] <= max_vat_rate) continue;
+    error_number = error_read;
+    std::snprintf(message_buffer, sizeof message_buffer,
+                  "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, vat_table_name,
+                  amount_text(loaded.rates[k]).text, k);
+    return error_read;
+  }
+  vat_table = loaded;
   return 0;
 }
 
