@@ -4,6 +4,7 @@
 
 #include "config/config_files.h"
 #include "config/path_settings.h"
+#include "config/rate_history.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
@@ -65,7 +66,8 @@ int save_vat_table() {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
-  return replace_config_file(path, false, error_access, write_vat_table);
+  // The change goes into the history first, so that MWST.SYS never shows rates it lacks.
+  return replace_config_file(path, false, error_access, write_vat_table, record_vat_table_change);
 }
 
 int create_vat_table() {
@@ -76,5 +78,7 @@ int create_vat_table() {
   vat_table = VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
   int result = create_config_file(path, false, write_vat_table);
   if (result == error_exists || result == error_access) vat_table = previous;
-  return result;
+  if (result != 0) return result;
+  // A table made anew after the file was lost: its rates hold from now on.
+  return record_created_rates(vat_table);
 }

@@ -28,7 +28,11 @@ std::int32_t vat_contained(std::int32_t amount, std::int16_t rate);
 // 0; 14 missing; 12 fewer than 20 bytes, or a rate of keys 1 to 9 outside 0 to max_vat_rate
 // (the message names the key). The table in memory is only changed by a load that succeeds.
 int load_vat_table();
-// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept).
+// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
+// of the rates is first recorded in MWST.HIS (config/rate_history.h): 11 or 12 (a damaged
+// history, named in the message) then leave MWST.SYS as it was.
 int save_vat_table();
 // 0; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
+// A table made anew whose rates differ from the last ones of MWST.HIS is recorded there (11, 12
+// or 20 when that fails; MWST.SYS is made then).
 int create_vat_table();

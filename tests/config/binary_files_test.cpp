@@ -189,6 +189,7 @@ TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
   write_host_file(data("DRUCK.SYS"), sample_printer_file());
   write_host_file("PARAM.SYS", "C:/\r\nC:/DATEN/\r\n");
   ASSERT_EQ(load_shop_settings(), 0);
+  ASSERT_EQ(load_vat_table(), 0);  // saved unchanged: no change for the rates' history
   ASSERT_EQ(load_device_record(), 0);
   std::strcpy(path_settings.program_directory, "C:/ANDERS/ANDERS/ANDERS/");
   struct {
