@@ -54,7 +54,7 @@ int load_vat_table() {
     if (loaded.rates[k] >= 0 && loaded.rates[k] <= max_vat_rate) continue;
     error_number = error_read;
     std::snprintf(message_buffer, sizeof message_buffer,
-                  "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, vat_table_name,
+                  "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, path,
                   amount_text(loaded.rates[k]).text, k);
     return error_read;
   }

@@ -65,11 +65,11 @@ TEST_F(VatTableFile, RatesOutsideTheEditorsRangeAreRefusedWithTheirKey) {
     const char* message;
   };
   const Case cases[] = {
-      {3, -10000, "MWST.SYS: Satz -100.00 für Schlüssel 3 außerhalb 0.00 bis 99.99"},
-      {1, -1400, "MWST.SYS: Satz -14.00 für Schlüssel 1 außerhalb 0.00 bis 99.99"},
-      {2, 32700, "MWST.SYS: Satz 327.00 für Schlüssel 2 außerhalb 0.00 bis 99.99"},
-      {9, 10001, "MWST.SYS: Satz 100.01 für Schlüssel 9 außerhalb 0.00 bis 99.99"},
-      {5, -1, "MWST.SYS: Satz -0.01 für Schlüssel 5 außerhalb 0.00 bis 99.99"},
+      {3, -10000, "C:/DATEN/MWST.SYS: Satz -100.00 für Schlüssel 3 außerhalb 0.00 bis 99.99"},
+      {1, -1400, "C:/DATEN/MWST.SYS: Satz -14.00 für Schlüssel 1 außerhalb 0.00 bis 99.99"},
+      {2, 32700, "C:/DATEN/MWST.SYS: Satz 327.00 für Schlüssel 2 außerhalb 0.00 bis 99.99"},
+      {9, 10001, "C:/DATEN/MWST.SYS: Satz 100.01 für Schlüssel 9 außerhalb 0.00 bis 99.99"},
+      {5, -1, "C:/DATEN/MWST.SYS: Satz -0.01 für Schlüssel 5 außerhalb 0.00 bis 99.99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
