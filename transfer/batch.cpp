@@ -47,6 +47,8 @@ int run_batch_transfer() {
   int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
                                       sizeof message);
   journal_close(journal);
+  // Transferred all the same: the status stays that of the transfer.
+  for (const std::string& warning : counts.warnings) say_error(warning.c_str());
   char line[message_size];
   std::snprintf(line, sizeof line,
                 "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen"_cp,

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "config/path_settings.h"
+#include "config/shop_settings.h"
+#include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "platform/files.h"
 #include "tests/transfer/transfer_fixture.h"
@@ -591,6 +593,66 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   EXPECT_EQ(changed.message,
             "T_060391.DAT: während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
   EXPECT_EQ(read_day("T_060391.DAT").substr(24, 4), le32(3));
+}
+
+// MWST.SYS changed to 16 % for key 1 and to two quantity decimals at 10:00:30 of the day, before
+// the transfer: each receipt goes over with the values of its time, the one of the change's
+// minute with a warning; a damaged MWST.HIS gives the values of now, with a warning.
+TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
+  auto values = [](int decimals, int key1) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%2d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", decimals, 0, key1, 700,
+                  0, 0, 0, 0, 0, 0, 0);
+    return std::string(text);
+  };
+  const std::string history =
+      "1991-03-05 10:00:30 " + values(1, 1400) + " " + values(2, 1600) + "\r\n";
+  vat_table.rates[1] = 1600;
+  shop_settings.decimal_places = 2;
+  write_day(fixture_day_file({{"0930", 1, 0, {scent}}, {"1000", 1, 0, {scent, bread}},
+                              {"1015", 1, 0, {scent}}, {"1100", 1, 0, {bread}}}));
+  write_host_file(data("MWST.HIS"), history);
+  Journal journal;
+  open(journal);
+  TransferRun run = transfer_one(journal);
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  ASSERT_EQ(run.counts.warnings.size(), 1u);
+  EXPECT_EQ(run.counts.warnings[0],
+            "T_050391.DAT: MwSt/Nachkommastellen von 1 Bon(s) ab Nr. 2 unsicher (MWST.HIS)");
+  std::string held;
+  JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
+  ASSERT_EQ(journal_positions(journal, range,
+                              [&](const JournalReceipt& r, const JournalPosition& p, int) {
+                                held += std::string(r.time) + " " +
+                                        std::to_string(r.quantity_decimals) + " " +
+                                        std::to_string(p.vat_rate) + " " +
+                                        std::to_string(p.vat) + "; ";
+                                return true;
+                              }),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_EQ(held, "0930 1 1400 159; 1000 1 1400 159; 1000 1 700 7; 1015 2 1600 179; "
+                  "1100 2 700 7; ");
+  journal_close(journal);
+
+  // The same day file of another date, with the history damaged.
+  write_host_file(data("MWST.HIS"), history.substr(1));
+  write_day(fixture_day_file({{"0930", 1, 0, {scent}}}), "T_060391.DAT");
+  open(journal);
+  run = transfer_one(journal, "T_060391.DAT");
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  ASSERT_EQ(run.counts.warnings.size(), 1u);
+  EXPECT_EQ(run.counts.warnings[0],
+            "T_060391.DAT: MWST.HIS Zeile 1 fehlerhaft, Werte von jetzt genommen");
+  int rate = 0;
+  JournalRange sixth{journal_all_shops, {1991, 3, 6}, {1991, 3, 6}};
+  ASSERT_EQ(journal_positions(journal, sixth,
+                              [&](const JournalReceipt&, const JournalPosition& p, int) {
+                                rate = p.vat_rate;
+                                return true;
+                              }),
+            journal_ok);
+  EXPECT_EQ(rate, 1600);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, DayTransfer,
