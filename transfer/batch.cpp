@@ -39,24 +39,24 @@ bool start_batch(Journal& journal) {
 
 }  // namespace
 
-int run_batch_transfer() {
+int run_batch_transfer(UnheldMarked unheld) {
   Journal journal;
   if (!start_batch(journal)) return exit_setup;
   TransferCounts counts;
   char message[message_size];
   int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
-                                      sizeof message);
+                                      sizeof message, unheld);
   journal_close(journal);
   char line[message_size];
   std::snprintf(line, sizeof line,
                 "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen"_cp,
                 counts.files, counts.receipts, counts.positions);
   host_write_line(HostStream::output, line);
-  if (result == transfer_failed) {
+  if (result == transfer_failed || result == transfer_foreign_shop) {
     say_error(message);
-    return exit_failed;
+    return result == transfer_failed ? exit_failed : exit_setup;
   }
-  return result == transfer_refused ? exit_refused : exit_done;
+  return result == transfer_refused || result == transfer_noticed ? exit_refused : exit_done;
 }
 
 int run_batch_check() {
@@ -73,6 +73,6 @@ int run_batch_check() {
 }
 
 int batch_usage() {
-  say_error("Aufruf: VONRUMO.EXE [/A | /P]");
+  say_error("Aufruf: VONRUMO.EXE [/A [/N] | /P]");
   return exit_usage;
 }
