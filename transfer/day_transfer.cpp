@@ -204,8 +204,7 @@ int file_notice(const FileTransfer& t) {
   if (t.generation.lacking > 0) older_file_text(t.generation, older, sizeof older);
   if (t.left_unheld > 0)
     std::snprintf(unheld, sizeof unheld,
-                  "%ld Position(en) als übertragen markiert, die das Journal nicht hält "
-                  "(übernehmen: VONRUMO.EXE /A /N)"_cp,
+                  "%ld markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp,
                   t.left_unheld);
   if (!older[0] && !unheld[0]) return transfer_ok;
   std::snprintf(t.message, static_cast<std::size_t>(t.message_size), "%s: %s%s%s", t.image.name,

@@ -124,8 +124,7 @@ TEST_P(DayTransfer, MarkedPositionsTheJournalLacksAreNamedUntilTakenIn) {
   TransferRun named = transfer_one(journal);
   EXPECT_EQ(named.result, transfer_noticed);
   EXPECT_EQ(named.message,
-            "T_050391.DAT: 3 Position(en) als übertragen markiert, die das Journal nicht hält "
-            "(übernehmen: VONRUMO.EXE /A /N)"_cp);
+            "T_050391.DAT: 3 markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp);
   EXPECT_EQ(named.counts.unheld, 3);
   EXPECT_EQ(named.counts.receipts, 1);  // the receipt without a marked position
   EXPECT_EQ(named.counts.positions, 2);
