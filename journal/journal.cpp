@@ -44,6 +44,8 @@ bool earlier_layout(SqlConnection& c, bool& earlier) {
 
 }  // namespace
 
+JournalBounds journal_bounds = journal_default_bounds;
+
 Journal::Journal() = default;
 Journal::~Journal() { journal_close(*this); }
 
@@ -56,18 +58,19 @@ int journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) 
     return journal_fail(journal, journal_error_open, text.c_str(), "drive not mapped");
   std::string error;
   if (!read_only) {
-    journal.connection = open_sqlite_connection(path, error);
+    journal.connection = open_sqlite_connection(path, journal_bounds, error);
   } else if (!dos_file_exists(dos_path)) {
     return journal_fail(journal, journal_error_missing,
                         (std::string("Journal "_cp) + dos_path + " nicht vorhanden").c_str());
   } else {
-    journal.connection = open_sqlite_connection(path, error, SqlAccess::read_only);
+    journal.connection = open_sqlite_connection(path, journal_bounds, error, SqlAccess::read_only);
     // Reading a journal in write-ahead mode needs its index file (-shm) beside it, which a
     // directory that takes no writes cannot get: then the file holds every commit, unless its
     // log (-wal) holds some, and is read as it stands.
     std::string wal = std::string(dos_path) + "-wal";
     if (!journal.connection && (!dos_file_exists(wal.c_str()) || dos_file_size(wal.c_str()) == 0))
-      journal.connection = open_sqlite_connection(path, error, SqlAccess::immutable);
+      journal.connection =
+          open_sqlite_connection(path, journal_bounds, error, SqlAccess::immutable);
   }
   if (!journal.connection) return journal_fail(journal, journal_error_open, text.c_str(), error);
   return journal_succeed(journal);
@@ -87,7 +90,7 @@ int journal_open_postgres(Journal& journal, const char* conninfo, bool read_only
                         "Kennwort nicht in der Verbindungsangabe: es gehört in ~/.pgpass"_cp);
   std::string error;
   journal.connection = open_postgres_connection(
-      conninfo, error, read_only ? SqlAccess::read_only : SqlAccess::update);
+      conninfo, journal_bounds, error, read_only ? SqlAccess::read_only : SqlAccess::update);
   if (!journal.connection) {
     // The reasons of libpq name no connection text; should one ever quote it, it is dropped.
     if (error.find(conninfo) != std::string::npos) error = "connection refused";

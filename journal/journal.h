@@ -182,6 +182,23 @@ struct JournalVerification {
   std::vector<JournalHeadCheck> noted;   // the heads asked for, in their order
 };
 
+// How long the journal waits for its database before it gives up with a failure, so that a
+// server that stops answering never holds the transfer for ever.
+struct JournalBounds {
+  int connect_seconds;             // reaching the server and signing in (libpq: at least 2)
+  int statement_ms;                // one statement on the server (its statement_timeout)
+  int answer_ms;                   // silence of the server while a statement runs: the
+                                   // connection is given up (beyond the statement bound)
+  int keepalive_idle_seconds;      // an idle connection is probed after this long,
+  int keepalive_interval_seconds;  // then every so often,
+  int keepalive_count;             // and given up after this many probes without answer
+  int tcp_user_ms;                 // data sent and not acknowledged for this long: given up
+  int lock_wait_ms;                // SQLite: another program's write to the journal file
+};
+inline constexpr JournalBounds journal_default_bounds{10, 120000, 150000, 10, 5, 3, 30000, 10000};
+// The bounds of the connections opened from now on (tests make them short).
+extern JournalBounds journal_bounds;
+
 class SqlConnection;
 
 // One open journal. Closes itself when it goes out of scope.
@@ -272,6 +289,12 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
 // caller's, a failure takes back what this append wrote and leaves the transaction open as it
 // was before, so that the caller may go on (after journal_error_exists, say) or roll back.
 int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
+
+// The installation (an identity text of the shop's directory) that a shop number belongs to in
+// the journal: the first one that claimed it, recorded then. `owner` gets it, which is
+// `installation` when the number was free. Outside a transaction.
+int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
+                       const char* stamp, std::string& owner);
 
 int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);
 

@@ -50,10 +50,15 @@ CREATE TABLE IF NOT EXISTS journal_event (
   shop              INTEGER  NOT NULL,
   event             TEXT     NOT NULL
 );
+CREATE TABLE IF NOT EXISTS journal_installation (
+  shop              INTEGER  NOT NULL PRIMARY KEY,
+  installation      TEXT     NOT NULL,
+  recorded_at       TEXT     NOT NULL
+);
 )sql";
 
-const char* const journal_table_names[journal_table_count] = {"journal_receipt",
-                                                              "journal_position", "journal_event"};
+const char* const journal_table_names[journal_table_count] = {
+    "journal_receipt", "journal_position", "journal_event", "journal_installation"};
 
 const char* journal_guards_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
@@ -110,9 +115,11 @@ const JournalGuard* journal_guards(SqlDialect dialect) {
 const char* journal_tables_present_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
     return "SELECT name FROM sqlite_master WHERE type = 'table'"
-           " AND name IN ('journal_receipt', 'journal_position', 'journal_event')";
+           " AND name IN ('journal_receipt', 'journal_position', 'journal_event',"
+           " 'journal_installation')";
   return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
-         " AND table_name IN ('journal_receipt', 'journal_position', 'journal_event')";
+         " AND table_name IN ('journal_receipt', 'journal_position', 'journal_event',"
+         " 'journal_installation')";
 }
 
 const char* journal_guards_present_sql(SqlDialect dialect) {
@@ -223,6 +230,11 @@ std::string statement_text(int statement) {
              " JOIN (SELECT shop, COUNT(*) AS rows_held, MAX(sequence_number) AS last_row"
              " FROM journal_receipt WHERE $1 < 0 OR shop = $1 GROUP BY shop) c"
              " ON c.shop = r.shop AND c.last_row = r.sequence_number ORDER BY r.shop";
+    case statement_installation:
+      return "SELECT installation FROM journal_installation WHERE shop = $1";
+    case statement_record_installation:
+      return "INSERT INTO journal_installation (shop, installation, recorded_at)"
+             " VALUES ($1, $2, $3) ON CONFLICT (shop) DO NOTHING";
     default:
       return positions_insert(statement - statement_insert_positions + 1);
   }

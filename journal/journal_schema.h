@@ -11,7 +11,7 @@ extern const char* const journal_tables_sql;
 const char* journal_guards_sql(SqlDialect dialect);
 
 // The journal's tables, and its guards with the table each guards.
-inline constexpr int journal_table_count = 3;
+inline constexpr int journal_table_count = 4;
 extern const char* const journal_table_names[journal_table_count];
 struct JournalGuard {
   const char* name;
@@ -44,6 +44,8 @@ enum JournalStatement {
   statement_insert_event,    // $1 noted at, $2 shop, $3 event
   statement_events,          // -> noted at, shop, event, oldest first
   statement_heads,           // $1 shop or -1 -> shop, rows, last sequence, its hash
+  statement_installation,    // $1 shop -> the installation it belongs to
+  statement_record_installation,  // $1 shop, $2 installation, $3 time; kept when there is one
   // n positions of one receipt in one statement: statement_insert_positions + n - 1, each
   // position as shop, sequence and the position_column_count position columns.
   statement_insert_positions,

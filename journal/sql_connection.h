@@ -82,12 +82,18 @@ enum class SqlAccess {
               // write-ahead log read): for a directory in which nothing can be written
 };
 
-// nullptr with a one-line reason in `error` when the database cannot be opened. A read-only
-// SQLite connection has read the schema once when it is returned.
+struct JournalBounds;
+
+// nullptr with a one-line reason in `error` when the database cannot be opened. Each waits for
+// its database no longer than `bounds` allow. A read-only SQLite connection has read the schema
+// once when it is returned.
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
+                                                      const JournalBounds& bounds,
                                                       std::string& error,
                                                       SqlAccess access = SqlAccess::update);
-std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo, std::string& error,
+std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
+                                                        const JournalBounds& bounds,
+                                                        std::string& error,
                                                         SqlAccess access = SqlAccess::update);
 
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "journal/sql_connection.h"
 
 namespace {
@@ -148,6 +149,7 @@ std::string file_uri(const std::string& host_path, const char* query) {
 }  // namespace
 
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
+                                                      const JournalBounds& bounds,
                                                       std::string& error, SqlAccess access) {
   sqlite3* db = nullptr;
   std::string name = host_path;
@@ -165,7 +167,7 @@ std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_pa
   }
   auto connection = std::make_unique<SqliteConnection>(db);
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_timeout(db, bounds.lock_wait_ms);
   // A file that is not a database shows here, at its first read; read only, the first read also
   // shows whether the write-ahead log can be reached.
   const char* first = access == SqlAccess::update

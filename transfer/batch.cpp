@@ -58,7 +58,7 @@ void say_restored_guards(const Journal& journal) {
 
 }  // namespace
 
-int run_batch_transfer() {
+int run_batch_transfer(UnheldMarked unheld) {
   Journal journal;
   if (!start_batch(journal, JournalUse::transfer)) return exit_setup;
   say_restored_guards(journal);
@@ -66,7 +66,7 @@ int run_batch_transfer() {
   TransferCounts counts;
   char message[message_size];
   int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
-                                      sizeof message);
+                                      sizeof message, unheld);
   // The head of the shop's chain closes the line: noted down, it shows later whether rows went.
   std::vector<JournalChainHead> heads;
   char head[journal_head_text_size] = {};
@@ -78,16 +78,19 @@ int run_batch_transfer() {
     std::snprintf(message, sizeof message, "%s", journal.error_text);
   }
   journal_close(journal);
+  // Transferred all the same: the status stays that of the transfer.
+  for (const std::string& warning : counts.warnings) say_error(warning.c_str());
   char line[message_size];
   std::snprintf(line, sizeof line,
                 "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen%s%s"_cp,
                 counts.files, counts.receipts, counts.positions, head[0] ? ", " : "", head);
   host_write_line(HostStream::output, line);
-  if (result == transfer_failed) {
+  if (result == transfer_failed || result == transfer_foreign_shop) {
     say_error(message);
-    return exit_failed;
+    return result == transfer_failed ? exit_failed : exit_setup;
   }
-  return result == transfer_refused || restored ? exit_refused : exit_done;
+  return result == transfer_refused || result == transfer_noticed || restored ? exit_refused
+                                                                              : exit_done;
 }
 
 int run_batch_check(const char* const* heads, int count) {
@@ -128,7 +131,29 @@ int run_batch_schema() {
   return exit_done;
 }
 
+namespace {
+
+const char* const usage_lines[] = {
+    "Aufruf: VONRUMO.EXE [/A [/N] | /P [KETTE ...] | /S | --help]",
+    "  ohne Angabe  das Menü der Datenübertragung auf dem Bildschirm"_cp,
+    "  /A           alle Tages-Dateien in das Journal übertragen"_cp,
+    "  /A /N        dazu markierte Positionen, die das Journal nicht hat"_cp,
+    "  /P           das Journal nur lesend prüfen"_cp,
+    "  /P KETTE ... dazu, ob die Kette noch durch jeden notierten Kopf läuft"_cp,
+    "               (KETTE wie gedruckt: 7/1234/1234/0123456789abcdef)",
+    "  /S           das Journal einrichten (PostgreSQL: einmal, als sein Eigentümer)"_cp,
+    "  --help, /?   diese Übersicht"_cp,
+    "Beendet mit 0 erledigt, 1 Tages-Dateien abgewiesen oder Befunde, 2 Fehler beim",
+    "Schreiben, 3 Einstellung oder Journal nicht zu öffnen, 64 falscher Aufruf."_cp,
+};
+
+}  // namespace
 int batch_usage() {
-  say_error("Aufruf: VONRUMO.EXE [/A | /P [KETTE ...] | /S]");
+  say_error(usage_lines[0]);
   return exit_usage;
+}
+
+int batch_help() {
+  for (const char* line : usage_lines) host_write_line(HostStream::output, line);
+  return exit_done;
 }

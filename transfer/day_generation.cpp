@@ -1,10 +1,12 @@
 #include "transfer/day_generation.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "config/vat_table.h"
 #include "daybook/day_totals.h"
+#include "platform/cp437.h"
 #include "toolkit/screen.h"
 #include "transfer/transfer_settings.h"
 
@@ -17,10 +19,11 @@ bool same_position(const JournalPosition& a, const JournalPosition& b) {
          a.vat_key == b.vat_key;
 }
 
-}  // namespace
-
-bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
-                           bool in_order) {
+// Whether the journal's receipt is the receipt at index r of the image (see
+// stored_receipt_stands). `used` tells which of the receipt's positions the stored ones are:
+// out of order marked ones are taken first, in order the first that fits after the one before.
+bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r,
+                       bool in_order, std::vector<bool>& used) {
   ReceiptHeader header;
   image_receipt(image, r, header);
   const JournalReceipt& s = stored.receipt;
@@ -30,47 +33,66 @@ bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, s
       s.sum != header.sum || s.discount != header.discount ||
       stored.positions.size() > static_cast<std::size_t>(header.position_count))
     return false;
-  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  const long slot = image.receipt_slots[r];
+  used.assign(static_cast<std::size_t>(header.position_count), false);
   int after = 0;  // in order: the file position of the stored one before
   for (const JournalPosition& kept : stored.positions) {
     bool found = false;
-    for (int i = in_order ? after + 1 : 1; i <= header.position_count && !found; ++i) {
-      if (used[static_cast<std::size_t>(i - 1)]) continue;
-      LineRecord line;
-      image_position(image, image.receipt_slots[r] + i, line);
-      JournalPosition position;
-      journal_position_of(line, position);
-      if (same_position(kept, position)) {
-        found = used[static_cast<std::size_t>(i - 1)] = true;
-        after = i;
+    // Pass 0 takes marked positions only; pass 1 the unmarked ones, or in order every one.
+    for (int pass = in_order ? 1 : 0; pass < 2 && !found; ++pass)
+      for (int i = in_order ? after + 1 : 1; i <= header.position_count && !found; ++i) {
+        bool marked = image_marker(image, slot + i) != 0;
+        if (used[static_cast<std::size_t>(i - 1)] || (!in_order && marked != (pass == 0)))
+          continue;
+        LineRecord line;
+        image_position(image, slot + i, line);
+        JournalPosition position;
+        journal_position_of(line, vat_table, position);  // its VAT is not compared
+        if (same_position(kept, position)) {
+          found = used[static_cast<std::size_t>(i - 1)] = true;
+          after = i;
+        }
       }
-    }
     if (!found) return false;
   }
   return true;
 }
 
-namespace {
-
-// Whether every receipt of the generation stands in the file as the journal holds it.
-bool file_is_generation(const StoredReceipts& stored, const DayImage& image) {
+// Whether the file is the generation: each of its receipts in the journal stands in the file as
+// the journal holds it, or lies beyond the file's end (counted in `lacking`); an older file
+// shares one receipt with it at least.
+bool file_is_generation(const StoredReceipts& stored, const DayImage& image, long& lacking) {
   const std::vector<std::int32_t>& slots = image.receipt_slots;
+  lacking = 0;
+  long shared = 0;
+  std::vector<bool> used;
   for (const auto& [slot, receipt] : stored) {
+    if (slot > image.header.slot_count) {
+      ++lacking;
+      continue;
+    }
     auto at = std::lower_bound(slots.begin(), slots.end(), slot);
     if (at == slots.end() || *at != slot ||
-        !stored_receipt_stands(receipt, image, static_cast<std::size_t>(at - slots.begin()),
-                               false))
+        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin()), false,
+                           used))
       return false;
+    ++shared;
   }
-  return true;
+  return lacking == 0 || shared > 0;
 }
 
 }  // namespace
 
-void journal_position_of(const LineRecord& line, JournalPosition& out) {
+bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
+                           bool in_order) {
+  std::vector<bool> used;
+  return is_stored_receipt(stored, image, r, in_order, used);
+}
+
+void journal_position_of(const LineRecord& line, const VatTable& rates, JournalPosition& out) {
   // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
   int k = totals_key_index(line.vat_key);
-  std::int16_t rate = k == 0 ? 0 : vat_table.rates[k];
+  std::int16_t rate = k == 0 ? 0 : rates.rates[k];
   out = JournalPosition{.article_number = {}, .description = {}, .price = line.price,
                         .quantity = line.quantity, .total = line.total,
                         .discount_share = line.discount_share, .vat_key = line.vat_key,
@@ -101,9 +123,10 @@ void choose_day_generation(HeldGenerations& generations, const DayImage& image,
   // The latest generation first; an earlier one is the file only when a copy of that file was
   // brought back.
   for (auto held = generations.rbegin(); held != generations.rend(); ++held)
-    if (file_is_generation(held->second, image)) {
+    if (long lacking = 0; file_is_generation(held->second, image, lacking)) {
       generation.number = held->first;
       generation.stored = std::move(held->second);
+      generation.lacking = lacking;
       return;
     }
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
@@ -117,4 +140,24 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
     return result;
   choose_day_generation(generations, image, generation);
   return journal_ok;
+}
+
+int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
+                            std::size_t r) {
+  ReceiptHeader header;
+  image_receipt(image, r, header);
+  const long slot = image.receipt_slots[r];
+  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  auto stored = generation.stored.find(image.receipt_slots[r]);
+  if (stored != generation.stored.end()) (void)is_stored_receipt(stored->second, image, r, false, used);
+  int unheld = 0;
+  for (int i = 1; i <= header.position_count; ++i)
+    if (image_marker(image, slot + i) != 0 && !used[static_cast<std::size_t>(i - 1)]) ++unheld;
+  return unheld;
+}
+
+void older_file_text(const DayGeneration& generation, char* text, int size) {
+  std::snprintf(text, static_cast<std::size_t>(size),
+                "älter als das Journal (ihr fehlen %ld Bon(s) der Generation %ld)"_cp,
+                generation.lacking, static_cast<long>(generation.number));
 }

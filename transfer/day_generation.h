@@ -3,23 +3,27 @@
 // slots of the deleted one's; the journal keeps the receipts of each such file apart as a
 // generation of the day file (1, 2, ...).
 //
-// A day file is a generation that the journal holds when every receipt the journal holds of that
-// generation stands in the file, in its slot, with the same fields and the same positions (those
-// that were open when it went over): the file only grew since, or got its markers. A file that
-// is none of them is the next generation. The journal's rows decide it alone, so that a transfer
-// cut off anywhere decides the same again when it is repeated.
+// A day file is a generation that the journal holds when the receipts of the two agree slot for
+// slot: every receipt the journal holds of that generation stands in the file, in its slot, with
+// the same fields and the same positions (those that were open when it went over), or lies
+// beyond the file's end. The file only grew since, or got its markers; or it is an older state
+// of it (a copy brought back), which lacks receipts the journal holds but shares one with it at
+// least. A file that differs from each of them in a slot is the next generation. The journal's
+// rows decide it alone, so that a transfer cut off anywhere decides the same again when it is
+// repeated.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "journal/journal.h"
 #include "transfer/day_image.h"
 
-// A position of a day file as the journal takes it, with the VAT of its key in MWST.SYS now.
-void journal_position_of(const LineRecord& line, JournalPosition& out);
+// A position of a day file as the journal takes it, with the VAT of its key at `rates`.
+void journal_position_of(const LineRecord& line, const VatTable& rates, JournalPosition& out);
 
 // A receipt the journal holds, with its positions.
 struct StoredReceipt {
@@ -31,6 +35,7 @@ using StoredReceipts = std::map<std::int32_t, StoredReceipt>;  // by slot
 struct DayGeneration {
   std::int32_t number = 0;  // the file's generation, 1 or more
   StoredReceipts stored;    // what the journal holds of it already, by slot (none for a new one)
+  long lacking = 0;         // receipts of it in the journal beyond the file's end: an older file
 };
 
 // What the journal holds of the day file of `image` (its name, the shop of the transfer
@@ -48,3 +53,12 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
 // in_order also in the order of the file.
 bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
                            bool in_order);
+
+// "älter als das Journal (...)" for a file that lacks receipts of its generation (CP437).
+void older_file_text(const DayGeneration& generation, char* text, int size);
+
+// How many positions of the receipt at index r of the image carry a booked marker that the
+// journal does not hold: those that its receipt in that slot lacks, or all marked ones when the
+// journal holds none there (they went into another journal, or the journal is new).
+int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
+                            std::size_t r);

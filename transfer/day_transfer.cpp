@@ -5,13 +5,18 @@
 #include <cstring>
 
 #include "config/path_settings.h"
+#include "config/rate_history.h"
 #include "config/shop_settings.h"
+#include "config/vat_table.h"
+#include "daybook/day_totals.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 #include "transfer/day_generation.h"
 #include "transfer/day_image.h"
+#include "transfer/installation.h"
 #include "transfer/transfer_settings.h"
 
 TransferFault transfer_fault;
@@ -34,7 +39,8 @@ int journal_failed(Journal& journal, char* message, int size, const char* name) 
 
 // The receipt at index r of the image (its header read), as the journal takes it.
 void fill_receipt(const DayImage& image, std::int32_t generation, std::size_t r,
-                  const ReceiptHeader& header, const char* stamp, JournalReceipt& receipt) {
+                  const ReceiptHeader& header, const char* stamp, std::int16_t decimals,
+                  JournalReceipt& receipt) {
   receipt = JournalReceipt{};
   receipt.shop = transfer_settings.shop;
   receipt.business_date = image.date;
@@ -47,9 +53,49 @@ void fill_receipt(const DayImage& image, std::int32_t generation, std::size_t r,
   receipt.text_number = header.text_number;
   receipt.sum = header.sum;
   receipt.discount = header.discount;
-  receipt.quantity_decimals = shop_settings.decimal_places;
+  receipt.quantity_decimals = decimals;
   receipt.kind = journal_kind_transfer;
   copy_cut(receipt.transferred_at, stamp, journal_stamp_size - 1);
+}
+
+// The values in force when the day file's receipts were sold: MWST.HIS and the values now.
+struct RateSource {
+  RateHistory history;
+  RateState current;
+  int loaded = 0;     // of load_rate_history: 0, or the history cannot be used
+  int bad_line = 0;
+  long uncertain = 0;           // receipts whose values are not certain
+  std::int32_t first_uncertain = 0;  // the number of the first of them
+};
+
+// The values of the receipt at index r, by its business date and time (the minute it was
+// booked in; the whole day when its time is no time of day).
+RateState receipt_rates(RateSource& source, const DayImage& image, std::size_t r,
+                        const ReceiptHeader& header) {
+  if (source.loaded != 0) return source.current;
+  unsigned keys = 0;
+  for (int i = 1; i <= header.position_count; ++i) {
+    LineRecord line;
+    image_position(image, image.receipt_slots[r] + i, line);
+    keys |= 1u << totals_key_index(line.vat_key);
+  }
+  keys &= ~1u;  // key 0 carries no VAT
+  const char* t = header.time;
+  bool digits = true;
+  for (int i = 0; i < 4; ++i) digits = digits && t[i] >= '0' && t[i] <= '9';
+  int hour = digits ? (t[0] - '0') * 10 + (t[1] - '0') : 99;
+  int minute = digits ? (t[2] - '0') * 10 + (t[3] - '0') : 99;
+  std::int64_t from = rate_moment(image.date.year, image.date.month, image.date.day, 0, 0, 0);
+  std::int64_t to = from + 24 * 3600;
+  if (hour < 24 && minute < 60) {
+    from += hour * 3600 + minute * 60;
+    to = from + 60;
+  }
+  bool certain = true;
+  RateState state = rates_in_force(source.history, source.current, from, to, keys, certain);
+  if (!certain && source.uncertain++ == 0)
+    source.first_uncertain = static_cast<std::int32_t>(r + 1);
+  return state;
 }
 
 // One file's transfer: the open, locked day file and its image.
@@ -59,10 +105,14 @@ struct FileTransfer {
   DayImage& image;
   const DayGeneration& generation;
   const char* stamp;
+  RateSource& rates;
   TransferCounts& counts;
   const TransferObserver& observe;
   char* message;
   int message_size;
+  UnheldMarked unheld_marked;
+  std::vector<int> unheld;  // per receipt: marked positions that the journal does not hold
+  long left_unheld = 0;     // of them not taken now: kept out of the booked count
 };
 
 // Whether a receipt has a position not yet booked.
@@ -72,23 +122,65 @@ bool has_open_position(const DayImage& image, long slot, int n) {
   return false;
 }
 
+// The day file's records locked for as long as it lives (false when they cannot be locked).
+struct RecordsLock {
+  DosFile& file;
+  bool held;
+  explicit RecordsLock(DosFile& f) : file(f), held(f.lock_exclusive(true)) {}
+  ~RecordsLock() {
+    if (held) file.unlock();
+  }
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+};
+
+// The booked count after the markers it covers (the records locked): those the journal holds,
+// so that RUMO warns before it deletes a file with positions the journal lacks.
+long booked_count_of(const FileTransfer& t) { return t.image.marked - t.left_unheld; }
+
+int write_booked_count(FileTransfer& t) {
+  DayImage& image = t.image;
+  const long booked = booked_count_of(t);
+  if (image.header.booked_count == booked) return transfer_ok;
+  unsigned char bytes[4];
+  put_le32(bytes, static_cast<std::int32_t>(booked));
+  const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
+  if (step_fails(TransferStep::count_write) ||
+      !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
+    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+  if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
+    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+  image.header.booked_count = static_cast<std::int32_t>(booked);
+  return transfer_ok;
+}
+
 // Receipts first .. end - 1 of the image: into the journal (one transaction), then their markers
 // and the booked count onto the device.
 int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   DayImage& image = t.image;
   const char* name = image.name;
-  std::vector<std::size_t> open;  // receipts of the batch with a position to book
+  // Receipts of the batch with a position to book, and whether all their positions go (a
+  // receipt whose marked positions the journal lacks, taken in now).
+  std::vector<std::pair<std::size_t, bool>> open;
   for (std::size_t r = first; r < end; ++r) {
     ReceiptHeader header;
     image_receipt(image, r, header);
-    if (has_open_position(image, image.receipt_slots[r], header.position_count)) open.push_back(r);
+    long slot = image.receipt_slots[r];
+    bool stored = t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0;
+    if (t.unheld[r] > 0 && !stored) {
+      // Taken whole, or left as it is: its open positions going alone would take the slot that
+      // the marked ones need.
+      if (t.unheld_marked == UnheldMarked::take) open.push_back({r, true});
+      continue;
+    }
+    if (has_open_position(image, slot, header.position_count)) open.push_back({r, false});
   }
   if (open.empty()) return transfer_ok;
 
   if (step_fails(TransferStep::journal_begin) || journal_begin(t.journal) != journal_ok)
     return journal_failed(t.journal, t.message, t.message_size, name);
-  long receipts = 0, positions = 0, found_receipts = 0;
-  for (std::size_t r : open) {
+  long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
+  for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
     if (t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0) {
       ++found_receipts;
@@ -96,15 +188,16 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     }
     ReceiptHeader header;
     image_receipt(image, r, header);
+    RateState values = receipt_rates(t.rates, image, r, header);
     JournalReceipt receipt;
-    fill_receipt(image, t.generation.number, r, header, t.stamp, receipt);
+    fill_receipt(image, t.generation.number, r, header, t.stamp, values.decimals, receipt);
     JournalPosition lines[max_receipt_positions];
     int n = 0;
     for (int i = 1; i <= header.position_count; ++i) {
-      if (image_marker(image, slot + i) != 0) continue;  // booked before
+      if (!whole && image_marker(image, slot + i) != 0) continue;  // booked before
       LineRecord line;
       image_position(image, slot + i, line);
-      journal_position_of(line, lines[n++]);
+      journal_position_of(line, values.rates, lines[n++]);
     }
     receipt.position_count = static_cast<std::int16_t>(n);
     if (step_fails(TransferStep::journal_append) ||
@@ -112,6 +205,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       return journal_failed(t.journal, t.message, t.message_size, name);
     ++receipts;
     positions += n;
+    if (whole) taken += t.unheld[r];
   }
   if (step_fails(TransferStep::journal_commit)) {
     journal_rollback(t.journal);
@@ -122,9 +216,31 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     return journal_failed(t.journal, t.message, t.message_size, name);
 
   // The journal holds the batch: now its markers, as one write over the batch's slots, which
-  // otherwise carries the bytes the file holds.
+  // otherwise carries the bytes the file holds, and the booked count, under the records' lock
+  // again. RUMO may have booked since the image was read (the lock was not held while the
+  // journal worked): a booking only appends slots behind those the image holds and rewrites the
+  // header, keeping the booked count that it reads under this lock, while the transfer writes
+  // nothing of the header but that count. So the batch's slots must still read as the image
+  // has them; they are read again to be sure before anything is written over them.
   long low = 0, high = 0;
-  for (std::size_t r : open) {
+  for (auto [r, whole] : open) {
+    long slot = image.receipt_slots[r];
+    if (low == 0) low = slot + 1;
+    ReceiptHeader header;
+    image_receipt(image, r, header);
+    high = slot + header.position_count;
+  }
+  long from = slot_offset(low);
+  std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
+  RecordsLock lock{t.file};
+  if (!lock.held)
+    return fail(transfer_failed, t.message, t.message_size, name, "kann nicht gesperrt werden");
+  std::vector<unsigned char> now(length);
+  if (!t.file.read_at(from, now.data(), length) ||
+      !std::equal(now.begin(), now.end(), image.bytes.begin() + from))
+    return fail(transfer_failed, t.message, t.message_size, name,
+                "während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
+  for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
     ReceiptHeader header;
     image_receipt(image, r, header);
@@ -135,11 +251,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       put_le16(marker, 1);
       ++image.marked;
     }
-    if (low == 0) low = slot + 1;
-    high = slot + header.position_count;
   }
-  long from = slot_offset(low);
-  std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
   if (step_fails(TransferStep::marker_write) ||
       !t.file.write_at(from, image.bytes.data() + from, length))
     return fail(transfer_failed, t.message, t.message_size, name,
@@ -150,23 +262,130 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   t.counts.receipts += receipts;
   t.counts.positions += positions;
   t.counts.marked_only += found_receipts;
-  return transfer_ok;
+  t.counts.taken += taken;
+  return write_booked_count(t);
 }
 
-// The booked count after the markers it covers.
-int write_booked_count(FileTransfer& t) {
-  DayImage& image = t.image;
-  if (image.header.booked_count == image.marked) return transfer_ok;
-  unsigned char bytes[4];
-  put_le32(bytes, static_cast<std::int32_t>(image.marked));
-  const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
-  if (step_fails(TransferStep::count_write) ||
-      !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  image.header.booked_count = static_cast<std::int32_t>(image.marked);
-  return transfer_ok;
+// The warning of a file whose receipts went over with values that are not certain.
+void note_uncertain_rates(const RateSource& rates, const char* name, bool transferred,
+                          TransferCounts& counts) {
+  char line[160];
+  if (rates.loaded != 0 && transferred) {
+    if (rates.loaded == error_read)
+      std::snprintf(line, sizeof line,
+                    "%s: MWST.HIS Zeile %d fehlerhaft, Werte von jetzt genommen",
+                    name, rates.bad_line);
+    else
+      std::snprintf(line, sizeof line,
+                    "%s: MWST.HIS nicht lesbar, Werte von jetzt genommen", name);
+  } else if (rates.uncertain != 0) {
+    std::snprintf(line, sizeof line,
+                  "%s: MwSt/Nachkommastellen von %ld Bon(s) ab Nr. %ld unsicher (MWST.HIS)",
+                  name, rates.uncertain, static_cast<long>(rates.first_uncertain));
+  } else {
+    return;
+  }
+  counts.warnings.push_back(line);
+}
+
+// What a file that went over needs looked at: older than the journal, marked positions that
+// the journal does not hold. transfer_ok when nothing.
+int file_notice(const FileTransfer& t) {
+  char older[100] = {}, unheld[120] = {};
+  if (t.generation.lacking > 0) older_file_text(t.generation, older, sizeof older);
+  if (t.left_unheld > 0)
+    std::snprintf(unheld, sizeof unheld,
+                  "%ld markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp,
+                  t.left_unheld);
+  if (!older[0] && !unheld[0]) return transfer_ok;
+  std::snprintf(t.message, static_cast<std::size_t>(t.message_size), "%s: %s%s%s", t.image.name,
+                older, older[0] && unheld[0] ? "; " : "", unheld);
+  return transfer_noticed;
+}
+
+// One day file, its shop number claimed.
+int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
+                  const TransferObserver& observe, char* message, int message_size,
+                  UnheldMarked unheld) {
+  message[0] = 0;
+  char path[data_path_size];
+  make_data_path(path, sizeof path, name);
+  DosFile file;
+  if (!file.open(path, FileMode::update_binary)) {
+    ++counts.refused;
+    // Only a file that is gone is missing; one that is there but cannot be opened (no
+    // permission, a failing device) says so.
+    return fail(transfer_refused, message, message_size, name,
+                file.not_found() ? "nicht vorhanden" : "nicht lesbar");
+  }
+  // Two transfers of the file take turns: the second waits for the first to be done. RUMO's
+  // bookings take the records' lock, which the transfer holds only while it reads the image and
+  // while it writes markers and count, never while it waits for the journal, so that a journal
+  // that does not answer never stops the till.
+  if (!file.lock_turn()) {
+    ++counts.refused;
+    return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
+  }
+  DayImage image;
+  {
+    RecordsLock lock{file};
+    if (!lock.held) {
+      ++counts.refused;
+      return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
+    }
+    if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
+      ++counts.refused;
+      return transfer_refused;
+    }
+  }
+  char stamp[journal_stamp_size];
+  journal_stamp_now(stamp);
+  // Which generation of its name the file is, and what the journal holds of it already: those
+  // receipts only get their markers. A day file made anew after its deletion is the next one.
+  DayGeneration generation;
+  if (step_fails(TransferStep::journal_read) ||
+      find_day_generation(journal, image, generation) != journal_ok)
+    return journal_failed(journal, message, message_size, image.name);
+  RateSource rates;
+  rates.current = RateState{shop_settings.decimal_places, vat_table};
+  rates.loaded = load_rate_history(rates.history, rates.bad_line);
+  long receipts_before = counts.receipts;
+  FileTransfer t{journal, file,    image,   generation,   stamp,  rates, counts,
+                 observe, message, message_size, unheld, {},     0};
+  std::size_t receipts = image.receipt_slots.size();
+  t.unheld.resize(receipts);
+  for (std::size_t r = 0; r < receipts; ++r) {
+    t.unheld[r] = unheld_marked_positions(generation, image, r);
+    bool stored = generation.stored.count(image.receipt_slots[r]) != 0;
+    // Those of a receipt the journal holds cannot be taken in: its slot is taken.
+    if (unheld == UnheldMarked::name || stored) t.left_unheld += t.unheld[r];
+  }
+  for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
+    std::size_t end = std::min(receipts, first + transfer_batch_receipts);
+    if (int result = transfer_batch(t, first, end); result != transfer_ok) return result;
+    if (observe)
+      observe(TransferProgress{image.name, static_cast<long>(end), static_cast<long>(receipts),
+                               counts.positions});
+  }
+  // Markers that reached the device before an earlier run was cut off still need their count.
+  if (image.header.booked_count != booked_count_of(t)) {
+    RecordsLock lock{file};
+    if (!lock.held)
+      return fail(transfer_failed, message, message_size, name, "kann nicht gesperrt werden");
+    if (int result = write_booked_count(t); result != transfer_ok) return result;
+  }
+  ++counts.files;
+  note_uncertain_rates(rates, image.name, counts.receipts > receipts_before, counts);
+  counts.unheld += t.left_unheld;
+  if (generation.lacking > 0) ++counts.older;
+  return file_notice(t);
+}
+
+// The shop number for this installation, before anything goes into its chain.
+int claim(Journal& journal, char* message, int message_size) {
+  char stamp[journal_stamp_size];
+  journal_stamp_now(stamp);
+  return claim_shop_number(journal, stamp, message, message_size);
 }
 
 }  // namespace
@@ -179,56 +398,15 @@ std::vector<std::string> data_day_files(bool* listed) {
 }
 
 int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
-                      const TransferObserver& observe, char* message, int message_size) {
-  message[0] = 0;
-  char path[data_path_size];
-  make_data_path(path, sizeof path, name);
-  DosFile file;
-  if (!file.open(path, FileMode::update_binary)) {
-    ++counts.refused;
-    // Only a file that is gone is missing; one that is there but cannot be opened (no
-    // permission, a failing device) says so.
-    return fail(transfer_refused, message, message_size, name,
-                file.not_found() ? "nicht vorhanden" : "nicht lesbar");
-  }
-  // RUMO books under the same lock: a booking that runs is waited for, and the next one waits
-  // until this file is done.
-  if (!file.lock_exclusive(true)) {
-    ++counts.refused;
-    return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
-  }
-  DayImage image;
-  if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
-    ++counts.refused;
-    return transfer_refused;
-  }
-  char stamp[journal_stamp_size];
-  journal_stamp_now(stamp);
-  // Which generation of its name the file is, and what the journal holds of it already: those
-  // receipts only get their markers. A day file made anew after its deletion is the next one.
-  DayGeneration generation;
-  if (step_fails(TransferStep::journal_read) ||
-      find_day_generation(journal, image, generation) != journal_ok)
-    return journal_failed(journal, message, message_size, image.name);
-  FileTransfer t{journal, file, image, generation, stamp, counts, observe, message, message_size};
-  std::size_t receipts = image.receipt_slots.size();
-  for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
-    std::size_t end = std::min(receipts, first + transfer_batch_receipts);
-    if (int result = transfer_batch(t, first, end); result != transfer_ok) return result;
-    if (int result = write_booked_count(t); result != transfer_ok) return result;
-    if (observe)
-      observe(TransferProgress{image.name, static_cast<long>(end), static_cast<long>(receipts),
-                               counts.positions});
-  }
-  // Markers that reached the device before an earlier run was cut off still need their count.
-  if (int result = write_booked_count(t); result != transfer_ok) return result;
-  ++counts.files;
-  return transfer_ok;
+                      const TransferObserver& observe, char* message, int message_size,
+                      UnheldMarked unheld) {
+  if (int result = claim(journal, message, message_size); result != transfer_ok) return result;
+  return transfer_file(journal, name, counts, observe, message, message_size, unheld);
 }
 
 int transfer_all_day_files(Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,
-                           char* message, int message_size) {
+                           char* message, int message_size, UnheldMarked unheld) {
   // A data directory that is not there is no day without sales.
   if (!dos_directory_exists(path_settings.data_directory))
     return fail(transfer_failed, message, message_size, path_settings.data_directory,
@@ -240,12 +418,16 @@ int transfer_all_day_files(Journal& journal, TransferCounts& counts,
   if (!listed)
     return fail(transfer_failed, message, message_size, path_settings.data_directory,
                 "Verzeichnis nicht lesbar");
+  if (names.empty()) return transfer_ok;
+  if (int result = claim(journal, message, message_size); result != transfer_ok) return result;
   int outcome = transfer_ok;
   for (const std::string& name : names) {
-    int result = transfer_day_file(journal, name.c_str(), counts, observe, message, message_size);
-    if (result == transfer_failed) return result;
-    if (result == transfer_refused) {
-      outcome = transfer_refused;
+    int result =
+        transfer_file(journal, name.c_str(), counts, observe, message, message_size, unheld);
+    if (result == transfer_failed || result == transfer_foreign_shop) return result;
+    if (result == transfer_refused || result == transfer_noticed) {
+      // A refusal weighs more than a notice.
+      if (outcome != transfer_refused) outcome = result;
       if (refusal) refusal(message);
     }
   }

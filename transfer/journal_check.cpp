@@ -55,11 +55,13 @@ long receipt_at(const DayImage& image, std::int32_t slot) {
 }
 
 // One line for each receipt the journal holds that does not stand so in the file (positions in
-// their order); how many there were.
+// their order); how many there were. Of an older file, the receipts beyond its end are not
+// looked for (the file is named older for them).
 long differing_receipts(const std::string& name, const StoredReceipts& stored,
-                        const DayImage& image, const CheckLine& line) {
+                        const DayImage& image, bool older, const CheckLine& line) {
   long count = 0;
   for (const auto& [slot, receipt] : stored) {
+    if (older && slot > image.header.slot_count) continue;
     long r = receipt_at(image, slot);
     if (r >= 0 && stored_receipt_stands(receipt, image, static_cast<std::size_t>(r), true))
       continue;
@@ -102,45 +104,59 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
   if (!held.empty()) latest = held.rbegin()->second;
   DayGeneration generation;
   choose_day_generation(held, image, generation);
+  // A file older than the journal is named, and its figures are those of the receipts it has;
+  // it counts among the files that differ (once, whatever else differs in it).
+  bool differs = generation.lacking > 0;
+  if (differs) {
+    char older[120];
+    older_file_text(generation, older, sizeof older);
+    std::snprintf(text, sizeof text, "%s: %s", name.c_str(), older);
+    line(text);
+  }
   // A receipt changed in the file, or its positions exchanged, is named where it stands.
   // A file that is none of them but carries markers was one of them and has been changed since;
   // one without markers is a new generation, not transferred yet.
   if (image.marked == 0) latest.clear();
   const StoredReceipts& compared = generation.stored.empty() ? latest : generation.stored;
-  if (differing_receipts(name, compared, image, line) != 0) {
+  if (differing_receipts(name, compared, image, generation.lacking > 0, line) != 0) {
     ++summary.differences;
     return journal_ok;
   }
 
   Figures journal_figures;
-  for (const auto& [slot, stored] : generation.stored)
+  for (const auto& [slot, stored] : generation.stored) {
+    if (slot > image.header.slot_count) break;
     for (const JournalPosition& position : stored.positions)
       journal_figures.add(position.total, position.discount_share);
+  }
   Figures marked, pending;
   file_figures(image, generation.stored, marked, pending);
-  if (journal_figures == marked && image.header.booked_count == image.marked) return journal_ok;
   Figures all_marked = marked;
   all_marked.positions += pending.positions;
   all_marked.gross += pending.gross;
   all_marked.discount += pending.discount;
-  // The journal committed, the markers or their count not yet written: the next transfer ends it.
-  if (journal_figures == all_marked) {
+  if (journal_figures == marked && image.header.booked_count == image.marked) {
+    // Nothing further to say.
+  } else if (journal_figures == all_marked) {
+    // The journal committed, the markers or their count not yet written: the next transfer
+    // ends it.
     ++summary.incomplete;
     std::snprintf(text, sizeof text,
                   "%s: Übertragung unvollständig, wird beim nächsten Lauf beendet"_cp,
                   name.c_str());
     line(text);
-    return journal_ok;
+  } else {
+    differs = true;
+    std::snprintf(text, sizeof text,
+                  "%s: Journal %lld Positionen %s Rabatt %s, Tages-Datei %lld Positionen %s "
+                  "Rabatt %s",
+                  name.c_str(), static_cast<long long>(journal_figures.positions),
+                  money_text(journal_figures.gross).text, money_text(journal_figures.discount).text,
+                  static_cast<long long>(marked.positions), money_text(marked.gross).text,
+                  money_text(marked.discount).text);
+    line(text);
   }
-  ++summary.differences;
-  std::snprintf(text, sizeof text,
-                "%s: Journal %lld Positionen %s Rabatt %s, Tages-Datei %lld Positionen %s "
-                "Rabatt %s",
-                name.c_str(), static_cast<long long>(journal_figures.positions),
-                money_text(journal_figures.gross).text, money_text(journal_figures.discount).text,
-                static_cast<long long>(marked.positions), money_text(marked.gross).text,
-                money_text(marked.discount).text);
-  line(text);
+  if (differs) ++summary.differences;
   return journal_ok;
 }
 

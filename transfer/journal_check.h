@@ -2,7 +2,8 @@
 // guards, the heads of the chains noted earlier (on paper), and the journal's figures of each
 // day file still in the data directory (of its generation) against the positions of that file
 // that carry a booked marker (their count, the sum of their totals and of their discount
-// shares), and each receipt the journal holds of it against the file, slot by slot.
+// shares), and each receipt the journal holds of it against the file, slot by slot; a file older
+// than the journal (a copy brought back) is named.
 #pragma once
 
 #include <functional>
@@ -14,7 +15,8 @@ struct CheckSummary {
   bool chain_intact = false;
   long receipts = 0;        // receipt rows walked
   long day_files = 0;       // day files compared
-  long differences = 0;     // day files whose figures or receipts differ from the journal's
+  long differences = 0;     // day files whose figures or receipts differ from the journal's, or
+                            // older than it
   long unreadable = 0;      // day files that could not be compared (refused as a transfer would)
   long incomplete = 0;      // day files whose transfer was cut off before their markers
   long missing_guards = 0;  // append-only guards that are not there

@@ -47,8 +47,9 @@ class JournalCheck : public TransferTest {
   // A connection of its own to the case's database, for what is done by hand.
   std::unique_ptr<SqlConnection> raw() {
     std::string error;
-    auto c = connection.empty() ? open_sqlite_connection(data("JOURNAL.DB"), error)
-                                : open_postgres_connection(connection.c_str(), error);
+    auto c = connection.empty()
+                 ? open_sqlite_connection(data("JOURNAL.DB"), journal_bounds, error)
+                 : open_postgres_connection(connection.c_str(), journal_bounds, error);
     EXPECT_TRUE(c) << error;
     return c;
   }
@@ -281,7 +282,7 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   ASSERT_TRUE(owner->execute(("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role +
                               " LOGIN; GRANT USAGE ON SCHEMA public TO " + role +
                               "; GRANT SELECT, INSERT ON journal_receipt, journal_position,"
-                              " journal_event TO " + role)
+                              " journal_event, journal_installation TO " + role)
                                  .c_str()))
       << owner->error();
   std::string shop_connection = connection + " user=" + role;
@@ -298,11 +299,13 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   EXPECT_FALSE(check_failed(summary)) << joined(lines);
   {
     std::string error;
-    auto shop = open_postgres_connection(shop_connection.c_str(), error);
+    auto shop = open_postgres_connection(shop_connection.c_str(), journal_bounds, error);
     ASSERT_TRUE(shop) << error;
     for (const char* sql :
          {"UPDATE journal_position SET total = 0", "DELETE FROM journal_receipt",
-          "TRUNCATE journal_event", "DROP TRIGGER journal_receipt_append_only ON journal_receipt",
+          "TRUNCATE journal_event", "DELETE FROM journal_installation",
+          "UPDATE journal_installation SET installation = ''",
+          "DROP TRIGGER journal_receipt_append_only ON journal_receipt",
           "DROP TABLE journal_position", "ALTER TABLE journal_receipt DISABLE TRIGGER ALL",
           "SET session_replication_role = replica"}) {
       SCOPED_TRACE(sql);
