@@ -41,7 +41,9 @@ std::string match_entry(const std::string& directory, const std::string& name) {
 bool counted_write(int fd, long offset, const void* bytes, std::size_t count) {
   file_seam::before_change(fd);
   if (file_seam::step_fails(file_step_write)) return false;
-  return offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
+  bool ok = offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
+  if (ok) file_seam::wrote(fd, offset, bytes, count);
+  return ok;
 }
 
 std::string directory_of(const std::string& path) {
@@ -364,6 +366,7 @@ bool DosFile::truncate(long length) {
     error_ = true;
     return false;
   }
+  file_seam::truncated(fd_, length);
   return true;
 }
 
