@@ -97,6 +97,34 @@ int sync_data(DataFile& data) {
   return 0;
 }
 
+// The records that a file of `size` bytes holds whole (of the last, its article part).
+std::int32_t whole_records(long size) {
+  if (size < data_record_offset(1) + article_part_size) return 0;
+  long whole = (size - article_part_size) / article_record_length;
+  return whole > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(whole);
+}
+
+// A count of records beyond the end of DATEN.DAT, as a power cut could leave it before the
+// records were written in order: the records that are not whole were never confirmed (no index
+// entry refers to a record before the header that counts it is on the device), so the count
+// goes back to the records the file holds. Any other header is left to open_data_file to judge.
+int repair_record_count() {
+  const char* path = article_files.data_path;
+  DataFile data;
+  if (!data.file.open(path, FileMode::update_binary)) return 0;
+  unsigned char header[data_header_size];
+  if (!data.file.read_at(0, header, sizeof header) ||
+      get_le16(header) != article_record_length)
+    return 0;
+  std::int32_t records = get_le32(header + 2);
+  std::int32_t deleted = get_le32(header + 6);
+  std::int32_t whole = whole_records(data.file.opened_size());
+  if (records <= whole) return 0;
+  if (int result = write_data_header(data, whole, deleted > whole ? whole : deleted); result != 0)
+    return result;
+  return sync_data(data);
+}
+
 // Writes the article part of record n; the stock extension behind it stays as it is.
 int write_article_part(DataFile& data, std::int32_t record_number, const ArticleRecord& record) {
   unsigned char bytes[article_part_size];
@@ -271,8 +299,9 @@ int open_article_data(const char* path, int mode) {
     article_files.data_mode = 0;
     return result;
   }
+  int result = mode == article_update ? repair_record_count() : 0;
   DataFile data;
-  int result = open_data_file(data, mode == article_update);
+  if (result == 0) result = open_data_file(data, mode == article_update);
   // Opened for update after the index: a deletion that an interruption left half done in
   // DATEN.DAT is finished first.
   if (result == 0 && mode == article_update && article_files.index_mode == article_update) {
@@ -463,10 +492,11 @@ int insert_article_batch(const NewArticle* rows, int count) {
   }
 
   // The records: r + 1 for the largest key down to r + n for the smallest, each with the zeros
-  // of its stock extension, and the header that counts them, on the device before the index
+  // of its stock extension, on the device before the header that counts them (a disk may keep
+  // the header of one sync without the records), and that on the device before the index
   // refers to them. An interruption before the new index leaves records that nothing refers to:
   // counted, and then never given out again, or not counted, and given out again by the next
-  // batch. (The sync also takes what an earlier deletion left on its way to the device, so the
+  // batch. (The syncs also take what an earlier deletion left on its way to the device, so the
   // new index need not tell of that deletion any longer.)
   for (int done = 0; done < count;) {
     int part = count - done;
@@ -481,6 +511,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return file_error(error_write, article_files.data_path);
     done += part;
   }
+  if (int result = sync_data(data); result != 0) return result;
   if (int result = write_data_header(data, records + count, data.deleted); result != 0)
     return result;
   if (int result = sync_data(data); result != 0) return result;

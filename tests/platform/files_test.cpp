@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "tests/support/test_support.h"
 
@@ -309,6 +311,50 @@ TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
     ++entries;
   }
   EXPECT_EQ(entries, 3);  // nothing left of the seam's own
+}
+
+// A power cut may leave any part of what one sync was bringing to the device: the outcomes of
+// the crash give every write alone and every write left out (so that a header may be there
+// without the records written before it), an appended write as zeros, and of the names not yet
+// synced in their directory none, the first, or all.
+TEST_F(FileFaults, APowerCutLeavesAnySubsetOfTheUnsyncedWrites) {
+  write_host_file("A.DAT", "aaaa");
+  std::set<std::string> left;
+  for (long variant = 0, variants = 1; variant < variants; ++variant) {
+    write_host_file("A.DAT", "aaaa");
+    crash_at_file_step(file_change_steps, 3, true, variant);
+    {
+      DosFile a;
+      ASSERT_TRUE(a.open("A.DAT", FileMode::update_binary));
+      ASSERT_TRUE(a.write_at(4, "RR", 2));  // 1: records appended
+      ASSERT_TRUE(a.write_at(0, "H", 1));   // 2: the header that counts them
+      EXPECT_FALSE(a.flush_to_device());   // 3: the crash during the one sync
+    }
+    if (variant == 0) variants = power_cut_variants();
+    recover_from_crash();
+    left.insert(read_host_file("A.DAT"));
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"aaaa", "Haaa", "aaaaRR", "HaaaRR",
+                                          std::string("Haaa\0\0", 6)}));
+
+  std::set<std::string> names;
+  for (long variant = 0, variants = 1; variant < variants; ++variant) {
+    for (const char* name : {"N.DAT", "M.DAT"}) ::unlink(name);
+    crash_at_file_step(file_change_steps, 4, true, variant);
+    {
+      DosFile n;
+      ASSERT_TRUE(n.open("N.DAT", FileMode::create_new_binary));  // a name
+      ASSERT_TRUE(n.write("new", 3));                              // 1
+      ASSERT_TRUE(n.flush_to_device());                            // 2
+    }
+    ASSERT_EQ(file_seam::rename("N.DAT", "M.DAT", 0, true), 0);  // 3: a second name change
+    EXPECT_FALSE(dos_sync_directory_of("M.DAT"));                // 4: the crash
+    if (variant == 0) variants = power_cut_variants();
+    recover_from_crash();
+    names.insert(std::string(host_file_exists("N.DAT") ? "N" : "") +
+                 (host_file_exists("M.DAT") ? "M" + read_host_file("M.DAT") : ""));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"", "N", "Mnew"}));
 }
 
 // A replacement whose directory was synced is whole after the crash; one cut off before the
