@@ -57,28 +57,6 @@ struct DataFile {
   std::int32_t deleted = 0;
 };
 
-// Opens DATEN.DAT, reads and checks its header: the record length, and counts that fit the file
-// (a count beyond the file's end is refused before anything behind it is read). Of the last
-// record only the article part needs to be there: the stock extension is not the program's.
-int open_data_file(DataFile& data, bool update) {
-  const char* path = article_files.data_path;
-  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
-  // Only a file that is not there is missing; one that cannot be opened (no permission, a
-  // failing device) is an access error, not a sign of files that do not fit together.
-  if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return file_error(data.file.not_found() ? error_missing : error_access, path);
-  unsigned char header[data_header_size];
-  if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
-  if (get_le16(header) != article_record_length) return file_error(error_record_length, path);
-  data.records = get_le32(header + 2);
-  data.deleted = get_le32(header + 6);
-  long size = data.file.opened_size();
-  if (data.records < 0 || size < 0 ||
-      (data.records > 0 && data_record_offset(data.records) + article_part_size > size))
-    return file_error(error_read, path);
-  return 0;
-}
-
 int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted) {
   unsigned char header[data_header_size];
   put_le16(header, article_record_length);
@@ -104,25 +82,36 @@ std::int32_t whole_records(long size) {
   return whole > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(whole);
 }
 
-// A count of records beyond the end of DATEN.DAT, as a power cut could leave it before the
-// records were written in order: the records that are not whole were never confirmed (no index
-// entry refers to a record before the header that counts it is on the device), so the count
-// goes back to the records the file holds. Any other header is left to open_data_file to judge.
-int repair_record_count() {
+// Opens DATEN.DAT, reads and checks its header: the record length, and counts that fit the file
+// (a count beyond the file's end is refused before anything behind it is read). Of the last
+// record only the article part needs to be there: the stock extension is not the program's.
+// With `repair` (the opening for update), a count beyond the file's end, as a power cut could
+// leave it before the records were written in order, goes back to the records the file holds:
+// the others were never confirmed (no index entry refers to a record before the header that
+// counts it is on the device).
+int open_data_file(DataFile& data, bool update, bool repair = false) {
   const char* path = article_files.data_path;
-  DataFile data;
-  if (!data.file.open(path, FileMode::update_binary)) return 0;
+  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
+  // Only a file that is not there is missing; one that cannot be opened (no permission, a
+  // failing device) is an access error, not a sign of files that do not fit together.
+  if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
+    return file_error(data.file.not_found() ? error_missing : error_access, path);
   unsigned char header[data_header_size];
-  if (!data.file.read_at(0, header, sizeof header) ||
-      get_le16(header) != article_record_length)
-    return 0;
-  std::int32_t records = get_le32(header + 2);
-  std::int32_t deleted = get_le32(header + 6);
-  std::int32_t whole = whole_records(data.file.opened_size());
-  if (records <= whole) return 0;
-  if (int result = write_data_header(data, whole, deleted > whole ? whole : deleted); result != 0)
-    return result;
-  return sync_data(data);
+  if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
+  if (get_le16(header) != article_record_length) return file_error(error_record_length, path);
+  data.records = get_le32(header + 2);
+  data.deleted = get_le32(header + 6);
+  long size = data.file.opened_size();
+  if (data.records < 0 || size < 0) return file_error(error_read, path);
+  if (data.records > 0 && data_record_offset(data.records) + article_part_size > size) {
+    if (!(repair && update)) return file_error(error_read, path);
+    std::int32_t whole = whole_records(size);
+    if (int result = write_data_header(data, whole, data.deleted > whole ? whole : data.deleted);
+        result != 0)
+      return result;
+    return sync_data(data);
+  }
+  return 0;
 }
 
 // Writes the article part of record n; the stock extension behind it stays as it is.
@@ -299,9 +288,8 @@ int open_article_data(const char* path, int mode) {
     article_files.data_mode = 0;
     return result;
   }
-  int result = mode == article_update ? repair_record_count() : 0;
   DataFile data;
-  if (result == 0) result = open_data_file(data, mode == article_update);
+  int result = open_data_file(data, mode == article_update, true);
   // Opened for update after the index: a deletion that an interruption left half done in
   // DATEN.DAT is finished first.
   if (result == 0 && mode == article_update && article_files.index_mode == article_update) {

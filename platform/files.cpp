@@ -502,6 +502,39 @@ mode_t mode_for(const std::string& target) {
 
 }  // namespace
 
+namespace {
+
+std::string name_part(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporaries beside `target` that no program holds any longer: its own (".NAME.replace-"
+// and six characters) and those of earlier versions of the programs (".replace-" and six).
+void remove_stale_temporaries(const std::string& target) {
+  const std::string directory = directory_of(target);
+  const std::string own = "." + name_part(target) + ".replace-", earlier = ".replace-";
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    for (const std::string& prefix : {own, earlier})
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+        stale.push_back(directory + "/" + name);
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale) {
+    FileLock probe;
+    if (probe.acquire_host(path, 0) && probe.holds(path)) file_seam::unlink(path, false);
+  }
+}
+
+// How long a new temporary waits for a program that is looking whether it is stale.
+constexpr int temporary_lock_wait_ms = 1000;
+
+}  // namespace
+
 bool FileReplacement::begin(const char* dos_path, bool text) { return start(dos_path, text, false); }
 
 bool FileReplacement::begin_new(const char* dos_path, bool text) { return start(dos_path, text, true); }
@@ -512,19 +545,33 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   spare_ = false;
   target_ = host_path(dos_path);
   if (target_.empty()) return false;
-  std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
-  std::string buffer = pattern;
-  int fd = file_seam::make_temporary(buffer);
-  if (fd < 0) return false;
-  // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
-  // ordinary one of a new file.
-  ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
-  ::close(fd);
-  temporary_ = buffer;
-  // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
-  if (file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary)) return true;
-  file_seam::unlink(temporary_, false);
-  temporary_.clear();
+  remove_stale_temporaries(target_);
+  const std::string pattern = directory_of(target_) + "/." + name_part(target_) + ".replace-XXXXXX";
+  // Another program that found the temporary before its lock was taken may have removed it:
+  // then it is made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string buffer = pattern;
+    int fd = file_seam::make_temporary(buffer);
+    if (fd < 0) return false;
+    // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
+    // ordinary one of a new file.
+    ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
+    ::close(fd);
+    temporary_ = buffer;
+    // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
+    bool opened = file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary);
+    if (opened && owner_.acquire_host(temporary_, temporary_lock_wait_ms)) {
+      if (owner_.holds(temporary_)) return true;
+      owner_.release();
+      file_.close();
+      temporary_.clear();
+      continue;
+    }
+    file_.close();
+    file_seam::unlink(temporary_, false);
+    temporary_.clear();
+    return false;
+  }
   return false;
 }
 
@@ -579,12 +626,12 @@ bool FileReplacement::commit() {
     name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
                   S_ISREG(taken.st_mode);
   }
-  if (!ok) {
-    if (!spare_) file_seam::unlink(temporary_, false);
-    temporary_.clear();
-    return false;
-  }
+  if (!ok && !spare_) file_seam::unlink(temporary_, false);
   temporary_.clear();
+  // The temporary is gone or has its name: the lock that kept it from being taken for stale
+  // ends (also so that it does not stand against the locks that the file itself gets).
+  owner_.release();
+  if (!ok) return false;
   // The new name is only durable with its directory: a failing sync is a failed save. A new
   // file gives its name up again then, so that trying again creates it again.
   if (sync_directory(directory_of(target_))) return true;

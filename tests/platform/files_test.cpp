@@ -108,6 +108,34 @@ TEST_F(Files, ReplacementKeepsTheOldFileUntilCommitAndKeepsItsMode) {
   EXPECT_EQ(entries, 1);
 }
 
+// A crash leaves a replacement's temporary behind; the next save of that file removes it (and
+// those of earlier versions, of any file), but never the temporary of a save still at work, nor
+// that of another file.
+TEST_F(Files, TheNextSaveRemovesTheTemporariesThatACrashLeft) {
+  write_host_file("R.SYS", "old");
+  write_host_file(".R.SYS.replace-a1B2c3", "left by a crash");
+  write_host_file(".replace-Zz9Yy8", "left by an earlier version");
+  write_host_file(".Q.SYS.replace-q1w2e3", "of another file");
+  FileReplacement at_work;
+  ASSERT_TRUE(at_work.begin("R.SYS", false));
+  ASSERT_TRUE(at_work.file().write("first", 5));
+  {
+    FileReplacement r;
+    ASSERT_TRUE(r.begin("R.SYS", false));
+    ASSERT_TRUE(r.file().write("second", 6));
+    ASSERT_TRUE(r.commit());
+  }
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(root))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names.count(".R.SYS.replace-a1B2c3"), 0u);
+  EXPECT_EQ(names.count(".replace-Zz9Yy8"), 0u);
+  EXPECT_EQ(names.count(".Q.SYS.replace-q1w2e3"), 1u);
+  EXPECT_EQ(names.size(), 3u);  // R.SYS, the other file's and the one still at work
+  ASSERT_TRUE(at_work.commit());
+  EXPECT_EQ(read_host_file("R.SYS"), "first");
+}
+
 ino_t inode_of(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0 ? st.st_ino : 0;
