@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -19,17 +20,25 @@
 namespace {
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
-// names do; returns `name` itself when there is none (a file about to be created).
-std::string match_entry(const std::string& directory, const std::string& name) {
+// names do; returns `name` itself when there is none (a file about to be created). `link` tells
+// whether the entry found is a symbolic link.
+std::string match_entry(const std::string& directory, const std::string& name, bool& link) {
   std::string exact = directory.empty() ? name : directory + "/" + name;
   struct stat st;
-  if (name == "." || name == ".." || ::lstat(exact.c_str(), &st) == 0) return name;
+  link = false;
+  if (::lstat(exact.c_str(), &st) == 0) {
+    link = S_ISLNK(st.st_mode);
+    return name;
+  }
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return name;
   std::string found = name;
   while (dirent* entry = ::readdir(dir)) {
     if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
       found = entry->d_name;
+      std::string path = directory.empty() ? found : directory + "/" + found;
+      link = entry->d_type == DT_LNK ||
+             (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
       break;
     }
   }
@@ -84,41 +93,75 @@ bool exchange_names(const std::string& from, const std::string& to) {
 
 namespace {
 
-// The host path of a DOS path; with `match_case`, each part that does not exist as written is
-// matched against the directory's entries regardless of case.
-std::string map_path(const char* dos_path, bool match_case) {
-  std::string path = dos_path ? dos_path : "";
+// Whether `path` lies in the directory `base` (empty: the current directory) once its links
+// are followed. A path that does not exist is judged by its directory; one whose directory does
+// not exist either cannot be reached through a link and passes.
+bool inside_drive(const std::string& base, const std::string& path) {
+  char buffer[PATH_MAX], root[PATH_MAX];
+  if (!::realpath(base.empty() ? "." : base.c_str(), root)) return false;
+  if (!::realpath(path.c_str(), buffer) && !::realpath(directory_of(path).c_str(), buffer))
+    return true;
+  std::size_t length = std::strlen(root);
+  if (length == 1) return true;  // a drive mapped to "/"
+  return std::strncmp(buffer, root, length) == 0 && (buffer[length] == 0 || buffer[length] == '/');
+}
+
+// The host directory of a drive ("" for C:, the installation directory) and the path below it.
+// False for a drive that is not mapped.
+bool split_drive(const char* dos_path, std::string& base, std::string& path) {
+  path = dos_path ? dos_path : "";
   for (char& ch : path)
     if (ch == '\\') ch = '/';
-  std::string base;  // host directory of the drive; empty for the installation directory
+  base.clear();
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     path.erase(0, 2);
     if (drive != 'C') {
-      if (drive < 'A' || drive > 'G') return "";
+      if (drive < 'A' || drive > 'G') return false;
       char variable[] = "DOSDRIVE_?";
       variable[9] = drive;
       const char* mapped = std::getenv(variable);
-      if (!mapped || !*mapped) return "";
+      if (!mapped || !*mapped) return false;
       base = mapped;
       while (base.size() > 1 && base.back() == '/') base.pop_back();
     }
   }
+  return true;
+}
+
+// The host path of a DOS path, which stays inside its drive: "." and ".." are taken by their
+// names, and a ".." above the drive's root gives no path (empty), as does an unmapped drive.
+// With `match_case`, each part that does not exist as written is matched against the
+// directory's entries regardless of case, and a path that goes through a symbolic link is
+// only given when it still lies inside the drive's directory; without it (a first try at
+// opening a file, see DosFile::open) no part is looked at.
+std::string map_path(const char* dos_path, bool match_case) {
+  std::string base, path;
+  if (!split_drive(dos_path, base, path)) return "";
   // The root of a drive is its mapped directory: "C:/DATEN/" is DATEN below the installation.
-  std::size_t start = 0;
-  while (start < path.size() && path[start] == '/') ++start;
-  std::string result = base;
+  std::vector<std::string> parts;
   bool trailing_slash = !path.empty() && path.back() == '/';
-  while (start < path.size()) {
+  for (std::size_t start = 0; start < path.size();) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
-    if (!part.empty()) {
-      std::string entry = match_case ? match_entry(result, part) : part;
-      result = result.empty() ? entry : (result == "/" ? "/" + entry : result + "/" + entry);
+    if (part == "..") {
+      if (parts.empty()) return "";
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
     }
     start = end + 1;
   }
+  std::string result = base;
+  bool through_link = false;
+  for (const std::string& part : parts) {
+    bool link = false;
+    std::string entry = match_case ? match_entry(result, part, link) : part;
+    through_link = through_link || link;
+    result = result.empty() ? entry : (result == "/" ? "/" + entry : result + "/" + entry);
+  }
+  if (through_link && !inside_drive(base, result)) return "";
   if (result.empty()) result = ".";
   if (trailing_slash && result.back() != '/') result += '/';
   return result;
@@ -191,7 +234,8 @@ std::vector<std::string> dos_file_names(const char* dos_directory, bool* listed)
   std::vector<std::string> names;
   if (listed) *listed = false;
   std::string directory = host_path(dos_directory);
-  if (directory.empty()) return names;
+  std::string base, below;
+  if (directory.empty() || !split_drive(dos_directory, base, below)) return names;
   int fd = file_seam::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return names;
   DIR* dir = ::fdopendir(fd);
@@ -205,7 +249,11 @@ std::vector<std::string> dos_file_names(const char* dos_directory, bool* listed)
     if (!entry) break;
     struct stat st;
     std::string full = directory + "/" + entry->d_name;
-    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(entry->d_name);
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A link that leads out of the drive is no file of it.
+    if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && !inside_drive(base, full))
+      continue;
+    names.push_back(entry->d_name);
   }
   bool complete = errno == 0;
   ::closedir(dir);
@@ -249,6 +297,9 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
   // beside one that differs in case.
   bool creates = mode == FileMode::write_text || mode == FileMode::create_binary ||
                  mode == FileMode::create_new_binary || mode == FileMode::create_new_text;
+  // The first try goes below the installation directory without following a link out of it
+  // (drive C:, whose host path is relative); one that meets such a link, and a file on another
+  // drive, are opened by the host path, which judges the links.
   if (!creates) {
     std::string literal = map_path(dos_path, false);
     if (literal.empty()) {
@@ -256,12 +307,16 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
       not_found_ = true;
       return false;
     }
-    if (open_host(literal, mode) || errno != ENOENT) return is_open();
+    if (literal[0] != '/' &&
+        (open_mapped(literal, mode, true) || (errno != ENOENT && errno != EXDEV && errno != ENOSYS)))
+      return is_open();
   }
   return open_host(host_path(dos_path), mode);
 }
 
-bool DosFile::open_host(const std::string& path, FileMode mode) {
+bool DosFile::open_host(const std::string& path, FileMode mode) { return open_mapped(path, mode, false); }
+
+bool DosFile::open_mapped(const std::string& path, FileMode mode, bool beneath) {
   close();
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
@@ -284,7 +339,7 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
     case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
-  fd_ = file_seam::open(path, flags, 0666);
+  fd_ = file_seam::open(path, flags, 0666, beneath);
   if (fd_ < 0) {
     not_found_ = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
     return false;

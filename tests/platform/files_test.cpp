@@ -39,6 +39,57 @@ TEST_F(Files, DrivesMapToTheInstallationDirectoryAndTheDriveVariables) {
   ::unsetenv("DOSDRIVE_A");
 }
 
+// A path stays inside its drive: a ".." above the drive's root, and a link that leads out of the
+// drive's directory, give no file (not found), for opening, creating, removing and listing; a
+// link that stays inside works.
+TEST_F(Files, PathsStayInsideTheirDrive) {
+  ASSERT_EQ(::mkdir("DATEN", 0777), 0);
+  write_host_file("PARAM.SYS", "x");
+  for (const char* directory : {"A", "A/DATEN", "outside"}) ASSERT_EQ(::mkdir(directory, 0777), 0);
+  write_host_file("outside/SECRET.DAT", "s");
+  write_host_file("A/DATEN/X.DAT", "x");
+  ::setenv("DOSDRIVE_A", (root + "/A").c_str(), 1);
+  ASSERT_EQ(::symlink((root + "/outside").c_str(), "A/DATEN/LINK"), 0);
+  ASSERT_EQ(::symlink("../../outside", "A/DATEN/REL"), 0);
+  ASSERT_EQ(::symlink((root + "/outside/SECRET.DAT").c_str(), "A/DATEN/S.DAT"), 0);
+  ASSERT_EQ(::symlink((root + "/A/DATEN").c_str(), "A/IN"), 0);
+  ASSERT_EQ(::symlink("/etc", "DATEN/ETC"), 0);
+  ASSERT_EQ(::symlink("../..", "DATEN/UP"), 0);
+  // Out and back in again is inside.
+  const std::string base = std::filesystem::path(root).filename().string();
+  EXPECT_TRUE(dos_file_exists(("C:/DATEN/UP/" + base + "/PARAM.SYS").c_str()));
+
+  EXPECT_EQ(host_path("C:/../PARAM.SYS"), "");
+  EXPECT_EQ(host_path("C:/DATEN/../../x"), "");
+  EXPECT_EQ(host_path("A:/DATEN/../../outside/SECRET.DAT"), "");
+  EXPECT_EQ(host_path("C:/DATEN/../PARAM.SYS"), "PARAM.SYS");
+  EXPECT_EQ(host_path("A:/IN/X.DAT"), root + "/A/IN/X.DAT");
+  for (const std::string& path :
+       {std::string("A:/DATEN/LINK/SECRET.DAT"), std::string("A:/DATEN/REL/SECRET.DAT"),
+        std::string("A:/DATEN/S.DAT"), std::string("C:/DATEN/ETC/passwd"),
+        std::string("C:/../PARAM.SYS")}) {
+    SCOPED_TRACE(path);
+    DosFile file;
+    EXPECT_FALSE(file.open(path.c_str(), FileMode::read_binary));
+    EXPECT_TRUE(file.not_found());
+    EXPECT_FALSE(dos_file_exists(path.c_str()));
+    EXPECT_EQ(dos_file_size(path.c_str()), -1);
+  }
+  EXPECT_FALSE(dos_remove_file("A:/DATEN/LINK/SECRET.DAT"));
+  EXPECT_EQ(read_host_file("outside/SECRET.DAT"), "s");
+  DosFile created;
+  EXPECT_FALSE(created.open("A:/DATEN/LINK/NEW.DAT", FileMode::create_new_binary));
+  EXPECT_FALSE(host_file_exists("outside/NEW.DAT"));
+  EXPECT_FALSE(dos_directory_exists("A:/DATEN/LINK/"));
+  EXPECT_EQ(dos_file_names("A:/DATEN/"), std::vector<std::string>{"X.DAT"});
+  EXPECT_TRUE(dos_file_names("A:/DATEN/LINK/").empty());
+  EXPECT_FALSE(dos_directory_exists("C:/DATEN/UP/"));
+  EXPECT_TRUE(dos_file_names("C:/DATEN/UP/").empty());
+  DosFile inside;
+  EXPECT_TRUE(inside.open("A:/IN/X.DAT", FileMode::read_binary));
+  ::unsetenv("DOSDRIVE_A");
+}
+
 // Opening reads the name as written first; a name that differs in case still finds the file in
 // every mode, and the modes that create never make a second file beside it.
 TEST_F(Files, EveryModeFindsAFileWhoseNameDiffersInCase) {
