@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/codec.h"
+#include "platform/cp437.h"
 #include "toolkit/messages.h"
 
 DayFileState day_file;
@@ -82,18 +83,6 @@ void decode_position(const unsigned char* in, LineRecord& line) {
   line.booked_marker = get_le16(in + position_marker_offset);
 }
 
-namespace {
-
-// Slots in use that all stand in a file of `size` bytes, and no more receipts than slots.
-bool counts_fit_file(const DayFileHeader& header, long size) {
-  if (header.slot_count < 0 || header.receipt_count < 0 ||
-      header.receipt_count > header.slot_count)
-    return false;
-  return header.slot_count == 0 || slot_offset(header.slot_count + 1L) <= size;
-}
-
-}  // namespace
-
 void day_file_name(const char* short_form) {
   std::snprintf(day_file.name, sizeof day_file.name, "T_%.6s.DAT", short_form);
   make_data_path(day_file.path, sizeof day_file.path, day_file.name);
@@ -130,9 +119,48 @@ int lock_day_file() {
 
 }  // namespace
 
-int open_day_file(int mode) {
+const char* day_file_damage_text(DayFileDamage damage) {
+  switch (damage) {
+    case DayFileDamage::header_short: return "Kopf der Datei unvollständig"_cp;
+    case DayFileDamage::other_length: return "andere Satzlänge, keine Tages-Datei dieses Formats"_cp;
+    case DayFileDamage::impossible_counts: return "unmögliche Anzahlen im Kopf"_cp;
+    case DayFileDamage::cut_short: return "kürzer, als der Kopf angibt"_cp;
+    case DayFileDamage::none: break;
+  }
+  return "";
+}
+
+namespace {
+
+// What is wrong with the open file by its size and header; 0, or 12 when the header cannot be
+// read from a file that holds one.
+int find_damage(long size) {
+  day_file.damage = DayFileDamage::none;
+  if (size < 0) return fail(error_read);
+  if (size < day_header_size) {
+    day_file.header = DayFileHeader{};
+    day_file.damage = DayFileDamage::header_short;
+    return 0;
+  }
+  if (int result = read_day_header(); result != 0) return result;
+  const DayFileHeader& header = day_file.header;
+  if (header.record_length != day_record_length)
+    day_file.damage = DayFileDamage::other_length;
+  else if (header.slot_count < 0 || header.receipt_count < 0 ||
+           header.receipt_count > header.slot_count)
+    day_file.damage = DayFileDamage::impossible_counts;
+  // Counts that do not describe the file would send a booking far behind its end and a report
+  // past it.
+  else if (header.slot_count != 0 && slot_offset(header.slot_count + 1L) > size)
+    day_file.damage = DayFileDamage::cut_short;
+  return 0;
+}
+
+// Opens the day file; a damaged one stays open only when `keep_damaged`.
+int open_checked(int mode, bool keep_damaged) {
   error_number = 0;
   close_day_file();
+  day_file.damage = DayFileDamage::none;
   // Only a file that is not there is missing; one that is there but cannot be opened (no
   // permission, a failing device) is an access error, which the sale must not answer by
   // creating the file.
@@ -142,23 +170,22 @@ int open_day_file(int mode) {
   if (mode != 1) {
     if (int result = lock_day_file(); result != 0) return result;
   }
-  if (int result = read_day_header(); result != 0) {
+  // The size is taken now, under the lock: another program may have booked since the file was
+  // opened.
+  if (int result = find_damage(day_file.file.size()); result != 0) {
     close_day_file();
     return result;
   }
-  if (day_file.header.record_length != day_record_length) {
-    close_day_file();
-    return fail(error_record_length);
-  }
-  // Counts that do not describe the file would send a booking far behind its end and a report
-  // past it: such a header is not read as a day file. The size is taken now, under the lock:
-  // another program may have booked since the file was opened.
-  if (!counts_fit_file(day_file.header, day_file.file.size())) {
-    close_day_file();
-    return fail(error_read);
-  }
-  return 0;
+  if (day_file.damage == DayFileDamage::none || keep_damaged) return 0;
+  close_day_file();
+  return fail(day_file.damage == DayFileDamage::other_length ? error_record_length : error_read);
 }
+
+}  // namespace
+
+int open_day_file(int mode) { return open_checked(mode, false); }
+
+int open_damaged_day_file() { return open_checked(1, true); }
 
 namespace {
 

@@ -48,6 +48,17 @@ struct ReceiptHeader {
   std::int16_t text_number;      // 20: receipt text 1 to 5
 };
 
+// What keeps a day file that is there from being read as one.
+enum class DayFileDamage {
+  none,
+  header_short,       // shorter than its header
+  other_length,       // a record length other than 56: another format
+  impossible_counts,  // negative counts, or more receipts than slots
+  cut_short,          // fewer slots than its header counts: the receipts before the cut remain
+};
+// The damage in words for the screen ("kürzer, als der Kopf angibt"); "" for none.
+const char* day_file_damage_text(DayFileDamage damage);
+
 // The day file in use (sale, reports, utilities): its header as read or last written, its name,
 // its full path (data directory + name) and the open file.
 struct DayFileState {
@@ -57,6 +68,7 @@ struct DayFileState {
   DosFile file;
   bool header_unsure;  // a failed booking could not put the previous header back
   FileLock lock;       // held while the file is open for update
+  DayFileDamage damage;  // what the last opening found wrong with the file
 };
 extern DayFileState day_file;
 
@@ -87,8 +99,12 @@ void day_file_name(const char* short_form);
 // it open for update: only one program at a time books into a day file. Then the header is
 // read (12) and its record length checked (16); counts that no booking can leave (a slot count
 // beyond the file's end, negative, or below the receipt count) are refused with 12. On failure
-// no file stays open.
+// no file stays open. day_file.damage names what was wrong with a file that is there.
 int open_day_file(int mode);
+// Read only, as open_day_file(1), but a damaged file stays open, its damage in day_file.damage
+// and its header in memory (all zero when the file is shorter than its header): 0. 14 or 19
+// when there is no file or it cannot be opened, 12 when its header cannot be read.
+[[nodiscard]] int open_damaged_day_file();
 // 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
 // 15 when it cannot be created or take its name, 11 when its header cannot be written. A new
 // file appears under its name only whole, with the empty header (28 bytes) on the device

@@ -27,9 +27,23 @@ void list_day_files(int row) {
   restore_screen(before);
 }
 
+bool damage_taken(DayFileDamage damage, DamageTaken taken) {
+  if (damage == DayFileDamage::none || taken == DamageTaken::any) return true;
+  return damage == DayFileDamage::cut_short && taken == DamageTaken::cut_short;
+}
+
+// The chosen day file opened as `taken` allows: 0, or the error of the opening that refuses it
+// (its message in message_buffer).
+int open_chosen(DamageTaken taken) {
+  if (taken == DamageTaken::none) return open_day_file(1);
+  if (int result = open_damaged_day_file(); result != 0) return result;
+  if (damage_taken(day_file.damage, taken)) return 0;
+  return open_day_file(1);  // refuses it with the message of its damage
+}
+
 }  // namespace
 
-bool ask_day_file(int row, int column, bool close_at_once) {
+bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken) {
   help_index = help_single_value;
   for (;;) {
     edit_shared(date_label, "", row, column, column + input_offset, date_length,
@@ -45,7 +59,7 @@ bool ask_day_file(int row, int column, bool close_at_once) {
       continue;
     }
     day_file_name(text);
-    if (open_day_file(1) == 0) {
+    if (open_chosen(taken) == 0) {
       if (close_at_once) close_day_file();
       return true;
     }

@@ -31,22 +31,65 @@ char epson_byte(char ch) {
   return ch;
 }
 
+// The screen's pages. A line end that brings the cursor to the last row fills the page: the next
+// output first waits there for a key, so that nothing scrolls away unread. A page begun after
+// such a wait starts with its first text, not with line ends; Esc at the wait stops the report on
+// the screen, whatever its layout still writes.
+struct ScreenPage {
+  bool full = false;      // the cursor stands on the last row after a line end
+  bool at_top = false;    // a new page after a wait, nothing written on it yet
+  bool stopped = false;   // Esc at a full page
+};
+ScreenPage screen_page;
+
+void begin_screen_pages() { screen_page = ScreenPage{}; }
+
+bool on_screen() { return current_stream == OutputStream::screen; }
+
+// At a full page: "Weiter mit beliebiger Taste, Abbruch mit ESC" on its last row, then a new page
+// from the top, or the report stopped with key_char Esc.
+void wait_at_full_page() {
+  screen_page.full = false;
+  print_text("Weiter mit beliebiger Taste, Abbruch mit ESC");
+  flush_keyboard();
+  read_key();
+  if (key_char == keys::esc.ch) {
+    screen_page.stopped = true;
+    return;
+  }
+  clear_screen();
+  screen_page.at_top = true;
+}
+
+void note_screen_line_end() {
+  int row = 0, column = 0;
+  video_get_cursor(&row, &column);
+  if (row == video_rows - 1) screen_page.full = true;
+}
+
 }  // namespace
 
 void output_bytes(const char* bytes, std::size_t count) {
   if (count == 0) return;
-  if (current_stream == OutputStream::printer)
+  if (current_stream == OutputStream::printer) {
     printer_write(bytes, count);
-  else
-    console_write(bytes, count);
+    return;
+  }
+  if (screen_page.stopped) return;
+  if (screen_page.full) wait_at_full_page();
+  if (screen_page.stopped) return;
+  screen_page.at_top = false;
+  console_write(bytes, count);
 }
 
 void select_screen_output(bool clear) {
   if (clear) clear_screen();
   select_screen_record();
+  begin_screen_pages();
 }
 
 void select_printer_output() {
+  begin_screen_pages();
   printer_record.current_line = 1;
   current_record = printer_record;
   current_stream = OutputStream::printer;
@@ -73,7 +116,15 @@ int ask_output_channel(int row, int column, int preselected, int finish, bool as
 
 int output_new_lines(int n) {
   for (int i = 0; i < n; ++i) {
-    output_control(control_new_line);
+    if (!on_screen()) {
+      output_control(control_new_line);
+    } else {
+      if (screen_page.full && !screen_page.stopped) wait_at_full_page();
+      if (!screen_page.stopped && !screen_page.at_top) {
+        output_control(control_new_line);
+        note_screen_line_end();
+      }
+    }
     int line = current_record.current_line + 1;
     int page = current_record.lines_per_page;
     if (page > 0) {
@@ -104,6 +155,12 @@ void feed_to_sheet_end() {
 void start_screen_page() {
   clear_screen();
   current_record.current_line = 1;
+  begin_screen_pages();
+}
+
+void wait_at_screen_report_end() {
+  if (!on_screen() || screen_page.stopped) return;
+  wait_any_key_more(0, 0);
 }
 
 void output_control(int slot) {

@@ -4,6 +4,12 @@
 
 #include <cstddef>
 
+// On the screen a report waits at each full page: a line end that reaches the last row is
+// followed, before anything else is written, by "Weiter mit beliebiger Taste, Abbruch mit ESC"
+// there; a key begins the next page at the top of a cleared screen, Esc (key_char) stops the
+// report: nothing more of it is written until the screen is selected or a page started again.
+// The printer's output is not paged here.
+
 // Selects the screen (clearing it first when asked to); a print job that runs is ended.
 void select_screen_output(bool clear);
 // Selects the printer and begins a print job; it runs until the screen is selected again.
@@ -28,6 +34,9 @@ int output_to_page_end();
 void feed_to_sheet_end();
 // Clears the screen and starts the count at line 1.
 void start_screen_page();
+// The end of a report on the screen: "Weiter: Bitte eine Taste drücken " at the cursor, unless
+// the report was stopped at a full page (that Esc has answered it). Nothing on the printer.
+void wait_at_screen_report_end();
 // Writes a control-sequence slot of the current record.
 void output_control(int slot);
 // n blanks; n < 0: as many as the left margin.

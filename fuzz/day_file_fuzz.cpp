@@ -1,5 +1,6 @@
 // The day file as the reports and the sale load it: opened read only and every receipt read from
-// slot 1 on, its positions shown as report lines; then opened for update and one receipt booked.
+// slot 1 on, its positions shown as report lines; opened as found, damaged or not; then opened for
+// update and one receipt booked.
 #include <cstring>
 
 #include "config/shop_settings.h"
@@ -94,6 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read_every_receipt();
     close_day_file();
   }
+
+  // As the deletion and the receipts report take it: a file that is there always opens; the
+  // receipts of one cut short read up to the cut.
+  result = open_damaged_day_file();
+  check_result("open_damaged_day_file", result, {}, day_file.path);
+  if (result == 0 && day_file.damage == DayFileDamage::cut_short) read_every_receipt();
+  close_day_file();
 
   result = open_day_file(2);
   check_result("open_day_file(2)", result, {error_read, error_record_length}, day_file.path);

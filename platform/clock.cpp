@@ -5,6 +5,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/time_sync.h"
+
 namespace {
 bool fixed = false;
 DosDate fixed_date;
@@ -18,6 +20,15 @@ std::tm now_local() {
 }
 
 ClockSetter setter = nullptr;
+ClockSyncProbe sync_probe = nullptr;
+bool setting_permitted = false;
+
+// A clock that a time service keeps is never set: the next synchronisation would undo it, or
+// the service would follow it and take every program of the machine along.
+bool may_set() {
+  if (!setting_permitted) return false;
+  return !(sync_probe ? sync_probe() : system_keeps_time());
+}
 
 bool set_host(const DosDate& date, const DosTime& time) {
   std::tm tm{};
@@ -41,6 +52,7 @@ int weekday_of(const DosDate& date) {
 
 // Sets the whole date and time through the setter or the host clock.
 bool apply(DosDate date, const DosTime& time) {
+  if (!may_set()) return false;
   date.weekday = weekday_of(date);
   bool ok = setter ? setter(date, time) : (fixed || set_host(date, time));
   if (ok && fixed) {
@@ -90,7 +102,11 @@ bool clock_set_time(const DosTime& time) {
   return clock_time_valid(time) && apply(clock_date(), time);
 }
 
+void clock_permit_setting(bool permitted) { setting_permitted = permitted; }
+
 void clock_set_intercept(ClockSetter s) { setter = s; }
+
+void clock_sync_intercept(ClockSyncProbe probe) { sync_probe = probe; }
 
 void clock_fix(const DosDate* date, const DosTime* time) {
   fixed = date != nullptr;

@@ -16,12 +16,17 @@ DosDate clock_date();
 DosTime clock_time();
 // Setting goes through the host clock and may be refused (false). As DOS, the date refuses a day
 // that its month does not have and years outside 1980 to 2099; the time refuses hours past 23 and
-// minutes or seconds past 59.
+// minutes or seconds past 59. Every setting is refused unless the program has permitted it, and
+// while the system keeps its own time (platform/time_sync.h).
 bool clock_set_date(const DosDate& date);
 bool clock_set_time(const DosTime& time);
 // The checks of the two settings: a date or time that DOS takes.
 bool clock_date_valid(const DosDate& date);
 bool clock_time_valid(const DosTime& time);
+
+// Off at the start: the program permits setting the clock when the shop's settings allow it,
+// for as long as it may.
+void clock_permit_setting(bool permitted);
 
 // The one place where the host clock is set, replaceable for tests: the setter receives the whole
 // new date and time of day (the part that is not being set is the current one) and its result is
@@ -29,6 +34,11 @@ bool clock_time_valid(const DosTime& time);
 // nullptr returns to the host clock (the fixed clock, while it is fixed).
 using ClockSetter = bool (*)(const DosDate& date, const DosTime& time);
 void clock_set_intercept(ClockSetter setter);
+
+// Tests: a stand-in for the question whether the system keeps its own time; nullptr returns to
+// the host's answer.
+using ClockSyncProbe = bool (*)();
+void clock_sync_intercept(ClockSyncProbe probe);
 
 // Tests: a fixed date and time instead of the host clock (nullptr returns to the host clock).
 void clock_fix(const DosDate* date, const DosTime* time);

@@ -147,13 +147,13 @@ bool receipt_report() {
         if (on_printer())
           wait_any_key_more(25, 1);
         else
-          wait_any_key_more(0, 0);
+          wait_at_screen_report_end();
         feed_to_sheet_end();
         return on_printer();
       }
     }
     if (!write_receipt_line()) return on_printer();
-    if (!on_printer()) wait_any_key_more(0, 0);
+    wait_at_screen_report_end();
     if (key_char == keys::esc.ch) break;
     slot += positions + 1;
   }
@@ -177,7 +177,7 @@ bool totals_report() {
   if (!write_day_totals({day_file.name, business_date_display, now}, day_file.header, totals,
                         vat_table))
     return on_printer();
-  if (!on_printer()) wait_any_key_more(0, 0);
+  wait_at_screen_report_end();
   feed_to_sheet_end();
   return on_printer();
 }
@@ -196,7 +196,10 @@ void report_menu(const char* title) {
     copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
     clear_screen();
     draw_title(1, screen_title);
-    if (!ask_day_file(day_file_row, 1, false)) continue;
+    // The receipts of a file cut short are shown up to the cut, then its read error; its
+    // totals would leave out what was lost, and are refused.
+    DamageTaken taken = entry == report_receipts ? DamageTaken::cut_short : DamageTaken::none;
+    if (!ask_day_file(day_file_row, 1, false, taken)) continue;
     bool printed = entry == report_receipts ? receipt_report() : totals_report();
     close_day_file();
     // A report that did not reach the printer is never lost without a word: it can be printed

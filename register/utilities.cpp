@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "config/clock_setting.h"
 #include "config/path_settings.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
 #include "platform/file_lock.h"
@@ -61,11 +63,14 @@ void enter_new_day() {
 }
 
 // DATE or TIME, which ask in their own dialog from row 3. A clock that may not be set is said by
-// the command on the console; that stays on the screen until a key is pressed.
+// the command on the console; that stays on the screen until a key is pressed. The clock is set
+// only while the command runs, and only when the shop's setting allows it.
 void set_system_clock(const char* command) {
   show_cursor();
   set_cursor(command_row, 1);
+  clock_permit_setting(clock_setting_allows());
   int result = run_dos_command(command);
+  clock_permit_setting(false);
   if (result == -1) show_message(error_texts[error_command]);
   else if (result != 0) wait_any_key(25, 1);
   hide_cursor();
@@ -134,20 +139,32 @@ void show_directory(int row, int column) {
 }
 
 void delete_day_file() {
-  while (ask_day_file(day_file_row, 1, true)) {
+  // A damaged file is taken too: this is where the shop removes it.
+  while (ask_day_file(day_file_row, 1, true, DamageTaken::any)) {
     int question_row = booking_warning_row;
+    if (day_file.damage != DayFileDamage::none) {
+      beep();
+      char damage[81];
+      std::snprintf(damage, sizeof damage, "Tages-Datei beschädigt: %s"_cp,
+                    day_file_damage_text(day_file.damage));
+      print_at(question_row, 1, damage);
+      question_row += 2;
+    }
+    // The counts of a header that could be read.
+    bool counted = day_file.damage == DayFileDamage::none ||
+                   day_file.damage == DayFileDamage::cut_short;
     long positions = day_file_position_count();
     long booked = day_file.header.booked_count;
-    if (booked != positions) {
+    if (counted && booked != positions) {
       beep();
       char warning[64];
       std::snprintf(warning, sizeof warning, "%ld von %ld Sätzen gebucht"_cp, booked, positions);
-      print_at(booking_warning_row, 1, warning);
+      print_at(question_row, 1, warning);
       question_row += 2;
     }
     int choice = ask_delete(choice_dont_delete, question_row, 1, finish_erase);
     if (choice == choice_repeat) {
-      clear_rows(booking_warning_row, booking_warning_row);
+      if (question_row > booking_warning_row) clear_rows(booking_warning_row, question_row - 1);
       continue;
     }
     if (choice == choice_delete) remove_day_file(question_row);

@@ -177,7 +177,7 @@ void evaluate_dialog(const char* title) {
   DosTime time = clock_time();
   std::snprintf(now, sizeof now, "%02u:%02u", two_digits(time.hour), two_digits(time.minute));
   if (write_day_totals({file_name, date, now}, report.counts, report.totals, report.rates)) {
-    if (!printer) wait_any_key_more(0, 0);
+    wait_at_screen_report_end();
     feed_to_sheet_end();
   }
   select_screen_output(false);

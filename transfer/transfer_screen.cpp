@@ -58,7 +58,7 @@ void transfer_dialog(const char* title) {
                              finish_keep, choice_back);
     if (choice == choice_back) return;
     // RUMO's question for a day file; the day file is closed again at once.
-    if (choice == choice_one && ask_day_file(day_row, 1, true)) {
+    if (choice == choice_one && ask_day_file(day_row, 1, true, DamageTaken::none)) {
       copy_cut(name, day_file.name, day_file_name_size - 1);
       break;
     }
@@ -114,12 +114,6 @@ void check_dialog(const char* title) {
       [printer](const char* text) {
         output_blanks(-1);
         output_text(text, printer);
-        // A full screen waits for a key before it goes on.
-        if (!printer && current_record.current_line >= current_record.lines_per_page - 1) {
-          wait_any_key_more(0, 0);
-          start_screen_page();
-          return;
-        }
         output_new_lines(1);
       },
       summary);
@@ -128,7 +122,7 @@ void check_dialog(const char* title) {
     show_message(journal.error_text);
     return;
   }
-  if (!printer) wait_any_key_more(0, 0);
+  wait_at_screen_report_end();
   if (printer && current_record.end_of_sheet == 1) output_to_page_end();
   select_screen_output(false);
 }

@@ -299,6 +299,53 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
   }
 }
 
+// Opened as found, a damaged file stays open read only and its damage is named; a whole one is
+// opened as open_day_file(1) opens it. The file itself is never changed.
+TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
+  struct Case {
+    const char* what;
+    std::string content;
+    DayFileDamage damage;
+    int slots;  // of the header in memory
+    const char* text;
+  } cases[] = {
+      {"whole", day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes(),
+       DayFileDamage::none, 2, ""},
+      {"record length 57", le16(57) + zeros(26), DayFileDamage::other_length, 0,
+       "andere Satzlänge, keine Tages-Datei dieses Formats"_cp},
+      {"header cut short", day_header(3, 1, 0, 0, 0).substr(0, 27), DayFileDamage::header_short,
+       0, "Kopf der Datei unvollständig"_cp},
+      {"empty file", "", DayFileDamage::header_short, 0, "Kopf der Datei unvollständig"_cp},
+      {"negative slot count", day_header(-2, 0, 0, 0, 0), DayFileDamage::impossible_counts, -2,
+       "unmögliche Anzahlen im Kopf"_cp},
+      {"more receipts than slots", day_header(1, 2, 0, 0, 0) + zeros(84),
+       DayFileDamage::impossible_counts, 1, "unmögliche Anzahlen im Kopf"_cp},
+      {"a receipt's positions beyond the end",
+       day_header(4, 1, 18.03, 0, 0) + zeros(28) + first_receipt_bytes().substr(0, 3 * 56),
+       DayFileDamage::cut_short, 4, "kürzer, als der Kopf angibt"_cp},
+      {"the last slot torn", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
+                                 first_receipt_bytes().substr(0, 4 * 56 - 1),
+       DayFileDamage::cut_short, 4, "kürzer, als der Kopf angibt"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(c.content);
+    ASSERT_EQ(open_damaged_day_file(), 0) << message_buffer;
+    EXPECT_TRUE(day_file.file.is_open());
+    EXPECT_EQ(day_file.damage, c.damage);
+    EXPECT_EQ(day_file.header.slot_count, c.slots);
+    EXPECT_STREQ(day_file_damage_text(day_file.damage), c.text);
+    close_day_file();
+    EXPECT_EQ(open_day_file(1) == 0, c.damage == DayFileDamage::none);
+    EXPECT_EQ(day_file.damage, c.damage);
+    close_day_file();
+    EXPECT_EQ(file_bytes(), c.content);
+  }
+  std::remove(data("T_050391.DAT").c_str());
+  EXPECT_EQ(open_damaged_day_file(), error_missing);
+  EXPECT_FALSE(day_file.file.is_open());
+}
+
 // What a failed booking leaves behind the counted slots does not matter.
 TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
   std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +

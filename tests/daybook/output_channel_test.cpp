@@ -218,3 +218,88 @@ TEST_F(OutputChannel, AskingForThePrinterAsksForTheSheetEnd) {
   EXPECT_EQ(current_stream, OutputStream::printer);
   EXPECT_EQ(headless_keys_left(), 0u);
 }
+
+namespace {
+
+const char* const page_prompt = "Weiter mit beliebiger Taste, Abbruch mit ESC";
+
+// Lines "Zeile 1" to "Zeile n", one line end after each; the last result of output_new_lines.
+int write_numbered_lines(int n) {
+  int result = 0;
+  for (int k = 1; k <= n; ++k) {
+    output_formatted("Zeile %d", k);
+    result = output_new_lines(1);
+  }
+  return result;
+}
+
+std::string row_text(int row) {
+  std::string text = headless_text(row, 1, 80);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+// A screen page is the 24 rows above the last: there the output waits before anything more is
+// written, a key shows the rest from the top of a cleared screen, and a line end that would open
+// the new page is not written.
+TEST_F(OutputChannel, TheScreenWaitsAtEachFullPage) {
+  select_screen_output(true);
+  headless_check([] {
+    for (int row = 1; row <= 24; ++row)
+      EXPECT_EQ(row_text(row), "Zeile " + std::to_string(row)) << headless_screen_utf8();
+    EXPECT_EQ(row_text(25), page_prompt);
+  });
+  headless_type(" ");
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Zeile 25") << headless_screen_utf8();
+    EXPECT_EQ(row_text(24), "Zeile 48");
+    EXPECT_EQ(row_text(25), page_prompt);
+  });
+  headless_type("x");
+  EXPECT_EQ(write_numbered_lines(48), 1);
+  output_new_lines(2);  // the new page does not begin with empty rows
+  output_text("Ende", false);
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(row_text(1), "Ende") << headless_screen_utf8();
+  EXPECT_EQ(row_text(2), "");
+  // A page that is full only at the end of the report asks nothing: the caller's last question
+  // stands on the last row.
+  start_screen_page();
+  write_numbered_lines(24);
+  headless_type(" ");
+  wait_at_screen_report_end();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(row_text(1), "Zeile 1");
+  EXPECT_EQ(row_text(25), "Weiter: Bitte eine Taste drücken");
+}
+
+// Esc at a full page stops the report: what its layout still writes does not reach the screen,
+// the report's own end asks nothing more, and the next screen output is shown again.
+TEST_F(OutputChannel, EscAtAFullPageStopsTheReport) {
+  select_screen_output(true);
+  headless_key(keys::esc);
+  EXPECT_EQ(write_numbered_lines(30), 27);
+  EXPECT_EQ(key_char, keys::esc.ch);
+  EXPECT_EQ(row_text(24), "Zeile 24") << headless_screen_utf8();
+  EXPECT_EQ(row_text(25), page_prompt);
+  EXPECT_EQ(row_text(1), "Zeile 1");
+  wait_at_screen_report_end();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(row_text(25), page_prompt);
+  key_char = 0;
+  select_screen_output(true);
+  output_text("Neu", false);
+  EXPECT_EQ(row_text(1), "Neu");
+}
+
+// The printer's lines are not paged by the screen: no question, no key taken.
+TEST_F(OutputChannel, ThePrinterIsNotPagedByTheScreen) {
+  select_printer_output();
+  EXPECT_EQ(write_numbered_lines(60), 1);
+  wait_at_screen_report_end();
+  std::string want;
+  for (int k = 1; k <= 60; ++k) want += "Zeile " + std::to_string(k) + "\r\n";
+  EXPECT_EQ(printed(), want);
+  EXPECT_EQ(row_text(25), "");
+}

@@ -1,11 +1,19 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+#include <sys/timex.h>
+
+#include "platform/time_sync.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
+bool accept_setting(const DosDate&, const DosTime&) { return true; }
+
 // On the fixed clock a date that is taken becomes the date; the host clock is never touched.
 TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
+  ClockSettingSeam seam(true, false);
+  clock_set_intercept(accept_setting);  // whatever setter an earlier test left
   DosDate start{2024, 3, 9, 6};
   struct {
     DosDate date;
@@ -24,6 +32,7 @@ TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
     EXPECT_EQ(now.month, want.month);
     EXPECT_EQ(now.year, want.year);
   }
+  clock_set_intercept(nullptr);
   clock_fix(nullptr, nullptr);
 }
 
@@ -39,6 +48,7 @@ bool record_setting(const DosDate& date, const DosTime& time) {
 // The setter gets the whole new date and time, the part not being set the current one, and its
 // answer decides whether the clock takes the values.
 TEST(Clock, SettingGoesThroughTheReplaceableSetter) {
+  ClockSettingSeam seam(true, false);
   DosDate start{2026, 12, 24, 4};
   DosTime noon{12, 30, 15, 50};
   clock_fix(&start, &noon);
@@ -66,6 +76,66 @@ TEST(Clock, SettingGoesThroughTheReplaceableSetter) {
   EXPECT_EQ(set_time.hour, 0);
   clock_set_intercept(nullptr);
   clock_fix(nullptr, nullptr);
+}
+
+int settings_asked = 0;
+bool count_setting(const DosDate&, const DosTime&) {
+  ++settings_asked;
+  return true;
+}
+
+// The clock is set only while the program permits it and the system does not keep its own
+// time; otherwise the setter is never asked and the clock stays.
+TEST(Clock, SetOnlyWhenPermittedAndNotKeptBySynchronisation) {
+  struct {
+    bool permitted, kept, taken;
+  } cases[] = {{false, false, false}, {false, true, false}, {true, true, false},
+               {true, false, true}};
+  DosDate start{2026, 12, 24, 4};
+  DosTime noon{12, 30, 15, 50};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "permitted " << c.permitted << ", kept " << c.kept);
+    ClockSettingSeam seam(c.permitted, c.kept);
+    clock_fix(&start, &noon);
+    clock_set_intercept(count_setting);
+    settings_asked = 0;
+    EXPECT_EQ(clock_set_date(DosDate{2027, 1, 2, 0}), c.taken);
+    EXPECT_EQ(clock_set_time(DosTime{8, 5, 7, 0}), c.taken);
+    EXPECT_EQ(settings_asked, c.taken ? 2 : 0);
+    EXPECT_EQ(clock_date().year, c.taken ? 2027 : 2026);
+    EXPECT_EQ(clock_time().hour, c.taken ? 8 : 12);
+    clock_set_intercept(nullptr);
+    clock_fix(nullptr, nullptr);
+  }
+  // Off again once the permission has ended.
+  clock_fix(&start, &noon);
+  clock_set_intercept(count_setting);
+  settings_asked = 0;
+  EXPECT_FALSE(clock_set_date(DosDate{2027, 1, 2, 0}));
+  EXPECT_EQ(settings_asked, 0);
+  clock_set_intercept(nullptr);
+  clock_fix(nullptr, nullptr);
+}
+
+// What the host says about its time: the kernel's reading of adjtimex, and the process names of
+// the time services.
+TEST(TimeSync, KernelStateAndTimeServices) {
+  struct {
+    int state, status;
+    bool synchronised;
+  } readings[] = {{TIME_OK, 0, true},           {TIME_OK, STA_UNSYNC, false},
+                  {TIME_ERROR, 0, false},       {TIME_INS, STA_PLL, true},
+                  {-1, 0, false},               {TIME_ERROR, STA_UNSYNC, false}};
+  for (const auto& r : readings)
+    EXPECT_EQ(kernel_clock_synchronised(r.state, r.status), r.synchronised)
+        << r.state << " " << r.status;
+  struct {
+    const char* name;
+    bool service;
+  } names[] = {{"systemd-timesyn", true}, {"chronyd", true}, {"ntpd", true},
+               {"ptp4l", true},           {"bash", false},   {"chrony", false},
+               {"ntpd2", false},          {"", false}};
+  for (const auto& n : names) EXPECT_EQ(is_time_service(n.name), n.service) << n.name;
 }
 
 }  // namespace

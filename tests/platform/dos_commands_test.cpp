@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,17 @@ class DosCommands : public ShopDirectory {
     clock_set_intercept(record_setting);
     settings = 0;
     clock_accepts = true;
+    clock_seam.emplace(true, false);
   }
   void TearDown() override {
     ::unsetenv("DOSDRIVE_D");
     dos_command_intercept(nullptr);
+    clock_seam.reset();
     clock_set_intercept(nullptr);
     clock_fix(nullptr, nullptr);
     ShopDirectory::TearDown();
   }
+  std::optional<ClockSettingSeam> clock_seam;
 
   // The first 12 columns (name and extension) of the entry rows of a listing that began on row 1.
   static std::vector<std::string> listed_names() {
@@ -340,6 +344,30 @@ TEST_F(DosCommands, ARefusedClockIsReported) {
   EXPECT_EQ(run_dos_command("time"), 1);
   EXPECT_EQ(trimmed_row(3), "Uhrzeit kann nicht gesetzt werden");
   EXPECT_EQ(clock_time().hour, 22);
+}
+
+// Without the program's permission, or while the system keeps its own time, DATE and TIME say
+// that the clock cannot be set, as for a user without the right; the setter is never asked.
+TEST_F(DosCommands, AClockThatMayNotBeSetIsReported) {
+  for (bool permitted : {false, true}) {
+    SCOPED_TRACE(permitted ? "kept by the system" : "not permitted");
+    clock_seam.emplace(permitted, permitted);
+    headless_start();
+    clock_set_intercept(record_setting);
+    headless_type("1.1.27");
+    headless_key(keys::cr);
+    EXPECT_EQ(run_dos_command("date"), 1);
+    EXPECT_EQ(trimmed_row(3), "Datum kann nicht gesetzt werden");
+    headless_start();
+    clock_set_intercept(record_setting);
+    headless_type("8:00");
+    headless_key(keys::cr);
+    EXPECT_EQ(run_dos_command("time"), 1);
+    EXPECT_EQ(trimmed_row(3), "Uhrzeit kann nicht gesetzt werden");
+    EXPECT_EQ(settings, 0);
+    EXPECT_EQ(clock_date().year, 2026);
+    EXPECT_EQ(clock_time().hour, 22);
+  }
 }
 
 TEST_F(DosCommands, EscLeavesTheDateAsItIs) {

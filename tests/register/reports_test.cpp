@@ -416,6 +416,35 @@ TEST_F(ReportTest, DayFileShorterThanItsHeaderSays) {
   EXPECT_EQ(printed(), "");
 }
 
+// A day file cut short before the report: its receipts are shown up to the cut, then its read
+// error; its totals are refused at the question for the day file, as they would leave out what
+// was lost.
+TEST_F(ReportTest, ReceiptsOfADayFileCutShortUpToTheCut) {
+  std::string file = five_receipts();
+  write_day(file.substr(0, 8 * 56 + 20));  // receipt 3 loses the end of its last position
+  choose(1);
+  headless_check([] { EXPECT_EQ(screen_text(5), "Welchen Bon (0=Alle) (0-5): ·0·"); });
+  cr();
+  to_screen();
+  headless_check([] { expect_receipt_screen(1); });
+  cr();
+  headless_check([] { expect_receipt_screen(2); });
+  cr();
+  headless_check([] { expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT"); });
+  cr();
+  expect_back_in_menu();
+  headless_type("2");
+  cr();
+  type_line("050391");
+  headless_check([] {
+    expect_message("Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(screen_text(25, 3), "CR=wiederholen, ESC=abbrechen");
+  });
+  headless_key(keys::esc);
+  leave_menu();
+  EXPECT_EQ(read_host_file(data("T_050391.DAT")), file.substr(0, 8 * 56 + 20));
+}
+
 // A printer destination that cannot be opened loses the report, never without a word: back from
 // either report a message says so; the screen never asks the printer.
 TEST_F(ReportTest, ReportThatCannotBePrintedIsReported) {
@@ -491,10 +520,10 @@ namespace {
 const char* const screen_title = "Werte ausgeben ... Bon aus Tages-Datei";
 
 // The question at row 3 of a titled screen, as the reports ask it.
-bool ask(bool close_at_once = false) {
+bool ask(bool close_at_once = false, DamageTaken taken = DamageTaken::none) {
   clear_screen();
   draw_title(1, screen_title);
-  return ask_day_file(3, 1, close_at_once);
+  return ask_day_file(3, 1, close_at_once, taken);
 }
 
 std::string command_seen;
@@ -613,4 +642,133 @@ TEST_F(ReportTest, DayFileQuestionWithoutTheCommandInterpreter) {
   headless_key(keys::esc);  // at the retry: there is no day file of that date
   EXPECT_FALSE(ask());
   EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+// ---- Reports longer than the screen ----
+
+namespace {
+
+const std::string page_prompt = "Weiter mit beliebiger Taste, Abbruch mit ESC";
+
+// The lines that the printer received, without the margin and the condensed codes.
+std::vector<std::string> printed_rows(const std::string& printed) {
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  for (std::size_t end; (end = printed.find(NL, at)) != std::string::npos; at = end + 2) {
+    std::string row = printed.substr(at, end - at);
+    std::string plain;
+    for (char ch : row)
+      if (ch != SI[0] && ch != DC2[0]) plain += ch;
+    rows.push_back(plain.substr(0, 2) == "  " ? plain.substr(2) : plain);
+  }
+  return rows;
+}
+
+// Rows first to last (0-based, inclusive) of the report's lines on the screen from row 1 on.
+void expect_page(const std::vector<std::string>& lines, std::size_t first, std::size_t last) {
+  std::vector<std::string> page(lines.begin() + static_cast<long>(first),
+                                lines.begin() + static_cast<long>(last) + 1);
+  expect_screen_lines(page);
+}
+
+// A receipt of 50 positions, each of its own article.
+std::string receipt_of_fifty() {
+  static std::vector<std::string> numbers;
+  numbers.clear();
+  for (int k = 1; k <= 50; ++k) numbers.push_back("A" + std::to_string(1000 + k));
+  std::vector<FixturePosition> positions;
+  for (const std::string& number : numbers)
+    positions.push_back({number.c_str(), "Artikel", 100, 1, 100, 0, '1'});
+  return fixture_day_file({{"0905", 1, 0, positions}});
+}
+
+// Two receipts over every VAT key, with discounts, one paid by cheque: the totals run to 35
+// lines.
+std::string receipts_over_every_key() {
+  std::vector<FixturePosition> positions;
+  static const char* const keys_text = "0123456789";
+  for (int k = 0; k < 10; ++k)
+    positions.push_back({"", "Ware", 1000, 1, 1000, -100, keys_text[k]});
+  return fixture_day_file({{"0905", 1, -1000, positions},
+                           {"0906", 2, 0, {{"", "Ware", 500, 1, 500, 0, '3'}}}});
+}
+
+void all_rates(VatTable& table) {
+  for (int k = 0; k < vat_key_count; ++k) table.rates[k] = static_cast<std::int16_t>(100 * (k + 1));
+}
+
+}  // namespace
+
+// A receipt of 50 positions on the screen waits at each full page of 24 rows: its head stays
+// readable above its first positions, and the pages show every line that the printer gets.
+TEST_F(ReportTest, ALongReceiptOnTheScreenWaitsAtEachPage) {
+  write_day(receipt_of_fifty());
+  choose(1);
+  type_line("1");
+  to_printer(false);
+  leave_menu();
+  std::vector<std::string> lines = printed_rows(printed());
+  ASSERT_EQ(lines.size(), 4u + 50u + 2u);  // head, positions, the receipt's line, an empty one
+
+  headless_start();
+  choose(1);
+  type_line("1");
+  to_screen();
+  headless_check([&lines] {
+    EXPECT_EQ(screen_text(1), receipt_head);
+    expect_page(lines, 0, 23);  // the head and positions 1 to 20
+    EXPECT_EQ(screen_text(25), page_prompt);
+  });
+  headless_type(" ");
+  headless_check([&lines] {
+    expect_page(lines, 24, 47);
+    EXPECT_EQ(screen_text(25), page_prompt);
+  });
+  headless_type(" ");
+  headless_check([&lines] {
+    expect_page(lines, 48, 55);  // positions 45 to 50, the receipt's line, an empty line
+    EXPECT_EQ(screen_text(9), cp437_to_utf8(more.c_str()));
+  });
+  cr();
+  leave_menu();
+}
+
+// Esc at a full page ends the report at once: no question more, back in the menu.
+TEST_F(ReportTest, EscAtAFullPageEndsTheReport) {
+  write_day(receipt_of_fifty());
+  choose(1);
+  cr();
+  to_screen();
+  headless_check([] { EXPECT_EQ(screen_text(25), page_prompt); });
+  headless_key(keys::esc);
+  leave_menu();
+}
+
+// The totals of a day over every VAT key run past the screen: they wait at the full page, and
+// the two pages hold the lines that the printer gets (the second begins with its first text).
+TEST_F(ReportTest, LongTotalsOnTheScreenWaitAtTheFullPage) {
+  all_rates(vat_table);
+  write_day(receipts_over_every_key());
+  choose(2);
+  to_printer(false);
+  leave_menu();
+  std::vector<std::string> lines = printed_rows(printed());
+  ASSERT_GT(lines.size(), 30u);
+  ASSERT_NE(lines[24], "");
+
+  headless_start();
+  choose(2);
+  to_screen();
+  headless_check([&lines] {
+    EXPECT_EQ(screen_text(1), totals_head);
+    expect_page(lines, 0, 23);
+    EXPECT_EQ(screen_text(25), page_prompt);
+  });
+  headless_type(" ");
+  headless_check([&lines] {
+    expect_page(lines, 24, lines.size() - 1);
+    EXPECT_EQ(screen_text(static_cast<int>(lines.size()) - 24 + 1), cp437_to_utf8(more.c_str()));
+  });
+  cr();
+  leave_menu();
 }

@@ -4,6 +4,8 @@
 // BELVIN.SYS and the sale that follows them.
 #include "register/utilities.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -323,6 +325,63 @@ TEST_F(UtilityTest, DateDialogOfTheSystemLeavesTheBusinessDate) {
   EXPECT_EQ(clock_date().day, 5);
 }
 
+namespace {
+int clock_settings = 0;
+bool count_clock_setting(const DosDate&, const DosTime&) {
+  ++clock_settings;
+  return true;
+}
+}  // namespace
+
+// The clock is set only when UHR.SYS in the installation directory switches it on (its line
+// "1") and the system does not keep its own time; otherwise the entry says that it cannot be
+// set. The permission ends with the entry.
+TEST_F(UtilityTest, SystemDateSetOnlyWhenTheShopAllowsIt) {
+  struct {
+    const char* what;
+    const char* file;  // nullptr: no UHR.SYS
+    bool kept_by_system;
+    bool set;
+  } cases[] = {
+      {"no UHR.SYS", nullptr, false, false},
+      {"switched on", "1\r\n", false, true},
+      {"on without a line end", " 1", false, true},
+      {"switched off", "0\r\n", false, false},
+      {"another word", "ja\r\n", false, false},
+      {"on, the system keeps its time", "1\r\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClockSettingSeam seam(false, c.kept_by_system);
+    headless_start();
+    clock_set_intercept(count_clock_setting);
+    clock_settings = 0;
+    ::unlink((root + "/UHR.SYS").c_str());
+    if (c.file) write_host_file(root + "/UHR.SYS", c.file);
+    headless_type("2");
+    cr();
+    type_line("06.03.91");
+    if (!c.set) {
+      headless_check([] {
+        EXPECT_EQ(screen_text(5), "Datum kann nicht gesetzt werden");
+        EXPECT_EQ(screen_text(25), "Bitte eine Taste drücken");
+      });
+      headless_type(" ");
+    }
+    headless_check([] { expect_title("Dienstprogramme"); });
+    headless_key(keys::esc);
+    run_menu();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(clock_settings, c.set ? 1 : 0);
+    EXPECT_EQ(clock_date().day, c.set ? 6 : 5);
+    EXPECT_FALSE(clock_set_date(DosDate{1991, 3, 7, 0}));  // not outside the entry
+    EXPECT_EQ(clock_settings, c.set ? 1 : 0);
+    DosDate date{1991, 3, 5, 2};
+    DosTime time{12, 34, 56, 0};
+    clock_fix(&date, &time);
+  }
+}
+
 // ---- The directory view ----
 
 TEST_F(UtilityTest, DirectoryViewStartsFromTheDataDirectory) {
@@ -493,6 +552,54 @@ TEST_F(UtilityTest, DeletingADayFileWarnsWhenNotAllPositionsAreBooked) {
     EXPECT_EQ(host_file_exists(data("T_010391.DAT")), !c.deleted);
     EXPECT_EQ(screen_text(24), "");  // nothing to report
     EXPECT_EQ(help_index, 0);
+  }
+}
+
+// A damaged day file is taken by the question and deleted after its damage is named (a header
+// that could be read also gives the booking warning); the file stays with "Nicht löschen".
+TEST_F(UtilityTest, DeletingADamagedDayFileNamesTheDamage) {
+  const std::string whole = fixture_day_file(two_receipts(), 0);
+  struct {
+    const char* what;
+    std::string content;
+    const char* damage;
+    const char* warning;  // "" none
+    bool deleted;
+  } cases[] = {
+      {"cut short", whole.substr(0, whole.size() - 30), "kürzer, als der Kopf angibt"_cp,
+       "0 von 3 Sätzen gebucht", true},
+      {"header torn", whole.substr(0, 20), "Kopf der Datei unvollständig"_cp, "", true},
+      {"another record length", le16(64) + whole.substr(2),
+       "andere Satzlänge, keine Tages-Datei dieses Formats"_cp, "", true},
+      {"impossible counts, kept", le16(56) + le32(1) + le16(3) + whole.substr(8),
+       "unmögliche Anzahlen im Kopf"_cp, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless_start();
+    write_host_file(data("T_010391.DAT"), c.content);
+    type_line("010391");
+    const bool warned = c.warning[0] != 0;
+    const int question_row = warned ? 9 : 7;
+    headless_check([&c, warned, question_row] {
+      EXPECT_EQ(headless_beeps(), warned ? 2 : 1);
+      EXPECT_EQ(screen_text(5), cp437_to_utf8(("Tages-Datei beschädigt: "_cp +
+                                               std::string(c.damage)).c_str()))
+          << headless_screen_utf8();
+      if (warned) {
+        EXPECT_EQ(screen_text(7), c.warning);
+      }
+      expect_delete_question(question_row);
+      EXPECT_FALSE(day_file.file.is_open());
+    });
+    if (c.deleted)
+      headless_keys({char_key('l'), keys::cr});
+    else
+      cr();
+    ask_to_delete();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(host_file_exists(data("T_010391.DAT")), !c.deleted);
+    EXPECT_EQ(screen_text(24), "");  // nothing to report
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include "platform/clock.h"
 #include "platform/file_faults.h"
 
 #include <sys/stat.h>
@@ -73,3 +74,21 @@ std::string escaped(const std::string& data) {
   }
   return out;
 }
+
+namespace {
+bool seam_keeps_time = false;
+bool seam_probe() { return seam_keeps_time; }
+}  // namespace
+
+ClockSettingSeam::ClockSettingSeam(bool permitted, bool keeps) {
+  seam_keeps_time = keeps;
+  clock_sync_intercept(seam_probe);
+  clock_permit_setting(permitted);
+}
+
+ClockSettingSeam::~ClockSettingSeam() {
+  clock_permit_setting(false);
+  clock_sync_intercept(nullptr);
+}
+
+void ClockSettingSeam::system_keeps_time(bool keeps) { seam_keeps_time = keeps; }

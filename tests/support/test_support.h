@@ -32,3 +32,15 @@ std::string le32(std::int64_t value);
 
 // Readable bytes for failure messages: printable ASCII as is, the rest as \xNN.
 std::string escaped(const std::string& bytes);
+
+// The clock's permission to be set and the system's own timekeeping as a test wants them (the
+// host is never asked whether a time service runs); both back to off and the host's answer at
+// the end of the scope.
+class ClockSettingSeam {
+ public:
+  ClockSettingSeam(bool permitted, bool system_keeps_time);
+  ~ClockSettingSeam();
+  ClockSettingSeam(const ClockSettingSeam&) = delete;
+  ClockSettingSeam& operator=(const ClockSettingSeam&) = delete;
+  void system_keeps_time(bool keeps);
+};

@@ -335,6 +335,40 @@ TEST_F(Vonrumo, CheckOfTheJournalOnTheScreen) {
   EXPECT_EQ(headless_keys_left(), 0u);
 }
 
+// "Auswerten" of a day over every VAT key runs past the screen: it waits at the full page with
+// the head still on top, and the next page follows from the top.
+TEST_F(Vonrumo, LongTotalsOnTheScreenWaitAtTheFullPage) {
+  std::string rates;
+  for (int k = 0; k < 10; ++k) rates += le16(100 * (k + 1));
+  write_host_file("DATEN/MWST.SYS", rates);
+  std::vector<FixturePosition> positions;
+  static const char* const keys_text = "0123456789";
+  for (int k = 0; k < 10; ++k)
+    positions.push_back({"", "Ware", 1000, 1, 1000, -100, keys_text[k]});
+  write_host_file("DATEN/T_050391.DAT",
+                  fixture_day_file({{"0905", 1, -1000, positions},
+                                    {"0906", 2, 0, {{"", "Ware", 500, 1, 500, 0, '3'}}}}));
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('2'), keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(25), "Weiter mit beliebiger Taste, Abbruch mit ESC");
+  });
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(1), "") << headless_screen_utf8();
+    EXPECT_EQ(row_text(1).rfind("Datei:", 0), std::string::npos);
+    bool end_asked = false;
+    for (int row = 2; row <= 25; ++row)
+      end_asked = end_asked || row_text(row) == "Weiter: Bitte eine Taste drücken";
+    EXPECT_TRUE(end_asked) << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
 TEST_F(Vonrumo, ExportAsksBeforeItReplacesAFile) {
   write_host_file(root + "/DATEN/E_050391.CSV", "alt");
   headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
