@@ -1,8 +1,6 @@
 #include "platform/file_faults.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -353,21 +350,7 @@ void directory_synced(const std::string& directory) {
   names.swap(open);
 }
 
-namespace {
-
-int open_beneath(const std::string& path, int flags, unsigned mode) {
-  open_how how{};
-  how.flags = static_cast<std::uint64_t>(flags);
-  how.mode = (flags & O_CREAT) ? mode : 0;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-  if (fd < 0 && (errno == EPERM || errno == E2BIG || errno == EINVAL)) errno = ENOSYS;
-  return static_cast<int>(fd);
-}
-
-}  // namespace
-
-int open(const std::string& path, int flags, unsigned mode, bool beneath) {
+int open(const std::string& path, int flags, unsigned mode) {
   bool changes = (flags & (O_CREAT | O_TRUNC | O_WRONLY | O_RDWR)) != 0;
   if ((changes && dead()) || step_fails(file_step_open)) return -1;
   struct stat st;
@@ -381,7 +364,7 @@ int open(const std::string& path, int flags, unsigned mode, bool beneath) {
       ::close(before);
     }
   }
-  int fd = beneath ? open_beneath(path, flags, mode) : ::open(path.c_str(), flags, mode);
+  int fd = ::open(path.c_str(), flags, mode);
   if (fd >= 0 && recording() && !existed && (flags & O_CREAT)) {
     track(fd, true);
     record(NameChange::created, path, "", "");

@@ -76,9 +76,7 @@ void directory_synced(const std::string& directory);
 // unlink(2) counted as their steps (an unlink of one's own temporary file, or a rename that
 // repeats one that the file system refused, is not counted).
 // Each returns what the call returns, with errno.
-// With `beneath` the relative path is opened only when it stays below the current directory,
-// through no ".." and no link that leads out of it (EXDEV otherwise).
-int open(const std::string& path, int flags, unsigned mode, bool beneath = false);
+int open(const std::string& path, int flags, unsigned mode);
 int make_temporary(std::string& pattern);
 int rename(const std::string& from, const std::string& to, unsigned flags, bool counted);
 int link(const std::string& from, const std::string& to);

@@ -129,6 +129,16 @@ bool split_drive(const char* dos_path, std::string& base, std::string& path) {
   return true;
 }
 
+// Whether the directories of a relative host path are there and none of them is a link.
+bool no_link_on_the_way(const std::string& path) {
+  struct stat st;
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (::lstat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
 // The host path of a DOS path, which stays inside its drive: "." and ".." are taken by their
 // names, and a ".." above the drive's root gives no path (empty), as does an unmapped drive.
 // With `match_case`, each part that does not exist as written is matched against the
@@ -297,9 +307,9 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
   // beside one that differs in case.
   bool creates = mode == FileMode::write_text || mode == FileMode::create_binary ||
                  mode == FileMode::create_new_binary || mode == FileMode::create_new_text;
-  // The first try goes below the installation directory without following a link out of it
-  // (drive C:, whose host path is relative); one that meets such a link, and a file on another
-  // drive, are opened by the host path, which judges the links.
+  // The first try is made on drive C: (whose host path is relative) and only through no link:
+  // a path that meets one, and a file on another drive, are opened by the host path, which
+  // judges where the links lead.
   if (!creates) {
     std::string literal = map_path(dos_path, false);
     if (literal.empty()) {
@@ -307,8 +317,8 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
       not_found_ = true;
       return false;
     }
-    if (literal[0] != '/' &&
-        (open_mapped(literal, mode, true) || (errno != ENOENT && errno != EXDEV && errno != ENOSYS)))
+    if (literal[0] != '/' && no_link_on_the_way(literal) &&
+        (open_mapped(literal, mode, true) || (errno != ENOENT && errno != ELOOP)))
       return is_open();
   }
   return open_host(host_path(dos_path), mode);
@@ -316,7 +326,7 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
 
 bool DosFile::open_host(const std::string& path, FileMode mode) { return open_mapped(path, mode, false); }
 
-bool DosFile::open_mapped(const std::string& path, FileMode mode, bool beneath) {
+bool DosFile::open_mapped(const std::string& path, FileMode mode, bool no_link) {
   close();
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
@@ -339,7 +349,8 @@ bool DosFile::open_mapped(const std::string& path, FileMode mode, bool beneath) 
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
     case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
-  fd_ = file_seam::open(path, flags, 0666, beneath);
+  if (no_link) flags |= O_NOFOLLOW;
+  fd_ = file_seam::open(path, flags, 0666);
   if (fd_ < 0) {
     not_found_ = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
     return false;

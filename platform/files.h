@@ -107,9 +107,8 @@ class DosFile {
   bool close();
 
  private:
-  // `beneath`: a path relative to the current directory that is opened only when it leads
-  // nowhere outside it (EXDEV when it would; ENOSYS where the host cannot tell).
-  bool open_mapped(const std::string& host_path, FileMode mode, bool beneath);
+  // `no_link`: the file itself may not be a symbolic link (ELOOP when it is).
+  bool open_mapped(const std::string& host_path, FileMode mode, bool no_link);
   bool fill();
   bool flush_buffer();
 
