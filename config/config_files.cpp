@@ -50,7 +50,8 @@ void forget_loaded_files() {
   next_known = 0;
 }
 
-int replace_config_file(const char* path, bool text, int open_error, ContentWriter write) {
+int replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
+                        ReplaceStep before) {
   FileLock lock;
   if (!lock.acquire_directory_of(path, save_lock_wait_ms))
     return file_error(errno == EWOULDBLOCK ? error_in_use : open_error, path);
@@ -59,6 +60,8 @@ int replace_config_file(const char* path, bool text, int open_error, ContentWrit
   const KnownFile* known = known_file(path);
   if (known && dos_file_identity(path, now) && !(now == known->identity))
     return file_error(error_changed, path);
+  if (before)
+    if (int result = before(path); result != 0) return result;
   FileReplacement replacement;
   if (!replacement.begin(path, text)) return file_error(open_error, path);
   bool written = write(replacement.file());

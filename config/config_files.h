@@ -11,7 +11,11 @@ using ContentWriter = bool (*)(DosFile& file);
 // then unchanged). Another program saving the same file is waited for a moment (20 when it
 // keeps on), and a file that another program has replaced or changed since this program loaded
 // it is not overwritten (21), so that no save is lost.
-int replace_config_file(const char* path, bool text, int open_error, ContentWriter write);
+// `before`, when given, runs under the save lock just before the replacement (0 to go on, or
+// the error it has composed, which the save returns without replacing the file).
+using ReplaceStep = int (*)(const char* path);
+int replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
+                        ReplaceStep before = nullptr);
 
 // What a load has read: the file open at `path`. A save of this program that follows takes only
 // this content to be replaced.

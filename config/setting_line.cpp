@@ -7,17 +7,28 @@
 
 void read_setting_line(SettingReader& reader, char* value, int width) {
   int count = 0;
+  bool line_end = false;
   while (count < width + 1) {
     int ch = reader.file->get_char();
     if (ch < 0) {
       reader.at_end = true;
       break;
     }
+    if (ch == '\n') {
+      line_end = true;
+      break;
+    }
     value[count++] = static_cast<char>(ch);
-    if (ch == '\n') break;
   }
-  // The last character read (normally the line end) is dropped.
-  value[count > 0 ? count - 1 : 0] = '\0';
+  // Width + 1 characters without a line end: the last is dropped, the rest of the line follows.
+  reader.cut = !line_end && count == width + 1;
+  if (reader.cut) --count;
+  value[count] = '\0';
+  reader.not_text = false;
+  for (int i = 0; i < count; ++i) {
+    unsigned char ch = static_cast<unsigned char>(value[i]);
+    if ((ch < 32 && ch != '\t') || ch == 127) reader.not_text = true;
+  }
 }
 
 int parse_setting_number(const char* value) {

@@ -10,12 +10,18 @@ struct SettingReader {
   // Holds once a read has reached the end of the file (or failed); it then also holds after a
   // last line without a line end.
   bool at_end = false;
+  // Of the last value read: its line was longer than the width (the value is cut, the rest of
+  // the line is the next value), and it holds a byte that is no text (a control character
+  // other than the tab, NUL among them).
+  bool cut = false;
+  bool not_text = false;
 };
 
 // Reads one value of reader width `width`: characters until a line end has been read, width + 1
-// characters have been read, or the end of the file is reached; the last character read
-// (normally the line end) is dropped and the rest stored in `value` (room for width + 1 bytes),
-// NUL-terminated. Nothing read gives the empty value.
+// characters have been read, or the end of the file is reached. The line end is dropped, and of
+// width + 1 characters the last; the rest is stored in `value` (room for width + 1 bytes),
+// NUL-terminated. A last line without a line end is read whole. Nothing read gives the empty
+// value.
 void read_setting_line(SettingReader& reader, char* value, int width);
 
 // Plain decimal conversion: leading blanks and tabs skipped, an optional sign, then digits;

@@ -5,6 +5,7 @@
 
 #include "config/config_files.h"
 #include "config/path_settings.h"
+#include "config/rate_history.h"
 #include "config/setting_line.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -171,5 +172,7 @@ int create_shop_settings(int decimal_places) {
   shop_settings = created;
   int result = create_config_file(path, true, write_shop_settings);
   if (result == error_exists || result == error_access) shop_settings = previous;
-  return result;
+  if (result != 0) return result;
+  // Quantity decimals made anew after the file was lost hold from now on.
+  return record_created_decimals(decimal_places);
 }

@@ -1,9 +1,14 @@
 #include "config/vat_table.h"
 
+#include <cstdio>
+
 #include "config/config_files.h"
 #include "config/path_settings.h"
+#include "config/rate_history.h"
 #include "platform/codec.h"
+#include "platform/cp437.h"
 #include "toolkit/messages.h"
+#include "toolkit/numbers.h"
 
 VatTable vat_table;
 
@@ -40,7 +45,20 @@ int load_vat_table() {
   remember_loaded_file(path, file);
   unsigned char data[vat_table_size];
   if (file.read(data, sizeof data) != vat_table_size) return file_error(error_read, path);
-  decode_vat_table(data, vat_table);
+  VatTable loaded;
+  decode_vat_table(data, loaded);
+  // A hand-edited rate that the editor would not take (-100 % divides by zero, 327 % or a
+  // negative one books nonsense) is refused; key 0 carries no VAT whatever it holds.
+  static_assert(max_vat_rate == 9999, "the message names the highest rate");
+  for (int k = 1; k < vat_key_count; ++k) {
+    if (loaded.rates[k] >= 0 && loaded.rates[k] <= max_vat_rate) continue;
+    error_number = error_read;
+    std::snprintf(message_buffer, sizeof message_buffer,
+                  "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, path,
+                  amount_text(loaded.rates[k]).text, k);
+    return error_read;
+  }
+  vat_table = loaded;
   return 0;
 }
 
@@ -48,7 +66,8 @@ int save_vat_table() {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
-  return replace_config_file(path, false, error_access, write_vat_table);
+  // The change goes into the history first, so that MWST.SYS never shows rates it lacks.
+  return replace_config_file(path, false, error_access, write_vat_table, record_vat_table_change);
 }
 
 int create_vat_table() {
@@ -59,5 +78,7 @@ int create_vat_table() {
   vat_table = VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
   int result = create_config_file(path, false, write_vat_table);
   if (result == error_exists || result == error_access) vat_table = previous;
-  return result;
+  if (result != 0) return result;
+  // A table made anew after the file was lost: its rates hold from now on.
+  return record_created_rates(vat_table);
 }

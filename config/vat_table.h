@@ -7,6 +7,9 @@
 inline constexpr const char* vat_table_name = "MWST.SYS";
 inline constexpr int vat_key_count = 10;
 inline constexpr int vat_table_size = 2 * vat_key_count;
+// The highest rate that BELVINAN's editor takes (99.99 %), in hundredths of a percent; rates of
+// keys 1 to 9 outside 0 to it are refused at loading.
+inline constexpr int max_vat_rate = 9999;
 
 struct VatTable {
   std::int16_t rates[vat_key_count];
@@ -22,9 +25,14 @@ void decode_vat_table(const unsigned char in[vat_table_size], VatTable& table);
 // amount x rate / (rate + 10000) in double precision, rounded half away from zero.
 std::int32_t vat_contained(std::int32_t amount, std::int16_t rate);
 
-// 0; 14 missing; 12 fewer than 20 bytes.
+// 0; 14 missing; 12 fewer than 20 bytes, or a rate of keys 1 to 9 outside 0 to max_vat_rate
+// (the message names the key). The table in memory is only changed by a load that succeeds.
 int load_vat_table();
-// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept).
+// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
+// of the rates is first recorded in MWST.HIS (config/rate_history.h): 11 or 12 (a damaged
+// history, named in the message) then leave MWST.SYS as it was.
 int save_vat_table();
 // 0; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
+// A table made anew whose rates differ from the last ones of MWST.HIS is recorded there (11, 12
+// or 20 when that fails; MWST.SYS is made then).
 int create_vat_table();

@@ -238,7 +238,9 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
 
   // A data-transfer program may be setting booked markers and the booked count meanwhile: the
   // booking waits for it, and the header written below keeps the booked count on the device.
-  if (!day_file.file.lock_exclusive(true)) return fail(error_write);
+  // One that keeps the file longer is reported, and nothing is booked.
+  if (!day_file.file.lock_exclusive_within(day_file_booking_wait_ms))
+    return fail(errno == EWOULDBLOCK ? error_in_use : error_write);
   struct Unlock {
     DosFile& file;
     ~Unlock() { file.unlock(); }

@@ -22,6 +22,9 @@ inline constexpr int max_receipt_positions = 50;
 // How long a program waits for another to close a day file before it reports the file in use
 // (a sale closes it and opens it again after every booking).
 inline constexpr int day_file_lock_wait_ms = 200;
+// How long a booking waits for the data transfer's marks (a moment, normally) before it reports
+// the file in use, so that the cashier may try again or give up.
+inline constexpr int day_file_booking_wait_ms = 3000;
 
 inline constexpr int payment_cash = 1;    // "Bar"
 inline constexpr int payment_cheque = 2;  // "Scheck"
@@ -121,7 +124,8 @@ int write_day_header();
 // the receipt once. A file header that could not be put back is put back by the next booking
 // before anything else (which fails while it cannot) and by close_day_file. On 0 the records
 // and then the header have reached the device. A receipt that would take the slot count beyond
-// 32 bits is refused.
+// 32 bits is refused. 22 when the data transfer keeps the file's records locked for longer than
+// day_file_booking_wait_ms: nothing is booked then either.
 int book_receipt(const ReceiptHeader& header, const LineRecord* positions);
 // Reads the receipt whose header stands in `slot` into receipt_header and its positions into
 // the first 56 bytes of line records 1 to n. 12 on a failed read or a position count outside

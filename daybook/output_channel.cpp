@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "config/device_record.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -29,6 +31,44 @@ char epson_byte(char ch) {
   for (const EpsonLetter& e : epson_letters)
     if (e.letter == ch) return e.epson;
   return ch;
+}
+
+// The note on the bottom row while a print job goes to the printer (a slow print command or
+// device holds the screen still), and the cells it covers until it is taken away.
+constexpr int note_row = video_rows - 1;  // the platform counts from 0
+const char note_text[] = " Wird gedruckt ... ";
+constexpr int note_length = sizeof note_text - 1;
+VideoCell covered_cells[note_length];
+bool note_shown = false;
+
+void show_print_note() {
+  if (note_shown) return;
+  int row, column;
+  video_get_cursor(&row, &column);
+  for (int k = 0; k < note_length; ++k) {
+    covered_cells[k] = video_cell(note_row, k);
+    video_set_cursor(note_row, k);
+    video_write_char_attribute(static_cast<std::uint8_t>(note_text[k]), attribute_selected, 1);
+  }
+  video_set_cursor(row, column);
+  note_shown = true;
+  platform_present();
+}
+
+void remove_print_note() {
+  if (!note_shown) return;
+  int row, column;
+  video_get_cursor(&row, &column);
+  for (int k = 0; k < note_length; ++k) {
+    // A cell that the screen has written since (a page cleared meanwhile) keeps what it shows.
+    VideoCell now = video_cell(note_row, k);
+    if (now.ch != static_cast<std::uint8_t>(note_text[k]) || now.attribute != attribute_selected)
+      continue;
+    video_set_cursor(note_row, k);
+    video_write_char_attribute(covered_cells[k].ch, covered_cells[k].attribute, 1);
+  }
+  video_set_cursor(row, column);
+  note_shown = false;
 }
 
 // The screen's pages. A line end that brings the cursor to the last row fills the page: the next
@@ -72,6 +112,7 @@ void note_screen_line_end() {
 void output_bytes(const char* bytes, std::size_t count) {
   if (count == 0) return;
   if (current_stream == OutputStream::printer) {
+    show_print_note();
     printer_write(bytes, count);
     return;
   }
@@ -83,9 +124,21 @@ void output_bytes(const char* bytes, std::size_t count) {
 }
 
 void select_screen_output(bool clear) {
+  // The job ends here: the note stands while the destination or the command takes the rest.
+  if (printer_in_job()) {
+    show_print_note();
+    printer_end_job();
+  }
+  remove_print_note();
   if (clear) clear_screen();
   select_screen_record();
   begin_screen_pages();
+}
+
+void report_print_failure(const char* message) {
+  show_message(message);
+  const char* reason = printer_failure_reason();
+  if (reason[0] != 0) show_message(join_texts("Drucker meldet: ", reason, ""));
 }
 
 void select_printer_output() {

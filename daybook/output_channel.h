@@ -12,8 +12,14 @@
 
 // Selects the screen (clearing it first when asked to); a print job that runs is ended.
 void select_screen_output(bool clear);
-// Selects the printer and begins a print job; it runs until the screen is selected again.
+// Selects the printer and begins a print job; it runs until the screen is selected again. From
+// its first byte to its end " Wird gedruckt ... " stands at the start of row 25; the cells under
+// it come back when the job has ended.
 void select_printer_output();
+// After a print job that failed: `message` in a message box, then what the print command said
+// of the failure ("Drucker meldet: " and the first line of its error output), when it said
+// something.
+void report_print_failure(const char* message);
 
 // The items of "Ausgabe über: ".
 inline constexpr int channel_screen = 1, channel_printer = 2;

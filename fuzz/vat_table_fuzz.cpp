@@ -1,8 +1,12 @@
 // MWST.SYS as RUMO and BELVINAN load it: taken when it holds the ten rates (a longer file gives
-// its first 20 bytes), refused when it is shorter.
+// its first 20 bytes), refused when it is shorter or a rate of keys 1 to 9 lies outside 0 to
+// 99.99 %.
+#include <cstring>
+
 #include "config/vat_table.h"
 #include "fuzz/fuzz_shop.h"
 #include "platform/codec.h"
+#include "platform/cp437.h"
 #include "toolkit/messages.h"
 
 namespace {
@@ -11,9 +15,22 @@ constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  int result = load_input(vat_path, data, size, load_vat_table, "load_vat_table", {error_read});
-  FUZZ_CHECK((result == 0) == (size >= vat_table_size), "MWST.SYS of %zu bytes gave %d", size,
-             result);
+  write_shop_file(vat_path, data, size);
+  int result = load_vat_table();
+  // A short file is a file error; a rate outside the range names the file and its key.
+  FUZZ_CHECK(result == error_number && (result == 0 || result == error_read),
+             "load_vat_table returned %d with error_number %d", result, error_number);
+  FUZZ_CHECK(result == 0 || (std::strstr(message_buffer, vat_path) != nullptr &&
+                             (std::strstr(message_buffer, error_texts[error_read]) != nullptr ||
+                              std::strstr(message_buffer, "Schlüssel"_cp) != nullptr)),
+             "load_vat_table refused with \"%s\"", message_buffer);
+  // Taken when it holds ten rates and those of keys 1 to 9 are rates the editor gives.
+  bool valid = size >= vat_table_size;
+  for (int k = 1; valid && k < vat_key_count; ++k) {
+    int rate = get_le16(data + 2 * k);
+    valid = rate >= 0 && rate <= max_vat_rate;
+  }
+  FUZZ_CHECK((result == 0) == valid, "MWST.SYS of %zu bytes gave %d", size, result);
   if (result != 0) return 0;
   for (int k = 0; k < vat_key_count; ++k)
     FUZZ_CHECK(vat_table.rates[k] == get_le16(data + 2 * k), "rate %d loaded as %d", k,

@@ -43,6 +43,8 @@ bool earlier_layout(SqlConnection& c, bool& earlier) {
 
 }  // namespace
 
+JournalBounds journal_bounds = journal_default_bounds;
+
 Journal::Journal() = default;
 Journal::~Journal() { journal_close(*this); }
 
@@ -54,7 +56,7 @@ int journal_open_sqlite(Journal& journal, const char* dos_path) {
   if (path.empty())
     return journal_fail(journal, journal_error_open, text.c_str(), "drive not mapped");
   std::string error;
-  journal.connection = open_sqlite_connection(path, error);
+  journal.connection = open_sqlite_connection(path, journal_bounds, error);
   if (!journal.connection) return journal_fail(journal, journal_error_open, text.c_str(), error);
   return journal_succeed(journal);
 }
@@ -72,7 +74,7 @@ int journal_open_postgres(Journal& journal, const char* conninfo) {
     return journal_fail(journal, journal_error_setting,
                         "Kennwort nicht in der Verbindungsangabe: es gehört in ~/.pgpass"_cp);
   std::string error;
-  journal.connection = open_postgres_connection(conninfo, error);
+  journal.connection = open_postgres_connection(conninfo, journal_bounds, error);
   if (!journal.connection) {
     // The reasons of libpq name no connection text; should one ever quote it, it is dropped.
     if (error.find(conninfo) != std::string::npos) error = "connection refused";

@@ -160,6 +160,23 @@ struct JournalVerification {
   std::vector<JournalChainHead> heads;   // by shop
 };
 
+// How long the journal waits for its database before it gives up with a failure, so that a
+// server that stops answering never holds the transfer for ever.
+struct JournalBounds {
+  int connect_seconds;             // reaching the server and signing in (libpq: at least 2)
+  int statement_ms;                // one statement on the server (its statement_timeout)
+  int answer_ms;                   // silence of the server while a statement runs: the
+                                   // connection is given up (beyond the statement bound)
+  int keepalive_idle_seconds;      // an idle connection is probed after this long,
+  int keepalive_interval_seconds;  // then every so often,
+  int keepalive_count;             // and given up after this many probes without answer
+  int tcp_user_ms;                 // data sent and not acknowledged for this long: given up
+  int lock_wait_ms;                // SQLite: another program's write to the journal file
+};
+inline constexpr JournalBounds journal_default_bounds{10, 120000, 150000, 10, 5, 3, 30000, 10000};
+// The bounds of the connections opened from now on (tests make them short).
+extern JournalBounds journal_bounds;
+
 class SqlConnection;
 
 // One open journal. Closes itself when it goes out of scope.

@@ -7,7 +7,13 @@
 
 #include "journal/journal.h"
 
-// Sets the text (CP437) with the reason (UTF-8, may be empty) and returns `code`.
+// The reason of a host library or the system (English, UTF-8) for the screen: a common failure
+// in German with the host's text behind it in brackets ("Verbindung abgelehnt (Connection
+// refused)"), any other as it stands.
+std::string german_reason(const std::string& reason);
+
+// Sets the text (CP437) with the reason (UTF-8, may be empty, given as german_reason makes it)
+// and returns `code`.
 int journal_fail(Journal& journal, int code, const char* text, const std::string& reason = {});
 // A statement of the open connection failed: journal_error_database with the connection's reason.
 int journal_database_failure(Journal& journal);

@@ -3,12 +3,16 @@
 // line without the connection text; notices are not printed (the terminal belongs to the screen).
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <set>
 #include <string_view>
 #include <vector>
 
+#include "journal/journal.h"
 #include "journal/sql_connection.h"
 #include "platform/host_streams.h"
 
@@ -57,26 +61,26 @@ class PostgresRow final : public SqlRow {
 
 class PostgresConnection final : public SqlConnection {
  public:
-  explicit PostgresConnection(PGconn* connection) : connection_(connection) {}
-  ~PostgresConnection() override { PQfinish(connection_); }
+  PostgresConnection(PGconn* connection, int answer_ms)
+      : connection_(connection), answer_ms_(answer_ms) {}
+  ~PostgresConnection() override {
+    if (connection_ != nullptr) PQfinish(connection_);
+  }
 
   SqlDialect dialect() const override { return SqlDialect::postgres; }
 
   bool execute(const char* script) override {
-    PGresult* result = PQexec(connection_, script);
-    bool ok = check(result);
-    PQclear(result);
-    return ok;
+    return usable() && sent(PQsendQuery(connection_, script)) && finish(nullptr, nullptr);
   }
 
   bool run(int id, const char* sql, const SqlValue* values, int count,
            const SqlRowVisitor* each_row) override {
+    if (!usable()) return false;
     std::string name = "journal_" + std::to_string(id);
     if (!prepared_.contains(id)) {
-      PGresult* result = PQprepare(connection_, name.c_str(), sql, count, nullptr);
-      bool ok = check(result);
-      PQclear(result);
-      if (!ok) return false;
+      if (!sent(PQsendPrepare(connection_, name.c_str(), sql, count, nullptr)) ||
+          !finish(nullptr, nullptr))
+        return false;
       prepared_.insert(id);
     }
     std::vector<std::string> numbers(static_cast<std::size_t>(count));
@@ -89,38 +93,79 @@ class PostgresConnection final : public SqlConnection {
         parameters[k] = numbers[k].c_str();
       }
     }
-    if (!PQsendQueryPrepared(connection_, name.c_str(), count, parameters.data(), nullptr,
-                             nullptr, 0))
-      return fail(first_line(PQerrorMessage(connection_)));
+    if (!sent(PQsendQueryPrepared(connection_, name.c_str(), count, parameters.data(), nullptr,
+                                  nullptr, 0)))
+      return false;
     PQsetSingleRowMode(connection_);
-    // Every result is read to the end, also after a visitor stopped, so that the connection is
-    // ready for the next statement.
+    return finish(each_row, nullptr);
+  }
+
+  bool begin() override { return execute("BEGIN"); }
+  bool commit() override {
+    std::string status;
+    if (!usable() || !sent(PQsendQuery(connection_, "COMMIT")) || !finish(nullptr, &status))
+      return false;
+    // A transaction in which a statement failed ends with ROLLBACK as the answer to COMMIT.
+    if (status != "COMMIT") return fail("the transaction was rolled back");
+    return true;
+  }
+  bool rollback() override { return execute("ROLLBACK"); }
+
+ private:
+  // A connection given up after the server did not answer takes no more statements.
+  bool usable() {
+    if (connection_ != nullptr) return true;
+    return fail(no_answer());
+  }
+  std::string no_answer() const {
+    return "no answer from the server within " + std::to_string(answer_ms_ / 1000) + " s";
+  }
+
+  bool sent(int ok) { return ok != 0 || fail(first_line(PQerrorMessage(connection_))); }
+
+  // Waits until libpq has the next result whole, at most the answer bound without a byte from
+  // the server. A server that stays silent (stopped, or a host that took the connection and
+  // went quiet) gets no cancel request, which would wait for that host in turn: the connection
+  // is closed instead, which ends its transaction, and the server's statement time-out ends
+  // whatever it still works on.
+  bool await_result() {
+    while (PQisBusy(connection_)) {
+      pollfd ready{PQsocket(connection_), POLLIN, 0};
+      int n = ::poll(&ready, 1, answer_ms_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {
+        PQfinish(connection_);
+        connection_ = nullptr;
+        prepared_.clear();
+        return fail(no_answer());
+      }
+      if (n < 0 || PQconsumeInput(connection_) == 0)
+        return fail(first_line(PQerrorMessage(connection_)));
+    }
+    return true;
+  }
+
+  // Reads every result of the statement sent to its end, also after a visitor stopped or a
+  // result failed, so that the connection is ready for the next one: the rows go to each_row,
+  // the first failure is kept, and `status` gets the last command's tag.
+  bool finish(const SqlRowVisitor* each_row, std::string* status) {
     bool ok = true;
     bool reading = each_row != nullptr;
-    while (PGresult* result = PQgetResult(connection_)) {
+    for (;;) {
+      if (!await_result()) return false;
+      PGresult* result = PQgetResult(connection_);
+      if (result == nullptr) break;
       if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
         if (reading && !(*each_row)(PostgresRow(result))) reading = false;
       } else if (ok) {
         ok = check(result);
+        if (status != nullptr) *status = PQcmdStatus(result);
       }
       PQclear(result);
     }
     return ok;
   }
 
-  bool begin() override { return execute("BEGIN"); }
-  bool commit() override {
-    PGresult* result = PQexec(connection_, "COMMIT");
-    bool ok = check(result);
-    // A transaction in which a statement failed ends with ROLLBACK as the answer to COMMIT.
-    if (ok && std::strcmp(PQcmdStatus(result), "COMMIT") != 0)
-      ok = fail("the transaction was rolled back");
-    PQclear(result);
-    return ok;
-  }
-  bool rollback() override { return execute("ROLLBACK"); }
-
- private:
   bool check(const PGresult* result) {
     ExecStatusType status = PQresultStatus(result);
     if (result != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
@@ -138,6 +183,7 @@ class PostgresConnection final : public SqlConnection {
   }
 
   PGconn* connection_;
+  int answer_ms_;
   std::set<int> prepared_;
 };
 
@@ -160,11 +206,23 @@ bool conninfo_has_password(const char* conninfo, bool& readable) {
 }
 
 std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
+                                                        const JournalBounds& bounds,
                                                         std::string& error) {
-  // The setting may choose its own time-out and name; the journal's texts are UTF-8 always.
-  const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
+  // The setting may choose its own time-out, keep-alive and name (it comes after them); the
+  // journal's texts are UTF-8 always. A host that goes away unseen is noticed by the keep-alive
+  // probes while nothing is sent, and by the unacknowledged data when something is.
+  std::string connect = std::to_string(bounds.connect_seconds);
+  std::string idle = std::to_string(bounds.keepalive_idle_seconds);
+  std::string interval = std::to_string(bounds.keepalive_interval_seconds);
+  std::string probes = std::to_string(bounds.keepalive_count);
+  std::string unacknowledged = std::to_string(bounds.tcp_user_ms);
+  const char* keywords[] = {"connect_timeout",  "keepalives",          "keepalives_idle",
+                            "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                            "application_name", "dbname",             "client_encoding",
                             nullptr};
-  const char* values[] = {"10", "VONRUMO", conninfo, "UTF8", nullptr};
+  const char* values[] = {connect.c_str(),   "1",       idle.c_str(), interval.c_str(),
+                          probes.c_str(),    unacknowledged.c_str(),  "VONRUMO",
+                          conninfo,          "UTF8",    nullptr};
   // While it connects libpq writes to standard error only about the password file: one that
   // others may read, or that is no plain file, is passed over with a warning. That warning is
   // kept off the screen, and a connection that then fails names the file as the reason, which
@@ -183,5 +241,12 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
     return nullptr;
   }
   PQsetNoticeProcessor(connection, ignore_notice, nullptr);
-  return std::make_unique<PostgresConnection>(connection);
+  auto journal = std::make_unique<PostgresConnection>(connection, bounds.answer_ms);
+  // Every statement of this connection ends on the server after the statement bound.
+  std::string bound = "SET statement_timeout = " + std::to_string(bounds.statement_ms);
+  if (!journal->execute(bound.c_str())) {
+    error = journal->error();
+    return nullptr;
+  }
+  return journal;
 }

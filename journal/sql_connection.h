@@ -73,10 +73,16 @@ class SqlConnection {
   SqlFailure failure_ = SqlFailure::none;
 };
 
-// nullptr with a one-line reason in `error` when the database cannot be opened.
+struct JournalBounds;
+
+// nullptr with a one-line reason in `error` when the database cannot be opened. Each waits for
+// its database no longer than `bounds` allow.
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
+                                                      const JournalBounds& bounds,
                                                       std::string& error);
-std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo, std::string& error);
+std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
+                                                        const JournalBounds& bounds,
+                                                        std::string& error);
 
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be
 // read at all (readable tells which).

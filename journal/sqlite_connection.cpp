@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "journal/sql_connection.h"
 
 namespace {
@@ -128,6 +129,7 @@ class SqliteConnection final : public SqlConnection {
 }  // namespace
 
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
+                                                      const JournalBounds& bounds,
                                                       std::string& error) {
   sqlite3* db = nullptr;
   int result = sqlite3_open_v2(host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -139,7 +141,7 @@ std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_pa
   }
   auto connection = std::make_unique<SqliteConnection>(db);
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_timeout(db, bounds.lock_wait_ms);
   // A file that is not a database shows here, at its first read.
   if (!connection->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                            "PRAGMA foreign_keys=ON;")) {

@@ -398,8 +398,8 @@ int del_command(const Words& arguments) {
 constexpr std::size_t longest_entry = 16;
 
 // One line from the keyboard as DOS's buffered input reads it: typed characters echo at the
-// cursor, Backspace takes the last one back, CR ends the line, a full line beeps; other keys are
-// ignored. ESC (and Ctrl+C) abandons the entry: false.
+// cursor, Backspace takes the last one back, CR ends the line, a full line beeps, and so does a
+// character that the code page lacks; other keys are ignored. ESC (and Ctrl+C) abandons the entry: false.
 bool read_line(std::string* line) {
   line->clear();
   for (;;) {
@@ -420,6 +420,8 @@ bool read_line(std::string* line) {
       } else {
         console_write_char(7);
       }
+    } else if (key == keys::foreign_character) {
+      console_write_char(7);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -505,28 +506,47 @@ bool DosFile::flush_to_device() {
   return true;
 }
 
-bool DosFile::lock_exclusive(bool wait) {
-  if (fd_ < 0) return false;
-  // An open-file-description lock: it belongs to this open file, not to the process, so that
-  // another open of the same file (also in this process) is refused as well.
+namespace {
+
+// The records' lock covers the bytes below this offset, the turn is the byte at it: far beyond
+// the end of any file of the shop.
+constexpr off_t turn_offset = off_t{1} << 62;
+
+// An open-file-description lock: it belongs to this open file, not to the process, so that
+// another open of the same file (also in this process) is refused as well. F_UNLCK gives it up.
+bool set_lock(int fd, short type, off_t start, off_t length, bool wait) {
+  if (fd < 0) return false;
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
+  lock.l_start = start;
+  lock.l_len = length;
   for (;;) {
-    if (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
 
-void DosFile::unlock() {
-  if (fd_ < 0) return;
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  ::fcntl(fd_, F_OFD_SETLK, &lock);
+}  // namespace
+
+bool DosFile::lock_exclusive(bool wait) { return set_lock(fd_, F_WRLCK, 0, turn_offset, wait); }
+
+bool DosFile::lock_exclusive_within(int wait_ms) {
+  for (int waited = 0;; waited += 10) {
+    if (set_lock(fd_, F_WRLCK, 0, turn_offset, false)) return true;
+    if (fd_ < 0 || (errno != EAGAIN && errno != EACCES)) return false;
+    if (waited >= wait_ms) {
+      errno = EWOULDBLOCK;
+      return false;
+    }
+    timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
 }
+
+void DosFile::unlock() { set_lock(fd_, F_UNLCK, 0, turn_offset, false); }
+
+bool DosFile::lock_turn() { return set_lock(fd_, F_WRLCK, turn_offset, 1, true); }
 
 void DosFile::start_writeback(long offset, long length) {
   if (fd_ >= 0 && file_seam::syncs_on()) ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);

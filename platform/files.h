@@ -95,11 +95,20 @@ class DosFile {
 
   // Data written so far reaches the device, with what is needed to read it back (fdatasync).
   bool flush_to_device();
-  // An exclusive lock on the whole file, held until the file is closed; every program of the
-  // suite that writes the file takes it, so that two writers never interleave. Without `wait`
-  // false at once when another open file holds it; with `wait` blocks until it is free.
+  // An exclusive lock on the file's records (every byte up to far beyond any end), held until
+  // unlock() or the close; every program of the suite that writes the file takes it, so that two
+  // writers never interleave. Without `wait` false at once when another open file holds it; with
+  // `wait` blocks until it is free.
   bool lock_exclusive(bool wait);
+  // The same, waiting up to `wait_ms` milliseconds for another open file to give it up; false
+  // (errno EWOULDBLOCK) when it keeps it.
+  [[nodiscard]] bool lock_exclusive_within(int wait_ms);
   void unlock();
+  // A second exclusive lock of the file, independent of the first: one byte beyond its records,
+  // so that programs of one kind take turns at the file (two transfers of a day file) while the
+  // writers of its records still take theirs in between. Blocks until it is free; held until the
+  // close.
+  [[nodiscard]] bool lock_turn();
   // Starts writing the given bytes to the device without waiting, so that a later
   // flush_to_device has less to wait for. Nothing is promised by it.
   void start_writeback(long offset, long length);

@@ -153,7 +153,8 @@ KeyDecodeResult decode_ss3(const std::uint8_t* b, std::size_t count, bool timed_
   return ignored(length);
 }
 
-// One UTF-8 character: its CP437 code when it has one from 128 up.
+// One UTF-8 character: its CP437 code when it has one from 128 up, otherwise the foreign
+// character.
 KeyDecodeResult decode_utf8_char(const std::uint8_t* b, std::size_t count, bool timed_out) {
   std::uint8_t lead = b[0];
   std::size_t extra;
@@ -183,8 +184,9 @@ KeyDecodeResult decode_utf8_char(const std::uint8_t* b, std::size_t count, bool 
     c = (c << 6) | (byte & 0x3F);
   }
   int code = cp437_detail::from_unicode(c);
-  // Glyphs of the control codes (such as U+266A for 13) are not typed characters.
-  if (code < 128) return ignored(extra + 1);
+  // A character without a code of its own from 128 up ("€", an emoji, the glyph of a control
+  // code such as U+266A for 13) was typed all the same: it is the key that nothing takes.
+  if (code < 128) return found(keys::foreign_character, extra + 1);
   return found(char_key(static_cast<std::uint8_t>(code)), extra + 1);
 }
 

@@ -17,6 +17,9 @@ inline constexpr std::uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 
                               f8 = 66, f9 = 67, f10 = 68;
 inline constexpr std::uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79,
                               down = 80, page_down = 81, insert = 82, del = 83, ctrl_end = 117;
+// No key of the PC's: what a character typed at the terminal that code page 437 lacks (such as
+// "€") gives, so that it is refused with a beep wherever a key does not fit.
+inline constexpr std::uint8_t foreign_character = 255;
 }  // namespace scan
 
 // Key words of the keys the programs act on.
@@ -26,7 +29,7 @@ inline constexpr KeyCode cr{13, scan::enter}, esc{27, scan::esc}, backspace{8, s
     left{0, scan::left}, right{0, scan::right}, page_up{0, scan::page_up},
     page_down{0, scan::page_down}, home{0, scan::home}, end{0, scan::end},
     insert{0, scan::insert}, del{0, scan::del}, ctrl_end{0, scan::ctrl_end}, f2{0, scan::f2},
-    f10{0, scan::f10};
+    f10{0, scan::f10}, foreign_character{0, scan::foreign_character};
 }  // namespace keys
 
 // The PC scan code that goes with a typed character (letters, digits, punctuation; 0 for

@@ -2,7 +2,8 @@
 // or "|command", to which each print job is piped. Unset: the file LPT1.PRN in the current
 // directory. A print job runs from selecting the printer to selecting the screen again: the
 // destination is opened at the start of a job and flushed and closed at its end. What a print
-// command writes itself is discarded; it never reaches the terminal.
+// command writes itself never reaches the terminal: its standard output is discarded, and the
+// first line of its error output is kept as the reason when the job fails.
 #pragma once
 
 #include <cstddef>
@@ -18,3 +19,6 @@ bool printer_end_job();
 bool printer_in_job();
 // Whether the last job that ended failed.
 bool printer_job_failed();
+// The first line that the print command of the last job wrote to its error output, when that
+// job failed (CP437, at most 160 characters); empty otherwise.
+const char* printer_failure_reason();

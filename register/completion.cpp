@@ -210,9 +210,9 @@ CompletionEnd complete_sale(int n) {
   // A receipt that did not reach the printer is never lost without a word; a booked one can be
   // printed again from the reports.
   if (!printed)
-    show_message(booked ? "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
-                          "Werte ausgeben"_cp
-                        : "Bon nicht gedruckt (Drucker)");
+    report_print_failure(booked ? "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
+                                  "Werte ausgeben"_cp
+                                : "Bon nicht gedruckt (Drucker)");
   if (closing != closing_print && !reopened) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }

@@ -9,6 +9,7 @@
 #include "daybook/line_table.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "register/sale.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -272,12 +273,14 @@ Step enter_vat_key() {
 }
 
 // The row check: a row that is not empty needs article number, description, price (not 0) and
-// VAT key; the first one missing is asked for, or the row is cleared.
+// VAT key, and one that MWST.SYS sets up; the first one missing or wrong is asked for, or the
+// row is cleared.
 Step check_row() {
   show_current_row();
   const LineRecord& line = current_line();
   if (!line_is_empty(position_window.current)) {
     const char* missing = nullptr;
+    const char* message = nullptr;
     Step correct = Step::number;
     if (line.article_number[0] == 0) {
       missing = "Art-Nr";
@@ -291,9 +294,14 @@ Step check_row() {
     } else if (line.vat_key == 0) {
       missing = "MwSt-Schlüssel"_cp;
       correct = Step::vat_key;
+    } else if (!vat_key_valid(line.vat_key)) {
+      // A key without a rate would be stored, and the sale would refuse the article.
+      message = text_invalid_vat_key;
+      correct = Step::vat_key;
     }
-    if (missing) {
-      show_message(join_texts("Bitte ", missing, " eingeben"));
+    if (missing) message = join_texts("Bitte ", missing, " eingeben");
+    if (message) {
+      show_message(message);
       if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes)
         return correct;
       shared_field.row = state.row;

@@ -206,7 +206,7 @@ void report_menu(const char* title) {
     // again once the printer is there.
     if (printed) {
       select_screen_output(false);
-      if (printer_job_failed()) show_message("Bericht nicht gedruckt (Drucker)");
+      if (printer_job_failed()) report_print_failure("Bericht nicht gedruckt (Drucker)");
     }
   }
 }

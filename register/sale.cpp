@@ -90,12 +90,6 @@ std::int32_t line_total(std::int32_t quantity, std::int32_t price) {
   return multiply_scaled(quantity, quantity_decimals(), price, 2, 2);
 }
 
-bool vat_key_valid(char key) {
-  if (key == '0') return true;
-  if (key < '1' || key > '9') return false;
-  return vat_table.rates[key - '0'] != 0;
-}
-
 // "Diese Position löschen ? " on row 24: true for "Ja".
 bool ask_delete_position() {
   return ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) == choice_yes;
@@ -239,7 +233,7 @@ Step check_position() {
     show_message("Menge * Vk-Preis <> Ges-Preis");
     correct = Step::quantity;
   } else if (!vat_key_valid(line.vat_key)) {
-    show_message("Bitte gültigen MwSt-Schlüssel eingeben"_cp);
+    show_message(text_invalid_vat_key);
     correct = Step::vat_key;
   } else {
     return Step::navigate;
@@ -358,6 +352,14 @@ SaleEnd one_sale() {
 }
 
 }  // namespace
+
+const char* const text_invalid_vat_key = "Bitte gültigen MwSt-Schlüssel eingeben"_cp;
+
+bool vat_key_valid(char key) {
+  if (key == '0') return true;
+  if (key < '1' || key > '9') return false;
+  return vat_table.rates[key - '0'] != 0;
+}
 
 const char* sale_title(const char* menu_text) {
   std::snprintf(sale.title, sizeof sale.title, "%s (%s)", menu_text, business_date_display);

@@ -32,6 +32,12 @@ void show_running_total(int row, int column, int n);
 // coded preset whose code begins the upper-cased number, otherwise the general preset.
 const char* quantity_preset(const char* article_number);
 
+// A VAT key that a position may carry: 0 (no VAT) or a key whose rate MWST.SYS sets up. The
+// article maintenance stores no other, so that every stored article can be sold.
+bool vat_key_valid(char key);
+// "Bitte gültigen MwSt-Schlüssel eingeben": what the sale and the maintenance say to another key.
+extern const char* const text_invalid_vat_key;
+
 // Opens the day file of the business date for update, creating it when it is not there; a
 // failure shows its message with the retry question. False when the cashier gave up with ESC.
 bool open_sale_day_file();

@@ -1,5 +1,7 @@
 #include "setup/directories.h"
 
+#include <cstring>
+
 #include "config/path_settings.h"
 #include "setup/helpers.h"
 #include "toolkit/edit_directory.h"
@@ -14,6 +16,22 @@ namespace {
 const char* const program_label = "Programm:  ";
 const char* const data_label = "Daten:     ";
 
+// A directory in one form for comparing: "/" for "\\", and a drive alone ("C:") as its top
+// directory ("C:/").
+void comparable_directory(const char* directory, char (&out)[directory_width + 2]) {
+  copy_cut(out, directory, directory_width);
+  replace_char(out, '\\', '/');
+  if (out[0] != 0 && out[1] == ':' && out[2] == 0) copy_cut(out + 2, "/", 1);
+}
+
+// Whether two directories in PARAM.SYS's form name the same one.
+bool same_directory(const char* a, const char* b) {
+  char first[directory_width + 2], second[directory_width + 2];
+  comparable_directory(a, first);
+  comparable_directory(b, second);
+  return std::strcmp(first, second) == 0;
+}
+
 bool ask_and_save(int row, int column) {
   char program[directory_width + 1];
   char data[directory_width + 1];
@@ -24,6 +42,10 @@ bool ask_and_save(int row, int column) {
       return false;
     int answer = ask_save(choice_save, row + 6, column, finish_confirm);
     if (answer == choice_save) {
+      // PARAM.SYS names these directories already: it stays as it is, not written again.
+      if (same_directory(program, path_settings.program_directory) &&
+          same_directory(data, path_settings.data_directory))
+        return true;
       PathSettings previous = path_settings;
       copy_cut(path_settings.program_directory, program, directory_width);
       copy_cut(path_settings.data_directory, data, directory_width);

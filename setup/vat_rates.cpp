@@ -17,7 +17,7 @@ inline constexpr int first_key = 1, last_key = vat_key_count - 1;
 inline constexpr int rate_column = 15;
 inline constexpr int rate_type = -field_decimal_comma;  // a field of the table form
 inline constexpr int rate_length = 5;
-inline constexpr int rate_whole_max = 99;
+inline constexpr int rate_whole_max = max_vat_rate / 100;  // tested on the whole number
 inline constexpr int save_row = 17;
 
 // Key k stands on row 4 + k.

@@ -25,6 +25,8 @@ void message_box(const char* text, const char* answer_line, bool escape_answers)
   pad_to_length(line_b, width);
 
   beep();
+  // The box has its rows to itself: nothing of a choice line or prompt stands beside it.
+  clear_rows(24, 25);
   write_framed(24, 1, line_a, attribute_selected);
   write_framed(25, 1, line_b, attribute_selected);
   flush_keyboard();

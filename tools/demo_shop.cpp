@@ -1,7 +1,12 @@
 // demo-shop-files SHOPDIR [N]: lays out the base files of a demo shop through the programs' own
-// create operations. SHOPDIR is the installation directory (drive C:) with its PARAM.SYS and the
-// data directory it names. Files that are there already are left as they are; the tool can be run
-// again at any time.
+// create and save operations. SHOPDIR is the installation directory (drive C:) with its PARAM.SYS
+// and the data directory it names. Files that are there already are left as they are; the tool
+// can be run again at any time.
+//
+// The demo shop is one of today: prices in euro, VAT 19 % (key 1) and 7 % (key 2), the address
+// and receipt texts of a small food shop (a made-up one), and a receipt printer for 80 mm rolls
+// (ESC/POS: the receipt in the small font, 64 columns, after a margin of 1; no feed to a sheet's
+// end, and blank lines after each receipt to bring it past the tear-off edge).
 //
 // With N (1 to 10 000 000) the article files hold N generated articles instead of the few demo
 // ones, to try the register with a large stock: the article numbers 1 to N written with leading
@@ -10,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "articles/article_files.h"
@@ -26,9 +32,50 @@ namespace {
 // Quantities without decimal places, as most shops sell them.
 constexpr int demo_quantity_decimals = 0;
 
+// BELVIN.SYS: the euro, the shop's address and its receipt texts, and 5 blank lines after a
+// receipt on the roll (a negative receipt format).
+constexpr std::int16_t demo_receipt_format = -5;
+const char* const demo_address[address_line_count] = {
+    "Feinkost & Backwaren am Lindenplatz",
+    "Lindenplatz 7 · 10969 Berlin"_cp,
+    "Tel. 030 23125456 · USt-IdNr. DE123456789"_cp,
+};
+const char* const demo_texts[receipt_text_count] = {
+    "Vielen Dank für Ihren Einkauf!"_cp,
+    "Umtausch innerhalb von 14 Tagen nur mit Kassenbon.",
+    "Öffnungszeiten: Mo-Fr 7-19 Uhr, Sa 7-14 Uhr"_cp,
+    "Alle Preise in EUR inkl. MwSt.",
+    "Einen schönen Tag noch!"_cp,
+};
+
+// MWST.SYS: the rates in hundredths of a percent.
+constexpr std::int16_t demo_standard_rate = 1900, demo_reduced_rate = 700;
+
+// DRUCK.SYS: an ESC/POS receipt printer for 80 mm rolls. Its small font (ESC M 1) gives 64
+// columns, room for the receipt's 62 after the margin (the receipt goes into that font only
+// with a margin). A code slot ends at its first 0 byte, so the switches use the digits "1"
+// and "0", which ESC/POS takes for 1 and 0.
+void fill_demo_printer_record(DeviceRecord& record) {
+  fill_default_printer_record(record);
+  record.left_margin = 1;
+  record.characters_per_line = 64;
+  const std::uint8_t bold_on[] = {27, 'E', '1'}, bold_off[] = {27, 'E', '0'};
+  const std::uint8_t small_on[] = {27, 'M', '1'}, small_off[] = {27, 'M', '0'};
+  auto set = [&record](int slot, const std::uint8_t (&codes)[3]) {
+    std::memset(record.control[slot], 0, control_slot_size);
+    std::memcpy(record.control[slot], codes, sizeof codes);
+  };
+  set(control_bold_on, bold_on);
+  set(control_bold_off, bold_off);
+  set(control_condensed_on, small_on);
+  set(control_condensed_off, small_off);
+  record.character_set = charset_ibm;  // code page 437, the printer's first table
+  record.end_of_sheet = 0;             // no sheets on a roll
+}
+
 int failures = 0;
 
-// Reports the result of one create operation; an existing file is no failure.
+// Reports the result of one create (and save) operation; an existing file is no failure.
 void report(const char* name, int result) {
   if (result == 0) {
     std::printf("%s angelegt\n", name);
@@ -49,9 +96,9 @@ struct DemoArticle {
   char vat_key;
 };
 const DemoArticle demo_articles[] = {
-    {"1001", "Äpfel 1 kg"_cp, 249, '2'},          {"1002", "Brötchen"_cp, 35, '2'},
-    {"2001", "Kaffee gemahlen", 549, '2'},        {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
-    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2'}, {"ZU100", "Zündhölzer"_cp, 99, '1'},
+    {"1001", "Äpfel 1 kg"_cp, 299, '2'},          {"1002", "Brötchen"_cp, 45, '2'},
+    {"2001", "Röstkaffee 500 g"_cp, 799, '2'},    {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
+    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2'}, {"ZU100", "Zündhölzer"_cp, 119, '1'},
 };
 constexpr int demo_article_count = sizeof demo_articles / sizeof demo_articles[0];
 
@@ -82,6 +129,36 @@ void create_article_files() {
     std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());
     ++failures;
   }
+}
+
+// The base files: each created as the programs create it and, when it was made just now, given
+// the demo shop's values at once. Either step leaves a whole file.
+int create_demo_shop_settings() {
+  int result = create_shop_settings(demo_quantity_decimals);
+  if (result != 0) return result;
+  copy_cut(shop_settings.currency, "EUR", currency_width);
+  shop_settings.receipt_format = demo_receipt_format;
+  for (int i = 0; i < address_line_count; ++i)
+    copy_cut(shop_settings.address[i], demo_address[i], address_width);
+  for (int i = 0; i < receipt_text_count; ++i)
+    copy_cut(shop_settings.texts[i], demo_texts[i], receipt_text_width);
+  return save_shop_settings();
+}
+
+int create_demo_vat_table() {
+  int result = create_vat_table();
+  if (result != 0) return result;
+  vat_table = VatTable{};
+  vat_table.rates[1] = demo_standard_rate;
+  vat_table.rates[2] = demo_reduced_rate;
+  return save_vat_table();
+}
+
+int create_demo_device_record() {
+  int result = create_device_record();
+  if (result != 0) return result;
+  fill_demo_printer_record(printer_record);
+  return save_device_record();
 }
 
 constexpr long generated_most = 10000000;
@@ -138,9 +215,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  report(shop_settings_name, create_shop_settings(demo_quantity_decimals));
-  report(vat_table_name, create_vat_table());
-  report(device_record_name, create_device_record());
+  report(shop_settings_name, create_demo_shop_settings());
+  report(vat_table_name, create_demo_vat_table());
+  report(device_record_name, create_demo_device_record());
 
   form_article_paths();
   if (generated > 0)

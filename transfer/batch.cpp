@@ -47,6 +47,8 @@ int run_batch_transfer() {
   int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
                                       sizeof message);
   journal_close(journal);
+  // Transferred all the same: the status stays that of the transfer.
+  for (const std::string& warning : counts.warnings) say_error(warning.c_str());
   char line[message_size];
   std::snprintf(line, sizeof line,
                 "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen"_cp,
@@ -72,7 +74,25 @@ int run_batch_check() {
   return check_failed(summary) ? exit_findings : exit_done;
 }
 
+namespace {
+
+const char* const usage_lines[] = {
+    "Aufruf: VONRUMO.EXE [/A | /P]",
+    "  ohne Angabe  das Menü der Datenübertragung auf dem Bildschirm"_cp,
+    "  /A           alle Tages-Dateien in das Journal übertragen"_cp,
+    "  /P           das Journal prüfen"_cp,
+    "Beendet mit 0 erledigt, 1 Tages-Dateien abgewiesen oder Befunde, 2 Fehler beim",
+    "Schreiben, 3 Einstellung oder Journal nicht zu öffnen, 64 falscher Aufruf."_cp,
+};
+
+}  // namespace
+
 int batch_usage() {
-  say_error("Aufruf: VONRUMO.EXE [/A | /P]");
+  say_error(usage_lines[0]);
   return exit_usage;
+}
+
+int batch_help() {
+  for (const char* line : usage_lines) host_write_line(HostStream::output, line);
+  return exit_done;
 }

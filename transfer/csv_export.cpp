@@ -1,6 +1,7 @@
 #include "transfer/csv_export.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -10,8 +11,22 @@ namespace {
 
 constexpr const char* byte_order_mark = "\xEF\xBB\xBF";
 
-void add_text(std::string& line, const char* cp437) {
+// A spreadsheet takes a cell that begins so as a formula (or, for a tab or CR, may drop the
+// blank and take the rest as one): such a text gets a leading apostrophe, which keeps it text.
+bool starts_like_formula(const char* text) {
+  return text[0] != 0 && std::strchr("=+-@\t\r", text[0]) != nullptr;
+}
+
+// How a text cell keeps what it says: a description as it is; an article number, which a
+// spreadsheet would turn into a number ("0000007" into 7), behind a tab, which keeps it text.
+enum class TextCell { description, article_number };
+
+void add_text(std::string& line, const char* cp437, TextCell cell) {
   line += '"';
+  if (starts_like_formula(cp437))
+    line += '\'';
+  else if (cell == TextCell::article_number && cp437[0] != 0)
+    line += '\t';
   for (char ch : cp437_to_utf8(cp437)) {
     if (ch == '"') line += '"';
     line += ch;
@@ -62,9 +77,9 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
   add_field(line, text);
   add_field(line, receipt.payment_kind == 1 ? "Bar" : receipt.payment_kind == 2 ? "Scheck" : "");
   add_number(line, number);
-  add_text(line, position.article_number);
+  add_text(line, position.article_number, TextCell::article_number);
   line += ';';
-  add_text(line, position.description);
+  add_text(line, position.description, TextCell::description);
   line += ';';
   add_amount(line, position.price, 2);
   add_amount(line, position.quantity, receipt.quantity_decimals);

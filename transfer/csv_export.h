@@ -1,7 +1,9 @@
 // The journal's positions of a date range as a CSV file for a tax accountant's spreadsheet:
 // UTF-8 with a byte order mark, fields separated by semicolons, lines ended by CR LF, amounts
 // with a decimal comma and without thousands separators, dates as TT.MM.JJJJ, texts in double
-// quotes (a quote inside doubled). One line per position after the line of column names; a
+// quotes (a quote inside doubled). A text that a spreadsheet would take for a formula (beginning
+// with "=", "+", "-", "@", a tab or CR) begins with an apostrophe, and an article number with a
+// tab, so that both stay text (an article number keeps its leading zeros). One line per position after the line of column names; a
 // receipt is named by its day file, the generation of that file (2 and on for a day file made
 // anew after its deletion) and its number in the file.
 #pragma once

@@ -37,7 +37,7 @@ bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::
       LineRecord line;
       image_position(image, image.receipt_slots[r] + i, line);
       JournalPosition position;
-      journal_position_of(line, position);
+      journal_position_of(line, vat_table, position);  // its VAT is not compared
       if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
     }
     if (!found) return false;
@@ -59,10 +59,10 @@ bool file_is_generation(const StoredReceipts& stored, const DayImage& image) {
 
 }  // namespace
 
-void journal_position_of(const LineRecord& line, JournalPosition& out) {
+void journal_position_of(const LineRecord& line, const VatTable& rates, JournalPosition& out) {
   // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
   int k = totals_key_index(line.vat_key);
-  std::int16_t rate = k == 0 ? 0 : vat_table.rates[k];
+  std::int16_t rate = k == 0 ? 0 : rates.rates[k];
   out = JournalPosition{.article_number = {}, .description = {}, .price = line.price,
                         .quantity = line.quantity, .total = line.total,
                         .discount_share = line.discount_share, .vat_key = line.vat_key,

@@ -14,12 +14,13 @@
 #include <map>
 #include <vector>
 
+#include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "journal/journal.h"
 #include "transfer/day_image.h"
 
-// A position of a day file as the journal takes it, with the VAT of its key in MWST.SYS now.
-void journal_position_of(const LineRecord& line, JournalPosition& out);
+// A position of a day file as the journal takes it, with the VAT of its key at `rates`.
+void journal_position_of(const LineRecord& line, const VatTable& rates, JournalPosition& out);
 
 // A receipt the journal holds, with its positions.
 struct StoredReceipt {

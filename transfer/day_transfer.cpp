@@ -5,11 +5,15 @@
 #include <cstring>
 
 #include "config/path_settings.h"
+#include "config/rate_history.h"
 #include "config/shop_settings.h"
+#include "config/vat_table.h"
+#include "daybook/day_totals.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 #include "transfer/day_generation.h"
 #include "transfer/day_image.h"
@@ -44,7 +48,8 @@ void transfer_stamp(char* out) {
 
 // The receipt at index r of the image (its header read), as the journal takes it.
 void fill_receipt(const DayImage& image, std::int32_t generation, std::size_t r,
-                  const ReceiptHeader& header, const char* stamp, JournalReceipt& receipt) {
+                  const ReceiptHeader& header, const char* stamp, std::int16_t decimals,
+                  JournalReceipt& receipt) {
   receipt = JournalReceipt{};
   receipt.shop = transfer_settings.shop;
   receipt.business_date = image.date;
@@ -57,9 +62,49 @@ void fill_receipt(const DayImage& image, std::int32_t generation, std::size_t r,
   receipt.text_number = header.text_number;
   receipt.sum = header.sum;
   receipt.discount = header.discount;
-  receipt.quantity_decimals = shop_settings.decimal_places;
+  receipt.quantity_decimals = decimals;
   receipt.kind = journal_kind_transfer;
   copy_cut(receipt.transferred_at, stamp, journal_stamp_size - 1);
+}
+
+// The values in force when the day file's receipts were sold: MWST.HIS and the values now.
+struct RateSource {
+  RateHistory history;
+  RateState current;
+  int loaded = 0;     // of load_rate_history: 0, or the history cannot be used
+  int bad_line = 0;
+  long uncertain = 0;           // receipts whose values are not certain
+  std::int32_t first_uncertain = 0;  // the number of the first of them
+};
+
+// The values of the receipt at index r, by its business date and time (the minute it was
+// booked in; the whole day when its time is no time of day).
+RateState receipt_rates(RateSource& source, const DayImage& image, std::size_t r,
+                        const ReceiptHeader& header) {
+  if (source.loaded != 0) return source.current;
+  unsigned keys = 0;
+  for (int i = 1; i <= header.position_count; ++i) {
+    LineRecord line;
+    image_position(image, image.receipt_slots[r] + i, line);
+    keys |= 1u << totals_key_index(line.vat_key);
+  }
+  keys &= ~1u;  // key 0 carries no VAT
+  const char* t = header.time;
+  bool digits = true;
+  for (int i = 0; i < 4; ++i) digits = digits && t[i] >= '0' && t[i] <= '9';
+  int hour = digits ? (t[0] - '0') * 10 + (t[1] - '0') : 99;
+  int minute = digits ? (t[2] - '0') * 10 + (t[3] - '0') : 99;
+  std::int64_t from = rate_moment(image.date.year, image.date.month, image.date.day, 0, 0, 0);
+  std::int64_t to = from + 24 * 3600;
+  if (hour < 24 && minute < 60) {
+    from += hour * 3600 + minute * 60;
+    to = from + 60;
+  }
+  bool certain = true;
+  RateState state = rates_in_force(source.history, source.current, from, to, keys, certain);
+  if (!certain && source.uncertain++ == 0)
+    source.first_uncertain = static_cast<std::int32_t>(r + 1);
+  return state;
 }
 
 // One file's transfer: the open, locked day file and its image.
@@ -69,6 +114,7 @@ struct FileTransfer {
   DayImage& image;
   const DayGeneration& generation;
   const char* stamp;
+  RateSource& rates;
   TransferCounts& counts;
   const TransferObserver& observe;
   char* message;
@@ -80,6 +126,34 @@ bool has_open_position(const DayImage& image, long slot, int n) {
   for (int i = 1; i <= n; ++i)
     if (image_marker(image, slot + i) == 0) return true;
   return false;
+}
+
+// The day file's records locked for as long as it lives (false when they cannot be locked).
+struct RecordsLock {
+  DosFile& file;
+  bool held;
+  explicit RecordsLock(DosFile& f) : file(f), held(f.lock_exclusive(true)) {}
+  ~RecordsLock() {
+    if (held) file.unlock();
+  }
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+};
+
+// The booked count after the markers it covers (the records locked).
+int write_booked_count(FileTransfer& t) {
+  DayImage& image = t.image;
+  if (image.header.booked_count == image.marked) return transfer_ok;
+  unsigned char bytes[4];
+  put_le32(bytes, static_cast<std::int32_t>(image.marked));
+  const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
+  if (step_fails(TransferStep::count_write) ||
+      !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
+    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+  if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
+    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+  image.header.booked_count = static_cast<std::int32_t>(image.marked);
+  return transfer_ok;
 }
 
 // Receipts first .. end - 1 of the image: into the journal (one transaction), then their markers
@@ -106,15 +180,16 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     }
     ReceiptHeader header;
     image_receipt(image, r, header);
+    RateState values = receipt_rates(t.rates, image, r, header);
     JournalReceipt receipt;
-    fill_receipt(image, t.generation.number, r, header, t.stamp, receipt);
+    fill_receipt(image, t.generation.number, r, header, t.stamp, values.decimals, receipt);
     JournalPosition lines[max_receipt_positions];
     int n = 0;
     for (int i = 1; i <= header.position_count; ++i) {
       if (image_marker(image, slot + i) != 0) continue;  // booked before
       LineRecord line;
       image_position(image, slot + i, line);
-      journal_position_of(line, lines[n++]);
+      journal_position_of(line, values.rates, lines[n++]);
     }
     receipt.position_count = static_cast<std::int16_t>(n);
     if (step_fails(TransferStep::journal_append) ||
@@ -132,8 +207,30 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     return journal_failed(t.journal, t.message, t.message_size, name);
 
   // The journal holds the batch: now its markers, as one write over the batch's slots, which
-  // otherwise carries the bytes the file holds.
+  // otherwise carries the bytes the file holds, and the booked count, under the records' lock
+  // again. RUMO may have booked since the image was read (the lock was not held while the
+  // journal worked): a booking only appends slots behind those the image holds and rewrites the
+  // header, keeping the booked count that it reads under this lock, while the transfer writes
+  // nothing of the header but that count. So the batch's slots must still read as the image
+  // has them; they are read again to be sure before anything is written over them.
   long low = 0, high = 0;
+  for (std::size_t r : open) {
+    long slot = image.receipt_slots[r];
+    if (low == 0) low = slot + 1;
+    ReceiptHeader header;
+    image_receipt(image, r, header);
+    high = slot + header.position_count;
+  }
+  long from = slot_offset(low);
+  std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
+  RecordsLock lock{t.file};
+  if (!lock.held)
+    return fail(transfer_failed, t.message, t.message_size, name, "kann nicht gesperrt werden");
+  std::vector<unsigned char> now(length);
+  if (!t.file.read_at(from, now.data(), length) ||
+      !std::equal(now.begin(), now.end(), image.bytes.begin() + from))
+    return fail(transfer_failed, t.message, t.message_size, name,
+                "während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
   for (std::size_t r : open) {
     long slot = image.receipt_slots[r];
     ReceiptHeader header;
@@ -145,11 +242,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       put_le16(marker, 1);
       ++image.marked;
     }
-    if (low == 0) low = slot + 1;
-    high = slot + header.position_count;
   }
-  long from = slot_offset(low);
-  std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
   if (step_fails(TransferStep::marker_write) ||
       !t.file.write_at(from, image.bytes.data() + from, length))
     return fail(transfer_failed, t.message, t.message_size, name,
@@ -160,23 +253,29 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   t.counts.receipts += receipts;
   t.counts.positions += positions;
   t.counts.marked_only += found_receipts;
-  return transfer_ok;
+  return write_booked_count(t);
 }
 
-// The booked count after the markers it covers.
-int write_booked_count(FileTransfer& t) {
-  DayImage& image = t.image;
-  if (image.header.booked_count == image.marked) return transfer_ok;
-  unsigned char bytes[4];
-  put_le32(bytes, static_cast<std::int32_t>(image.marked));
-  const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
-  if (step_fails(TransferStep::count_write) ||
-      !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  image.header.booked_count = static_cast<std::int32_t>(image.marked);
-  return transfer_ok;
+// The warning of a file whose receipts went over with values that are not certain.
+void note_uncertain_rates(const RateSource& rates, const char* name, bool transferred,
+                          TransferCounts& counts) {
+  char line[160];
+  if (rates.loaded != 0 && transferred) {
+    if (rates.loaded == error_read)
+      std::snprintf(line, sizeof line,
+                    "%s: MWST.HIS Zeile %d fehlerhaft, Werte von jetzt genommen",
+                    name, rates.bad_line);
+    else
+      std::snprintf(line, sizeof line,
+                    "%s: MWST.HIS nicht lesbar, Werte von jetzt genommen", name);
+  } else if (rates.uncertain != 0) {
+    std::snprintf(line, sizeof line,
+                  "%s: MwSt/Nachkommastellen von %ld Bon(s) ab Nr. %ld unsicher (MWST.HIS)",
+                  name, rates.uncertain, static_cast<long>(rates.first_uncertain));
+  } else {
+    return;
+  }
+  counts.warnings.push_back(line);
 }
 
 }  // namespace
@@ -201,16 +300,25 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
     return fail(transfer_refused, message, message_size, name,
                 file.not_found() ? "nicht vorhanden" : "nicht lesbar");
   }
-  // RUMO books under the same lock: a booking that runs is waited for, and the next one waits
-  // until this file is done.
-  if (!file.lock_exclusive(true)) {
+  // Two transfers of the file take turns: the second waits for the first to be done. RUMO's
+  // bookings take the records' lock, which the transfer holds only while it reads the image and
+  // while it writes markers and count, never while it waits for the journal, so that a journal
+  // that does not answer never stops the till.
+  if (!file.lock_turn()) {
     ++counts.refused;
     return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
   }
   DayImage image;
-  if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
-    ++counts.refused;
-    return transfer_refused;
+  {
+    RecordsLock lock{file};
+    if (!lock.held) {
+      ++counts.refused;
+      return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
+    }
+    if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
+      ++counts.refused;
+      return transfer_refused;
+    }
   }
   char stamp[journal_stamp_size];
   transfer_stamp(stamp);
@@ -220,19 +328,29 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   if (step_fails(TransferStep::journal_read) ||
       find_day_generation(journal, image, generation) != journal_ok)
     return journal_failed(journal, message, message_size, image.name);
-  FileTransfer t{journal, file, image, generation, stamp, counts, observe, message, message_size};
+  RateSource rates;
+  rates.current = RateState{shop_settings.decimal_places, vat_table};
+  rates.loaded = load_rate_history(rates.history, rates.bad_line);
+  long receipts_before = counts.receipts;
+  FileTransfer t{journal, file,   image,   generation, stamp,
+                 rates,   counts, observe, message,    message_size};
   std::size_t receipts = image.receipt_slots.size();
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);
     if (int result = transfer_batch(t, first, end); result != transfer_ok) return result;
-    if (int result = write_booked_count(t); result != transfer_ok) return result;
     if (observe)
       observe(TransferProgress{image.name, static_cast<long>(end), static_cast<long>(receipts),
                                counts.positions});
   }
   // Markers that reached the device before an earlier run was cut off still need their count.
-  if (int result = write_booked_count(t); result != transfer_ok) return result;
+  if (image.header.booked_count != image.marked) {
+    RecordsLock lock{file};
+    if (!lock.held)
+      return fail(transfer_failed, message, message_size, name, "kann nicht gesperrt werden");
+    if (int result = write_booked_count(t); result != transfer_ok) return result;
+  }
   ++counts.files;
+  note_uncertain_rates(rates, image.name, counts.receipts > receipts_before, counts);
   return transfer_ok;
 }
 

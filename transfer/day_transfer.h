@@ -7,8 +7,11 @@
 // written and synced, and after them the booked count. A repeated transfer finds the receipts the
 // journal holds already and only sets their markers. A day file made anew under the name of one
 // transferred before (deleted in RUMO, then a sale on the same business date) goes over as the
-// next generation of that name (transfer/day_generation.h). The day file is locked for the
-// whole transfer, so that RUMO's booking waits for it. A day file that is not one of this format,
+// next generation of that name (transfer/day_generation.h). Each receipt goes over with the VAT
+// rates and quantity decimals in force at its business date and time, as the history MWST.HIS
+// keeps them (config/rate_history.h). The day file's records are locked only while the file is
+// read and while markers and count are written, so that RUMO's bookings go on while the journal
+// works; two transfers of one file take turns. A day file that is not one of this format,
 // is truncated or disagrees with itself is refused and left untouched.
 #pragma once
 
@@ -26,6 +29,9 @@ struct TransferCounts {
   long receipts = 0;        // receipts that went into the journal
   long positions = 0;       // their positions
   long marked_only = 0;     // receipts the journal held already: only their markers were set
+  // Day files transferred whose receipts' VAT rates or quantity decimals are not certain (the
+  // history MWST.HIS cannot place them), one line each (CP437).
+  std::vector<std::string> warnings;
 };
 
 // Where a transfer stands, for its progress line.

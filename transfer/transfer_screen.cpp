@@ -86,6 +86,7 @@ void transfer_dialog(const char* title) {
                                     sizeof message);
   }
   journal_close(journal);
+  for (const std::string& warning : counts.warnings) refusal(warning.c_str());
   char line[120];
   std::snprintf(line, sizeof line,
                 "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,

@@ -1,9 +1,11 @@
 #include "transfer/transfer_settings.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "config/path_settings.h"
 #include "config/setting_line.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
@@ -39,12 +41,25 @@ int load_transfer_settings() {
   }
   TransferSettings loaded{};
   // The shop line is read whole (up to the width of a connection), so that a long one is
-  // refused as it stands instead of running on into the connection line.
+  // refused as it stands instead of running on into the connection line. A line that does not
+  // fit or holds bytes that are no text is refused: cut or read up to a NUL, it would name
+  // another shop or another database.
   char shop[connection_width + 1];
   SettingReader reader{&file};
-  read_setting_line(reader, shop, connection_width);
-  read_setting_line(reader, loaded.connection, connection_width);
-  if (file.error()) return file_error(error_read, transfer_settings_name);
+  char* const lines[] = {shop, loaded.connection};
+  for (int line = 1; line <= 2; ++line) {
+    read_setting_line(reader, lines[line - 1], connection_width);
+    if (file.error()) return file_error(error_read, transfer_settings_name);
+    if (reader.cut || reader.not_text) {
+      char number[4];
+      std::snprintf(number, sizeof number, "%d", line);
+      compose_texts(message_buffer, message_buffer_size, "Zeile ", number, " in ");
+      join_texts(message_buffer, transfer_settings_name,
+                 reader.cut ? " ist länger als 250 Zeichen"_cp : " enthält Steuerzeichen"_cp);
+      error_number = error_read;
+      return error_read;
+    }
+  }
   // A line that reads but holds no shop number says so, rather than a read error.
   if (!read_shop_number(shop, loaded.shop)) {
     join_texts("Filiale in ", transfer_settings_name, " ist keine Zahl von 0 bis 999999");

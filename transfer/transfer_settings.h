@@ -23,8 +23,10 @@ struct TransferSettings {
 };
 extern TransferSettings transfer_settings;
 
-// 0 (also when the file is missing: shop 0, no connection); 12 when a line cannot be read or
-// the shop number is not a number from 0 to 999999 (message in message_buffer).
+// 0 (also when the file is missing: shop 0, no connection); 12 when a line cannot be read, is
+// longer than 250 characters or holds a control character, or the shop number is not a number
+// from 0 to 999999 (message in message_buffer, naming the file and the line). A last line
+// without a line end is read whole.
 int load_transfer_settings();
 
 // Opens the journal the settings name and creates its schema where it is missing: PostgreSQL

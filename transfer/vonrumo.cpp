@@ -89,6 +89,10 @@ void run_vonrumo() {
 }
 
 int vonrumo_main(int argc, const char* const* argv) {
+  // Also without a screen: a file beyond the host's size limit is a write error, as in RUMO.
+  process_ignore_write_signals();
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0))
+    return batch_help();
   if (argc == 2 && is_option(argv[1], 'A')) return run_batch_transfer();
   if (argc == 2 && is_option(argv[1], 'P')) return run_batch_check();
   if (argc > 1) return batch_usage();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/printer.h"
 #include "tests/config/config_fixture.h"
 #include "tests/support/file_size_limit.h"
@@ -46,13 +47,45 @@ int entry_count(const std::string& directory) {
 using VatTableFile = ConfigTest;
 
 TEST_F(VatTableFile, LoadsTenLittleEndianRates) {
-  write_host_file(data("MWST.SYS"), le16(0) + le16(1600) + le16(700) + le16(-1) + le16(0) +
+  write_host_file(data("MWST.SYS"), le16(0) + le16(1600) + le16(700) + le16(9999) + le16(0) +
                                         le16(0) + le16(0) + le16(0) + le16(0) + le16(1234));
   EXPECT_EQ(load_vat_table(), 0);
   EXPECT_EQ(vat_table.rates[1], 1600);
   EXPECT_EQ(vat_table.rates[2], 700);
-  EXPECT_EQ(vat_table.rates[3], -1);
+  EXPECT_EQ(vat_table.rates[3], 9999);
   EXPECT_EQ(vat_table.rates[9], 1234);
+}
+
+// A rate that BELVINAN's editor does not take (0.00 to 99.99 %) is refused with its key; the
+// table in memory stays as it was. Key 0 carries no VAT and is not looked at.
+TEST_F(VatTableFile, RatesOutsideTheEditorsRangeAreRefusedWithTheirKey) {
+  struct Case {
+    int key;
+    std::int16_t rate;
+    const char* message;
+  };
+  const Case cases[] = {
+      {3, -10000, "C:/DATEN/MWST.SYS: Satz -100.00 für Schlüssel 3 außerhalb 0.00 bis 99.99"},
+      {1, -1400, "C:/DATEN/MWST.SYS: Satz -14.00 für Schlüssel 1 außerhalb 0.00 bis 99.99"},
+      {2, 32700, "C:/DATEN/MWST.SYS: Satz 327.00 für Schlüssel 2 außerhalb 0.00 bis 99.99"},
+      {9, 10001, "C:/DATEN/MWST.SYS: Satz 100.01 für Schlüssel 9 außerhalb 0.00 bis 99.99"},
+      {5, -1, "C:/DATEN/MWST.SYS: Satz -0.01 für Schlüssel 5 außerhalb 0.00 bis 99.99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string bytes = le16(0) + le16(1900) + le16(700) + std::string(14, '\0');
+    bytes.replace(static_cast<std::size_t>(2 * c.key), 2, le16(c.rate));
+    write_host_file(data("MWST.SYS"), bytes);
+    vat_table = VatTable{{0, 1600, 500, 0, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(load_vat_table(), 12);
+    EXPECT_EQ(error_number, 12);
+    EXPECT_EQ(std::string(message_buffer), utf8_to_cp437(c.message));
+    EXPECT_EQ(vat_table.rates[1], 1600);
+    EXPECT_EQ(vat_table.rates[2], 500);
+  }
+  write_host_file(data("MWST.SYS"), le16(-10000) + le16(1900) + std::string(16, '\0'));
+  EXPECT_EQ(load_vat_table(), 0);
+  EXPECT_EQ(vat_table.rates[1], 1900);
 }
 
 TEST_F(VatTableFile, ShortOrMissingFilesFail) {
@@ -156,6 +189,7 @@ TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
   write_host_file(data("DRUCK.SYS"), sample_printer_file());
   write_host_file("PARAM.SYS", "C:/\r\nC:/DATEN/\r\n");
   ASSERT_EQ(load_shop_settings(), 0);
+  ASSERT_EQ(load_vat_table(), 0);  // saved unchanged: no change for the rates' history
   ASSERT_EQ(load_device_record(), 0);
   std::strcpy(path_settings.program_directory, "C:/ANDERS/ANDERS/ANDERS/");
   struct {

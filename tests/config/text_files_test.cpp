@@ -9,10 +9,12 @@
 // --- the line reader -------------------------------------------------------------------------
 
 struct ReaderCase {
-  const char* content;
+  std::string content;
   int width;
   std::vector<std::string> values;  // the values read one after another
   std::vector<bool> at_end;         // the end-of-file condition after each
+  std::vector<bool> cut = {};       // the value longer than the width (empty: none)
+  std::vector<bool> not_text = {};  // a control character in it (empty: none)
 };
 // Test names show the content read.
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << escaped(c.content) << " width " << c.width; }
@@ -32,6 +34,8 @@ TEST_P(SettingLineReader, ReadsValuesAsTheLineReaderDefinesThem) {
     read_setting_line(reader, value, c.width);
     EXPECT_EQ(std::string(value), c.values[i]) << "value " << i;
     EXPECT_EQ(reader.at_end, c.at_end[i]) << "value " << i;
+    EXPECT_EQ(reader.cut, i < c.cut.size() && c.cut[i]) << "value " << i;
+    EXPECT_EQ(reader.not_text, i < c.not_text.size() && c.not_text[i]) << "value " << i;
   }
 }
 
@@ -44,9 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"ABCD\r\nX\r\n", 4, {"ABCD", "X"}, {false, false}},
         // Longer than the width: w + 1 characters are read, the last dropped, the rest of the
         // line is the next value.
-        ReaderCase{"ABCDEFG\r\n", 4, {"ABCD", "FG"}, {false, false}},
-        // A last line without a line end loses its last character, and the end holds.
-        ReaderCase{"C:/\r\nC:/DATEN/", 51, {"C:/", "C:/DATEN"}, {false, true}},
+        ReaderCase{"ABCDEFG\r\n", 4, {"ABCD", "FG"}, {false, false}, {true, false}},
+        // A last line without a line end is read whole, and the end holds.
+        ReaderCase{"C:/\r\nC:/DATEN/", 51, {"C:/", "C:/DATEN/"}, {false, true}},
+        ReaderCase{"12", 6, {"12"}, {true}},
+        // Exactly the width without a line end; one more is cut.
+        ReaderCase{"ABCD", 4, {"ABCD"}, {true}},
+        ReaderCase{"ABCDE", 4, {"ABCD", ""}, {false, true}, {true, false}},
+        // Control characters are told (NUL, a lone CR, ESC); a tab and CP437 letters are text.
+        ReaderCase{std::string("1\0" "2\r\nA\rB\r\n\x1b\r\n\tK\x94ln\r\n", 20), 10,
+                   {"1", "A\rB", "\x1b", "\tK\x94ln"}, {false, false, false, false}, {},
+                   {true, true, true, false}},
         // An empty line and an empty file.
         ReaderCase{"\r\n", 10, {"", ""}, {false, true}},
         ReaderCase{"", 10, {""}, {true}}));

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -547,6 +549,31 @@ TEST_F(DayFileTest, BookingRefusesReceiptsThatCannotBeWritten) {
   EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+}
+
+// The data transfer keeps the records locked (it writes its markers): the booking waits a few
+// seconds, then says that another program uses the file and books nothing, so that the cashier
+// may try again; once the transfer is done it books.
+TEST_F(DayFileTest, BookingThatWaitsTooLongForTheTransferReportsTheFileInUse) {
+  open_for_sale();
+  fill_first_receipt();
+  DosFile transfer;
+  ASSERT_TRUE(transfer.open("C:/DATEN/T_050391.DAT", FileMode::update_binary));
+  ASSERT_TRUE(transfer.lock_exclusive(false));
+  auto booking = std::async(std::launch::async, [] { return book_first(); });
+  if (booking.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    transfer.unlock();  // so that the waiting booking ends
+    booking.wait();
+    FAIL() << "the booking waited for the lock without end";
+  }
+  EXPECT_EQ(booking.get(), error_in_use);
+  EXPECT_EQ(error_number, error_in_use);
+  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
+  EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
+  transfer.unlock();
+  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  EXPECT_EQ(escaped(file_bytes()),
+            escaped(day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes()));
 }
 
 // The disk fills up while the positions are written: nothing is counted, and the retry writes

@@ -77,6 +77,29 @@ TEST_F(OutputChannel, PrinterGetsMarginControlCodesAndFormattedLines) {
   EXPECT_FALSE(printer_in_job());
 }
 
+// While a job goes to the printer its note stands at the start of row 25, from its first byte
+// to its end; then the cells under it and the cursor are as they were, and the printer got the
+// job's bytes only.
+TEST_F(OutputChannel, AJobShowsItsNoteUntilItHasEnded) {
+  print_at(25, 1, "Zeile 25 mit Text, der unter der Notiz steht");
+  set_cursor(12, 7);
+  select_printer_output();
+  EXPECT_EQ(headless_text(25, 1, 20), "Zeile 25 mit Text, d");  // nothing printed yet
+  output_text("Kasse", false);
+  output_new_lines(1);
+  EXPECT_EQ(headless_text(25, 1, 20), " Wird gedruckt ... d");
+  EXPECT_EQ(headless_attribute(25, 1), attribute_selected);
+  EXPECT_EQ(headless_attribute(25, 19), attribute_selected);
+  EXPECT_EQ(headless_attribute(25, 20), attribute_normal);
+  EXPECT_EQ(headless_cursor_row(), 12);
+  EXPECT_EQ(headless_cursor_column(), 7);
+  EXPECT_EQ(escaped(printed()), escaped("Kasse\r\n"));
+  EXPECT_EQ(headless_text(25, 1, 20), "Zeile 25 mit Text, d");
+  EXPECT_EQ(headless_attribute(25, 1), attribute_normal);
+  EXPECT_EQ(headless_cursor_row(), 12);
+  EXPECT_EQ(headless_cursor_column(), 7);
+}
+
 TEST_F(OutputChannel, EpsonCharacterSetConvertsGermanLettersOnlyWhenAsked) {
   struct {
     int character_set;

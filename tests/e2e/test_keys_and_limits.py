@@ -2,8 +2,9 @@
 """The three real programs in tmux at 80x25, at the edges of keyboard and disk:
 
 - Ctrl+C and Ctrl+\\ are keys, never an end: RUMO refuses them in the article number of a sale
-  (with a beep) and keeps what was typed; BELVIN takes Ctrl+C at its title screen as any key
-  and refuses it in its menu; BELVINAN refuses it in a text line;
+  (with a beep) and keeps what was typed, as it refuses a "€" (not in the code page); BELVIN
+  takes Ctrl+C at its title screen as any key and refuses it in its menu; BELVINAN refuses it
+  in a text line;
 - an address pasted in one piece, longer than the key queue, reaches BELVINAN's field whole and
   is saved whole;
 - a save beyond the file-size limit of the process (prlimit --fsize) is the write error of a
@@ -30,7 +31,9 @@ def wait_bell(t):
     t.wait_until(lambda s: bell(t), what='a beep')
 
 
-def test_rumo_refuses_ctrl_c_in_a_sale_and_keeps_the_typed_number():
+def rumo_refuses_in_the_article_number(refused, then=()):
+    """RUMO's first article number of a sale: "47" typed, then `refused` (a function sending
+    keys) beeps and is not taken, nor are the keys `then`, and "11" completes the number 4711."""
     shop = tempfile.mkdtemp(prefix='kasse-keys-')
     try:
         make_shop(shop)
@@ -40,16 +43,24 @@ def test_rumo_refuses_ctrl_c_in_a_sale_and_keeps_the_typed_number():
             t.wait_for('Barverkauf (')
             wait_cursor(t, 4, 5, 'the first article number')
             type_and_wait(t, '47', [], 4, 7, 'two digits typed')
-            check(not bell(t), 'a beep before Ctrl+C', t)
-            t.send('C-c')
+            check(not bell(t), 'a beep before the refused key', t)
+            refused(t)
             wait_bell(t)
-            t.send('C-\\')
+            t.send(*then)
             type_and_wait(t, '11', ['Enter'], 4, 19, 'the quantity of position 1')
             check(t.row(4).startswith(' 1  4711 ') and 'Kölnisch Wasser' in t.row(4),
                   'row 4: %r' % t.row(4), t)
             check(t.exit_status() is None, 'RUMO ended', t)
     finally:
         shutil.rmtree(shop, ignore_errors=True)
+
+
+def test_rumo_refuses_ctrl_c_in_a_sale_and_keeps_the_typed_number():
+    rumo_refuses_in_the_article_number(lambda t: t.send('C-c'), then=['C-\\'])
+
+
+def test_rumo_refuses_a_euro_sign_with_a_beep():
+    rumo_refuses_in_the_article_number(lambda t: t.send_text('€'))
 
 
 def test_belvin_takes_ctrl_c_as_a_key():

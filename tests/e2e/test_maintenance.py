@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Article maintenance with RUMO.EXE in tmux at 80x25, in the demo shop of demo-shop-files:
+"""Article maintenance with RUMO.EXE in tmux at 80x25, in the shop of the flows (test_sale):
 "Artikel eingeben" takes two new articles in one batch (the second copying the price and VAT
 key of the first with "="), "Speichern" stores them; then "Barverkauf" sells one of them at its
 new price, "Speichern" books it. Afterwards the key index holds both numbers in their sorted

@@ -5,7 +5,11 @@
   the receipt, and nothing of what it says reaches the screen: the next sale screen stands as
   drawn;
 - a command that fails (exit status 3) is reported after the job with the message box, and the
-  sale is booked all the same."""
+  sale is booked all the same; the first line that a failing command wrote to its error output
+  follows in a box of its own ("Drucker meldet: ..."), cut to the box, however much it wrote,
+  and nothing else of it reaches the screen;
+- while a slow command takes the job, " Wird gedruckt ... " stands at the start of row 25; it
+  goes when the job has ended, and the receipt is printed as by a quick command."""
 
 import glob
 import os
@@ -20,6 +24,7 @@ from tmux import Tmux, bin_path  # noqa: E402
 from test_sale import check, make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
 
 FAILED = 'Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über Werte ausgeben'
+NOTE = ' Wird gedruckt ... '
 CLOSING = 'Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen'
 
 
@@ -50,19 +55,31 @@ def receipts_booked(shop):
         return struct.unpack('<hih', f.read(8))[2]
 
 
-def run_sale(shop, command, failing):
+def run_sale(shop, command, failing, reason=None, slow=False):
+    """One sale printed through the command; with `failing` the failure is answered, with
+    `reason` the box of the command's words after it (the text it begins with)."""
     with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': '|' + command}) as t:
         t.wait_for('Programmwahl')
         t.send('Enter')
         t.wait_for('Barverkauf (')
         title = t.row(1)
         sell_one_article(t)
+        check(NOTE not in t.screen(), 'the note before the job', t)
         t.send('Enter')  # "Drucken und speichern"
+        if slow:
+            t.wait_until(lambda s: t.row(25).startswith(NOTE), what='the note while it prints')
         if failing:
             t.wait_for(FAILED)
             t.wait_for('Bitte CR-Taste drücken')
             t.send('Enter')
+        if reason:
+            t.wait_until(lambda s: t.row(24).startswith('  Drucker meldet: ' + reason),
+                         what='the command\'s reason')
+            check(len(t.row(24).rstrip()) <= 78, 'the reason beyond the box: %r' % t.row(24), t)
+            t.send('Enter')
         expect_fresh_sale_screen(t, title)
+        for text in (NOTE, 'Drucker meldet', 'zweite Zeile'):
+            check(text not in t.screen(), 'left on the screen: %r' % text, t)
         t.send('Escape')
         t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
 
@@ -78,6 +95,20 @@ def main():
         assert receipts_booked(shop) == 1
         run_sale(shop, 'cat > /dev/null; exit 3', True)
         assert receipts_booked(shop) == 2
+        reason = 'lp: Drucker KASSE1 nicht erreichbar'
+        run_sale(shop, 'cat > /dev/null; echo "%s" >&2; echo zweite Zeile >&2; exit 1' % reason,
+                 True, reason=reason)
+        # Far more than a pipe holds, before the command reads the job: neither waits for the
+        # other, and the box shows the beginning of the one long line.
+        run_sale(shop, 'head -c 200000 /dev/zero | tr "\\0" x >&2; cat > /dev/null; exit 2', True,
+                 reason='x' * 58)
+        run_sale(shop, 'sleep 2; cat > BON2.PRN', False, slow=True)
+        with open(os.path.join(shop, 'BON2.PRN'), 'rb') as f:
+            slowly_printed = f.read()
+        assert len(slowly_printed) == len(printed), (printed, slowly_printed)
+        assert slowly_printed.count(b'\n') == printed.count(b'\n'), slowly_printed
+        assert b'Kassenbon' in slowly_printed and b'gedruckt' not in slowly_printed, slowly_printed
+        assert receipts_booked(shop) == 5
     finally:
         shutil.rmtree(shop, ignore_errors=True)
     print('1 passed, 0 failed')

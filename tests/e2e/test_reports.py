@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A business day with RUMO.EXE in tmux at 80x25, in a demo shop laid out by demo-shop-files:
+"""A business day with RUMO.EXE in tmux at 80x25, in the shop of the flows (test_sale):
 two sales booked and printed (cash with a 10 % discount, and cheque), then "Werte ausgeben":
 the day files listed with "?", the second receipt on the screen, and the day's totals printed
 to the printer file (DOSPRN), every line as laid out, the VAT per rate matching the VAT lines of

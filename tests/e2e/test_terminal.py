@@ -155,6 +155,10 @@ def check_keys(p):
     p.keys += len(UMLAUTS)
     p.t.wait_for('Taste %d: ch=225 scan=0' % p.keys)
     assert p.history()[-7:] == ['%d/0' % c for c in UMLAUT_CODES], p.history()
+    # A character that CP437 lacks is a key too: the one that nothing takes.
+    p.t.send_text('€')
+    p.keys += 1
+    p.t.wait_for('Taste %d: ch=0 scan=255' % p.keys)
 
 
 def test_screen_and_keys_under_each_terminal_description():

@@ -154,6 +154,7 @@ def main():
         param = os.path.join(shop, 'PARAM.SYS')
         with open(param, 'wb') as f:
             f.write(b'C:/\r\nC:/DATEN/\r\n')
+        installed = os.stat(param)
 
         with Tmux(['sh', '-c', AFTER], cwd=shop) as t:
             # BELVIN, then BELVINAN from entry 4.
@@ -164,8 +165,10 @@ def main():
             t.send('Enter')
             check_menu(t, 'Grundwerte eingeben/ändern', SETUP_ENTRIES, 4, 1)
             create_base_files(t, data)
+            # The directories confirmed as PARAM.SYS names them: it is not written again.
             with open(param, 'rb') as f:
-                check(f.read() == b'C:\r\nC:/DATEN/\r\n', 'PARAM.SYS not as confirmed', t)
+                check(f.read() == b'C:/\r\nC:/DATEN/\r\n', 'PARAM.SYS changed', t)
+            check(os.stat(param).st_ino == installed.st_ino, 'PARAM.SYS written again', t)
 
             # Leaving BELVINAN: ESC selects "E  Ende", CR hands back to a fresh BELVIN.
             t.send('Escape')

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The utilities of RUMO.EXE in tmux at 80x25, in a demo shop laid out by demo-shop-files: the
+"""The utilities of RUMO.EXE in tmux at 80x25, in the shop of the flows (test_sale): the
 business day moved to another day of its month, a sale keyed that lands in that day's file, the
 system date shown and kept with CR (the clock is never set), the data directory listed, the day
 file deleted after the booking warning, the sale sequence without the discount question and a

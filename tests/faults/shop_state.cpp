@@ -10,6 +10,7 @@
 #include "articles/article_files.h"
 #include "config/device_record.h"
 #include "config/path_settings.h"
+#include "config/rate_history.h"
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
 #include "daybook/line_table.h"
@@ -197,6 +198,18 @@ std::string configuration_state() {
   if (load_vat_table() != 0) return out + refused();
   out += "MWST.SYS";
   for (std::int16_t rate : vat_table.rates) out += " " + std::to_string(rate);
+  // The rates as the transfer takes them for a receipt of long ago and of today: MWST.HIS holds
+  // each change that MWST.SYS shows.
+  RateHistory history;
+  int bad_line = 0;
+  if (load_rate_history(history, bad_line) != 0) return out + " MWST.HIS " + refused();
+  RateState current{shop_settings.decimal_places, vat_table};
+  for (std::int64_t moment : {std::int64_t{0}, rate_moment(2099, 12, 31, 23, 59, 0)}) {
+    bool certain = false;
+    RateState state = rates_in_force(history, current, moment, moment + 60, ~0u, certain);
+    out += certain ? " |" : " ?";
+    for (std::int16_t rate : state.rates.rates) out += " " + std::to_string(rate);
+  }
   if (load_device_record() != 0) return out + refused();
   out += "\nDRUCK.SYS " + std::to_string(printer_record.lines_per_page) + " " +
          std::to_string(printer_record.left_margin) + "\n";

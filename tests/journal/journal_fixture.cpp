@@ -45,7 +45,7 @@ void JournalTest::SetUp() {
   static int counter = 0;
   schema = "journal_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
   std::string error;
-  auto admin = open_postgres_connection(server, error);
+  auto admin = open_postgres_connection(server, journal_bounds, error);
   ASSERT_TRUE(admin) << error;
   ASSERT_TRUE(admin->execute(("CREATE SCHEMA " + schema).c_str())) << admin->error();
   conninfo = std::string(server) + " options='-csearch_path=" + schema + "'";
@@ -60,7 +60,7 @@ void JournalTest::TearDown() {
 void JournalTest::drop_schema() {
   if (schema.empty()) return;
   std::string error;
-  auto admin = open_postgres_connection(test_server_conninfo(), error);
+  auto admin = open_postgres_connection(test_server_conninfo(), journal_bounds, error);
   if (admin) admin->execute(("DROP SCHEMA " + schema + " CASCADE").c_str());
   schema.clear();
 }
@@ -75,8 +75,8 @@ int JournalTest::open(Journal& j) {
 std::unique_ptr<SqlConnection> JournalTest::raw() {
   std::string error;
   auto connection = GetParam() == Backend::sqlite
-                        ? open_sqlite_connection(host_path(sqlite_journal), error)
-                        : open_postgres_connection(conninfo.c_str(), error);
+                        ? open_sqlite_connection(host_path(sqlite_journal), journal_bounds, error)
+                        : open_postgres_connection(conninfo.c_str(), journal_bounds, error);
   EXPECT_TRUE(connection) << error;
   return connection;
 }

@@ -167,8 +167,9 @@ TEST_F(JournalOpen, UnreachableServerIsReportedWithoutTheConnectionText) {
   EXPECT_EQ(journal_open_postgres(journal, conninfo), journal_error_open);
   EXPECT_FALSE(journal.connection);
   std::string text = journal.error_text;
-  EXPECT_EQ(text.rfind("Journal-Server nicht erreichbar: ", 0), 0u) << text;
-  EXPECT_GT(text.size(), std::strlen("Journal-Server nicht erreichbar: "));
+  // The host's reason in German, its own text behind it.
+  EXPECT_EQ(cp437_to_utf8(text.c_str()),
+            "Journal-Server nicht erreichbar: Verbindung abgelehnt (Connection refused)");
   for (const char* part : {conninfo, "laden_nord", "kassierer"})
     EXPECT_EQ(text.find(part), std::string::npos) << text;
 }
@@ -208,7 +209,7 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
   const char* server = test_server_conninfo();
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   std::string error;
-  auto admin = open_postgres_connection(server, error);
+  auto admin = open_postgres_connection(server, journal_bounds, error);
   ASSERT_TRUE(admin) << error;
   if (pragma(*admin, "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'kasse_password'") != 1)
     GTEST_SKIP() << "the server has no role kasse_password (scripts/pg-server makes one)";

@@ -287,6 +287,19 @@ TEST_F(DosCommands, DateKeepsTheClockOnCr) {
   EXPECT_EQ(settings, 0);
 }
 
+// A character that the code page lacks beeps and is not taken into the entry.
+TEST_F(DosCommands, AForeignCharacterInAnEntryBeepsAndIsLeftOut) {
+  headless_type("1.1.2");
+  headless_key(keys::foreign_character);
+  headless_type("7");
+  headless_key(keys::cr);
+  EXPECT_EQ(run_dos_command("date"), 0);
+  EXPECT_EQ(headless_beeps(), 1);
+  EXPECT_EQ(trimmed_row(2), "Neues Datum (TT.MM.JJ): 1.1.27");
+  ASSERT_EQ(settings, 1);
+  EXPECT_EQ(set_date.year, 2027);
+}
+
 // A wrong entry says so and asks again; the typed characters echo, Backspace takes one back.
 TEST_F(DosCommands, DateAsksAgainAfterAWrongEntryAndSetsTheClock) {
   headless_type("32.12.26");

@@ -216,6 +216,20 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCp437Codes) {
             KeyDecodeStatus::need_more);
 }
 
+// A character that CP437 lacks was typed all the same: it is one key, which nothing takes (the
+// fields beep at it), and what follows is decoded on its own.
+TEST(KeyDecoder, CharactersWithoutACp437CodeAreTheForeignCharacter) {
+  for (const char* utf8 : {"€", "\u266a" /* glyph of 13 */, "\U0001F600" /* emoji */, "\u0100"}) {
+    Decoded d = feed(std::string(utf8) + "a");
+    EXPECT_EQ(key_text(d.keys), key_text({keys::foreign_character, char_key('a')})) << utf8;
+    d = feed(utf8, {1, 1, 1}, false);  // byte by byte within the escape wait
+    EXPECT_EQ(key_text(d.keys), key_text({keys::foreign_character})) << utf8;
+    EXPECT_EQ(d.left, 0u);
+  }
+  // Unfinished at the end of the wait it is no character: nothing was typed.
+  EXPECT_TRUE(feed("\xe2\x82").keys.empty());
+}
+
 TEST(KeyDecoder, InvalidUtf8GivesNoKeyAndKeepsWhatFollows) {
   struct Bad {
     std::string bytes;
@@ -229,9 +243,6 @@ TEST(KeyDecoder, InvalidUtf8GivesNoKeyAndKeepsWhatFollows) {
       {"\xed\xa0\x80", "surrogate"},
       {"\xf5\x80\x80\x80", "beyond U+10FFFF"},
       {"\xff", "no UTF-8 byte"},
-      {"\xe2\x82\xac", "euro sign: not in CP437"},
-      {"\xe2\x99\xaa", "glyph of a control code (13): no typed character"},
-      {"\xf0\x9f\x98\x80", "emoji: not in CP437"},
   };
   for (const Bad& b : bad) {
     Decoded d = feed(b.bytes + "a");

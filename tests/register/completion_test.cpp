@@ -317,8 +317,7 @@ TEST_F(SaleTest, BookedReceiptStaysReportedAsBookedWhenTheDayFileCannotBeOpenedA
   cr();  // "Drucken und speichern"
   headless_check([] {
     end_file_faults();
-    EXPECT_EQ(screen_text(24).rfind("  Fehler bei Zugriff auf C:/DATEN/T_050391.DAT ", 0), 0u)
-        << screen_text(24);
+    EXPECT_EQ(screen_text(24), "  Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
   });
   headless_key(keys::esc);
   headless_check([] {

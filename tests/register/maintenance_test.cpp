@@ -466,6 +466,40 @@ TEST_F(Maintenance, ChangeOfAnArticle) {
   EXPECT_EQ(data_bytes(), data);
 }
 
+// A VAT key that MWST.SYS does not set up (3 here) is refused as the sale refuses it, in a new
+// article and in a change; "Nein" at the deletion question goes back to the key, and 0 (no
+// VAT) is taken.
+TEST_F(Maintenance, AVatKeyWithoutARateIsRefusedAsInTheSale) {
+  choose('1');
+  type_line("NEU");
+  type_line("Tee");
+  type_line("2,50");
+  type_line("3");
+  headless_check([] { expect_message("Bitte gültigen MwSt-Schlüssel eingeben"_cp); });
+  cr(2);  // the message, then "Nein" at "Diese Position löschen ?"
+  headless_check([] { expect_cursor(4, 52); });
+  retype("0");
+  headless_key(keys::esc);  // row 2 empty: to the confirmation
+  cr();                     // "Speichern"
+  choose('2');
+  type_line("4711");
+  cr(2);  // description and price as they are
+  retype("9");
+  headless_check([] { expect_message("Bitte gültigen MwSt-Schlüssel eingeben"_cp); });
+  cr(2);
+  headless_check([] { expect_cursor(4, 52); });
+  retype("2");
+  cr();  // "Speichern"
+  leave_menu();
+  run();
+  expect_left();
+  std::string data = data_file(sale_test_articles);
+  data.replace(2, 4, le32(4));
+  data.replace(2 * 68, 68, article_record("Kölnisch Wasser"_cp, 1295, '2'));
+  data += article_record("Tee", 250, '0');
+  EXPECT_EQ(data_bytes(), data);
+}
+
 // ---- "Artikel löschen" ----
 
 TEST_F(Maintenance, DeletionOfAnArticle) {

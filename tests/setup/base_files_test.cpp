@@ -31,6 +31,8 @@ class BaseFiles : public SetupScreen {
 };
 
 TEST_F(BaseFiles, EmptyDataDirectory) {
+  struct stat param_before {};
+  ASSERT_EQ(::stat((root + "/PARAM.SYS").c_str(), &param_before), 0);
   headless_check([] {
     EXPECT_EQ(help_index, 5);
     EXPECT_EQ(trimmed_row(3), "Anzahl der Nachkomma-Stellen bei Menge (0-3): ·0·");
@@ -62,8 +64,11 @@ TEST_F(BaseFiles, EmptyDataDirectory) {
   EXPECT_EQ(escaped(read_data("DRUCK.SYS")), escaped(created_device_record()));
   EXPECT_EQ(escaped(read_data("MWST.SYS")), escaped(created_vat_table()));
   EXPECT_EQ(read_data("BELVIN.SYS"), created_shop_settings('2'));
-  // The program directory "C:/" is confirmed as the drive alone.
-  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/DATEN/"}));
+  // The directories confirmed as PARAM.SYS names them: it is not written again.
+  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:/", "C:/DATEN/"}));
+  struct stat param {};
+  ASSERT_EQ(::stat((root + "/PARAM.SYS").c_str(), &param), 0);
+  EXPECT_EQ(param.st_ino, param_before.st_ino);
   EXPECT_EQ(trimmed_row(24), "");
 }
 

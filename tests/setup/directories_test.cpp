@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 
 #include "config/path_settings.h"
+#include "platform/file_faults.h"
 #include "setup/directories.h"
 #include "toolkit/edit_directory.h"
 #include "tests/setup/setup_fixture.h"
@@ -142,6 +144,40 @@ TEST_F(DirectoryEditor, SaveWritesBothDirectories) {
   EXPECT_EQ(headless_keys_left(), 0u);
 }
 
+// Directories confirmed as PARAM.SYS names them (a drive alone is its top directory, "\\" is
+// "/") are saved without a write: PARAM.SYS stays the same file with the same bytes.
+TEST_F(DirectoryEditor, TheDirectoriesPARAMSYSNamesAreNotWrittenAgain) {
+  struct Case {
+    const char* program;
+    const char* data;
+    std::initializer_list<KeyCode> keys;
+  } cases[] = {
+      {"C:/", "C:/DATEN/", {keys::cr, keys::cr, keys::cr, keys::cr, keys::cr}},
+      {"C:", "C:\\DATEN\\", {keys::cr, keys::cr, keys::cr, keys::cr, keys::cr}},
+      // Changed and changed back before "Speichern".
+      {"C:/", "C:/DATEN/", {keys::right, keys::left, keys::cr, keys::cr, keys::cr, keys::cr,
+                            keys::cr}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    headless_start();
+    start_belvinan();
+    const std::string param = root + "/PARAM.SYS";
+    write_host_file(param, text_lines({c.program, c.data}));
+    struct stat before {};
+    ASSERT_EQ(::stat(param.c_str(), &before), 0);
+    headless_keys(c.keys);
+    fail_file_change(0);  // counts the changes from here
+    EXPECT_TRUE(edit_directories(5, 1));
+    EXPECT_EQ(file_changes_counted(), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(param.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(read_host_file(param), text_lines({c.program, c.data}));
+    EXPECT_EQ(headless_keys_left(), 0u);
+  }
+}
+
 TEST_F(DirectoryEditor, ScreenOfBothDirectories) {
   headless_check([] {
     EXPECT_EQ(help_index, 3);
@@ -197,7 +233,7 @@ TEST_F(DirectoryEditor, RepeatAsksAgainFromTheStoredDirectories) {
   });
   headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::cr});
   EXPECT_TRUE(edit_directories(5, 1));
-  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/DATEN/"}));
+  EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:/", "C:/DATEN/"}));
 }
 
 TEST_F(DirectoryEditor, MissingParamSysAsksForRetry) {

@@ -124,6 +124,24 @@ TEST_F(FieldEditor, CharactersAcceptedByType) {
   }
 }
 
+// A character that the code page lacks (the terminal's "€") is refused with a beep in every
+// field, whatever it accepts, and the field keeps what was typed.
+TEST_F(FieldEditor, AForeignCharacterIsRefusedInEveryField) {
+  for (int type : {1, -1, 2, 3, 4, 9, 10, 11, 20, 21, 31, 32, 40, 41, 42, 50, 51, -52, -132}) {
+    headless_start();
+    start_toolkit();
+    field_descriptor field = make_field(type, 5, "");
+    const char* typed = type >= 20 || type <= -20 ? "1" : "a";  // what the field takes
+    headless_type(typed);
+    headless_key(keys::foreign_character);
+    headless_key(keys::cr);
+    edit_field(field);
+    EXPECT_EQ(std::string(field.text), typed) << "type " << type;
+    EXPECT_EQ(headless_text(10, 13, 5), std::string(typed) + "    ") << "type " << type;
+    EXPECT_EQ(headless_beeps(), 1) << "type " << type;
+  }
+}
+
 TEST_F(FieldEditor, VerticalKeysEndOnlyFieldsOfAForm) {
   for (KeyCode key : {keys::up, keys::page_up, keys::down, keys::page_down}) {
     field_descriptor form_field = make_field(-1, 5, "ab");

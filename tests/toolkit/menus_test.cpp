@@ -173,6 +173,19 @@ TEST_F(Menus, ChoiceLineKeys) {
   }
 }
 
+// A character that the code page lacks moves no menu or choice line and answers no message box:
+// a beep each time.
+TEST_F(Menus, AForeignCharacterIsRefusedInMenusChoicesAndMessageBoxes) {
+  headless_keys({keys::foreign_character, keys::cr});
+  EXPECT_EQ(run_main_menu(2, menu_escape_to_last), 2);
+  headless_keys({keys::foreign_character, keys::cr});
+  EXPECT_EQ(ask_yes_no(choice_no, 24, 1, "Löschen "_cp, finish_erase), choice_no);
+  headless_keys({keys::foreign_character, keys::cr});
+  show_message("Datei fehlt");
+  EXPECT_EQ(headless_beeps(), 4);  // and the box's own
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
 TEST_F(Menus, ChoiceLineWithoutAnEscapeEntryBeepsOnEscape) {
   const char* const entries[] = {"", "Bar", "Scheck"};
   headless_keys({keys::esc, keys::cr});
@@ -358,6 +371,36 @@ TEST_F(Menus, MessageBoxHelpLineAndTypedAheadKeys) {
   });
   headless_key(keys::cr);
   show_message("Datei fehlt");
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+// The box has rows 24 and 25 to itself: what stood there (a choice line, a prompt) is gone
+// beside it while it waits, not left over to the right of its text.
+TEST_F(Menus, AMessageBoxClearsItsRowsBesideIt) {
+  const std::string choice_line = "Tages-Datei löschen  Löschen  Wiederholen  Nicht löschen"_cp;
+  for (bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "ask_retry" : "show_message");
+    for (int row : {24, 25}) {
+      set_cursor(row, 1);
+      print_text((choice_line + std::string(80 - choice_line.size(), 'x')).c_str());
+    }
+    headless_check([retry] {
+      const int width = retry ? 33 : 26;  // the framed answer line is the wider one
+      EXPECT_EQ(headless_text(24, 1, 15), "  Datei fehlt  ");
+      for (int row : {24, 25}) {
+        EXPECT_EQ(headless_text(row, width + 1, 80 - width), std::string(80 - width, ' '))
+            << headless_screen_utf8();
+        EXPECT_TRUE(cells_have_attribute(row, width + 1, 80 - width, 7));
+      }
+    });
+    headless_key(keys::cr);
+    if (retry)
+      ask_retry("Datei fehlt");
+    else
+      show_message("Datei fehlt");
+    EXPECT_TRUE(row_blank(24));
+    EXPECT_TRUE(row_blank(25));
+  }
   EXPECT_EQ(headless_keys_left(), 0u);
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "config/path_settings.h"
+#include "config/shop_settings.h"
+#include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "platform/files.h"
 #include "tests/transfer/transfer_fixture.h"
@@ -527,6 +529,130 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   std::string after = read_day();
   EXPECT_EQ(after.substr(24, 4), le32(6));
   EXPECT_EQ(after.substr(2, 4), le32(11));
+}
+
+// RUMO books while the journal works on the day file (between the transfer's reading of the
+// file and its markers): the booking does not wait, and the markers written afterwards leave
+// the new receipt and the counts of the header as the booking wrote them; the next transfer
+// takes the new receipt. A file changed in place meanwhile gets no markers.
+TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
+  write_day(fixture_day_file(partly_marked(), 3));
+  Journal journal;
+  open(journal);
+  int booked = -1;
+  transfer_fault = [&](TransferStep step) {
+    if (step != TransferStep::journal_commit || booked != -1) return false;
+    day_file_name("050391");
+    booked = open_day_file(2);
+    ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
+    LineRecord line{};
+    std::strcpy(line.article_number, bread.article);
+    std::strcpy(line.description, bread.description);
+    line.price = bread.price;
+    line.quantity = bread.quantity;
+    line.total = bread.total;
+    line.vat_key = bread.vat_key;
+    if (booked == 0) booked = book_receipt(header, &line);
+    close_day_file();
+    return false;
+  };
+  TransferRun run = transfer_one(journal);
+  transfer_fault = nullptr;
+  ASSERT_EQ(booked, 0) << message_buffer;
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  std::vector<FixtureReceipt> after = all_marked();
+  after.push_back({"1300", 1, 0, {bread}});
+  std::string want = fixture_day_file(after, 3 + 3);
+  std::string have = read_day();
+  ASSERT_EQ(have.size(), want.size());
+  EXPECT_EQ(escaped(have.substr(56)), escaped(want.substr(56)));  // every slot
+  // Record length, slot and receipt counts as booked, the booked count of the transfer.
+  EXPECT_EQ(escaped(have.substr(0, 8) + have.substr(24, 4)),
+            escaped(want.substr(0, 8) + want.substr(24, 4)));
+  TransferRun next = transfer_one(journal);
+  ASSERT_EQ(next.result, transfer_ok) << next.message;
+  EXPECT_EQ(next.counts.receipts, 1);
+  EXPECT_EQ(held_receipts(journal), "1/1:1 1/4:2 1/10:1");
+  EXPECT_EQ(read_day().substr(24, 4), le32(7));
+
+  // A position changed in place meanwhile (by hand, say): its markers would vouch for what the
+  // journal does not hold.
+  write_day(fixture_day_file(partly_marked(), 3), "T_060391.DAT");
+  transfer_fault = [&](TransferStep step) {
+    if (step == TransferStep::journal_commit)
+      write_day(fixture_day_file({{"0930", 1, 0, {marked(scent), cereal}},
+                                  {"1015", 2, -50, {cereal, scent}},
+                                  {"1100", 1, 0, {marked(bread), marked(cereal)}}},
+                                 3),
+                "T_060391.DAT");
+    return false;
+  };
+  TransferRun changed = transfer_one(journal, "T_060391.DAT");
+  transfer_fault = nullptr;
+  EXPECT_EQ(changed.result, transfer_failed);
+  EXPECT_EQ(changed.message,
+            "T_060391.DAT: während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
+  EXPECT_EQ(read_day("T_060391.DAT").substr(24, 4), le32(3));
+}
+
+// MWST.SYS changed to 16 % for key 1 and to two quantity decimals at 10:00:30 of the day, before
+// the transfer: each receipt goes over with the values of its time, the one of the change's
+// minute with a warning; a damaged MWST.HIS gives the values of now, with a warning.
+TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
+  auto values = [](int decimals, int key1) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%2d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", decimals, 0, key1, 700,
+                  0, 0, 0, 0, 0, 0, 0);
+    return std::string(text);
+  };
+  const std::string history =
+      "1991-03-05 10:00:30 " + values(1, 1400) + " " + values(2, 1600) + "\r\n";
+  vat_table.rates[1] = 1600;
+  shop_settings.decimal_places = 2;
+  write_day(fixture_day_file({{"0930", 1, 0, {scent}}, {"1000", 1, 0, {scent, bread}},
+                              {"1015", 1, 0, {scent}}, {"1100", 1, 0, {bread}}}));
+  write_host_file(data("MWST.HIS"), history);
+  Journal journal;
+  open(journal);
+  TransferRun run = transfer_one(journal);
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  ASSERT_EQ(run.counts.warnings.size(), 1u);
+  EXPECT_EQ(run.counts.warnings[0],
+            "T_050391.DAT: MwSt/Nachkommastellen von 1 Bon(s) ab Nr. 2 unsicher (MWST.HIS)");
+  std::string held;
+  JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
+  ASSERT_EQ(journal_positions(journal, range,
+                              [&](const JournalReceipt& r, const JournalPosition& p, int) {
+                                held += std::string(r.time) + " " +
+                                        std::to_string(r.quantity_decimals) + " " +
+                                        std::to_string(p.vat_rate) + " " +
+                                        std::to_string(p.vat) + "; ";
+                                return true;
+                              }),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_EQ(held, "0930 1 1400 159; 1000 1 1400 159; 1000 1 700 7; 1015 2 1600 179; "
+                  "1100 2 700 7; ");
+  journal_close(journal);
+
+  // The same day file of another date, with the history damaged.
+  write_host_file(data("MWST.HIS"), history.substr(1));
+  write_day(fixture_day_file({{"0930", 1, 0, {scent}}}), "T_060391.DAT");
+  open(journal);
+  run = transfer_one(journal, "T_060391.DAT");
+  ASSERT_EQ(run.result, transfer_ok) << run.message;
+  ASSERT_EQ(run.counts.warnings.size(), 1u);
+  EXPECT_EQ(run.counts.warnings[0],
+            "T_060391.DAT: MWST.HIS Zeile 1 fehlerhaft, Werte von jetzt genommen");
+  int rate = 0;
+  JournalRange sixth{journal_all_shops, {1991, 3, 6}, {1991, 3, 6}};
+  ASSERT_EQ(journal_positions(journal, sixth,
+                              [&](const JournalReceipt&, const JournalPosition& p, int) {
+                                rate = p.vat_rate;
+                                return true;
+                              }),
+            journal_ok);
+  EXPECT_EQ(rate, 1600);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, DayTransfer,

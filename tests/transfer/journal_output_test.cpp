@@ -126,7 +126,7 @@ TEST_P(JournalOutput, CsvBytes) {
       "\xEF\xBB\xBF"
       "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
       "Bezeichnung;Preis;Menge;Betrag;Rabattanteil;MwSt-Schl\xC3\xBCssel;MwSt-Satz;MwSt;Netto;Rabatt-MwSt\r\n"
-      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;"
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"\t4711\";\"K\xC3\xB6lnisch Wasser\";12,95;"
       "0,1;12,95;0,00;1;14,00;1,59;11,36;0,00\r\n"
       "0;05.03.1991;T_050391.DAT;1;2;10:15;Scheck;1;\"\";\"Tee \"\"Assam\"\"; lose\";4,50;"
       "2,5;11,25;-0,56;2;7,00;0,74;10,51;-0,04\r\n";
@@ -134,6 +134,45 @@ TEST_P(JournalOutput, CsvBytes) {
   char name[export_file_name_size];
   export_file_name({2024, 12, 1}, name);
   EXPECT_STREQ(name, "E_011224.CSV");
+}
+
+// A text that a spreadsheet would run as a formula gets a leading apostrophe; an article number
+// a tab, so that it stays text with its leading zeros; other texts stand as they are.
+TEST(CsvLine, TextsStayTextInASpreadsheet) {
+  struct Case {
+    const char* article_number;
+    const char* description;
+    const char* cells;  // the article number's and the description's cells
+  };
+  const Case cases[] = {
+      {"0000007", "Tee", "\"\t0000007\";\"Tee\""},
+      {"", "=HYPERLINK(\"x\")", "\"\";\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+49", "+1", "\"'+49\";\"'+1\""},
+      {"-5", "-3", "\"'-5\";\"'-3\""},
+      {"@A1", "@SUMME(A1)", "\"'@A1\";\"'@SUMME(A1)\""},
+      {"7", "\tTab", "\"\t7\";\"'\tTab\""},
+      {"ABC", "\rCR", "\"\tABC\";\"'\rCR\""},
+      {"12", "Preis = 1", "\"\t12\";\"Preis = 1\""},
+  };
+  JournalReceipt receipt{};
+  receipt.business_date = {1991, 3, 5};
+  copy_cut(receipt.day_file, "T_050391.DAT", journal_day_file_size - 1);
+  receipt.generation = 1;
+  receipt.receipt_number = 1;
+  copy_cut(receipt.time, "0930", journal_time_size - 1);
+  receipt.payment_kind = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    JournalPosition position{};
+    copy_cut(position.article_number, c.article_number, journal_article_size - 1);
+    copy_cut(position.description, c.description, journal_description_size - 1);
+    position.price = position.total = 100;
+    position.quantity = 1;
+    position.vat_key = '0';
+    std::string want = std::string("0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;") + c.cells +
+                       ";1,00;1;1,00;0,00;0;0,00;0,00;1,00;0,00\r\n";
+    EXPECT_EQ(escaped(csv_position_line(receipt, position, 1)), escaped(want));
+  }
 }
 
 TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
@@ -225,13 +264,13 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   EXPECT_EQ(rows, 4);
   std::string want =
       "\xEF\xBB\xBF" + csv_head_line() +
-      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"4711\";\"K\xC3\xB6lnisch Wasser\";12,95;1;"
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"\t4711\";\"K\xC3\xB6lnisch Wasser\";12,95;1;"
       "12,95;0,00;1;14,00;1,59;11,36;0,00\r\n"
-      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;2;\"1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
+      "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;2;\"\t1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
       "7,00;0,07;0,98;0,00\r\n"
-      "0;05.03.1991;T_050391.DAT;2;1;14:00;Bar;1;\"1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
+      "0;05.03.1991;T_050391.DAT;2;1;14:00;Bar;1;\"\t1002\";\"Br\xC3\xB6tchen\";0,35;3;1,05;0,00;2;"
       "7,00;0,07;0,98;0,00\r\n"
-      "0;05.03.1991;T_050391.DAT;2;2;15:00;Scheck;1;\"3003\";\"M\xC3\xBCsli\";3,79;1;3,79;-0,19;2;"
+      "0;05.03.1991;T_050391.DAT;2;2;15:00;Scheck;1;\"\t3003\";\"M\xC3\xBCsli\";3,79;1;3,79;-0,19;2;"
       "7,00;0,25;3,54;-0,01\r\n";
   EXPECT_EQ(escaped(read_host_file(data("E_050391.CSV"))), escaped(want));
 

@@ -19,13 +19,15 @@ using TransferSettingsFile = ConfigTest;
 TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
   struct Case {
     const char* what;
-    const char* bytes;  // nullptr: no file
+    std::string bytes;  // "-": no file
     int result;
     std::int32_t shop;
-    const char* connection;
+    std::string connection;
+    const char* message = "Filiale in VONRUMO.SYS ist keine Zahl von 0 bis 999999";  // on 12
   };
+  const std::string longest = "host=h dbname=" + std::string(236, 'k');  // 250 characters
   const Case cases[] = {
-      {"no file: shop 0, the SQLite journal", nullptr, 0, 0, ""},
+      {"no file: shop 0, the SQLite journal", "-", 0, 0, ""},
       {"both lines", "7\r\nhost=10.0.0.5 dbname=kette user=laden7\r\n", 0, 7,
        "host=10.0.0.5 dbname=kette user=laden7"},
       {"the shop alone", "123456\r\n", 0, 123456, ""},
@@ -38,20 +40,34 @@ TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
       {"not a number", "Filiale 3\r\n", error_read, 0, ""},
       {"a sign", "-3\r\n", error_read, 0, ""},
       {"a blank inside the number", "4 2\r\n", error_read, 0, ""},
+      // A last line without its line end is read whole.
+      {"the shop alone without a line end", "12", 0, 12, ""},
+      {"the connection without a line end", "7\r\nhost=h dbname=kette", 0, 7,
+       "host=h dbname=kette"},
+      {"a connection of 250 characters", "7\r\n" + longest + "\r\n", 0, 7, longest},
+      // Longer than its field, or with bytes that are no text: refused, naming the line.
+      {"a connection of 251 characters", "7\r\n" + longest + "x\r\n", error_read, 0, "",
+       "Zeile 2 in VONRUMO.SYS ist länger als 250 Zeichen"},
+      {"a shop line of 251 characters", std::string(251, ' ') + "\r\n", error_read, 0, "",
+       "Zeile 1 in VONRUMO.SYS ist länger als 250 Zeichen"},
+      {"a NUL in the shop number", std::string("1\0" "2\r\n", 5), error_read, 0, "",
+       "Zeile 1 in VONRUMO.SYS enthält Steuerzeichen"},
+      {"a NUL in the connection", std::string("7\r\nhost=h\0x\r\n", 12), error_read, 0, "",
+       "Zeile 2 in VONRUMO.SYS enthält Steuerzeichen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::unlink((root + "/VONRUMO.SYS").c_str());
-    if (c.bytes) write_host_file(root + "/VONRUMO.SYS", c.bytes);
+    if (c.bytes != "-") write_host_file(root + "/VONRUMO.SYS", c.bytes);
     transfer_settings.shop = 99;
     EXPECT_EQ(load_transfer_settings(), c.result);
     if (c.result != 0) {
       // The file reads; what it holds is not a shop number, and the message says so.
-      EXPECT_STREQ(message_buffer, "Filiale in VONRUMO.SYS ist keine Zahl von 0 bis 999999");
+      EXPECT_EQ(cp437_to_utf8(message_buffer), c.message);
       continue;
     }
     EXPECT_EQ(transfer_settings.shop, c.shop);
-    EXPECT_STREQ(transfer_settings.connection, c.connection);
+    EXPECT_EQ(transfer_settings.connection, c.connection);
   }
 }
 

@@ -3,7 +3,12 @@
 // "Exportieren" of its CSV file, each Esc going back one step.
 #include "transfer/vonrumo.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "tests/daybook/day_file_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
 #include "transfer/batch.h"
@@ -286,6 +292,43 @@ TEST_F(Vonrumo, OneDayFileScreenStandsAgainAfterTheListing) {
 TEST(VonrumoArguments, AnythingButSlashAOrSlashPIsRefused) {
   const char* argv[] = {"VONRUMO.EXE", "/X"};
   EXPECT_EQ(vonrumo_main(2, argv), exit_usage);
+}
+
+TEST(VonrumoArguments, HelpPrintsTheUsageAndEndsWell) {
+  for (const char* option : {"--help", "/?"}) {
+    SCOPED_TRACE(option);
+    const char* argv[] = {"VONRUMO.EXE", option, nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vonrumo_main(2, argv), exit_done);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out.rfind("Aufruf: VONRUMO.EXE [/A | /P]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("  /A           alle Tages-Dateien in das Journal übertragen\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// Under a file-size limit that the journal runs into, /A reports the failure and ends with its
+// status instead of being killed by the signal of the limit, as a fresh process would be.
+TEST_F(Vonrumo, BatchRunUnderAFileSizeLimitReportsTheFailure) {
+  {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileSizeLimit limit(1000);
+      std::signal(SIGXFSZ, SIG_DFL);  // as the program starts
+      const char* argv[] = {"VONRUMO.EXE", "/A", nullptr};
+      int status = vonrumo_main(2, argv);
+      ::_exit(limit.ok() ? status : 99);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), exit_setup);
+  }
 }
 
 TEST_F(Vonrumo, EscGoesBackOneQuestionOfTheRange) {
