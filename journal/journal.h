@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 inline constexpr int journal_day_file_size = 13;     // "T_DDMMYY.DAT" and the terminator
@@ -233,6 +234,12 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
 // caller's, a failure takes back what this append wrote and leaves the transaction open as it
 // was before, so that the caller may go on (after journal_error_exists, say) or roll back.
 int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
+
+// The installation (an identity text of the shop's directory) that a shop number belongs to in
+// the journal: the first one that claimed it, recorded then. `owner` gets it, which is
+// `installation` when the number was free. Outside a transaction.
+int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
+                       const char* stamp, std::string& owner);
 
 int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);
 

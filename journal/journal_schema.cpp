@@ -45,6 +45,11 @@ CREATE TABLE IF NOT EXISTS journal_position (
   PRIMARY KEY (shop, sequence_number, position_number),
   FOREIGN KEY (shop, sequence_number) REFERENCES journal_receipt (shop, sequence_number)
 );
+CREATE TABLE IF NOT EXISTS journal_installation (
+  shop              INTEGER  NOT NULL PRIMARY KEY,
+  installation      TEXT     NOT NULL,
+  recorded_at       TEXT     NOT NULL
+);
 )sql";
 
 const char* journal_guards_sql(SqlDialect dialect) {
@@ -159,6 +164,11 @@ std::string statement_text(int statement) {
              " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
              " WHERE $1 < 0 OR r.shop = $1"
              " ORDER BY r.shop, r.sequence_number, p.position_number";
+    case statement_installation:
+      return "SELECT installation FROM journal_installation WHERE shop = $1";
+    case statement_record_installation:
+      return "INSERT INTO journal_installation (shop, installation, recorded_at)"
+             " VALUES ($1, $2, $3) ON CONFLICT (shop) DO NOTHING";
     default:
       return positions_insert(statement - statement_insert_positions + 1);
   }

@@ -25,6 +25,8 @@ enum JournalStatement {
   statement_payment_totals,  // -> payment kind, totals + discount shares
   statement_positions,       // -> receipt columns, position columns
   statement_chain,           // $1 shop or -1 -> receipt columns, position columns (NULL when none)
+  statement_installation,    // $1 shop -> the installation it belongs to
+  statement_record_installation,  // $1 shop, $2 installation, $3 time; kept when there is one
   // n positions of one receipt in one statement: statement_insert_positions + n - 1, each
   // position as shop, sequence and the position_column_count position columns.
   statement_insert_positions,

@@ -39,13 +39,13 @@ bool start_batch(Journal& journal) {
 
 }  // namespace
 
-int run_batch_transfer() {
+int run_batch_transfer(UnheldMarked unheld) {
   Journal journal;
   if (!start_batch(journal)) return exit_setup;
   TransferCounts counts;
   char message[message_size];
   int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
-                                      sizeof message);
+                                      sizeof message, unheld);
   journal_close(journal);
   // Transferred all the same: the status stays that of the transfer.
   for (const std::string& warning : counts.warnings) say_error(warning.c_str());
@@ -54,11 +54,11 @@ int run_batch_transfer() {
                 "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen"_cp,
                 counts.files, counts.receipts, counts.positions);
   host_write_line(HostStream::output, line);
-  if (result == transfer_failed) {
+  if (result == transfer_failed || result == transfer_foreign_shop) {
     say_error(message);
-    return exit_failed;
+    return result == transfer_failed ? exit_failed : exit_setup;
   }
-  return result == transfer_refused ? exit_refused : exit_done;
+  return result == transfer_refused || result == transfer_noticed ? exit_refused : exit_done;
 }
 
 int run_batch_check() {
@@ -77,9 +77,10 @@ int run_batch_check() {
 namespace {
 
 const char* const usage_lines[] = {
-    "Aufruf: VONRUMO.EXE [/A | /P]",
+    "Aufruf: VONRUMO.EXE [/A [/N] | /P]",
     "  ohne Angabe  das Menü der Datenübertragung auf dem Bildschirm"_cp,
     "  /A           alle Tages-Dateien in das Journal übertragen"_cp,
+    "  /A /N        dazu markierte Positionen, die das Journal nicht hat"_cp,
     "  /P           das Journal prüfen"_cp,
     "Beendet mit 0 erledigt, 1 Tages-Dateien abgewiesen oder Befunde, 2 Fehler beim",
     "Schreiben, 3 Einstellung oder Journal nicht zu öffnen, 64 falscher Aufruf."_cp,

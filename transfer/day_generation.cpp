@@ -1,10 +1,12 @@
 #include "transfer/day_generation.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "config/vat_table.h"
 #include "daybook/day_totals.h"
+#include "platform/cp437.h"
 #include "toolkit/screen.h"
 #include "transfer/transfer_settings.h"
 
@@ -19,7 +21,9 @@ bool same_position(const JournalPosition& a, const JournalPosition& b) {
 
 // Whether the journal's receipt is the receipt at index r of the image: the same header fields,
 // and each stored position one of the receipt's (the journal holds those that were open then).
-bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r) {
+// `used` tells which of the receipt's positions the stored ones are, marked ones taken first.
+bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r,
+                       std::vector<bool>& used) {
   ReceiptHeader header;
   image_receipt(image, r, header);
   const JournalReceipt& s = stored.receipt;
@@ -29,32 +33,45 @@ bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::
       s.sum != header.sum || s.discount != header.discount ||
       stored.positions.size() > static_cast<std::size_t>(header.position_count))
     return false;
-  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  const long slot = image.receipt_slots[r];
+  used.assign(static_cast<std::size_t>(header.position_count), false);
   for (const JournalPosition& kept : stored.positions) {
     bool found = false;
-    for (int i = 1; i <= header.position_count && !found; ++i) {
-      if (used[static_cast<std::size_t>(i - 1)]) continue;
-      LineRecord line;
-      image_position(image, image.receipt_slots[r] + i, line);
-      JournalPosition position;
-      journal_position_of(line, vat_table, position);  // its VAT is not compared
-      if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
-    }
+    for (bool marked : {true, false})
+      for (int i = 1; i <= header.position_count && !found; ++i) {
+        if (used[static_cast<std::size_t>(i - 1)] || (image_marker(image, slot + i) != 0) != marked)
+          continue;
+        LineRecord line;
+        image_position(image, slot + i, line);
+        JournalPosition position;
+        journal_position_of(line, vat_table, position);  // its VAT is not compared
+        if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
+      }
     if (!found) return false;
   }
   return true;
 }
 
-// Whether every receipt of the generation stands in the file as the journal holds it.
-bool file_is_generation(const StoredReceipts& stored, const DayImage& image) {
+// Whether the file is the generation: each of its receipts in the journal stands in the file as
+// the journal holds it, or lies beyond the file's end (counted in `lacking`); an older file
+// shares one receipt with it at least.
+bool file_is_generation(const StoredReceipts& stored, const DayImage& image, long& lacking) {
   const std::vector<std::int32_t>& slots = image.receipt_slots;
+  lacking = 0;
+  long shared = 0;
+  std::vector<bool> used;
   for (const auto& [slot, receipt] : stored) {
+    if (slot > image.header.slot_count) {
+      ++lacking;
+      continue;
+    }
     auto at = std::lower_bound(slots.begin(), slots.end(), slot);
     if (at == slots.end() || *at != slot ||
-        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin())))
+        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin()), used))
       return false;
+    ++shared;
   }
-  return true;
+  return lacking == 0 || shared > 0;
 }
 
 }  // namespace
@@ -91,11 +108,32 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
   // The latest generation first; an earlier one is the file only when a copy of that file was
   // brought back.
   for (auto held = generations.rbegin(); held != generations.rend(); ++held)
-    if (file_is_generation(held->second, image)) {
+    if (long lacking = 0; file_is_generation(held->second, image, lacking)) {
       generation.number = held->first;
       generation.stored = std::move(held->second);
+      generation.lacking = lacking;
       return journal_ok;
     }
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
   return journal_ok;
+}
+
+int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
+                            std::size_t r) {
+  ReceiptHeader header;
+  image_receipt(image, r, header);
+  const long slot = image.receipt_slots[r];
+  std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
+  auto stored = generation.stored.find(image.receipt_slots[r]);
+  if (stored != generation.stored.end()) (void)is_stored_receipt(stored->second, image, r, used);
+  int unheld = 0;
+  for (int i = 1; i <= header.position_count; ++i)
+    if (image_marker(image, slot + i) != 0 && !used[static_cast<std::size_t>(i - 1)]) ++unheld;
+  return unheld;
+}
+
+void older_file_text(const DayGeneration& generation, char* text, int size) {
+  std::snprintf(text, static_cast<std::size_t>(size),
+                "älter als das Journal (ihr fehlen %ld Bon(s) der Generation %ld)"_cp,
+                generation.lacking, static_cast<long>(generation.number));
 }

@@ -3,11 +3,14 @@
 // slots of the deleted one's; the journal keeps the receipts of each such file apart as a
 // generation of the day file (1, 2, ...).
 //
-// A day file is a generation that the journal holds when every receipt the journal holds of that
-// generation stands in the file, in its slot, with the same fields and the same positions (those
-// that were open when it went over): the file only grew since, or got its markers. A file that
-// is none of them is the next generation. The journal's rows decide it alone, so that a transfer
-// cut off anywhere decides the same again when it is repeated.
+// A day file is a generation that the journal holds when the receipts of the two agree slot for
+// slot: every receipt the journal holds of that generation stands in the file, in its slot, with
+// the same fields and the same positions (those that were open when it went over), or lies
+// beyond the file's end. The file only grew since, or got its markers; or it is an older state
+// of it (a copy brought back), which lacks receipts the journal holds but shares one with it at
+// least. A file that differs from each of them in a slot is the next generation. The journal's
+// rows decide it alone, so that a transfer cut off anywhere decides the same again when it is
+// repeated.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +35,18 @@ using StoredReceipts = std::map<std::int32_t, StoredReceipt>;  // by slot
 struct DayGeneration {
   std::int32_t number = 0;  // the file's generation, 1 or more
   StoredReceipts stored;    // what the journal holds of it already, by slot (none for a new one)
+  long lacking = 0;         // receipts of it in the journal beyond the file's end: an older file
 };
 
 // The generation of the day file of `image` among the receipts of the shop of the transfer
 // settings. Results of the journal.
 int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation);
+
+// "älter als das Journal (...)" for a file that lacks receipts of its generation (CP437).
+void older_file_text(const DayGeneration& generation, char* text, int size);
+
+// How many positions of the receipt at index r of the image carry a booked marker that the
+// journal does not hold: those that its receipt in that slot lacks, or all marked ones when the
+// journal holds none there (they went into another journal, or the journal is new).
+int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
+                            std::size_t r);

@@ -19,6 +19,21 @@ bool digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
+// The sale gives each position the receipt's discount percent (0 to 99) of its total, rounded
+// to the cent, and the receipt that percent of its sum, rounded: a share takes back at most the
+// position's total, against its sign.
+bool share_fits_total(const LineRecord& position) {
+  std::int64_t total = position.total, share = position.discount_share;
+  return share == 0 || (total > 0 ? share < 0 && -share <= total : share > 0 && share <= -total);
+}
+
+// Each of the n shares and the discount is off the exact percent by half a cent at most, so
+// that their sum differs from the discount by (n + 1) / 2 cents at most.
+bool shares_fit_discount(std::int64_t shares, std::int32_t discount, int n) {
+  std::int64_t off = shares - discount;
+  return 2 * (off < 0 ? -off : off) <= n + 1;
+}
+
 }  // namespace
 
 bool is_day_file_name(const char* name) {
@@ -72,20 +87,31 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
                     "weniger Bons, als der Kopf angibt"_cp, name);
     ReceiptHeader receipt;
     decode_receipt_header(image.bytes.data() + slot_offset(slot), receipt);
+    // The time goes into the journal and the CSV file as it stands.
+    if (!digit(receipt.time[0]) || !digit(receipt.time[1]) || !digit(receipt.time[2]) ||
+        !digit(receipt.time[3]))
+      return refuse(DayImageResult::inconsistent, reason, reason_size,
+                    "Bon mit einer Zeit, die nicht aus vier Ziffern besteht"_cp, name);
     int n = receipt.position_count;
     if (n < 1 || n > max_receipt_positions || slot + n > h.slot_count)
       return refuse(DayImageResult::inconsistent, reason, reason_size,
                     "Bon mit unmöglicher Positionszahl"_cp, name);
-    std::int64_t totals = 0;
+    std::int64_t totals = 0, shares = 0;
+    bool shares_plausible = true;
     for (int i = 1; i <= n; ++i) {
       LineRecord position;
       image_position(image, slot + i, position);
       totals += position.total;
+      shares += position.discount_share;
+      shares_plausible = shares_plausible && share_fits_total(position);
       if (position.booked_marker != 0) ++image.marked;
     }
     if (totals != receipt.sum)
       return refuse(DayImageResult::inconsistent, reason, reason_size,
                     "Bonsumme passt nicht zu den Positionen"_cp, name);
+    if (!shares_plausible || !shares_fit_discount(shares, receipt.discount, n))
+      return refuse(DayImageResult::inconsistent, reason, reason_size,
+                    "Rabattanteile passen nicht zum Rabatt des Bons"_cp, name);
     image.receipt_slots.push_back(static_cast<std::int32_t>(slot));
     image.positions += n;
     sum_total += receipt.sum / 100.0;
@@ -96,9 +122,9 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
     return refuse(DayImageResult::inconsistent, reason, reason_size,
                   "mehr Sätze, als die Bons belegen"_cp, name);
   // The totals are added in the order in which the sale added them; a cent is far beyond any
-  // rounding of that.
-  if (std::fabs(sum_total - h.sum_total) >= 0.005 ||
-      std::fabs(discount_total - h.discount_total) >= 0.005)
+  // rounding of that. A sum that is no number (NaN, infinite) agrees with none.
+  if (!(std::fabs(sum_total - h.sum_total) < 0.005) ||
+      !(std::fabs(discount_total - h.discount_total) < 0.005))
     return refuse(DayImageResult::inconsistent, reason, reason_size,
                   "Summen im Kopf passen nicht zu den Bons"_cp, name);
   // The markers reach the device before the count; a count beyond them was not written so.

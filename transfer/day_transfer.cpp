@@ -17,6 +17,7 @@
 #include "toolkit/screen.h"
 #include "transfer/day_generation.h"
 #include "transfer/day_image.h"
+#include "transfer/installation.h"
 #include "transfer/transfer_settings.h"
 
 TransferFault transfer_fault;
@@ -119,6 +120,9 @@ struct FileTransfer {
   const TransferObserver& observe;
   char* message;
   int message_size;
+  UnheldMarked unheld_marked;
+  std::vector<int> unheld;  // per receipt: marked positions that the journal does not hold
+  long left_unheld = 0;     // of them not taken now: kept out of the booked count
 };
 
 // Whether a receipt has a position not yet booked.
@@ -140,19 +144,23 @@ struct RecordsLock {
   RecordsLock& operator=(const RecordsLock&) = delete;
 };
 
-// The booked count after the markers it covers (the records locked).
+// The booked count after the markers it covers (the records locked): those the journal holds,
+// so that RUMO warns before it deletes a file with positions the journal lacks.
+long booked_count_of(const FileTransfer& t) { return t.image.marked - t.left_unheld; }
+
 int write_booked_count(FileTransfer& t) {
   DayImage& image = t.image;
-  if (image.header.booked_count == image.marked) return transfer_ok;
+  const long booked = booked_count_of(t);
+  if (image.header.booked_count == booked) return transfer_ok;
   unsigned char bytes[4];
-  put_le32(bytes, static_cast<std::int32_t>(image.marked));
+  put_le32(bytes, static_cast<std::int32_t>(booked));
   const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
   if (step_fails(TransferStep::count_write) ||
       !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
     return fail(transfer_failed, t.message, t.message_size, image.name, text);
   if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
     return fail(transfer_failed, t.message, t.message_size, image.name, text);
-  image.header.booked_count = static_cast<std::int32_t>(image.marked);
+  image.header.booked_count = static_cast<std::int32_t>(booked);
   return transfer_ok;
 }
 
@@ -161,18 +169,28 @@ int write_booked_count(FileTransfer& t) {
 int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   DayImage& image = t.image;
   const char* name = image.name;
-  std::vector<std::size_t> open;  // receipts of the batch with a position to book
+  // Receipts of the batch with a position to book, and whether all their positions go (a
+  // receipt whose marked positions the journal lacks, taken in now).
+  std::vector<std::pair<std::size_t, bool>> open;
   for (std::size_t r = first; r < end; ++r) {
     ReceiptHeader header;
     image_receipt(image, r, header);
-    if (has_open_position(image, image.receipt_slots[r], header.position_count)) open.push_back(r);
+    long slot = image.receipt_slots[r];
+    bool stored = t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0;
+    if (t.unheld[r] > 0 && !stored) {
+      // Taken whole, or left as it is: its open positions going alone would take the slot that
+      // the marked ones need.
+      if (t.unheld_marked == UnheldMarked::take) open.push_back({r, true});
+      continue;
+    }
+    if (has_open_position(image, slot, header.position_count)) open.push_back({r, false});
   }
   if (open.empty()) return transfer_ok;
 
   if (step_fails(TransferStep::journal_begin) || journal_begin(t.journal) != journal_ok)
     return journal_failed(t.journal, t.message, t.message_size, name);
-  long receipts = 0, positions = 0, found_receipts = 0;
-  for (std::size_t r : open) {
+  long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
+  for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
     if (t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0) {
       ++found_receipts;
@@ -186,7 +204,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     JournalPosition lines[max_receipt_positions];
     int n = 0;
     for (int i = 1; i <= header.position_count; ++i) {
-      if (image_marker(image, slot + i) != 0) continue;  // booked before
+      if (!whole && image_marker(image, slot + i) != 0) continue;  // booked before
       LineRecord line;
       image_position(image, slot + i, line);
       journal_position_of(line, values.rates, lines[n++]);
@@ -197,6 +215,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       return journal_failed(t.journal, t.message, t.message_size, name);
     ++receipts;
     positions += n;
+    if (whole) taken += t.unheld[r];
   }
   if (step_fails(TransferStep::journal_commit)) {
     journal_rollback(t.journal);
@@ -214,7 +233,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   // nothing of the header but that count. So the batch's slots must still read as the image
   // has them; they are read again to be sure before anything is written over them.
   long low = 0, high = 0;
-  for (std::size_t r : open) {
+  for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
     if (low == 0) low = slot + 1;
     ReceiptHeader header;
@@ -231,7 +250,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       !std::equal(now.begin(), now.end(), image.bytes.begin() + from))
     return fail(transfer_failed, t.message, t.message_size, name,
                 "während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
-  for (std::size_t r : open) {
+  for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
     ReceiptHeader header;
     image_receipt(image, r, header);
@@ -253,6 +272,7 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   t.counts.receipts += receipts;
   t.counts.positions += positions;
   t.counts.marked_only += found_receipts;
+  t.counts.taken += taken;
   return write_booked_count(t);
 }
 
@@ -278,17 +298,25 @@ void note_uncertain_rates(const RateSource& rates, const char* name, bool transf
   counts.warnings.push_back(line);
 }
 
-}  // namespace
-
-std::vector<std::string> data_day_files(bool* listed) {
-  std::vector<std::string> names;
-  for (const std::string& name : dos_file_names(path_settings.data_directory, listed))
-    if (is_day_file_name(name.c_str())) names.push_back(name);
-  return names;
+// What a file that went over needs looked at: older than the journal, marked positions that
+// the journal does not hold. transfer_ok when nothing.
+int file_notice(const FileTransfer& t) {
+  char older[100] = {}, unheld[120] = {};
+  if (t.generation.lacking > 0) older_file_text(t.generation, older, sizeof older);
+  if (t.left_unheld > 0)
+    std::snprintf(unheld, sizeof unheld,
+                  "%ld markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp,
+                  t.left_unheld);
+  if (!older[0] && !unheld[0]) return transfer_ok;
+  std::snprintf(t.message, static_cast<std::size_t>(t.message_size), "%s: %s%s%s", t.image.name,
+                older, older[0] && unheld[0] ? "; " : "", unheld);
+  return transfer_noticed;
 }
 
-int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
-                      const TransferObserver& observe, char* message, int message_size) {
+// One day file, its shop number claimed.
+int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
+                  const TransferObserver& observe, char* message, int message_size,
+                  UnheldMarked unheld) {
   message[0] = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, name);
@@ -332,9 +360,16 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   rates.current = RateState{shop_settings.decimal_places, vat_table};
   rates.loaded = load_rate_history(rates.history, rates.bad_line);
   long receipts_before = counts.receipts;
-  FileTransfer t{journal, file,   image,   generation, stamp,
-                 rates,   counts, observe, message,    message_size};
+  FileTransfer t{journal, file,    image,   generation,   stamp,  rates, counts,
+                 observe, message, message_size, unheld, {},     0};
   std::size_t receipts = image.receipt_slots.size();
+  t.unheld.resize(receipts);
+  for (std::size_t r = 0; r < receipts; ++r) {
+    t.unheld[r] = unheld_marked_positions(generation, image, r);
+    bool stored = generation.stored.count(image.receipt_slots[r]) != 0;
+    // Those of a receipt the journal holds cannot be taken in: its slot is taken.
+    if (unheld == UnheldMarked::name || stored) t.left_unheld += t.unheld[r];
+  }
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);
     if (int result = transfer_batch(t, first, end); result != transfer_ok) return result;
@@ -343,7 +378,7 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
                                counts.positions});
   }
   // Markers that reached the device before an earlier run was cut off still need their count.
-  if (image.header.booked_count != image.marked) {
+  if (image.header.booked_count != booked_count_of(t)) {
     RecordsLock lock{file};
     if (!lock.held)
       return fail(transfer_failed, message, message_size, name, "kann nicht gesperrt werden");
@@ -351,12 +386,37 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
   }
   ++counts.files;
   note_uncertain_rates(rates, image.name, counts.receipts > receipts_before, counts);
-  return transfer_ok;
+  counts.unheld += t.left_unheld;
+  if (generation.lacking > 0) ++counts.older;
+  return file_notice(t);
+}
+
+// The shop number for this installation, before anything goes into its chain.
+int claim(Journal& journal, char* message, int message_size) {
+  char stamp[journal_stamp_size];
+  transfer_stamp(stamp);
+  return claim_shop_number(journal, stamp, message, message_size);
+}
+
+}  // namespace
+
+std::vector<std::string> data_day_files(bool* listed) {
+  std::vector<std::string> names;
+  for (const std::string& name : dos_file_names(path_settings.data_directory, listed))
+    if (is_day_file_name(name.c_str())) names.push_back(name);
+  return names;
+}
+
+int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+                      const TransferObserver& observe, char* message, int message_size,
+                      UnheldMarked unheld) {
+  if (int result = claim(journal, message, message_size); result != transfer_ok) return result;
+  return transfer_file(journal, name, counts, observe, message, message_size, unheld);
 }
 
 int transfer_all_day_files(Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,
-                           char* message, int message_size) {
+                           char* message, int message_size, UnheldMarked unheld) {
   // A data directory that is not there is no day without sales.
   if (!dos_directory_exists(path_settings.data_directory))
     return fail(transfer_failed, message, message_size, path_settings.data_directory,
@@ -368,12 +428,16 @@ int transfer_all_day_files(Journal& journal, TransferCounts& counts,
   if (!listed)
     return fail(transfer_failed, message, message_size, path_settings.data_directory,
                 "Verzeichnis nicht lesbar");
+  if (names.empty()) return transfer_ok;
+  if (int result = claim(journal, message, message_size); result != transfer_ok) return result;
   int outcome = transfer_ok;
   for (const std::string& name : names) {
-    int result = transfer_day_file(journal, name.c_str(), counts, observe, message, message_size);
-    if (result == transfer_failed) return result;
-    if (result == transfer_refused) {
-      outcome = transfer_refused;
+    int result =
+        transfer_file(journal, name.c_str(), counts, observe, message, message_size, unheld);
+    if (result == transfer_failed || result == transfer_foreign_shop) return result;
+    if (result == transfer_refused || result == transfer_noticed) {
+      // A refusal weighs more than a notice.
+      if (outcome != transfer_refused) outcome = result;
       if (refusal) refusal(message);
     }
   }

@@ -7,11 +7,15 @@
 // written and synced, and after them the booked count. A repeated transfer finds the receipts the
 // journal holds already and only sets their markers. A day file made anew under the name of one
 // transferred before (deleted in RUMO, then a sale on the same business date) goes over as the
-// next generation of that name (transfer/day_generation.h). Each receipt goes over with the VAT
-// rates and quantity decimals in force at its business date and time, as the history MWST.HIS
-// keeps them (config/rate_history.h). The day file's records are locked only while the file is
-// read and while markers and count are written, so that RUMO's bookings go on while the journal
-// works; two transfers of one file take turns. A day file that is not one of this format,
+// next generation of that name (transfer/day_generation.h); a copy of an earlier state brought
+// back is the generation it was, and is named as older than the journal. Positions marked as
+// transferred that the journal does not hold (a new journal) are named and left out of the
+// booked count, their receipts untouched, until a transfer told so takes them in. Each receipt
+// goes over with the VAT rates and quantity decimals in force at its business date and time, as
+// the history MWST.HIS keeps them (config/rate_history.h). The day file's records are locked
+// only while the file is read and while markers and count are written, so that RUMO's bookings
+// go on while the journal works; two transfers of one file take turns. A day file that is not
+// one of this format,
 // is truncated or disagrees with itself is refused and left untouched.
 #pragma once
 
@@ -32,6 +36,9 @@ struct TransferCounts {
   // Day files transferred whose receipts' VAT rates or quantity decimals are not certain (the
   // history MWST.HIS cannot place them), one line each (CP437).
   std::vector<std::string> warnings;
+  long older = 0;           // day files older than what the journal holds of them
+  long unheld = 0;          // positions marked as transferred that the journal does not hold
+  long taken = 0;           // of them taken into the journal now (with their receipts)
 };
 
 // Where a transfer stands, for its progress line.
@@ -47,6 +54,11 @@ using TransferObserver = std::function<void(const TransferProgress& progress)>;
 inline constexpr int transfer_ok = 0;
 inline constexpr int transfer_refused = 1;  // a day file was refused; the others went over
 inline constexpr int transfer_failed = 2;   // the journal or a day file write failed: stopped
+// A day file went over but needs a look: it is older than the journal, or positions of it are
+// marked that the journal does not hold.
+inline constexpr int transfer_noticed = 3;
+// The shop number belongs to another installation in the journal: nothing was transferred.
+inline constexpr int transfer_foreign_shop = 4;
 
 // Receipts per journal transaction.
 inline constexpr int transfer_batch_receipts = 500;
@@ -67,18 +79,26 @@ enum class TransferStep {
 using TransferFault = std::function<bool(TransferStep step)>;
 extern TransferFault transfer_fault;
 
-// One day file of the data directory by its name "T_DDMMYY.DAT". The reason of a refusal or a
-// failure stands in `message` (CP437).
-int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
-                      const TransferObserver& observe, char* message, int message_size);
+// What the transfer does with positions marked as transferred that the journal does not hold.
+enum class UnheldMarked {
+  name,  // names them and leaves their receipts as they are
+  take,  // takes their receipts into the journal, with every position
+};
 
-// Every day file of the data directory, in the order of their names. A refused file is reported
-// through `refusal` (its message) and the others go on; a failure stops the run with the message
-// in `message` (also when the data directory is not there or cannot be read).
+// One day file of the data directory by its name "T_DDMMYY.DAT". The reason of a refusal, a
+// notice or a failure stands in `message` (CP437).
+int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+                      const TransferObserver& observe, char* message, int message_size,
+                      UnheldMarked unheld = UnheldMarked::name);
+
+// Every day file of the data directory, in the order of their names. A refused file or a notice
+// is reported through `refusal` (its message) and the others go on; a failure stops the run with
+// the message in `message` (also when the data directory is not there or cannot be read).
 using TransferRefusal = std::function<void(const char* message)>;
 int transfer_all_day_files(Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,
-                           char* message, int message_size);
+                           char* message, int message_size,
+                           UnheldMarked unheld = UnheldMarked::name);
 
 // The names of the day files of the data directory, sorted; `listed` as for dos_file_names.
 std::vector<std::string> data_day_files(bool* listed = nullptr);

@@ -63,18 +63,26 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
   if (int result = find_day_generation(journal, image, generation); result != journal_ok)
     return result;
   ++summary.day_files;
+  // A file older than the journal is named, and its figures are those of the receipts it has.
+  if (generation.lacking > 0) {
+    char older[120];
+    older_file_text(generation, older, sizeof older);
+    std::snprintf(text, sizeof text, "%s: %s", name.c_str(), older);
+    line(text);
+  }
   MarkedFigures held;
   for (const auto& [slot, stored] : generation.stored)
     for (const JournalPosition& position : stored.positions) {
+      if (slot > image.header.slot_count) break;
       ++held.positions;
       held.gross += position.total;
       held.discount += position.discount_share;
     }
   MarkedFigures figures = marked_figures(image);
-  if (held.positions == figures.positions && held.gross == figures.gross &&
-      held.discount == figures.discount)
-    return journal_ok;
-  ++summary.differences;
+  bool same = held.positions == figures.positions && held.gross == figures.gross &&
+              held.discount == figures.discount;
+  if (!same || generation.lacking > 0) ++summary.differences;
+  if (same) return journal_ok;
   std::snprintf(text, sizeof text,
                 "%s: Journal %lld Positionen %s Rabatt %s, Tages-Datei %lld Positionen %s "
                 "Rabatt %s",

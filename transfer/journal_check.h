@@ -12,7 +12,7 @@ struct CheckSummary {
   bool chain_intact = false;
   long receipts = 0;     // receipt rows walked
   long day_files = 0;    // day files compared
-  long differences = 0;  // day files whose figures differ from the journal's
+  long differences = 0;  // day files whose figures differ from the journal's, or older than it
   long unreadable = 0;   // day files that could not be compared (refused as a transfer would)
 };
 

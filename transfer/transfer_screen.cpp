@@ -67,37 +67,50 @@ void transfer_dialog(const char* title) {
   }
   Journal journal;
   if (!open_journal(journal)) return;
-  screen_line(progress_row, "Übertragung läuft ..."_cp);
-  platform_present();
   TransferCounts counts;
   char message[message_size];
-  int row = refusal_row;
-  auto refusal = [&row](const char* text) {
-    if (row > last_refusal_row) return;
-    screen_line(row, row == last_refusal_row ? "..." : text);
-    ++row;
-  };
-  int result;
-  if (name[0]) {
-    result = transfer_day_file(journal, name, counts, show_progress, message, sizeof message);
-    if (result == transfer_refused) refusal(message);
-  } else {
-    result = transfer_all_day_files(journal, counts, show_progress, refusal, message,
-                                    sizeof message);
+  int result = transfer_failed;
+  // The transfer, once as it is and again when the positions marked that the journal does not
+  // hold are to be taken in.
+  for (UnheldMarked unheld : {UnheldMarked::name, UnheldMarked::take}) {
+    clear_rows(progress_row, wait_row);
+    screen_line(progress_row, "Übertragung läuft ..."_cp);
+    platform_present();
+    counts = TransferCounts{};
+    int row = refusal_row;
+    auto refusal = [&row](const char* text) {
+      if (row > last_refusal_row) return;
+      screen_line(row, row == last_refusal_row ? "..." : text);
+      ++row;
+    };
+    if (name[0]) {
+      result = transfer_day_file(journal, name, counts, show_progress, message, sizeof message,
+                                 unheld);
+      if (result == transfer_refused || result == transfer_noticed) refusal(message);
+    } else {
+      result = transfer_all_day_files(journal, counts, show_progress, refusal, message,
+                                      sizeof message, unheld);
+    }
+    for (const std::string& warning : counts.warnings) refusal(warning.c_str());
+    char line[120];
+    std::snprintf(line, sizeof line,
+                  "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,
+                  counts.receipts, counts.positions, counts.files);
+    screen_line(summary_row, line);
+    if (counts.marked_only != 0) {
+      std::snprintf(line, sizeof line, "Schon im Journal, nur markiert: %ld Bons"_cp,
+                    counts.marked_only);
+      screen_line(summary_row + 1, line);
+    }
+    if (result == transfer_failed || result == transfer_foreign_shop || counts.unheld == 0 ||
+        unheld == UnheldMarked::take)
+      break;
+    std::snprintf(line, sizeof line, "%ld markierte Positionen ohne Journal übernehmen? "_cp,
+                  counts.unheld);
+    if (ask_yes_no(choice_no, wait_row, 1, line, finish_erase) != choice_yes) break;
   }
   journal_close(journal);
-  for (const std::string& warning : counts.warnings) refusal(warning.c_str());
-  char line[120];
-  std::snprintf(line, sizeof line,
-                "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,
-                counts.receipts, counts.positions, counts.files);
-  screen_line(summary_row, line);
-  if (counts.marked_only != 0) {
-    std::snprintf(line, sizeof line, "Schon im Journal, nur markiert: %ld Bons"_cp,
-                  counts.marked_only);
-    screen_line(summary_row + 1, line);
-  }
-  if (result == transfer_failed) show_message(message);
+  if (result == transfer_failed || result == transfer_foreign_shop) show_message(message);
   wait_any_key(wait_row, 1);
 }
 

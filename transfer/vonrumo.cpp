@@ -93,7 +93,9 @@ int vonrumo_main(int argc, const char* const* argv) {
   process_ignore_write_signals();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0))
     return batch_help();
-  if (argc == 2 && is_option(argv[1], 'A')) return run_batch_transfer();
+  if (argc == 2 && is_option(argv[1], 'A')) return run_batch_transfer(UnheldMarked::name);
+  if (argc == 3 && is_option(argv[1], 'A') && is_option(argv[2], 'N'))
+    return run_batch_transfer(UnheldMarked::take);
   if (argc == 2 && is_option(argv[1], 'P')) return run_batch_check();
   if (argc > 1) return batch_usage();
   if (!platform_start_terminal()) return 1;

@@ -71,6 +71,62 @@ def day_file_made_anew(shop):
     db.close()
     check(generations == [(1, 1), (1, 4), (2, 1)], 'generations %r' % generations)
 
+def older_copy_and_new_journal(shop):
+    """A copy of the day file from before its last transfer brought back: /A takes nothing of it
+    and names it as older than the journal, as /P does, both with exit status 1. Then a new
+    journal (the old one moved aside): /A names the positions marked that it does not hold, exits
+    1 and keeps them out of the booked count; the menu's transfer asks and takes them in."""
+    day_path = os.path.join(shop, 'DATEN', 'T_050391.DAT')
+    with open(day_path, 'rb') as f:
+        present = f.read()
+    # The first generation's morning: its first receipt alone, before it went over.
+    with open(day_path, 'wb') as f:
+        f.write(day_file([('0930', 1, [('4711', 'Kölnisch Wasser', 1295, 1, 1295, '1'),
+                                       ('1002', 'Brötchen', 35, 3, 105, '2')])]))
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop, capture_output=True)
+    check(run.returncode == 1, '/A of an older copy: exit status %d' % run.returncode)
+    check(run.stdout.decode() == 'VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n',
+          '/A summary %r' % run.stdout)
+    older = 'T_050391.DAT: älter als das Journal (ihr fehlen 1 Bon(s) der Generation 1)'
+    check(run.stderr.decode() == 'VONRUMO: ' + older + '\n', '/A notice %r' % run.stderr)
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop, capture_output=True)
+    check(run.returncode == 1 and older in run.stdout.decode(), '/P of an older copy: %d %r'
+          % (run.returncode, run.stdout))
+    with open(day_path, 'wb') as f:
+        f.write(present)
+
+    journal = os.path.join(shop, 'DATEN', 'JOURNAL.DB')
+    os.rename(journal, journal + '.alt')
+    for suffix in ('-wal', '-shm'):
+        if os.path.exists(journal + suffix):
+            os.rename(journal + suffix, journal + '.alt' + suffix)
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop, capture_output=True)
+    check(run.returncode == 1, '/A into a new journal: exit status %d' % run.returncode)
+    check(run.stderr.decode() == 'VONRUMO: T_050391.DAT: 1 markierte Position(en) fehlen im '
+          'Journal (übernehmen: /A /N)\n', '/A %r' % run.stderr)
+    with open(day_path, 'rb') as f:
+        check(struct.unpack('<i', f.read()[24:28])[0] == 0, 'booked count kept out')
+    with Tmux([os.path.join(shop, 'VONRUMO.EXE')], cwd=shop) as t:
+        t.wait_for('1  Übertragen')
+        wait_cursor(t, 15, 11, 'the menu waiting')
+        t.send('Enter')
+        t.wait_for('Tages-Dateien:')
+        t.send('Enter')
+        t.wait_for('1 markierte Positionen ohne Journal übernehmen?  Ja  Nein')
+        check(t.row(9).rstrip() == 'T_050391.DAT: 1 markierte Position(en) fehlen im Journal '
+              '(übernehmen: /A /N)', 'the notice on row 9', t)
+        t.send('Left')
+        t.send('Enter')
+        t.wait_for('Übertragen: 1 Bons mit 1 Positionen aus 1 Tages-Datei(en)')
+        t.send('Enter')
+        t.wait_until(lambda s: '2  Auswerten' in s and 'Tages-Dateien' not in s, what='menu')
+    with open(day_path, 'rb') as f:
+        check(struct.unpack('<i', f.read()[24:28])[0] == 1, 'booked count after taking them in')
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop, capture_output=True)
+    check(run.returncode == 0 and run.stderr == b'', '/A after taking them in: %d %r'
+          % (run.returncode, run.stderr))
+
+
 import os
 import shutil
 import sqlite3
@@ -263,6 +319,7 @@ def main():
               '/P verdict %r' % run.stdout)
         check_tampering(shop)
         day_file_made_anew(shop)
+        older_copy_and_new_journal(shop)
 
         # A day file of another format is refused and named; the others still go over.
         with open(os.path.join(shop, 'DATEN', 'T_070391.DAT'), 'wb') as f:

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -24,13 +25,19 @@ namespace {
 // of six positions booked before.
 std::vector<FixtureReceipt> partly_marked() {
   return {{"0930", 1, 0, {marked(scent), bread}},
-          {"1015", 2, -50, {cereal, scent}},
-          {"1100", 1, 0, {marked(bread), marked(cereal)}}};
+          {"1015", 2, -19, {cereal, scent}},
+          {"1100", 1, -19, {marked(bread), marked(cereal)}}};
 }
 std::vector<FixtureReceipt> all_marked() {
   return {{"0930", 1, 0, {marked(scent), marked(bread)}},
-          {"1015", 2, -50, {marked(cereal), marked(scent)}},
-          {"1100", 1, 0, {marked(bread), marked(cereal)}}};
+          {"1015", 2, -19, {marked(cereal), marked(scent)}},
+          {"1100", 1, -19, {marked(bread), marked(cereal)}}};
+}
+// The same receipts as RUMO books them, no marker set.
+std::vector<FixtureReceipt> all_open() {
+  return {{"0930", 1, 0, {scent, bread}},
+          {"1015", 2, -19, {cereal, scent}},
+          {"1100", 1, -19, {bread, cereal}}};
 }
 
 using DayTransfer = TransferTest;
@@ -77,25 +84,25 @@ std::string held_receipts(Journal& journal, std::int16_t day = 5) {
 
 }  // namespace
 
-TEST_P(DayTransfer, MarkedPositionsStayOutAndARepeatDoublesNothing) {
-  write_day(fixture_day_file(partly_marked(), 3));
+TEST_P(DayTransfer, OpenPositionsGoOverOnceAndARepeatDoublesNothing) {
+  write_day(fixture_day_file(all_open()));
   Journal journal;
   open(journal);
   TransferRun first = transfer_one(journal);
   ASSERT_EQ(first.result, transfer_ok) << first.message;
-  EXPECT_EQ(first.counts.receipts, 2);
-  EXPECT_EQ(first.counts.positions, 3);
+  EXPECT_EQ(first.counts.receipts, 3);
+  EXPECT_EQ(first.counts.positions, 6);
   EXPECT_EQ(first.counts.files, 1);
   // Every marker 1, the booked count all six positions; nothing else of the file changed.
   std::string after = read_day();
   EXPECT_EQ(escaped(after), escaped(fixture_day_file(all_marked(), 6)));
 
   JournalTotals totals = day_totals(journal);
-  EXPECT_EQ(totals.receipts, 2);
-  EXPECT_EQ(totals.positions, 3);
-  EXPECT_EQ(totals.gross, bread.total + cereal.total + scent.total);
-  EXPECT_EQ(totals.discount, cereal.share);
-  EXPECT_EQ(totals.cash, bread.total);
+  EXPECT_EQ(totals.receipts, 3);
+  EXPECT_EQ(totals.positions, 6);
+  EXPECT_EQ(totals.gross, 2 * (bread.total + cereal.total + scent.total));
+  EXPECT_EQ(totals.discount, 2 * cereal.share);
+  EXPECT_EQ(totals.cash, scent.total + 2 * bread.total + cereal.total + cereal.share);
   EXPECT_EQ(totals.cheque, cereal.total + scent.total + cereal.share);
 
   TransferRun second = transfer_one(journal);
@@ -104,12 +111,63 @@ TEST_P(DayTransfer, MarkedPositionsStayOutAndARepeatDoublesNothing) {
   EXPECT_EQ(second.counts.positions, 0);
   EXPECT_EQ(escaped(read_day()), escaped(after));
   totals = day_totals(journal);
-  EXPECT_EQ(totals.receipts, 2);
-  EXPECT_EQ(totals.positions, 3);
+  EXPECT_EQ(totals.receipts, 3);
+  EXPECT_EQ(totals.positions, 6);
+}
+
+// Positions marked as transferred that the journal does not hold (a new journal, or another
+// one): they are named, their receipts stay as they are and out of the booked count, so that
+// RUMO warns before it deletes the file; a transfer told to take them takes their receipts
+// whole, and a repeat doubles nothing.
+TEST_P(DayTransfer, MarkedPositionsTheJournalLacksAreNamedUntilTakenIn) {
+  write_day(fixture_day_file(partly_marked(), 3));
+  Journal journal;
+  open(journal);
+  TransferRun named = transfer_one(journal);
+  EXPECT_EQ(named.result, transfer_noticed);
+  EXPECT_EQ(named.message,
+            "T_050391.DAT: 3 markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp);
+  EXPECT_EQ(named.counts.unheld, 3);
+  EXPECT_EQ(named.counts.receipts, 1);  // the receipt without a marked position
+  EXPECT_EQ(named.counts.positions, 2);
+  EXPECT_EQ(held_receipts(journal), "1/4:2");
+  // The receipts with marked positions untouched; the count covers what the journal holds.
+  EXPECT_EQ(escaped(read_day()),
+            escaped(fixture_day_file({{"0930", 1, 0, {marked(scent), bread}},
+                                      {"1015", 2, -19, {marked(cereal), marked(scent)}},
+                                      {"1100", 1, -19, {marked(bread), marked(cereal)}}},
+                                     2)));
+  // Named again by the next run, nothing more taken.
+  TransferRun again = transfer_one(journal);
+  EXPECT_EQ(again.result, transfer_noticed);
+  EXPECT_EQ(again.counts.unheld, 3);
+  EXPECT_EQ(again.counts.receipts, 0);
+
+  TransferCounts counts;
+  char text[240];
+  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, text, sizeof text,
+                              UnheldMarked::take),
+            transfer_ok)
+      << text;
+  EXPECT_EQ(counts.receipts, 2);
+  EXPECT_EQ(counts.positions, 4);
+  EXPECT_EQ(counts.taken, 3);
+  EXPECT_EQ(counts.unheld, 0);
+  EXPECT_EQ(held_receipts(journal), "1/4:2 1/1:2 1/7:2");
+  EXPECT_EQ(escaped(read_day()), escaped(fixture_day_file(all_marked(), 6)));
+  JournalTotals totals = day_totals(journal);
+  EXPECT_EQ(totals.receipts, 3);
+  EXPECT_EQ(totals.positions, 6);
+  EXPECT_EQ(totals.gross, 2 * (bread.total + cereal.total + scent.total));
+
+  TransferRun repeat = transfer_one(journal);
+  ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+  EXPECT_EQ(repeat.counts.receipts + repeat.counts.marked_only + repeat.counts.unheld, 0);
+  EXPECT_EQ(day_totals(journal).positions, 6);
 }
 
 TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
-  write_day(fixture_day_file({{"1015", 2, -50, {cereal, scent}}}));
+  write_day(fixture_day_file({{"1015", 2, -19, {cereal, scent}}}));
   Journal journal;
   open(journal);
   TransferRun run = transfer_one(journal);
@@ -136,7 +194,7 @@ TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
   EXPECT_EQ(r.payment_kind, 2);
   EXPECT_EQ(r.text_number, 1);
   EXPECT_EQ(r.sum, cereal.total + scent.total);
-  EXPECT_EQ(r.discount, -50);
+  EXPECT_EQ(r.discount, -19);
   EXPECT_EQ(r.position_count, 2);
   const JournalPosition& p = rows[0].second;
   EXPECT_STREQ(p.article_number, "3003");
@@ -194,6 +252,18 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
       {"receipt sum not its positions'", with(56 + 2, le32(1)), "T_050391.DAT", "Bonsumme"},
       {"impossible position count", with(56, le16(51)), "T_050391.DAT", "Positionszahl"},
       {"sum total of the header", with(8, fixture_double(99.0)), "T_050391.DAT", "Summen"},
+      {"sum total no number", with(8, fixture_double(std::nan(""))), "T_050391.DAT", "Summen"},
+      {"discount total no number", with(16, fixture_double(std::nan(""))), "T_050391.DAT",
+       "Summen"},
+      {"a time with a control byte", with(56 + 12, "09\x01" "0"), "T_050391.DAT",
+       "vier Ziffern"},
+      {"a time of three digits", with(56 + 12, std::string("930\0", 4)), "T_050391.DAT",
+       "vier Ziffern"},
+      {"a share beyond the receipt's discount", with(2 * 56 + 48, le32(-500)), "T_050391.DAT",
+       "Rabattanteile"},
+      {"shares against their totals' sign", with(2 * 56 + 48, le32(1)).replace(3 * 56 + 48, 4,
+                                                                              le32(-1)),
+       "T_050391.DAT", "Rabattanteile"},
       {"booked count beyond the markers", with(24, le32(4)), "T_050391.DAT", "gebuchte"},
       {"a name that is no date", good, "T_320391.DAT", "kein Name"},
   };
@@ -212,11 +282,12 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
   }
   EXPECT_EQ(day_totals(journal).receipts, 0);
 
-  // A day file that is there but cannot be opened is not reported as missing.
+  // A day file that is there but cannot be opened is not reported as missing (the first open
+  // is that of the installation's identity).
   write_day(good, "T_050391.DAT");
   for (int error : {EACCES, EIO}) {
     SCOPED_TRACE(error);
-    fail_file_steps(file_step_open, 1, error);
+    fail_file_steps(file_step_open, 2, error);
     TransferRun run = transfer_one(journal, "T_050391.DAT");
     end_file_faults();
     EXPECT_EQ(run.result, transfer_refused);
@@ -324,6 +395,8 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
 TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
   Journal journal;
   open(journal);
+  write_day(fixture_day_file(all_open()));
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
   write_day(fixture_day_file(all_marked(), 2));
   TransferRun run = transfer_one(journal);
   EXPECT_EQ(run.result, transfer_ok) << run.message;
@@ -416,6 +489,7 @@ TEST_P(DayTransfer, GenerationFollowsTheReceiptsTheJournalHolds) {
     const char* what;
     std::vector<FixtureReceipt> file;
     const char* held;  // the journal's receipts after the transfer of the file
+    int result = transfer_ok;
   };
   auto with = [&](auto change) {
     std::vector<FixtureReceipt> file = receipts;
@@ -425,14 +499,23 @@ TEST_P(DayTransfer, GenerationFollowsTheReceiptsTheJournalHolds) {
   const Case cases[] = {
       {"the same file, no marker set", receipts, "1/1:2 1/4:1"},
       {"the same file grown by a receipt",
-       with([](auto& f) { f.push_back({"1100", 1, 0, {cereal}}); }), "1/1:2 1/4:1 1/6:1"},
+       with([](auto& f) { f.push_back({"1100", 1, -19, {cereal}}); }), "1/1:2 1/4:1 1/6:1"},
       {"another time of the first receipt", with([](auto& f) { f[0].time = "0931"; }),
        "1/1:2 1/4:1 2/1:2 2/4:1"},
       {"another payment kind of the last receipt", with([](auto& f) { f[1].payment_kind = 1; }),
        "1/1:2 1/4:1 2/1:2 2/4:1"},
       {"another quantity of one position", with([](auto& f) { f[0].positions[1].quantity = 2; }),
        "1/1:2 1/4:1 2/1:2 2/4:1"},
-      {"the first receipt alone", with([](auto& f) { f.pop_back(); }), "1/1:2 1/4:1 2/1:2"},
+      // A copy of an earlier state of the file: the generation, named as older.
+      {"the first receipt alone", with([](auto& f) { f.pop_back(); }), "1/1:2 1/4:1",
+       transfer_noticed},
+      {"the first receipt alone at another time",
+       with([](auto& f) {
+         f.pop_back();
+         f[0].time = "1200";
+       }),
+       "1/1:2 1/4:1 2/1:2"},
+      {"no receipt", {}, "1/1:2 1/4:1"},
   };
   int day = 10;
   for (const Case& c : cases) {
@@ -444,13 +527,56 @@ TEST_P(DayTransfer, GenerationFollowsTheReceiptsTheJournalHolds) {
     ASSERT_EQ(transfer_one(journal, name).result, transfer_ok);
     write_day(fixture_day_file(c.file), name);
     TransferRun run = transfer_one(journal, name);
-    ASSERT_EQ(run.result, transfer_ok) << run.message;
+    ASSERT_EQ(run.result, c.result) << run.message;
+    EXPECT_EQ(run.counts.older, c.result == transfer_noticed ? 1 : 0);
     EXPECT_EQ(held_receipts(journal, static_cast<std::int16_t>(day)), c.held);
   }
 }
 
+// A copy of the day file brought back from before its last transfers (a backup restored) is the
+// generation it was, whatever it lacks: its receipts do not go into the journal again. The
+// transfer and the check name it as older than the journal; its own figures agree.
+TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
+  Journal journal;
+  open(journal);
+  std::vector<FixtureReceipt> morning = {{"0930", 1, 0, {scent, bread}}};
+  write_day(fixture_day_file(morning));
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  write_day(fixture_day_file({{"0930", 1, 0, {marked(scent), marked(bread)}},
+                              {"1015", 2, 0, {bread}},
+                              {"1500", 2, -19, {cereal}}},
+                             2));
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 1/4:1 1/6:1");
+
+  write_day(fixture_day_file(morning));
+  TransferRun restored = transfer_one(journal);
+  EXPECT_EQ(restored.result, transfer_noticed);
+  EXPECT_EQ(restored.message,
+            "T_050391.DAT: älter als das Journal (ihr fehlen 2 Bon(s) der Generation 1)"_cp);
+  EXPECT_EQ(restored.counts.older, 1);
+  EXPECT_EQ(restored.counts.receipts, 0);
+  EXPECT_EQ(restored.counts.marked_only, 1);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 1/4:1 1/6:1");
+  EXPECT_EQ(day_totals(journal).receipts, 3);
+  EXPECT_EQ(escaped(read_day()),
+            escaped(fixture_day_file({{"0930", 1, 0, {marked(scent), marked(bread)}}}, 2)));
+
+  CheckSummary summary;
+  std::vector<std::string> lines;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_TRUE(check_failed(summary));
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0],
+            "T_050391.DAT: älter als das Journal (ihr fehlen 2 Bon(s) der Generation 1)"_cp);
+  EXPECT_EQ(lines[2], "Summen: 1 von 1 Tages-Datei(en) weichen vom Journal ab");
+}
+
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
-  write_day(fixture_day_file(partly_marked(), 3), "T_050391.DAT");
+  write_day(fixture_day_file({{"0930", 1, 0, {bread}}, {"1015", 2, -19, {cereal, scent}}}),
+            "T_050391.DAT");
   write_day(fixture_day_file({{"0800", 1, 0, {bread}}}), "T_060391.DAT");
   write_day(std::string("kein Tag"), "T_070391.DAT");  // refused, the others go over
   write_host_file(data("NOTIZ.TXT"), "x");
@@ -499,7 +625,7 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
 // The transfer waits while another writer holds the day file, and RUMO's booking keeps the
 // booked count that the transfer wrote meanwhile.
 TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
-  write_day(fixture_day_file(partly_marked(), 3));
+  write_day(fixture_day_file(all_open()));
   Journal journal;
   open(journal);
   DosFile holder;
@@ -508,7 +634,7 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   TransferRun run{};
   std::thread transfer([&] { run = transfer_one(journal); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(read_day(), fixture_day_file(partly_marked(), 3));  // not yet
+  EXPECT_EQ(read_day(), fixture_day_file(all_open()));  // not yet
   holder.close();
   transfer.join();
   ASSERT_EQ(run.result, transfer_ok) << run.message;
@@ -536,7 +662,7 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
 // the new receipt and the counts of the header as the booking wrote them; the next transfer
 // takes the new receipt. A file changed in place meanwhile gets no markers.
 TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
-  write_day(fixture_day_file(partly_marked(), 3));
+  write_day(fixture_day_file(all_open(), 0));
   Journal journal;
   open(journal);
   int booked = -1;
@@ -562,7 +688,7 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   ASSERT_EQ(run.result, transfer_ok) << run.message;
   std::vector<FixtureReceipt> after = all_marked();
   after.push_back({"1300", 1, 0, {bread}});
-  std::string want = fixture_day_file(after, 3 + 3);
+  std::string want = fixture_day_file(after, 6);
   std::string have = read_day();
   ASSERT_EQ(have.size(), want.size());
   EXPECT_EQ(escaped(have.substr(56)), escaped(want.substr(56)));  // every slot
@@ -572,18 +698,18 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   TransferRun next = transfer_one(journal);
   ASSERT_EQ(next.result, transfer_ok) << next.message;
   EXPECT_EQ(next.counts.receipts, 1);
-  EXPECT_EQ(held_receipts(journal), "1/1:1 1/4:2 1/10:1");
+  EXPECT_EQ(held_receipts(journal), "1/1:2 1/4:2 1/7:2 1/10:1");
   EXPECT_EQ(read_day().substr(24, 4), le32(7));
 
   // A position changed in place meanwhile (by hand, say): its markers would vouch for what the
   // journal does not hold.
-  write_day(fixture_day_file(partly_marked(), 3), "T_060391.DAT");
+  write_day(fixture_day_file(all_open(), 0), "T_060391.DAT");
   transfer_fault = [&](TransferStep step) {
     if (step == TransferStep::journal_commit)
-      write_day(fixture_day_file({{"0930", 1, 0, {marked(scent), cereal}},
-                                  {"1015", 2, -50, {cereal, scent}},
-                                  {"1100", 1, 0, {marked(bread), marked(cereal)}}},
-                                 3),
+      write_day(fixture_day_file({{"0930", 1, 0, {scent, cereal}},
+                                  {"1015", 2, -19, {cereal, scent}},
+                                  {"1100", 1, -19, {bread, cereal}}},
+                                 0),
                 "T_060391.DAT");
     return false;
   };
@@ -592,7 +718,7 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   EXPECT_EQ(changed.result, transfer_failed);
   EXPECT_EQ(changed.message,
             "T_060391.DAT: während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
-  EXPECT_EQ(read_day("T_060391.DAT").substr(24, 4), le32(3));
+  EXPECT_EQ(read_day("T_060391.DAT").substr(24, 4), le32(0));
 }
 
 // MWST.SYS changed to 16 % for key 1 and to two quantity decimals at 10:00:30 of the day, before
@@ -663,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(Journals, DayTransfer,
 class TwoShops : public TransferTest {};
 
 TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
-  write_day(fixture_day_file(partly_marked(), 3));
+  write_day(fixture_day_file({{"0930", 1, 0, {bread}}, {"1015", 2, -19, {cereal, scent}}}));
   Journal journal;
   open(journal);
   transfer_settings.shop = 1;
@@ -687,6 +813,56 @@ TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
   ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), journal_ok);
   EXPECT_TRUE(verification.intact);
   EXPECT_EQ(verification.heads.size(), 2u);
+}
+
+// A second shop directory under a shop number that another installation transfers under is
+// refused with the number, before any of its day files is touched; under a number of its own it
+// goes over. The identity file is made at the first transfer.
+TEST_P(TwoShops, SecondInstallationUnderTheSameNumberIsRefused) {
+  std::string day = fixture_day_file({{"0800", 1, 0, {bread}}});
+  write_day(day);
+  Journal journal;
+  open(journal);
+  transfer_settings.shop = 7;
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  std::string identity = read_host_file(data("VONRUMO.ID"));
+  ASSERT_EQ(identity.size(), 34u);
+  EXPECT_EQ(identity.find_first_not_of("0123456789abcdef"), 32u);
+  EXPECT_EQ(identity.substr(32), "\r\n");
+
+  // The other directory: an identity of its own, a day file of the same name.
+  write_host_file(data("VONRUMO.ID"), "00112233445566778899aabbccddeeff\r\n");
+  write_day(day);
+  const std::string refused =
+      "Filiale 7 gehört im Journal zu einer anderen Installation: nichts übertragen "
+      "(Filialnummer in VONRUMO.SYS prüfen)"_cp;
+  TransferRun one = transfer_one(journal);
+  EXPECT_EQ(one.result, transfer_foreign_shop);
+  EXPECT_EQ(one.message, refused);
+  TransferCounts counts;
+  char message[240];
+  EXPECT_EQ(transfer_all_day_files(journal, counts, nullptr, nullptr, message, sizeof message),
+            transfer_foreign_shop);
+  EXPECT_EQ(message, refused);
+  EXPECT_EQ(counts.files + counts.receipts, 0);
+  EXPECT_EQ(escaped(read_day()), escaped(day));
+  EXPECT_EQ(day_totals(journal).receipts, 1);
+
+  transfer_settings.shop = 8;
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  EXPECT_EQ(day_totals(journal).receipts, 2);
+  // The first installation goes on under its number.
+  write_host_file(data("VONRUMO.ID"), identity);
+  transfer_settings.shop = 7;
+  write_day(fixture_day_file({{"0900", 1, 0, {scent}}}), "T_060391.DAT");
+  EXPECT_EQ(transfer_one(journal, "T_060391.DAT").result, transfer_ok);
+
+  // An identity that is not one is refused, not made anew.
+  write_host_file(data("VONRUMO.ID"), "kaputt\r\n");
+  TransferRun damaged = transfer_one(journal, "T_060391.DAT");
+  EXPECT_EQ(damaged.result, transfer_failed);
+  EXPECT_EQ(damaged.message, "C:/DATEN/VONRUMO.ID: nicht lesbar (Kennung der Installation)");
+  EXPECT_EQ(read_host_file(data("VONRUMO.ID")), "kaputt\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, TwoShops,

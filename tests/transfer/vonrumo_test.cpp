@@ -303,7 +303,7 @@ TEST(VonrumoArguments, HelpPrintsTheUsageAndEndsWell) {
     EXPECT_EQ(vonrumo_main(2, argv), exit_done);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(out.rfind("Aufruf: VONRUMO.EXE [/A | /P]\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Aufruf: VONRUMO.EXE [/A [/N] | /P]\n", 0), 0u) << out;
     EXPECT_NE(out.find("  /A           alle Tages-Dateien in das Journal übertragen\n"),
               std::string::npos)
         << out;

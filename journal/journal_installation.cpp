@@ -1,0 +1,48 @@
+// Which installation a shop number belongs to: two shop directories under one number would
+// interleave their day files in one chain.
+#include "journal/journal.h"
+#include "journal/journal_failure.h"
+#include "journal/journal_rows.h"
+#include "journal/journal_schema.h"
+#include "platform/cp437.h"
+
+namespace {
+
+bool run(Journal& journal, int statement, const SqlValueList& list,
+         const SqlRowVisitor* each_row = nullptr) {
+  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
+                                 static_cast<int>(list.values.size()), each_row);
+}
+
+// The installation recorded for the shop; empty when there is none.
+bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
+  owner.clear();
+  SqlValueList list;
+  list.add(shop);
+  SqlRowVisitor first = [&](const SqlRow& row) {
+    owner = row.text(0);
+    return false;
+  };
+  return run(journal, statement_installation, list, &first);
+}
+
+}  // namespace
+
+int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
+                       const char* stamp, std::string& owner) {
+  owner.clear();
+  if (!journal.connection)
+    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+  if (journal.in_transaction)
+    return journal_fail(journal, journal_error_state, "Journal: Übertragung offen"_cp);
+  if (!recorded(journal, shop, owner)) return journal_database_failure(journal);
+  if (!owner.empty()) return journal_succeed(journal);
+  // A second installation claiming the number at the same moment keeps the first one's.
+  SqlValueList list;
+  list.add(shop);
+  list.add_cp437(installation);
+  list.add_cp437(stamp);
+  if (!run(journal, statement_record_installation, list) || !recorded(journal, shop, owner))
+    return journal_database_failure(journal);
+  return journal_succeed(journal);
+}

@@ -1,0 +1,21 @@
+// Which installation this shop directory is: an identity of 32 hex digits in VONRUMO.ID in the
+// data directory, made at the first transfer. The journal records the installation that each
+// shop number belongs to, so that a second shop directory under the same number (a number
+// given twice in VONRUMO.SYS) does not put its day files into that shop's chain. A copy of the
+// whole data directory carries the identity with it: it is the same installation moved.
+#pragma once
+
+#include "journal/journal.h"
+
+inline constexpr const char* installation_file_name = "VONRUMO.ID";
+inline constexpr int installation_size = 33;  // 32 hex digits and the terminator
+
+// The identity from VONRUMO.ID, made when the file is missing. False with the reason in
+// `message` (CP437) when it cannot be read or made.
+[[nodiscard]] bool installation_identity(char (&identity)[installation_size], char* message,
+                                         int message_size);
+
+// The shop number of the transfer settings for this installation: recorded in the journal when
+// it is free there. transfer_ok, transfer_foreign_shop when another installation has it, or
+// transfer_failed; the reason in `message`.
+int claim_shop_number(Journal& journal, const char* stamp, char* message, int message_size);
