@@ -57,28 +57,6 @@ struct DataFile {
   std::int32_t deleted = 0;
 };
 
-// Opens DATEN.DAT, reads and checks its header: the record length, and counts that fit the file
-// (a count beyond the file's end is refused before anything behind it is read). Of the last
-// record only the article part needs to be there: the stock extension is not the program's.
-int open_data_file(DataFile& data, bool update) {
-  const char* path = article_files.data_path;
-  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
-  // Only a file that is not there is missing; one that cannot be opened (no permission, a
-  // failing device) is an access error, not a sign of files that do not fit together.
-  if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
-    return file_error(data.file.not_found() ? error_missing : error_access, path);
-  unsigned char header[data_header_size];
-  if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
-  if (get_le16(header) != article_record_length) return file_error(error_record_length, path);
-  data.records = get_le32(header + 2);
-  data.deleted = get_le32(header + 6);
-  long size = data.file.opened_size();
-  if (data.records < 0 || size < 0 ||
-      (data.records > 0 && data_record_offset(data.records) + article_part_size > size))
-    return file_error(error_read, path);
-  return 0;
-}
-
 int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted) {
   unsigned char header[data_header_size];
   put_le16(header, article_record_length);
@@ -94,6 +72,45 @@ int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted
 // What was written to DATEN.DAT reaches the device.
 int sync_data(DataFile& data) {
   if (!data.file.flush_to_device()) return file_error(error_write, article_files.data_path);
+  return 0;
+}
+
+// The records that a file of `size` bytes holds whole (of the last, its article part).
+std::int32_t whole_records(long size) {
+  if (size < data_record_offset(1) + article_part_size) return 0;
+  long whole = (size - article_part_size) / article_record_length;
+  return whole > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(whole);
+}
+
+// Opens DATEN.DAT, reads and checks its header: the record length, and counts that fit the file
+// (a count beyond the file's end is refused before anything behind it is read). Of the last
+// record only the article part needs to be there: the stock extension is not the program's.
+// With `repair` (the opening for update), a count beyond the file's end, as a power cut could
+// leave it before the records were written in order, goes back to the records the file holds:
+// the others were never confirmed (no index entry refers to a record before the header that
+// counts it is on the device).
+int open_data_file(DataFile& data, bool update, bool repair = false) {
+  const char* path = article_files.data_path;
+  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
+  // Only a file that is not there is missing; one that cannot be opened (no permission, a
+  // failing device) is an access error, not a sign of files that do not fit together.
+  if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
+    return file_error(data.file.not_found() ? error_missing : error_access, path);
+  unsigned char header[data_header_size];
+  if (!data.file.read_at(0, header, sizeof header)) return file_error(error_read, path);
+  if (get_le16(header) != article_record_length) return file_error(error_record_length, path);
+  data.records = get_le32(header + 2);
+  data.deleted = get_le32(header + 6);
+  long size = data.file.opened_size();
+  if (data.records < 0 || size < 0) return file_error(error_read, path);
+  if (data.records > 0 && data_record_offset(data.records) + article_part_size > size) {
+    if (!(repair && update)) return file_error(error_read, path);
+    std::int32_t whole = whole_records(size);
+    if (int result = write_data_header(data, whole, data.deleted > whole ? whole : data.deleted);
+        result != 0)
+      return result;
+    return sync_data(data);
+  }
   return 0;
 }
 
@@ -272,7 +289,7 @@ int open_article_data(const char* path, int mode) {
     return result;
   }
   DataFile data;
-  int result = open_data_file(data, mode == article_update);
+  int result = open_data_file(data, mode == article_update, true);
   // Opened for update after the index: a deletion that an interruption left half done in
   // DATEN.DAT is finished first.
   if (result == 0 && mode == article_update && article_files.index_mode == article_update) {
@@ -463,10 +480,11 @@ int insert_article_batch(const NewArticle* rows, int count) {
   }
 
   // The records: r + 1 for the largest key down to r + n for the smallest, each with the zeros
-  // of its stock extension, and the header that counts them, on the device before the index
+  // of its stock extension, on the device before the header that counts them (a disk may keep
+  // the header of one sync without the records), and that on the device before the index
   // refers to them. An interruption before the new index leaves records that nothing refers to:
   // counted, and then never given out again, or not counted, and given out again by the next
-  // batch. (The sync also takes what an earlier deletion left on its way to the device, so the
+  // batch. (The syncs also take what an earlier deletion left on its way to the device, so the
   // new index need not tell of that deletion any longer.)
   for (int done = 0; done < count;) {
     int part = count - done;
@@ -481,6 +499,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return file_error(error_write, article_files.data_path);
     done += part;
   }
+  if (int result = sync_data(data); result != 0) return result;
   if (int result = write_data_header(data, records + count, data.deleted); result != 0)
     return result;
   if (int result = sync_data(data); result != 0) return result;

@@ -78,8 +78,10 @@ int create_article_data(const char* path);
 // Checks a file and remembers path and mode: 14 when it cannot be opened in that mode, 12 when
 // its header cannot be read or its count does not fit the file, 16 when its record length is not
 // 18 (68). DATEN.DAT opened for update takes the lock of both files until close_article_files:
-// 22 when another program has them open for update. The program opens DATEN.SCH first, then DATEN.DAT; DATEN.DAT opened for update after
-// DATEN.SCH first finishes a deletion that was cut off (11 or 12 when that fails).
+// 22 when another program has them open for update. The program opens DATEN.SCH first, then
+// DATEN.DAT; DATEN.DAT opened for update first takes back a record count beyond the file's end
+// (records that a power cut left unwritten, never confirmed), and after DATEN.SCH finishes a
+// deletion that was cut off (11 or 12 when that fails).
 int open_article_index(const char* path, int mode);
 int open_article_data(const char* path, int mode);
 void close_article_files();

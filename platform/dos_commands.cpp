@@ -237,7 +237,9 @@ bool read_entry(const std::string& host_file, Entry* entry) {
 // name unique in the directory, and the first three characters of its last extension
 // ("Tagesabschluss 2026.text" becomes TAGESA~1.TEX). Short forms are given in the order of the
 // host names, so that they stay the same from one listing to the next.
-std::vector<Entry> read_entries(DIR* dir, const std::string& host_dir, bool with_dots) {
+// A link that leads out of the drive is not listed.
+std::vector<Entry> read_entries(DIR* dir, const std::string& host_dir, const std::string& dos_dir,
+                                bool with_dots) {
   std::vector<Entry> entries;
   if (with_dots) {
     for (const char* dots : {".", ".."}) {
@@ -249,6 +251,10 @@ std::vector<Entry> read_entries(DIR* dir, const std::string& host_dir, bool with
   std::vector<Entry> found;
   while (dirent* d = ::readdir(dir)) {
     if (d->d_name[0] == '.') continue;
+    if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      std::string dos_entry = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + d->d_name;
+      if (host_path(dos_entry.c_str()).empty()) continue;
+    }
     Entry entry;
     entry.host_name = d->d_name;
     if (read_entry(host_join(host_dir, d->d_name), &entry)) found.push_back(entry);
@@ -322,7 +328,8 @@ int dir_command(const Words& arguments) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(host_dir.c_str()));
   if (!dir)
     return refuse(errno == ENOENT || errno == ENOTDIR ? "Pfad nicht gefunden" : "Zugriff verweigert");
-  std::vector<Entry> entries = read_entries(dir.get(), host_dir, !path.parts.empty());
+  std::vector<Entry> entries =
+      read_entries(dir.get(), host_dir, dos_text(path), !path.parts.empty());
   dir.reset();
 
   char line[96];

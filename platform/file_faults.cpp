@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct Plan {
   bool crash = false;
   bool drop = false;  // the crash is a power cut, not only the end of the process
   bool crashed = false;
+  long variant = 0;   // which outcome of the power cut (see power_cut_variants)
 };
 Plan plan;
 long counted = 0;
@@ -39,6 +41,16 @@ struct TrackedFile {
   std::string durable;
 };
 std::vector<TrackedFile> tracked;
+
+// A write or truncation of a tracked file not yet on the device, in the order they were made.
+struct PendingChange {
+  std::size_t file;     // index into tracked
+  bool truncation;
+  long offset;          // of a write; the length of a truncation
+  std::string bytes;
+  long appended_from;   // a write that made the file longer: its old end; -1 otherwise
+};
+std::vector<PendingChange> pending;
 
 // A change of names not yet on the device, and how it is undone. `keep` is a second name of a
 // file that the change took a name from, so that it can have the name back.
@@ -84,6 +96,14 @@ TrackedFile* find_tracked(const struct stat& st) {
   for (TrackedFile& file : tracked)
     if (file.device == st.st_dev && file.inode == st.st_ino) return &file;
   return nullptr;
+}
+
+// The index of the tracked file behind `fd`, or -1.
+long tracked_index(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  TrackedFile* file = find_tracked(st);
+  return file ? file - tracked.data() : -1;
 }
 
 // Starts tracking the file behind `fd` (a descriptor that may be write-only) with its present
@@ -133,15 +153,88 @@ void undo(const NameRecord& r) {
 void forget_everything() {
   for (TrackedFile& file : tracked) ::close(file.fd);
   tracked.clear();
+  pending.clear();
   for (const NameRecord& r : names)
     if (!r.keep.empty()) ::unlink(r.keep.c_str());
   names.clear();
 }
 
-void set_plan(unsigned steps, long k, int error, long count, bool crash, bool drop) {
+void set_plan(unsigned steps, long k, int error, long count, bool crash, bool drop,
+              long variant) {
   forget_everything();
-  plan = Plan{steps, k, count, error, crash, drop, false};
+  plan = Plan{steps, k, count, error, crash, drop, false, variant};
   counted = 0;
+}
+
+// ---- The outcomes of a power cut ----
+
+enum class Kept { nothing, everything, only_one, all_but_one, one_as_zeros };
+struct Outcome {
+  std::size_t names_kept;  // the first so many unsynced name changes are on the device
+  Kept writes;
+  std::size_t change;      // the one pending change of only_one, all_but_one, one_as_zeros
+};
+
+// Every outcome, the one that drops everything first: the names kept one more at a time, with
+// no write and with every write; then, with no name and with every name, each write alone,
+// each write left out and each appended write as zeros.
+std::vector<Outcome> outcomes() {
+  std::vector<Outcome> all;
+  const std::size_t n = names.size(), c = pending.size();
+  for (std::size_t j = 0; j <= n; ++j) all.push_back({j, Kept::nothing, 0});
+  if (c > 0)
+    for (std::size_t j = 0; j <= n; ++j) all.push_back({j, Kept::everything, 0});
+  for (std::size_t j : {std::size_t{0}, n}) {
+    for (std::size_t i = 0; i < c; ++i) {
+      if (c > 1) {
+        all.push_back({j, Kept::only_one, i});
+        all.push_back({j, Kept::all_but_one, i});
+      }
+      if (pending[i].appended_from >= 0) all.push_back({j, Kept::one_as_zeros, i});
+    }
+    if (n == 0) break;
+  }
+  return all;
+}
+
+bool kept(const Outcome& outcome, std::size_t i) {
+  switch (outcome.writes) {
+    case Kept::nothing: return false;
+    case Kept::only_one: return i == outcome.change;
+    case Kept::all_but_one: return i != outcome.change;
+    case Kept::everything:
+    case Kept::one_as_zeros: return true;
+  }
+  return false;
+}
+
+// What the device holds of each tracked file and name under `outcome`.
+void leave_as(const Outcome& outcome) {
+  std::vector<std::string> content;
+  for (const TrackedFile& file : tracked) content.push_back(file.durable);
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (!kept(outcome, i)) continue;
+    const PendingChange& change = pending[i];
+    std::string& bytes = content[change.file];
+    if (change.truncation) {
+      bytes.resize(static_cast<std::size_t>(change.offset), '\0');
+      continue;
+    }
+    std::size_t at = static_cast<std::size_t>(change.offset);
+    if (bytes.size() < at + change.bytes.size()) bytes.resize(at + change.bytes.size(), '\0');
+    bytes.replace(at, change.bytes.size(), change.bytes);
+    if (outcome.writes == Kept::one_as_zeros && i == outcome.change) {
+      std::size_t from = static_cast<std::size_t>(change.appended_from);
+      if (from < at) from = at;
+      for (std::size_t k = from; k < at + change.bytes.size(); ++k) bytes[k] = '\0';
+    }
+  }
+  for (std::size_t f = 0; f < tracked.size(); ++f) {
+    int fd = tracked[f].fd;
+    if (::ftruncate(fd, static_cast<off_t>(content[f].size())) == 0)
+      write_all_at(fd, 0, content[f].data(), content[f].size());
+  }
+  for (std::size_t r = names.size(); r > outcome.names_kept; --r) undo(names[r - 1]);
 }
 
 // After the crash every change fails.
@@ -154,22 +247,25 @@ bool dead() {
 }  // namespace
 
 void fail_file_steps(unsigned steps, long k, int error, long count) {
-  set_plan(steps, k, error, count < 1 ? 1 : count, false, false);
+  set_plan(steps, k, error, count < 1 ? 1 : count, false, false, 0);
 }
 
-void crash_at_file_step(unsigned steps, long k, bool power_cut) {
-  set_plan(steps, k, EIO, 1, true, power_cut);
+void crash_at_file_step(unsigned steps, long k, bool power_cut, long variant) {
+  set_plan(steps, k, EIO, 1, true, power_cut, variant);
 }
 
 bool file_crash_happened() { return plan.crashed; }
 
+long power_cut_variants() {
+  if (!(plan.crash && plan.drop)) return 1;
+  return static_cast<long>(outcomes().size());
+}
+
 void recover_from_crash() {
   if (plan.crash && plan.drop) {
-    for (TrackedFile& file : tracked) {
-      if (::ftruncate(file.fd, static_cast<off_t>(file.durable.size())) == 0)
-        write_all_at(file.fd, 0, file.durable.data(), file.durable.size());
-    }
-    for (auto r = names.rbegin(); r != names.rend(); ++r) undo(*r);
+    std::vector<Outcome> all = outcomes();
+    std::size_t v = plan.variant > 0 ? static_cast<std::size_t>(plan.variant) : 0;
+    leave_as(all[v < all.size() ? v : 0]);
     for (const NameRecord& r : names)
       if (!r.keep.empty()) ::unlink(r.keep.c_str());
     names.clear();
@@ -177,7 +273,7 @@ void recover_from_crash() {
   end_file_faults();
 }
 
-void end_file_faults() { set_plan(0, 0, EIO, 0, false, false); }
+void end_file_faults() { set_plan(0, 0, EIO, 0, false, false, 0); }
 
 long file_steps_counted() { return counted; }
 
@@ -205,11 +301,39 @@ void before_change(int fd) {
   if (recording()) track(fd, false);
 }
 
+void wrote(int fd, long offset, const void* bytes, std::size_t count) {
+  if (!recording()) return;
+  long file = tracked_index(fd);
+  if (file < 0) return;
+  long end = offset >= 0 ? offset + static_cast<long>(count) : ::lseek(fd, 0, SEEK_CUR);
+  long at = end - static_cast<long>(count);
+  // The file's length before the write: that of the device and every change since.
+  long before = static_cast<long>(tracked[static_cast<std::size_t>(file)].durable.size());
+  for (const PendingChange& change : pending) {
+    if (change.file != static_cast<std::size_t>(file)) continue;
+    before = change.truncation ? change.offset
+                               : std::max(before, change.offset + static_cast<long>(change.bytes.size()));
+  }
+  pending.push_back({static_cast<std::size_t>(file), false, at,
+                     std::string(static_cast<const char*>(bytes), count), end > before ? before : -1});
+}
+
+void truncated(int fd, long length) {
+  if (!recording()) return;
+  long file = tracked_index(fd);
+  if (file >= 0) pending.push_back({static_cast<std::size_t>(file), true, length, {}, -1});
+}
+
 void synced(int fd) {
   if (!recording()) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return;
-  if (TrackedFile* file = find_tracked(st)) read_whole(file->fd, file->durable);
+  long file = tracked_index(fd);
+  if (file < 0) return;
+  std::size_t index = static_cast<std::size_t>(file);
+  read_whole(tracked[index].fd, tracked[index].durable);
+  std::vector<PendingChange> open;
+  for (PendingChange& change : pending)
+    if (change.file != index) open.push_back(std::move(change));
+  pending.swap(open);
 }
 
 void directory_synced(const std::string& directory) {
@@ -235,6 +359,8 @@ int open(const std::string& path, int flags, unsigned mode) {
     int before = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (before >= 0) {
       track(before, false);
+      long file = tracked_index(before);
+      if (file >= 0) pending.push_back({static_cast<std::size_t>(file), true, 0, {}, -1});
       ::close(before);
     }
   }

@@ -8,13 +8,21 @@
 //   before and after it works.
 // - crash_at_file_step: the k-th counted step and every change after it fail, as if the program
 //   was killed there: recover_from_crash() ends the plan, and what was written stays. With
-//   `power_cut` the machine stopped: recover_from_crash() first drops everything that had not
-//   reached the device (the contents written since the last sync of each file, and the names
-//   made, changed or removed since the last sync of their directory).
+//   `power_cut` the machine stopped: recover_from_crash() first puts the files as a disk may
+//   leave them. What a file sync returned from and the names its directory sync returned from
+//   are on the device; of the rest, as on a real disk, any part may have arrived: the writes and
+//   truncations since the last sync of a file in any subset (one sync that did not return does
+//   not bring its writes together), an appended write perhaps with zeros for its bytes, and of
+//   the names made, changed or removed since their directory's last sync the first few (none,
+//   some, or all). `variant` picks one such outcome: 0 drops everything not on the device;
+//   power_cut_variants() says after the crash how many there are (1 to N - 1 the others: the
+//   names kept one by one, every write kept, each write alone, each write left out, each
+//   appended write as zeros), so that a table can try every one.
 //
 // Without a plan nothing fails and nothing is recorded.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum FileStep : unsigned {
@@ -32,9 +40,12 @@ inline constexpr unsigned file_change_steps = file_step_write | file_step_trunca
                                               file_step_remove;
 
 void fail_file_steps(unsigned steps, long k, int error, long count = 1);
-void crash_at_file_step(unsigned steps, long k, bool power_cut);
+void crash_at_file_step(unsigned steps, long k, bool power_cut, long variant = 0);
 // After crash_at_file_step: whether the crash happened; the end of the crash.
 bool file_crash_happened();
+// After a power cut, before recover_from_crash: how many outcomes the variants of the plan give
+// (at least 1).
+long power_cut_variants();
 void recover_from_crash();
 // Ends any plan (a crash plan without dropping anything) and starts the count anew.
 void end_file_faults();
@@ -54,8 +65,11 @@ namespace file_seam {
 bool syncs_on();
 // Counts one step; true when it is to fail (errno is then set).
 bool step_fails(FileStep step);
-// The file behind `fd` is about to change; it has reached the device; a directory has.
+// The file behind `fd` is about to change; it was written (`offset` -1: the write ended at the
+// file position) or cut to `length`; it has reached the device; a directory has.
 void before_change(int fd);
+void wrote(int fd, long offset, const void* bytes, std::size_t count);
+void truncated(int fd, long length);
 void synced(int fd);
 void directory_synced(const std::string& directory);
 // open(2) and mkstemp(3) counted as opens; rename(2) (flags 0) or renameat2(2), link(2) and

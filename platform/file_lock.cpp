@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,17 @@ bool FileLock::acquire(const char* dos_path, int wait_ms) { return take(dos_path
 
 bool FileLock::acquire_directory_of(const char* dos_path, int wait_ms) {
   return take(dos_path, true, wait_ms);
+}
+
+bool FileLock::acquire_host(const std::string& host_path, int wait_ms) {
+  if (fd_ >= 0) return true;
+  return lock(::open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC), wait_ms);
+}
+
+bool FileLock::holds(const std::string& host_path) const {
+  struct stat locked, named;
+  return fd_ >= 0 && ::fstat(fd_, &locked) == 0 && ::lstat(host_path.c_str(), &named) == 0 &&
+         locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
 bool FileLock::take(const char* dos_path, bool directory, int wait_ms) {

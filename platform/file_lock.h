@@ -9,6 +9,8 @@
 // one never blocks taking the other.
 #pragma once
 
+#include <string>
+
 class FileLock {
  public:
   FileLock() = default;
@@ -22,6 +24,10 @@ class FileLock {
   // opened; a lock that this object holds already is kept.
   bool acquire(const char* dos_path, int wait_ms);
   bool acquire_directory_of(const char* dos_path, int wait_ms);
+  // The same for a host path (a file already mapped).
+  bool acquire_host(const std::string& host_path, int wait_ms);
+  // Whether the locked file is the one that `host_path` names now.
+  bool holds(const std::string& host_path) const;
   void release();
   bool held() const { return fd_ >= 0; }
 

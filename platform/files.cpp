@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -20,17 +21,25 @@
 namespace {
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
-// names do; returns `name` itself when there is none (a file about to be created).
-std::string match_entry(const std::string& directory, const std::string& name) {
+// names do; returns `name` itself when there is none (a file about to be created). `link` tells
+// whether the entry found is a symbolic link.
+std::string match_entry(const std::string& directory, const std::string& name, bool& link) {
   std::string exact = directory.empty() ? name : directory + "/" + name;
   struct stat st;
-  if (name == "." || name == ".." || ::lstat(exact.c_str(), &st) == 0) return name;
+  link = false;
+  if (::lstat(exact.c_str(), &st) == 0) {
+    link = S_ISLNK(st.st_mode);
+    return name;
+  }
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return name;
   std::string found = name;
   while (dirent* entry = ::readdir(dir)) {
     if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
       found = entry->d_name;
+      std::string path = directory.empty() ? found : directory + "/" + found;
+      link = entry->d_type == DT_LNK ||
+             (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
       break;
     }
   }
@@ -42,7 +51,9 @@ std::string match_entry(const std::string& directory, const std::string& name) {
 bool counted_write(int fd, long offset, const void* bytes, std::size_t count) {
   file_seam::before_change(fd);
   if (file_seam::step_fails(file_step_write)) return false;
-  return offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
+  bool ok = offset < 0 ? write_all(fd, bytes, count) : write_all_at(fd, offset, bytes, count);
+  if (ok) file_seam::wrote(fd, offset, bytes, count);
+  return ok;
 }
 
 std::string directory_of(const std::string& path) {
@@ -83,41 +94,85 @@ bool exchange_names(const std::string& from, const std::string& to) {
 
 namespace {
 
-// The host path of a DOS path; with `match_case`, each part that does not exist as written is
-// matched against the directory's entries regardless of case.
-std::string map_path(const char* dos_path, bool match_case) {
-  std::string path = dos_path ? dos_path : "";
+// Whether `path` lies in the directory `base` (empty: the current directory) once its links
+// are followed. A path that does not exist is judged by its directory; one whose directory does
+// not exist either cannot be reached through a link and passes.
+bool inside_drive(const std::string& base, const std::string& path) {
+  char buffer[PATH_MAX], root[PATH_MAX];
+  if (!::realpath(base.empty() ? "." : base.c_str(), root)) return false;
+  if (!::realpath(path.c_str(), buffer) && !::realpath(directory_of(path).c_str(), buffer))
+    return true;
+  std::size_t length = std::strlen(root);
+  if (length == 1) return true;  // a drive mapped to "/"
+  return std::strncmp(buffer, root, length) == 0 && (buffer[length] == 0 || buffer[length] == '/');
+}
+
+// The host directory of a drive ("" for C:, the installation directory) and the path below it.
+// False for a drive that is not mapped.
+bool split_drive(const char* dos_path, std::string& base, std::string& path) {
+  path = dos_path ? dos_path : "";
   for (char& ch : path)
     if (ch == '\\') ch = '/';
-  std::string base;  // host directory of the drive; empty for the installation directory
+  base.clear();
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     path.erase(0, 2);
     if (drive != 'C') {
-      if (drive < 'A' || drive > 'G') return "";
+      if (drive < 'A' || drive > 'G') return false;
       char variable[] = "DOSDRIVE_?";
       variable[9] = drive;
       const char* mapped = std::getenv(variable);
-      if (!mapped || !*mapped) return "";
+      if (!mapped || !*mapped) return false;
       base = mapped;
       while (base.size() > 1 && base.back() == '/') base.pop_back();
     }
   }
+  return true;
+}
+
+// Whether the directories of a relative host path are there and none of them is a link.
+bool no_link_on_the_way(const std::string& path) {
+  struct stat st;
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (::lstat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+// The host path of a DOS path, which stays inside its drive: "." and ".." are taken by their
+// names, and a ".." above the drive's root gives no path (empty), as does an unmapped drive.
+// With `match_case`, each part that does not exist as written is matched against the
+// directory's entries regardless of case, and a path that goes through a symbolic link is
+// only given when it still lies inside the drive's directory; without it (a first try at
+// opening a file, see DosFile::open) no part is looked at.
+std::string map_path(const char* dos_path, bool match_case) {
+  std::string base, path;
+  if (!split_drive(dos_path, base, path)) return "";
   // The root of a drive is its mapped directory: "C:/DATEN/" is DATEN below the installation.
-  std::size_t start = 0;
-  while (start < path.size() && path[start] == '/') ++start;
-  std::string result = base;
+  std::vector<std::string> parts;
   bool trailing_slash = !path.empty() && path.back() == '/';
-  while (start < path.size()) {
+  for (std::size_t start = 0; start < path.size();) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
-    if (!part.empty()) {
-      std::string entry = match_case ? match_entry(result, part) : part;
-      result = result.empty() ? entry : (result == "/" ? "/" + entry : result + "/" + entry);
+    if (part == "..") {
+      if (parts.empty()) return "";
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
     }
     start = end + 1;
   }
+  std::string result = base;
+  bool through_link = false;
+  for (const std::string& part : parts) {
+    bool link = false;
+    std::string entry = match_case ? match_entry(result, part, link) : part;
+    through_link = through_link || link;
+    result = result.empty() ? entry : (result == "/" ? "/" + entry : result + "/" + entry);
+  }
+  if (through_link && !inside_drive(base, result)) return "";
   if (result.empty()) result = ".";
   if (trailing_slash && result.back() != '/') result += '/';
   return result;
@@ -190,7 +245,8 @@ std::vector<std::string> dos_file_names(const char* dos_directory, bool* listed)
   std::vector<std::string> names;
   if (listed) *listed = false;
   std::string directory = host_path(dos_directory);
-  if (directory.empty()) return names;
+  std::string base, below;
+  if (directory.empty() || !split_drive(dos_directory, base, below)) return names;
   int fd = file_seam::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return names;
   DIR* dir = ::fdopendir(fd);
@@ -204,7 +260,11 @@ std::vector<std::string> dos_file_names(const char* dos_directory, bool* listed)
     if (!entry) break;
     struct stat st;
     std::string full = directory + "/" + entry->d_name;
-    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(entry->d_name);
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A link that leads out of the drive is no file of it.
+    if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && !inside_drive(base, full))
+      continue;
+    names.push_back(entry->d_name);
   }
   bool complete = errno == 0;
   ::closedir(dir);
@@ -248,6 +308,9 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
   // beside one that differs in case.
   bool creates = mode == FileMode::write_text || mode == FileMode::create_binary ||
                  mode == FileMode::create_new_binary || mode == FileMode::create_new_text;
+  // The first try is made on drive C: (whose host path is relative) and only through no link:
+  // a path that meets one, and a file on another drive, are opened by the host path, which
+  // judges where the links lead.
   if (!creates) {
     std::string literal = map_path(dos_path, false);
     if (literal.empty()) {
@@ -255,12 +318,16 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
       not_found_ = true;
       return false;
     }
-    if (open_host(literal, mode) || errno != ENOENT) return is_open();
+    if (literal[0] != '/' && no_link_on_the_way(literal) &&
+        (open_mapped(literal, mode, true) || (errno != ENOENT && errno != ELOOP)))
+      return is_open();
   }
   return open_host(host_path(dos_path), mode);
 }
 
-bool DosFile::open_host(const std::string& path, FileMode mode) {
+bool DosFile::open_host(const std::string& path, FileMode mode) { return open_mapped(path, mode, false); }
+
+bool DosFile::open_mapped(const std::string& path, FileMode mode, bool no_link) {
   close();
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
@@ -283,6 +350,7 @@ bool DosFile::open_host(const std::string& path, FileMode mode) {
     case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
     case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
+  if (no_link) flags |= O_NOFOLLOW;
   fd_ = file_seam::open(path, flags, 0666);
   if (fd_ < 0) {
     not_found_ = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
@@ -365,6 +433,7 @@ bool DosFile::truncate(long length) {
     error_ = true;
     return false;
   }
+  file_seam::truncated(fd_, length);
   return true;
 }
 
@@ -519,6 +588,39 @@ mode_t mode_for(const std::string& target) {
 
 }  // namespace
 
+namespace {
+
+std::string name_part(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporaries beside `target` that no program holds any longer: its own (".NAME.replace-"
+// and six characters) and those of earlier versions of the programs (".replace-" and six).
+void remove_stale_temporaries(const std::string& target) {
+  const std::string directory = directory_of(target);
+  const std::string own = "." + name_part(target) + ".replace-", earlier = ".replace-";
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    for (const std::string& prefix : {own, earlier})
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+        stale.push_back(directory + "/" + name);
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale) {
+    FileLock probe;
+    if (probe.acquire_host(path, 0) && probe.holds(path)) file_seam::unlink(path, false);
+  }
+}
+
+// How long a new temporary waits for a program that is looking whether it is stale.
+constexpr int temporary_lock_wait_ms = 1000;
+
+}  // namespace
+
 bool FileReplacement::begin(const char* dos_path, bool text) { return start(dos_path, text, false); }
 
 bool FileReplacement::begin_new(const char* dos_path, bool text) { return start(dos_path, text, true); }
@@ -529,19 +631,33 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   spare_ = false;
   target_ = host_path(dos_path);
   if (target_.empty()) return false;
-  std::string pattern = directory_of(target_) + "/.replace-XXXXXX";
-  std::string buffer = pattern;
-  int fd = file_seam::make_temporary(buffer);
-  if (fd < 0) return false;
-  // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
-  // ordinary one of a new file.
-  ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
-  ::close(fd);
-  temporary_ = buffer;
-  // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
-  if (file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary)) return true;
-  file_seam::unlink(temporary_, false);
-  temporary_.clear();
+  remove_stale_temporaries(target_);
+  const std::string pattern = directory_of(target_) + "/." + name_part(target_) + ".replace-XXXXXX";
+  // Another program that found the temporary before its lock was taken may have removed it:
+  // then it is made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string buffer = pattern;
+    int fd = file_seam::make_temporary(buffer);
+    if (fd < 0) return false;
+    // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
+    // ordinary one of a new file.
+    ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
+    ::close(fd);
+    temporary_ = buffer;
+    // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
+    bool opened = file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary);
+    if (opened && owner_.acquire_host(temporary_, temporary_lock_wait_ms)) {
+      if (owner_.holds(temporary_)) return true;
+      owner_.release();
+      file_.close();
+      temporary_.clear();
+      continue;
+    }
+    file_.close();
+    file_seam::unlink(temporary_, false);
+    temporary_.clear();
+    return false;
+  }
   return false;
 }
 
@@ -596,12 +712,12 @@ bool FileReplacement::commit() {
     name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
                   S_ISREG(taken.st_mode);
   }
-  if (!ok) {
-    if (!spare_) file_seam::unlink(temporary_, false);
-    temporary_.clear();
-    return false;
-  }
+  if (!ok && !spare_) file_seam::unlink(temporary_, false);
   temporary_.clear();
+  // The temporary is gone or has its name: the lock that kept it from being taken for stale
+  // ends (also so that it does not stand against the locks that the file itself gets).
+  owner_.release();
+  if (!ok) return false;
   // The new name is only durable with its directory: a failing sync is a failed save. A new
   // file gives its name up again then, so that trying again creates it again.
   if (sync_directory(directory_of(target_))) return true;

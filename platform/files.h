@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_faults.h"
+#include "platform/file_lock.h"
 
 // The host path of a DOS path; empty when the drive is not mapped.
 std::string host_path(const char* dos_path);
@@ -115,6 +116,8 @@ class DosFile {
   bool close();
 
  private:
+  // `no_link`: the file itself may not be a symbolic link (ELOOP when it is).
+  bool open_mapped(const std::string& host_path, FileMode mode, bool no_link);
   bool fill();
   bool flush_buffer();
 
@@ -135,8 +138,12 @@ class DosFile {
 // file stays as it was (or no file has the name), so that an interruption at any point leaves
 // either the old or the whole new file, never a half-made one.
 //
-// begin() writes a temporary file, which an uncommitted replacement removes again; begin_new()
-// does the same for a file that must not be there yet. begin_in_spare() is for a large file that
+// begin() writes a temporary file (".NAME.replace-XXXXXX" beside the file), which an
+// uncommitted replacement removes again; begin_new() does the same for a file that must not be
+// there yet. The program that writes a temporary holds a lock on it until it has given it the
+// name or removed it, so that one whose lock is free was left by a program that ended
+// unexpectedly: begin() and begin_new() first remove such temporaries of the same file (and
+// those of earlier versions, ".replace-XXXXXX", of any file of the directory). begin_in_spare() is for a large file that
 // is replaced often: the content goes into the file's spare, a hidden file beside it
 // (".NAME.spare") that is written over in place, so that its blocks need not be found anew each
 // time, and commit() exchanges the two names: the spare then holds the old content, for the next
@@ -169,6 +176,7 @@ class FileReplacement {
   bool start(const char* dos_path, bool text, bool exclusive);
 
   DosFile file_;
+  FileLock owner_;  // on the temporary while it is this replacement's
   std::string target_;
   std::string temporary_;
   bool exclusive_ = false;

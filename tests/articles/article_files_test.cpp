@@ -59,6 +59,7 @@ TEST_F(ArticleFiles, OpeningRefusesBrokenFiles) {
     std::string bytes;  // empty: no file
     int error;
     std::string text;
+    bool taken_back = false;  // a data count beyond the file: opened for update, it is repaired
   } cases[] = {
       {"index missing", true, "", error_missing, "C:/DATEN/DATEN.SCH ist nicht vorhanden"},
       {"index record length 17", true, le16(17) + le32(0), error_record_length,
@@ -80,7 +81,7 @@ TEST_F(ArticleFiles, OpeningRefusesBrokenFiles) {
        "Fehler beim Lesen von C:/DATEN/DATEN.DAT"},
       {"data count beyond the file", false,
        data_header(2, 0) + std::string(58, '\0') + article_record({"Seife", 150, '1'}), error_read,
-       "Fehler beim Lesen von C:/DATEN/DATEN.DAT"},
+       "Fehler beim Lesen von C:/DATEN/DATEN.DAT", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +91,10 @@ TEST_F(ArticleFiles, OpeningRefusesBrokenFiles) {
     for (int mode : {article_read_only, article_update}) {
       int result = c.index ? open_article_index(index_dos_path, mode)
                            : open_article_data(data_dos_path, mode);
+      if (c.taken_back && mode == article_update) {
+        EXPECT_EQ(result, 0) << message();
+        continue;
+      }
       EXPECT_EQ(result, c.error);
       EXPECT_EQ(error_number, c.error);
       EXPECT_EQ(message(), c.text);
@@ -110,9 +115,17 @@ TEST_F(ArticleFiles, LastRecordNeedsOnlyItsArticlePart) {
     SCOPED_TRACE(c.missing);
     write_data(data.substr(0, data.size() - c.missing));
     for (int mode : {article_read_only, article_update}) {
-      EXPECT_EQ(open_article_data(data_dos_path, mode), c.error) << message();
-      if (c.error != 0) {
+      // Opened for update, a count beyond the file is taken back to the whole records.
+      int error = mode == article_update ? 0 : c.error;
+      EXPECT_EQ(open_article_data(data_dos_path, mode), error) << message();
+      if (error != 0) {
         EXPECT_EQ(message(), "Fehler beim Lesen von C:/DATEN/DATEN.DAT");
+        continue;
+      }
+      if (c.error != 0) {
+        std::int32_t records = 0, deleted = 0;
+        ASSERT_EQ(read_data_counts(records, deleted), 0) << message();
+        EXPECT_EQ(records, 1);
         continue;
       }
       ArticleRecord record{};
@@ -178,6 +191,35 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
     EXPECT_EQ(read_found_article(cursor, record), 0);
     close_article_files();
   }
+}
+
+// A header that counts records the file does not hold whole, as a power cut left it when the
+// header reached the device before the records: the sale refuses it, and the opening for update
+// takes the count back to the whole records (the others were never confirmed) and touches
+// nothing else; the next batch gives their numbers out again.
+TEST_F(ArticleFiles, ACountBeyondTheFileIsTakenBackAtOpeningForUpdate) {
+  write_index(index_file({{"A", 1}, {"B", 2}}));
+  const std::string whole = data_file({{"Eins", 100, '1'}, {"Zwei", 200, '2'}}).substr(10);
+  const std::string torn = article_record({"Drei", 300, '1'}).substr(0, 20);
+  write_data(data_header(5, 1) + whole + torn);
+  EXPECT_EQ(open_article_data(data_dos_path, article_read_only), error_read);
+  close_article_files();
+  open_both(article_update);
+  EXPECT_EQ(escaped(data_bytes()), escaped(data_header(2, 1) + whole + torn));
+  NewArticle row = new_article("C", "Drei", 300, '1');
+  ASSERT_EQ(insert_article_batch(&row, 1), 0) << message();
+  close_article_files();
+  open_both(article_read_only);
+  IndexCursor cursor = cursor_for("C");
+  ASSERT_EQ(find_article(cursor), 0);
+  EXPECT_EQ(cursor.record_number, 3);
+  ArticleRecord record{};
+  ASSERT_EQ(read_found_article(cursor, record), 0) << message();
+  EXPECT_EQ(std::string(record.description), padded("Drei", 20));
+  std::int32_t records = 0, deleted = 0;
+  ASSERT_EQ(read_data_counts(records, deleted), 0);
+  EXPECT_EQ(records, 3);
+  EXPECT_EQ(deleted, 1);
 }
 
 // A count beyond the file is refused by every operation, not only by the opening: the files may

@@ -1,7 +1,7 @@
 // Every operation that writes a file of the shop, under every fault the file layer can have at
 // each of its steps: an error (EIO on any change, a full disk on a write, no permission on an
-// open), the program killed there, or the machine stopping there and losing what had not reached
-// the device. For each fault point the operation reports the failure (never success when an
+// open), the program killed there, or the machine stopping there, with every outcome the disk
+// may leave of what had not reached the device (platform/file_faults.h). For each fault point the operation reports the failure (never success when an
 // error was injected), and the files, read again as the programs read them, hold either the old
 // or the new state: never a torn one, never a receipt or an article lost, doubled or pointing at
 // another's record. After an error, doing the operation again gives the new state once.
@@ -101,38 +101,44 @@ class FaultTable : public ShopFiles {
       fail_file_steps(kind.steps, 0, EIO);
       ASSERT_EQ(op.run(), 0) << message_buffer;
       const long steps = file_steps_counted();
-      long held = 0;
+      long tried = 0, held = 0;
+      // A power cut is tried with every outcome that the disk may leave at that step.
       for (long k = 1; k <= steps; ++k) {
-        SCOPED_TRACE(testing::Message() << "step " << k << " of " << steps);
-        reset(op);
-        if (kind.crash == 0) {
-          fail_file_steps(kind.steps, k, kind.error);
-        } else {
-          crash_at_file_step(kind.steps, k, kind.crash == 2);
+        for (long variant = 0, variants = 1; variant < variants; ++variant) {
+          SCOPED_TRACE(testing::Message() << "step " << k << " of " << steps << ", outcome "
+                                          << variant);
+          reset(op);
+          if (kind.crash == 0) {
+            fail_file_steps(kind.steps, k, kind.error);
+          } else {
+            crash_at_file_step(kind.steps, k, kind.crash == 2, variant);
+          }
+          int result = op.run();
+          bool reported = result != 0 && error_number == result;
+          ++tried;
+          if (kind.crash == 0) {
+            EXPECT_TRUE(reported) << "a failure reported as success";
+          } else {
+            EXPECT_TRUE(file_crash_happened());
+            if (variant == 0) variants = power_cut_variants();
+            recover_from_crash();
+          }
+          end_file_faults();
+          std::string after = read_state(op);
+          bool whole = after == old_state || after == new_state;
+          EXPECT_TRUE(whole) << "neither the old nor the new state:\n"
+                             << after << "\nold:\n" << old_state << "\nnew:\n" << new_state;
+          // Done again, the operation gives the new state, once.
+          bool again = true;
+          if (kind.crash == 0 || after == old_state) {
+            op.run();
+            again = read_state(op) == new_state;
+            EXPECT_TRUE(again) << "done again:\n" << read_state(op);
+          }
+          if ((kind.crash != 0 || reported) && whole && again) ++held;
         }
-        int result = op.run();
-        bool reported = result != 0 && error_number == result;
-        if (kind.crash == 0) {
-          EXPECT_TRUE(reported) << "a failure reported as success";
-        } else {
-          EXPECT_TRUE(file_crash_happened());
-          recover_from_crash();
-        }
-        end_file_faults();
-        std::string after = read_state(op);
-        bool whole = after == old_state || after == new_state;
-        EXPECT_TRUE(whole) << "neither the old nor the new state:\n"
-                           << after << "\nold:\n" << old_state << "\nnew:\n" << new_state;
-        // Done again, the operation gives the new state, once.
-        bool again = true;
-        if (kind.crash == 0 || after == old_state) {
-          op.run();
-          again = read_state(op) == new_state;
-          EXPECT_TRUE(again) << "done again:\n" << read_state(op);
-        }
-        if ((kind.crash != 0 || reported) && whole && again) ++held;
       }
-      std::printf("fault-table: %s %s tried %ld held %ld\n", op.name, kind.name, steps, held);
+      std::printf("fault-table: %s %s tried %ld held %ld\n", op.name, kind.name, tried, held);
     }
   }
 };

@@ -242,6 +242,41 @@ TEST_F(DosCommands, RefusalsSayWhyInDosWords) {
   }
 }
 
+// A link in a drive that leads out of it is no way out: DIR neither lists it nor what lies behind
+// it, DEL removes nothing through it; a link that stays in the drive works as its target.
+TEST_F(DosCommands, LinksOutOfTheDriveLeadNowhere) {
+  write_host_file("GEHEIM.DAT", "outside drive D");
+  ASSERT_EQ(::mkdir("d/ARCHIV", 0777), 0);
+  write_host_file("d/ARCHIV/T_150391.DAT", "1");
+  ASSERT_EQ(::symlink(root.c_str(), "d/LINK"), 0);
+  ASSERT_EQ(::symlink("..", "d/REL"), 0);
+  ASSERT_EQ(::symlink((root + "/GEHEIM.DAT").c_str(), "d/G.DAT"), 0);
+  ASSERT_EQ(::symlink((root + "/d/ARCHIV").c_str(), "d/IN"), 0);
+  struct Case {
+    const char* command;
+    const char* message;
+  } refused[] = {
+      {"DIR D:\\LINK\\", "Pfad nicht gefunden"},
+      {"DIR D:\\REL\\*.DAT", "Pfad nicht gefunden"},
+      {"DEL D:\\LINK\\GEHEIM.DAT", "Pfad nicht gefunden"},
+      {"DEL D:\\REL\\GEHEIM.DAT", "Pfad nicht gefunden"},
+      {"DEL D:\\G.DAT", "Datei nicht gefunden"},
+  };
+  for (const Case& c : refused) {
+    headless_start();
+    EXPECT_EQ(run_dos_command(c.command), 1) << c.command;
+    EXPECT_EQ(trimmed_row(1), c.message) << c.command;
+    EXPECT_EQ(read_host_file("GEHEIM.DAT"), "outside drive D") << c.command;
+  }
+  headless_start();
+  EXPECT_EQ(run_dos_command("DIR D:\\"), 0);
+  EXPECT_EQ(listed_names(), (std::vector<std::string>{"ARCHIV      ", "IN          "}))
+      << headless_screen_utf8();
+  headless_start();
+  EXPECT_EQ(run_dos_command("DEL D:\\IN\\T_150391.DAT"), 0);
+  EXPECT_FALSE(host_file_exists("d/ARCHIV/T_150391.DAT"));
+}
+
 TEST_F(DosCommands, DateKeepsTheClockOnCr) {
   video_set_cursor(2, 0);
   headless_key(keys::cr);

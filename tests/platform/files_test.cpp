@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "tests/support/test_support.h"
 
@@ -34,6 +36,57 @@ TEST_F(Files, DrivesMapToTheInstallationDirectoryAndTheDriveVariables) {
   EXPECT_TRUE(dos_file_exists("a:param.sys"));
   EXPECT_FALSE(dos_file_exists("B:/PARAM.SYS"));
   EXPECT_TRUE(dos_directory_exists("C:/DATEN/"));
+  ::unsetenv("DOSDRIVE_A");
+}
+
+// A path stays inside its drive: a ".." above the drive's root, and a link that leads out of the
+// drive's directory, give no file (not found), for opening, creating, removing and listing; a
+// link that stays inside works.
+TEST_F(Files, PathsStayInsideTheirDrive) {
+  ASSERT_EQ(::mkdir("DATEN", 0777), 0);
+  write_host_file("PARAM.SYS", "x");
+  for (const char* directory : {"A", "A/DATEN", "outside"}) ASSERT_EQ(::mkdir(directory, 0777), 0);
+  write_host_file("outside/SECRET.DAT", "s");
+  write_host_file("A/DATEN/X.DAT", "x");
+  ::setenv("DOSDRIVE_A", (root + "/A").c_str(), 1);
+  ASSERT_EQ(::symlink((root + "/outside").c_str(), "A/DATEN/LINK"), 0);
+  ASSERT_EQ(::symlink("../../outside", "A/DATEN/REL"), 0);
+  ASSERT_EQ(::symlink((root + "/outside/SECRET.DAT").c_str(), "A/DATEN/S.DAT"), 0);
+  ASSERT_EQ(::symlink((root + "/A/DATEN").c_str(), "A/IN"), 0);
+  ASSERT_EQ(::symlink("/etc", "DATEN/ETC"), 0);
+  ASSERT_EQ(::symlink("../..", "DATEN/UP"), 0);
+  // Out and back in again is inside.
+  const std::string base = std::filesystem::path(root).filename().string();
+  EXPECT_TRUE(dos_file_exists(("C:/DATEN/UP/" + base + "/PARAM.SYS").c_str()));
+
+  EXPECT_EQ(host_path("C:/../PARAM.SYS"), "");
+  EXPECT_EQ(host_path("C:/DATEN/../../x"), "");
+  EXPECT_EQ(host_path("A:/DATEN/../../outside/SECRET.DAT"), "");
+  EXPECT_EQ(host_path("C:/DATEN/../PARAM.SYS"), "PARAM.SYS");
+  EXPECT_EQ(host_path("A:/IN/X.DAT"), root + "/A/IN/X.DAT");
+  for (const std::string& path :
+       {std::string("A:/DATEN/LINK/SECRET.DAT"), std::string("A:/DATEN/REL/SECRET.DAT"),
+        std::string("A:/DATEN/S.DAT"), std::string("C:/DATEN/ETC/passwd"),
+        std::string("C:/../PARAM.SYS")}) {
+    SCOPED_TRACE(path);
+    DosFile file;
+    EXPECT_FALSE(file.open(path.c_str(), FileMode::read_binary));
+    EXPECT_TRUE(file.not_found());
+    EXPECT_FALSE(dos_file_exists(path.c_str()));
+    EXPECT_EQ(dos_file_size(path.c_str()), -1);
+  }
+  EXPECT_FALSE(dos_remove_file("A:/DATEN/LINK/SECRET.DAT"));
+  EXPECT_EQ(read_host_file("outside/SECRET.DAT"), "s");
+  DosFile created;
+  EXPECT_FALSE(created.open("A:/DATEN/LINK/NEW.DAT", FileMode::create_new_binary));
+  EXPECT_FALSE(host_file_exists("outside/NEW.DAT"));
+  EXPECT_FALSE(dos_directory_exists("A:/DATEN/LINK/"));
+  EXPECT_EQ(dos_file_names("A:/DATEN/"), std::vector<std::string>{"X.DAT"});
+  EXPECT_TRUE(dos_file_names("A:/DATEN/LINK/").empty());
+  EXPECT_FALSE(dos_directory_exists("C:/DATEN/UP/"));
+  EXPECT_TRUE(dos_file_names("C:/DATEN/UP/").empty());
+  DosFile inside;
+  EXPECT_TRUE(inside.open("A:/IN/X.DAT", FileMode::read_binary));
   ::unsetenv("DOSDRIVE_A");
 }
 
@@ -104,6 +157,34 @@ TEST_F(Files, ReplacementKeepsTheOldFileUntilCommitAndKeepsItsMode) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(root)) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1);
+}
+
+// A crash leaves a replacement's temporary behind; the next save of that file removes it (and
+// those of earlier versions, of any file), but never the temporary of a save still at work, nor
+// that of another file.
+TEST_F(Files, TheNextSaveRemovesTheTemporariesThatACrashLeft) {
+  write_host_file("R.SYS", "old");
+  write_host_file(".R.SYS.replace-a1B2c3", "left by a crash");
+  write_host_file(".replace-Zz9Yy8", "left by an earlier version");
+  write_host_file(".Q.SYS.replace-q1w2e3", "of another file");
+  FileReplacement at_work;
+  ASSERT_TRUE(at_work.begin("R.SYS", false));
+  ASSERT_TRUE(at_work.file().write("first", 5));
+  {
+    FileReplacement r;
+    ASSERT_TRUE(r.begin("R.SYS", false));
+    ASSERT_TRUE(r.file().write("second", 6));
+    ASSERT_TRUE(r.commit());
+  }
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(root))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names.count(".R.SYS.replace-a1B2c3"), 0u);
+  EXPECT_EQ(names.count(".replace-Zz9Yy8"), 0u);
+  EXPECT_EQ(names.count(".Q.SYS.replace-q1w2e3"), 1u);
+  EXPECT_EQ(names.size(), 3u);  // R.SYS, the other file's and the one still at work
+  ASSERT_TRUE(at_work.commit());
+  EXPECT_EQ(read_host_file("R.SYS"), "first");
 }
 
 ino_t inode_of(const char* path) {
@@ -309,6 +390,50 @@ TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
     ++entries;
   }
   EXPECT_EQ(entries, 3);  // nothing left of the seam's own
+}
+
+// A power cut may leave any part of what one sync was bringing to the device: the outcomes of
+// the crash give every write alone and every write left out (so that a header may be there
+// without the records written before it), an appended write as zeros, and of the names not yet
+// synced in their directory none, the first, or all.
+TEST_F(FileFaults, APowerCutLeavesAnySubsetOfTheUnsyncedWrites) {
+  write_host_file("A.DAT", "aaaa");
+  std::set<std::string> left;
+  for (long variant = 0, variants = 1; variant < variants; ++variant) {
+    write_host_file("A.DAT", "aaaa");
+    crash_at_file_step(file_change_steps, 3, true, variant);
+    {
+      DosFile a;
+      ASSERT_TRUE(a.open("A.DAT", FileMode::update_binary));
+      ASSERT_TRUE(a.write_at(4, "RR", 2));  // 1: records appended
+      ASSERT_TRUE(a.write_at(0, "H", 1));   // 2: the header that counts them
+      EXPECT_FALSE(a.flush_to_device());   // 3: the crash during the one sync
+    }
+    if (variant == 0) variants = power_cut_variants();
+    recover_from_crash();
+    left.insert(read_host_file("A.DAT"));
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"aaaa", "Haaa", "aaaaRR", "HaaaRR",
+                                          std::string("Haaa\0\0", 6)}));
+
+  std::set<std::string> names;
+  for (long variant = 0, variants = 1; variant < variants; ++variant) {
+    for (const char* name : {"N.DAT", "M.DAT"}) ::unlink(name);
+    crash_at_file_step(file_change_steps, 4, true, variant);
+    {
+      DosFile n;
+      ASSERT_TRUE(n.open("N.DAT", FileMode::create_new_binary));  // a name
+      ASSERT_TRUE(n.write("new", 3));                              // 1
+      ASSERT_TRUE(n.flush_to_device());                            // 2
+    }
+    ASSERT_EQ(file_seam::rename("N.DAT", "M.DAT", 0, true), 0);  // 3: a second name change
+    EXPECT_FALSE(dos_sync_directory_of("M.DAT"));                // 4: the crash
+    if (variant == 0) variants = power_cut_variants();
+    recover_from_crash();
+    names.insert(std::string(host_file_exists("N.DAT") ? "N" : "") +
+                 (host_file_exists("M.DAT") ? "M" + read_host_file("M.DAT") : ""));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"", "N", "Mnew"}));
 }
 
 // A replacement whose directory was synced is whole after the crash; one cut off before the
