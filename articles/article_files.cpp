@@ -118,34 +118,34 @@ int open_data_file(DataFile& data, bool update, bool repair = false) {
 // ---- the files that the sale keeps open ----
 //
 // Opened read only (the sale), both files stay open from their opening to close_article_files,
-// so that a lookup costs its reads and no opening. Nothing read from them is trusted unless no
-// change can have come between: each file has a FileWatch, which tells of every write to the
-// file by any program (a price changed in place, records appended and the header that counts
-// them, a deletion's cleared record and count, ZEP's stock extension, a copy written over it),
-// of a change of its permissions, and of every name on its path made, removed or given to
-// another file (the index that a change of the key index exchanges with its spare, a file put
-// in place by name). An operation reads first and then looks at the watch: when it tells of
-// nothing, no change returned before the look, so what was read is what the files hold (the
-// headers read at the opening included: every later change of them would have been told of);
-// otherwise the file is opened afresh by its name and read again, with what an opening reads, as
-// every operation did before. Looking after the reads also covers an index exchanged while it
-// was read: the exchange is told of before the spare that it leaves is written over. A blind
-// watch (see platform/file_watch.h) opens the file for every operation.
+// so that a lookup costs its reads and no opening. Each has a FileWatch (platform/file_watch.h),
+// which tells of every write to the file by any program through any open file (a price changed
+// in place, records appended and the header that counts them, a deletion's cleared record and
+// count, ZEP's stock extension, a copy written over it), of a change of its permissions, and of
+// every name on its path made, removed or given to another file (the index that each change of
+// the key index exchanges with its spare, a file put in place by name).
+//
+// Why no change is missed: the watch starts before the file is opened by its name, so a file
+// that takes the name after that is told of; the system queues the notice of a change within
+// the call that makes it, before that call returns; and an operation reads first and then looks
+// at the watch, which takes every notice that has come. So when the look finds none, no change
+// returned between the opening and the look, and what was read (the headers and a small index
+// read whole at the opening among it) is what the file holds; when it finds one, the file is
+// opened afresh by its name and read again, as every operation did before the files were kept.
+// A change still under way while the operation reads is seen as a fresh opening sees it, and
+// told of by the next look. The old index that an exchange turns into the spare is told of
+// before the spare is written over, so reads that met it being rewritten are read again. A
+// blind watch opens the file for every operation.
 
-struct KeptIndex {
-  IndexFile index;
+template <typename File>
+struct KeptFile {
+  File file;
   FileWatch watch;
   bool open = false;
-  char path[article_path_size] = {};
+  char path[article_path_size] = {};  // what it was opened by
 };
-struct KeptData {
-  DataFile data;
-  FileWatch watch;
-  bool open = false;
-  char path[article_path_size] = {};
-};
-KeptIndex kept_index;
-KeptData kept_data;
+KeptFile<IndexFile> kept_index;
+KeptFile<DataFile> kept_data;
 // The whole of a small index, kept with its file.
 unsigned char kept_whole[index_whole_read_bytes];
 
@@ -153,7 +153,7 @@ int reopen_kept_index() {
   kept_index.open = false;
   copy_cut(kept_index.path, article_files.index_path, article_path_size - 1);
   (void)kept_index.watch.start(kept_index.path);  // blind: opened for every operation
-  if (int result = open_index_file(kept_index.index, kept_index.path, false,
+  if (int result = open_index_file(kept_index.file, kept_index.path, false,
                                    index_whole_read_bytes, kept_whole);
       result != 0)
     return result;
@@ -165,42 +165,41 @@ int reopen_kept_data() {
   kept_data.open = false;
   copy_cut(kept_data.path, article_files.data_path, article_path_size - 1);
   (void)kept_data.watch.start(kept_data.path);
-  if (int result = open_data_file(kept_data.data, false); result != 0) return result;
+  if (int result = open_data_file(kept_data.file, false); result != 0) return result;
   kept_data.open = true;
   return 0;
 }
 
 void close_kept_files() {
   kept_index.watch.stop();
-  kept_index.index.file.close();
+  kept_index.file.file.close();
   kept_index.open = false;
   kept_data.watch.stop();
-  kept_data.data.file.close();
+  kept_data.file.file.close();
   kept_data.open = false;
 }
 
 // Runs `read` on the kept file; read again after a fresh opening when the watch tells of a
 // change (or cannot tell).
-template <typename Kept, typename Reopen, typename File, typename Read>
-int read_kept(Kept& kept, File& file, Reopen reopen, const char* path, Read read) {
+template <typename File, typename Reopen, typename Read>
+int read_kept(KeptFile<File>& kept, Reopen reopen, const char* path, Read read) {
   bool fresh = false;
   if (!kept.open || kept.watch.blind() || std::strcmp(kept.path, path) != 0) {
     if (int result = reopen(); result != 0) return result;
     fresh = true;
   }
-  int result = read(file);
+  int result = read(kept.file);
   if (fresh || !kept.watch.changed()) return result;
   error_number = 0;  // the first reading's error, if any, is not the files' word
   if (int reopened = reopen(); reopened != 0) return reopened;
-  return read(file);
+  return read(kept.file);
 }
 
 // DATEN.SCH for one reading operation: the kept file in the sale, otherwise opened for it.
 template <typename Read>
 int read_index_file(long whole_up_to, Read read) {
   if (article_files.index_mode == article_read_only)
-    return read_kept(kept_index, kept_index.index, reopen_kept_index, article_files.index_path,
-                     read);
+    return read_kept(kept_index, reopen_kept_index, article_files.index_path, read);
   IndexFile index;
   if (int result = open_index(index, false, whole_up_to); result != 0) return result;
   return read(index);
@@ -210,7 +209,7 @@ int read_index_file(long whole_up_to, Read read) {
 template <typename Read>
 int read_data_file(Read read) {
   if (article_files.data_mode == article_read_only)
-    return read_kept(kept_data, kept_data.data, reopen_kept_data, article_files.data_path, read);
+    return read_kept(kept_data, reopen_kept_data, article_files.data_path, read);
   DataFile data;
   if (int result = open_data_file(data, false); result != 0) return result;
   return read(data);

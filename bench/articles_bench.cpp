@@ -260,6 +260,20 @@ void drop_pages(const Stock& stock) {
   sqlite3_db_release_memory(stock.db);
 }
 
+// The files of both stores read whole, so that the changes measured after the cold lookups find
+// their pages cached, as after the warm lookups.
+void warm_pages(const Stock& stock) {
+  std::vector<char> buffer(1 << 20);
+  for (const char* name : {"DATEN.SCH", "DATEN.DAT", "articles.db", "articles.db-wal"}) {
+    std::string path = stock.directory + "/" + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+  }
+}
+
 // Both stores with the syncs of the mode.
 void set_syncs(Stock& stock, bool synced) {
   set_file_syncs(synced);
@@ -318,7 +332,7 @@ void lookup_benchmark(benchmark::State& state, Stock* stock, bool ours, bool art
 
 // One lookup with its record at a time, each after the pages of both stores were dropped; only
 // the lookup is timed.
-void cold_benchmark(benchmark::State& state, Stock* stock, bool ours) {
+void cold_benchmark(benchmark::State& state, Stock* stock, bool ours, bool last) {
   open_ours(*stock, true);
   std::size_t next = stock->queries.size() / 2;  // numbers that the warm lookups did not use
   ArticleRecord record{};
@@ -338,6 +352,7 @@ void cold_benchmark(benchmark::State& state, Stock* stock, bool ours) {
     }
     benchmark::DoNotOptimize(record);
   }
+  if (last) warm_pages(*stock);
 }
 
 enum class Change { insert50, change, remove_front, renumber };
@@ -469,12 +484,13 @@ class MedianReporter : public benchmark::BenchmarkReporter {
 };
 
 // Registers `rounds` rounds of a measurement, ours and SQLite's in turn; `add` registers one run
-// under the name given.
+// under the name given (`last`: the last run of the measurement).
 template <typename Add>
 void register_rounds(const std::string& name, int rounds, Add add) {
   for (int round = 1; round <= rounds; ++round)
     for (bool ours : {true, false})
-      add((name + (ours ? ".ours#" : ".sqlite#") + std::to_string(round)).c_str(), ours);
+      add((name + (ours ? ".ours#" : ".sqlite#") + std::to_string(round)).c_str(), ours,
+          round == rounds && !ours);
 }
 
 // What one wait for the device costs on this machine: the median time of writing one byte of
@@ -568,15 +584,15 @@ int main(int argc, char** argv) {
     Stock* stock = owned.get();
     std::string n = std::to_string(stock->size);
     for (bool article : {false, true}) {
-      register_rounds((article ? "article_" : "lookup_") + n, 7, [&](const char* name, bool ours) {
+      register_rounds((article ? "article_" : "lookup_") + n, 7, [&](const char* name, bool ours, bool) {
         benchmark::RegisterBenchmark(name, lookup_benchmark, stock, ours, article)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
             ->MinTime(0.2);
       });
     }
-    register_rounds("cold_" + n, 5, [&](const char* name, bool ours) {
-      benchmark::RegisterBenchmark(name, cold_benchmark, stock, ours)
+    register_rounds("cold_" + n, 5, [&](const char* name, bool ours, bool last) {
+      benchmark::RegisterBenchmark(name, cold_benchmark, stock, ours, last)
           ->Unit(benchmark::kMicrosecond)
           ->UseManualTime()
           ->Iterations(40);
@@ -585,7 +601,7 @@ int main(int argc, char** argv) {
     for (bool synced : {true, false}) {
       for (const auto& change : change_kinds) {
         register_rounds(change.name + n + (synced ? ".synced" : ".unsynced"), runs.repetitions,
-                        [&](const char* name, bool ours) {
+                        [&](const char* name, bool ours, bool) {
                           benchmark::RegisterBenchmark(name, change_benchmark, stock, ours,
                                                        change.kind, synced)
                               ->Unit(benchmark::kMicrosecond)
