@@ -98,6 +98,7 @@ struct Stock {
   std::string index_path = "C:/DATEN.SCH", data_path = "C:/DATEN.DAT";
   std::string database;
   std::vector<Number> queries;  // stored numbers in random order
+  std::vector<Number> cold_queries;  // stored numbers that no change removes or renumbers
   Work work;
   sqlite3* db = nullptr;
   sqlite3_stmt* select_record = nullptr;
@@ -233,6 +234,11 @@ void build(Stock& stock, std::mt19937_64& random) {
     Number old_number = stored_after_fronts();
     stock.work.renames.push_back({old_number, fresh()});
   }
+  // The cold lookups run after the changes (which would otherwise find the pages dropped).
+  while (stock.cold_queries.size() < 1000) {
+    const Number& n = numbers[front_count + random() % (numbers.size() - front_count)];
+    if (!taken.count(n)) stock.cold_queries.push_back(n);
+  }
 }
 
 // The article files opened as article maintenance opens them, or (`sale`) read only, as the sale
@@ -258,20 +264,6 @@ void drop_pages(const Stock& stock) {
     ::close(fd);
   }
   sqlite3_db_release_memory(stock.db);
-}
-
-// The files of both stores read whole, so that the changes measured after the cold lookups find
-// their pages cached, as after the warm lookups.
-void warm_pages(const Stock& stock) {
-  std::vector<char> buffer(1 << 20);
-  for (const char* name : {"DATEN.SCH", "DATEN.DAT", "articles.db", "articles.db-wal"}) {
-    std::string path = stock.directory + "/" + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(fd);
-  }
 }
 
 // Both stores with the syncs of the mode.
@@ -332,14 +324,14 @@ void lookup_benchmark(benchmark::State& state, Stock* stock, bool ours, bool art
 
 // One lookup with its record at a time, each after the pages of both stores were dropped; only
 // the lookup is timed.
-void cold_benchmark(benchmark::State& state, Stock* stock, bool ours, bool last) {
+void cold_benchmark(benchmark::State& state, Stock* stock, bool ours) {
   open_ours(*stock, true);
-  std::size_t next = stock->queries.size() / 2;  // numbers that the warm lookups did not use
+  std::size_t next = 0;
   ArticleRecord record{};
   std::int32_t record_number = 0;
   for (auto _ : state) {
-    const Number& number = stock->queries[next];
-    next = next + 1 == stock->queries.size() ? 0 : next + 1;
+    const Number& number = stock->cold_queries[next];
+    next = next + 1 == stock->cold_queries.size() ? 0 : next + 1;
     drop_pages(*stock);
     auto start = std::chrono::steady_clock::now();
     bool found = ours ? lookup_ours(number, true, record_number, record)
@@ -352,7 +344,6 @@ void cold_benchmark(benchmark::State& state, Stock* stock, bool ours, bool last)
     }
     benchmark::DoNotOptimize(record);
   }
-  if (last) warm_pages(*stock);
 }
 
 enum class Change { insert50, change, remove_front, renumber };
@@ -484,13 +475,12 @@ class MedianReporter : public benchmark::BenchmarkReporter {
 };
 
 // Registers `rounds` rounds of a measurement, ours and SQLite's in turn; `add` registers one run
-// under the name given (`last`: the last run of the measurement).
+// under the name given.
 template <typename Add>
 void register_rounds(const std::string& name, int rounds, Add add) {
   for (int round = 1; round <= rounds; ++round)
     for (bool ours : {true, false})
-      add((name + (ours ? ".ours#" : ".sqlite#") + std::to_string(round)).c_str(), ours,
-          round == rounds && !ours);
+      add((name + (ours ? ".ours#" : ".sqlite#") + std::to_string(round)).c_str(), ours);
 }
 
 // What one wait for the device costs on this machine: the median time of writing one byte of
@@ -584,24 +574,18 @@ int main(int argc, char** argv) {
     Stock* stock = owned.get();
     std::string n = std::to_string(stock->size);
     for (bool article : {false, true}) {
-      register_rounds((article ? "article_" : "lookup_") + n, 7, [&](const char* name, bool ours, bool) {
+      register_rounds((article ? "article_" : "lookup_") + n, 7, [&](const char* name, bool ours) {
         benchmark::RegisterBenchmark(name, lookup_benchmark, stock, ours, article)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
             ->MinTime(0.2);
       });
     }
-    register_rounds("cold_" + n, 5, [&](const char* name, bool ours, bool last) {
-      benchmark::RegisterBenchmark(name, cold_benchmark, stock, ours, last)
-          ->Unit(benchmark::kMicrosecond)
-          ->UseManualTime()
-          ->Iterations(40);
-    });
     const Runs runs = change_runs(stock->size);
     for (bool synced : {true, false}) {
       for (const auto& change : change_kinds) {
         register_rounds(change.name + n + (synced ? ".synced" : ".unsynced"), runs.repetitions,
-                        [&](const char* name, bool ours, bool) {
+                        [&](const char* name, bool ours) {
                           benchmark::RegisterBenchmark(name, change_benchmark, stock, ours,
                                                        change.kind, synced)
                               ->Unit(benchmark::kMicrosecond)
@@ -610,6 +594,12 @@ int main(int argc, char** argv) {
                         });
       }
     }
+    register_rounds("cold_" + n, 5, [&](const char* name, bool ours) {
+      benchmark::RegisterBenchmark(name, cold_benchmark, stock, ours)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseManualTime()
+          ->Iterations(40);
+    });
   }
   MedianReporter reporter;
   const double wait_before = sync_wait_micros(temp);
