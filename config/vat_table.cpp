@@ -70,12 +70,14 @@ int save_vat_table() {
   return replace_config_file(path, false, error_access, write_vat_table, record_vat_table_change);
 }
 
-int create_vat_table() {
+int create_vat_table() { return create_vat_table_of(VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}}); }
+
+int create_vat_table_of(const VatTable& rates) {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   VatTable previous = vat_table;
-  vat_table = VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
+  vat_table = rates;
   int result = create_config_file(path, false, write_vat_table);
   if (result == error_exists || result == error_access) vat_table = previous;
   if (result != 0) return result;

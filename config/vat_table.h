@@ -36,3 +36,6 @@ int save_vat_table();
 // A table made anew whose rates differ from the last ones of MWST.HIS is recorded there (11, 12
 // or 20 when that fails; MWST.SYS is made then).
 int create_vat_table();
+// The same with the rates of `rates`: a shop whose first table has other rates never had the
+// default ones (no change is recorded when there is no history yet).
+[[nodiscard]] int create_vat_table_of(const VatTable& rates);
