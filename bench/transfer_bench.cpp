@@ -88,7 +88,9 @@ double run(const std::vector<unsigned char>& bytes, const std::string& server) {
       return -1;
   }
   Journal journal;
-  if (open_transfer_journal(journal) != journal_ok) {
+  // A fresh server database gets its schema by the owner's step first, as a chain's does.
+  if (open_transfer_journal(journal, JournalUse::owner) != journal_ok ||
+      open_transfer_journal(journal) != journal_ok) {
     std::fprintf(stderr, "%s\n", journal.error_text);
     return -1;
   }

@@ -3,6 +3,8 @@
 // and the money per payment kind.
 #pragma once
 
+#include <cstdint>
+
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/day_totals.h"
@@ -24,6 +26,16 @@ struct TotalsCounts {
 };
 TotalsCounts day_file_counts(const DayFileHeader& header);
 
+// The sums of a range of days (the journal of the data transfer), 64-bit, per VAT key as a day's.
+struct RangeTotals {
+  std::int64_t gross[vat_key_count];
+  std::int64_t discount[vat_key_count];
+  std::int64_t vat[vat_key_count];
+  std::int64_t discount_vat[vat_key_count];
+  std::int64_t cash;    // totals and discount shares of the receipts paid cash
+  std::int64_t cheque;  // the same for cheque
+};
+
 // Writes the totals from the current line on, every line after the left margin. Line ends are
 // all written even after Esc (the totals are not cut short). False when a guarded addition
 // refused (the result message has been shown): the output stops there.
@@ -32,3 +44,7 @@ bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
 // The same with the counts of a day file's header.
 bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
                       const DayTotals& totals, const VatTable& rates);
+// The same layout for a range: the sums are added in 64 bits without a limit, and the amount
+// columns, 12 wide as a day's, are widened together when an amount needs more.
+void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,
+                        const RangeTotals& totals, const VatTable& rates);

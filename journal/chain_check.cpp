@@ -1,5 +1,6 @@
 #include "journal/chain_check.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -8,9 +9,21 @@ bool same(const unsigned char* a, const unsigned char* b) {
 }
 }  // namespace
 
-ChainCheck::ChainCheck(JournalVerification& result) : result_(result) {
+ChainCheck::ChainCheck(JournalVerification& result, const std::vector<JournalNotedHead>& noted)
+    : result_(result) {
   result_ = JournalVerification{};
   result_.intact = true;
+  for (const JournalNotedHead& head : noted) result_.noted.push_back({head, false});
+}
+
+void ChainCheck::match_noted(const ChainLink& link) {
+  char digits[2 * journal_hash_size + 1];
+  for (int k = 0; k < journal_hash_size; ++k)
+    std::snprintf(digits + 2 * k, 3, "%02x", link.stored[k]);
+  for (JournalHeadCheck& check : result_.noted)
+    if (check.noted.shop == link.shop && check.noted.sequence == link.sequence)
+      check.held = check.noted.receipts == head_.receipts &&
+                   std::strncmp(digits, check.noted.hash_digits, journal_head_digits) == 0;
 }
 
 void ChainCheck::add(const ChainLink& link) {
@@ -27,6 +40,7 @@ void ChainCheck::add(const ChainLink& link) {
   pending_ = true;
   ++head_.receipts;
   ++result_.receipts;
+  match_noted(link);
 }
 
 void ChainCheck::finish() {

@@ -21,7 +21,8 @@ struct ChainLink {
 // stored hash, or through its recomputed one when only the stored hash was altered.
 class ChainCheck {
  public:
-  explicit ChainCheck(JournalVerification& result);
+  // `result.noted` is filled from `noted`: each head held when the rows read pass through it.
+  ChainCheck(JournalVerification& result, const std::vector<JournalNotedHead>& noted = {});
   void add(const ChainLink& link);
   void finish();
 
@@ -33,6 +34,7 @@ class ChainCheck {
   void accept(const ChainLink& row);
   void report(JournalFindingKind kind, const ChainLink& row, std::int64_t sequence,
               std::int64_t count);
+  void match_noted(const ChainLink& link);
 
   JournalVerification& result_;
   bool pending_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "journal/journal_failure.h"
+#include "journal/journal_guards.h"
 #include "journal/journal_schema.h"
 #include "journal/sql_connection.h"
 #include "platform/cp437.h"
@@ -48,7 +49,7 @@ JournalBounds journal_bounds = journal_default_bounds;
 Journal::Journal() = default;
 Journal::~Journal() { journal_close(*this); }
 
-int journal_open_sqlite(Journal& journal, const char* dos_path) {
+int journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) {
   journal_close(journal);
   std::string text = std::string("Journal "_cp) + (dos_path ? dos_path : "") +
                      " nicht zu öffnen"_cp;
@@ -56,12 +57,26 @@ int journal_open_sqlite(Journal& journal, const char* dos_path) {
   if (path.empty())
     return journal_fail(journal, journal_error_open, text.c_str(), "drive not mapped");
   std::string error;
-  journal.connection = open_sqlite_connection(path, journal_bounds, error);
+  if (!read_only) {
+    journal.connection = open_sqlite_connection(path, journal_bounds, error);
+  } else if (!dos_file_exists(dos_path)) {
+    return journal_fail(journal, journal_error_missing,
+                        (std::string("Journal "_cp) + dos_path + " nicht vorhanden").c_str());
+  } else {
+    journal.connection = open_sqlite_connection(path, journal_bounds, error, SqlAccess::read_only);
+    // Reading a journal in write-ahead mode needs its index file (-shm) beside it, which a
+    // directory that takes no writes cannot get: then the file holds every commit, unless its
+    // log (-wal) holds some, and is read as it stands.
+    std::string wal = std::string(dos_path) + "-wal";
+    if (!journal.connection && (!dos_file_exists(wal.c_str()) || dos_file_size(wal.c_str()) == 0))
+      journal.connection =
+          open_sqlite_connection(path, journal_bounds, error, SqlAccess::immutable);
+  }
   if (!journal.connection) return journal_fail(journal, journal_error_open, text.c_str(), error);
   return journal_succeed(journal);
 }
 
-int journal_open_postgres(Journal& journal, const char* conninfo) {
+int journal_open_postgres(Journal& journal, const char* conninfo, bool read_only) {
   journal_close(journal);
   if (conninfo == nullptr || conninfo[0] == 0)
     return journal_fail(journal, journal_error_setting, "Keine Verbindung zum Journal-Server angegeben"_cp);
@@ -74,7 +89,8 @@ int journal_open_postgres(Journal& journal, const char* conninfo) {
     return journal_fail(journal, journal_error_setting,
                         "Kennwort nicht in der Verbindungsangabe: es gehört in ~/.pgpass"_cp);
   std::string error;
-  journal.connection = open_postgres_connection(conninfo, journal_bounds, error);
+  journal.connection = open_postgres_connection(
+      conninfo, journal_bounds, error, read_only ? SqlAccess::read_only : SqlAccess::update);
   if (!journal.connection) {
     // The reasons of libpq name no connection text; should one ever quote it, it is dropped.
     if (error.find(conninfo) != std::string::npos) error = "connection refused";
@@ -97,11 +113,17 @@ int journal_open_configured(Journal& journal, const char* sqlite_dos_path) {
 void journal_close(Journal& journal) {
   if (journal.connection && journal.in_transaction) journal.connection->rollback();
   journal.connection.reset();
+  journal.restored_guards.clear();
+  journal.missing_guards.clear();
   journal.in_transaction = false;
   journal.open_heads.clear();
 }
 
-int journal_create_schema(Journal& journal) {
+namespace {
+
+// The owner's step, or (create false) a shop's: what is missing is made in one transaction.
+int prepare_schema(Journal& journal, std::int32_t shop, bool create) {
+  journal.restored_guards.clear();
   if (!journal.connection) return not_open(journal);
   if (journal.in_transaction)
     return journal_fail(journal, journal_error_state, "Journal: Übertragung offen"_cp);
@@ -118,11 +140,64 @@ int journal_create_schema(Journal& journal) {
                         "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei):"
                         " nicht verwendbar, ein neues Journal anlegen"_cp);
   }
-  ok = ok && c.execute(journal_tables_sql) && c.execute(journal_guards_sql(c.dialect()));
-  if (ok && c.commit()) return journal_succeed(journal);
+  JournalSchemaState state;
+  if (ok) ok = read_schema_state(c, state);
+  if (ok && !create && !state.missing_tables.empty()) {
+    c.rollback();
+    return journal_fail(journal, journal_error_schema,
+                        (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front() +
+                         ": einmal VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
+                            .c_str());
+  }
+  if (ok && create) ok = c.execute(journal_tables_sql);
+  bool restore = create || !state.missing_guards.empty();
+  if (ok && restore) ok = c.execute(journal_guards_sql(c.dialect()));
+  if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
+  if (ok && c.commit()) {
+    journal.restored_guards = state.missing_guards;
+    return journal_succeed(journal);
+  }
   int result = journal_database_failure(journal);
+  std::string reason = c.error();
   c.rollback();
+  // A shop without the owner's rights cannot put a guard back: the owner's step is asked for.
+  if (!create && !state.missing_guards.empty())
+    return journal_fail(journal, journal_error_schema,
+                        (std::string("Schutz des Journals fehlt ("_cp) +
+                         state.missing_guards.front() +
+                         "): VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
+                            .c_str(),
+                        reason);
   return result;
+}
+
+}  // namespace
+
+int journal_create_schema(Journal& journal, std::int32_t shop) {
+  return prepare_schema(journal, shop, true);
+}
+
+int journal_use_schema(Journal& journal, std::int32_t shop) {
+  return prepare_schema(journal, shop, false);
+}
+
+int journal_check_schema(Journal& journal) {
+  journal.missing_guards.clear();
+  if (!journal.connection) return not_open(journal);
+  SqlConnection& c = *journal.connection;
+  bool earlier = false;
+  if (!earlier_layout(c, earlier)) return journal_database_failure(journal);
+  if (earlier)
+    return journal_fail(journal, journal_error_version,
+                        "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei)"_cp);
+  JournalSchemaState state;
+  if (!read_schema_state(c, state)) return journal_database_failure(journal);
+  if (!state.missing_tables.empty())
+    return journal_fail(journal, journal_error_schema,
+                        (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front())
+                            .c_str());
+  journal.missing_guards = state.missing_guards;
+  return journal_succeed(journal);
 }
 
 int journal_begin(Journal& journal) {

@@ -54,6 +54,9 @@ inline constexpr int journal_error_state = 6;     // not open, or begin/commit o
 inline constexpr int journal_error_damaged = 7;   // a stored row cannot be read as written (the
                                                   // shop's last one: it cannot be chained to)
 inline constexpr int journal_error_version = 8;   // a journal of an earlier layout, not used
+inline constexpr int journal_error_missing = 9;   // opened read only: the SQLite file is not there
+inline constexpr int journal_error_schema = 10;   // the tables are not there, or a guard is
+                                                  // missing and cannot be put back here
 
 struct JournalDate {
   std::int16_t year;   // 1980 .. 2079 from a day file name
@@ -154,11 +157,29 @@ struct JournalChainHead {
   unsigned char last_hash[journal_hash_size];
 };
 
+// A head as printed and noted on paper: "Kette 7/1234/1234/0123456789abcdef" is shop 7, sequence
+// number 1234, 1234 receipts of the shop up to it, and the first 16 hex digits of its hash.
+inline constexpr int journal_head_digits = 16;
+inline constexpr int journal_head_text_size = 64;
+struct JournalNotedHead {
+  std::int32_t shop;
+  std::int64_t sequence;
+  std::int64_t receipts;
+  char hash_digits[journal_head_digits + 1];  // lower case
+};
+// Whether the chain still runs through a noted head: the row of that shop and sequence number
+// is there, the receipts' count up to it is the noted one and its hash begins with the digits.
+struct JournalHeadCheck {
+  JournalNotedHead noted;
+  bool held;
+};
+
 struct JournalVerification {
   bool intact;      // no finding
   std::int64_t receipts;
   std::vector<JournalFinding> findings;  // by shop, in chain order
   std::vector<JournalChainHead> heads;   // by shop
+  std::vector<JournalHeadCheck> noted;   // the heads asked for, in their order
 };
 
 // How long the journal waits for its database before it gives up with a failure, so that a
@@ -193,15 +214,23 @@ struct Journal {
   // The ends of the chains appended to in the open transaction (each read once, under the
   // shop's lock, which the transaction holds until it ends).
   std::vector<JournalChainHead> open_heads;
+  // The append-only guards that the last journal_create_schema or journal_use_schema found
+  // missing and put back (recorded in the journal's events).
+  std::vector<std::string> restored_guards;
+  // The guards that the last journal_check_schema found missing.
+  std::vector<std::string> missing_guards;
 };
 
 // The SQLite journal at a DOS path (the data directory's JOURNAL.DB), created when missing; WAL,
-// synchronous FULL. Closes what was open before.
-int journal_open_sqlite(Journal& journal, const char* dos_path);
+// synchronous FULL. Closes what was open before. Read only, nothing is created or written: a
+// file that is not there is journal_error_missing, and in a directory where nothing can be
+// written (an archive) the file is read as it stands, unless a write-ahead log beside it holds
+// commits that cannot be read without writing (journal_error_open with that reason).
+int journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only = false);
 // A PostgreSQL journal through libpq. The connection text is a libpq conninfo or URI without a
 // password (refused with journal_error_setting): the password comes from the user's ~/.pgpass or
-// the file PGPASSFILE names.
-int journal_open_postgres(Journal& journal, const char* conninfo);
+// the file PGPASSFILE names. Read only, every transaction of the session is.
+int journal_open_postgres(Journal& journal, const char* conninfo, bool read_only = false);
 // The shop's setting: the environment variable VONRUMO_PG holds the PostgreSQL connection text;
 // nullptr when it is unset or empty.
 const char* journal_postgres_setting();
@@ -210,10 +239,36 @@ int journal_open_configured(Journal& journal, const char* sqlite_dos_path);
 // Rolls back an open transaction and closes.
 void journal_close(Journal& journal);
 
-// Creates the tables, indexes and append-only guards that are missing; keeps what is there. A
-// journal of an earlier layout (its receipts without the generation of their day file) is
-// refused with journal_error_version and left as it is.
-int journal_create_schema(Journal& journal);
+// The owner's step (on PostgreSQL VONRUMO.EXE /S, on SQLite every transfer): creates the tables,
+// indexes and append-only guards that are missing; keeps what is there. A guard missing from a
+// table that was there is a guard dropped by hand: it is put back, named in
+// journal.restored_guards and recorded as an event of `shop`. A journal of an earlier layout (its
+// receipts without the generation of their day file) is refused with journal_error_version and
+// left as it is.
+int journal_create_schema(Journal& journal, std::int32_t shop = 0);
+// A shop's use of a journal made by its owner (PostgreSQL, with the rights to insert and read):
+// every table must be there (journal_error_schema names VONRUMO.EXE /S); a missing guard is put
+// back and recorded as journal_create_schema does, where the rights allow it, and is
+// journal_error_schema otherwise.
+int journal_use_schema(Journal& journal, std::int32_t shop);
+// Read only: whether every table is there (journal_error_schema otherwise) and which append-only
+// guards are missing (their names in journal.missing_guards, empty when none is).
+int journal_check_schema(Journal& journal);
+
+// The events the journal recorded (a guard put back), oldest first, as one German line each
+// (CP437): "2026-12-24 10:00:00 Filiale 7: Schutz journal_receipt_no_update fehlte, wieder
+// angelegt".
+int journal_events(Journal& journal, std::vector<std::string>& lines);
+
+// The heads of the chains as they stand (the last row of each shop, and how many rows the shop
+// has), of one shop or of journal_all_shops, by shop; read without walking the chains.
+int journal_chain_heads(Journal& journal, std::int32_t shop, std::vector<JournalChainHead>& heads);
+// "Kette 7/1234/1234/0123456789abcdef".
+void journal_head_text(const JournalChainHead& head, char* text, int size);
+// A head as noted: "7/1234/1234/0123456789ABCDEF", with or without "Kette " before it, hex
+// digits in either case. False when the text is not one.
+bool journal_noted_head(const char* text, JournalNotedHead& head);
+void journal_noted_head_text(const JournalNotedHead& head, char* text, int size);
 
 // One transaction for many appends (a day file, or a number of its receipts): much faster than
 // one per receipt, and the appends of one shop in it keep their chain to themselves.
@@ -255,12 +310,17 @@ int journal_positions(Journal& journal, const JournalRange& range,
 using JournalChainVisitor = std::function<bool(const JournalChainRow& row)>;
 int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit);
 
-// Walks the chain of one shop or of every shop and reports each finding with its place.
-int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification);
+// Walks the chain of one shop or of every shop and reports each finding with its place, and
+// whether it still runs through each of the noted heads.
+int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
+                   const std::vector<JournalNotedHead>& noted = {});
 
 // The German texts of a finding and of the verdict (CP437), for the screen or the printer.
 void journal_finding_text(const JournalFinding& finding, char* text, int size);
 void journal_verdict_text(const JournalVerification& verification, char* text, int size);
+
+// The local time now as the journal notes it: "YYYY-MM-DD hh:mm:ss".
+void journal_stamp_now(char (&stamp)[journal_stamp_size]);
 
 // The business date of a day file name "T_DDMMYY.DAT" (letters in either case): years 80 to 99
 // are 1980 to 1999, 00 to 79 are 2000 to 2079. False when the name is not one or names no date.

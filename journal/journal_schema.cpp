@@ -45,12 +45,20 @@ CREATE TABLE IF NOT EXISTS journal_position (
   PRIMARY KEY (shop, sequence_number, position_number),
   FOREIGN KEY (shop, sequence_number) REFERENCES journal_receipt (shop, sequence_number)
 );
+CREATE TABLE IF NOT EXISTS journal_event (
+  noted_at          TEXT     NOT NULL,
+  shop              INTEGER  NOT NULL,
+  event             TEXT     NOT NULL
+);
 CREATE TABLE IF NOT EXISTS journal_installation (
   shop              INTEGER  NOT NULL PRIMARY KEY,
   installation      TEXT     NOT NULL,
   recorded_at       TEXT     NOT NULL
 );
 )sql";
+
+const char* const journal_table_names[journal_table_count] = {
+    "journal_receipt", "journal_position", "journal_event", "journal_installation"};
 
 const char* journal_guards_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
@@ -62,6 +70,10 @@ CREATE TRIGGER IF NOT EXISTS journal_receipt_no_delete BEFORE DELETE ON journal_
 CREATE TRIGGER IF NOT EXISTS journal_position_no_update BEFORE UPDATE ON journal_position
   BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
 CREATE TRIGGER IF NOT EXISTS journal_position_no_delete BEFORE DELETE ON journal_position
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
+CREATE TRIGGER IF NOT EXISTS journal_event_no_update BEFORE UPDATE ON journal_event
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
+CREATE TRIGGER IF NOT EXISTS journal_event_no_delete BEFORE DELETE ON journal_event
   BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
 )sql";
   return R"sql(
@@ -75,7 +87,48 @@ CREATE OR REPLACE TRIGGER journal_receipt_append_only
 CREATE OR REPLACE TRIGGER journal_position_append_only
   BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_position
   FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
+CREATE OR REPLACE TRIGGER journal_event_append_only
+  BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_event
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
 )sql";
+}
+
+const JournalGuard* journal_guards(SqlDialect dialect) {
+  static const JournalGuard sqlite[] = {
+      {"journal_receipt_no_update", "journal_receipt"},
+      {"journal_receipt_no_delete", "journal_receipt"},
+      {"journal_position_no_update", "journal_position"},
+      {"journal_position_no_delete", "journal_position"},
+      {"journal_event_no_update", "journal_event"},
+      {"journal_event_no_delete", "journal_event"},
+      {nullptr, nullptr},
+  };
+  static const JournalGuard postgres[] = {
+      {"journal_receipt_append_only", "journal_receipt"},
+      {"journal_position_append_only", "journal_position"},
+      {"journal_event_append_only", "journal_event"},
+      {nullptr, nullptr},
+  };
+  return dialect == SqlDialect::sqlite ? sqlite : postgres;
+}
+
+const char* journal_tables_present_sql(SqlDialect dialect) {
+  if (dialect == SqlDialect::sqlite)
+    return "SELECT name FROM sqlite_master WHERE type = 'table'"
+           " AND name IN ('journal_receipt', 'journal_position', 'journal_event',"
+           " 'journal_installation')";
+  return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+         " AND table_name IN ('journal_receipt', 'journal_position', 'journal_event',"
+         " 'journal_installation')";
+}
+
+const char* journal_guards_present_sql(SqlDialect dialect) {
+  if (dialect == SqlDialect::sqlite)
+    return "SELECT name FROM sqlite_master WHERE type = 'trigger'";
+  // A trigger switched off (ALTER TABLE ... DISABLE TRIGGER) guards nothing: it counts as gone.
+  return "SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid"
+         " JOIN pg_namespace n ON n.oid = c.relnamespace"
+         " WHERE n.nspname = current_schema() AND NOT t.tgisinternal AND t.tgenabled <> 'D'";
 }
 
 namespace {
@@ -164,6 +217,19 @@ std::string statement_text(int statement) {
              " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
              " WHERE $1 < 0 OR r.shop = $1"
              " ORDER BY r.shop, r.sequence_number, p.position_number";
+    case statement_tables_present:
+    case statement_guards_present:
+      // Answered by their functions, which know the dialect.
+      return "";
+    case statement_insert_event:
+      return "INSERT INTO journal_event (noted_at, shop, event) VALUES ($1, $2, $3)";
+    case statement_events:
+      return "SELECT noted_at, shop, event FROM journal_event ORDER BY noted_at, shop";
+    case statement_heads:
+      return "SELECT r.shop, c.rows_held, r.sequence_number, r.row_hash FROM journal_receipt r"
+             " JOIN (SELECT shop, COUNT(*) AS rows_held, MAX(sequence_number) AS last_row"
+             " FROM journal_receipt WHERE $1 < 0 OR shop = $1 GROUP BY shop) c"
+             " ON c.shop = r.shop AND c.last_row = r.sequence_number ORDER BY r.shop";
     case statement_installation:
       return "SELECT installation FROM journal_installation WHERE shop = $1";
     case statement_record_installation:

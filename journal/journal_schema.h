@@ -10,6 +10,20 @@ extern const char* const journal_tables_sql;
 // Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows.
 const char* journal_guards_sql(SqlDialect dialect);
 
+// The journal's tables, and its guards with the table each guards.
+inline constexpr int journal_table_count = 4;
+extern const char* const journal_table_names[journal_table_count];
+struct JournalGuard {
+  const char* name;
+  const char* table;
+};
+// The guards of a dialect, ended by one whose name is nullptr.
+const JournalGuard* journal_guards(SqlDialect dialect);
+// -> the name of each table of the journal's schema there is.
+const char* journal_tables_present_sql(SqlDialect dialect);
+// -> the name of each guard trigger that is there and not disabled.
+const char* journal_guards_present_sql(SqlDialect dialect);
+
 // Statement numbers for SqlConnection::run, and their texts.
 enum JournalStatement {
   statement_has_receipt,     // $1 shop, $2 day file, $3 generation, $4 slot
@@ -25,6 +39,11 @@ enum JournalStatement {
   statement_payment_totals,  // -> payment kind, totals + discount shares
   statement_positions,       // -> receipt columns, position columns
   statement_chain,           // $1 shop or -1 -> receipt columns, position columns (NULL when none)
+  statement_tables_present,  // answered by journal_tables_present_sql
+  statement_guards_present,  // answered by journal_guards_present_sql
+  statement_insert_event,    // $1 noted at, $2 shop, $3 event
+  statement_events,          // -> noted at, shop, event, oldest first
+  statement_heads,           // $1 shop or -1 -> shop, rows, last sequence, its hash
   statement_installation,    // $1 shop -> the installation it belongs to
   statement_record_installation,  // $1 shop, $2 installation, $3 time; kept when there is one
   // n positions of one receipt in one statement: statement_insert_positions + n - 1, each

@@ -56,8 +56,9 @@ int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVi
   return journal_succeed(journal);
 }
 
-int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification) {
-  ChainCheck check(verification);
+int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
+                   const std::vector<JournalNotedHead>& noted) {
+  ChainCheck check(verification, noted);
   int result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
     ChainLink link{};
     link.shop = row.receipt.shop;
@@ -120,4 +121,73 @@ void journal_verdict_text(const JournalVerification& v, char* text, int size) {
   else
     std::snprintf(text, out, "Journal NICHT unversehrt: %d Befund(e) in %lld Bons"_cp,
                   static_cast<int>(v.findings.size()), receipts);
+}
+
+int journal_chain_heads(Journal& journal, std::int32_t shop,
+                        std::vector<JournalChainHead>& heads) {
+  heads.clear();
+  if (!journal.connection)
+    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+  SqlValue value = sql_integer(shop < 0 ? -1 : shop);
+  bool readable = true;
+  SqlRowVisitor each = [&](const SqlRow& row) {
+    JournalChainHead head{};
+    std::int64_t number = 0;
+    readable &= row.integer(0, number) && row.integer(1, head.receipts) &&
+                row.integer(2, head.last_sequence) && hash_from_hex(row.text(3), head.last_hash);
+    head.shop = static_cast<std::int32_t>(number);
+    heads.push_back(head);
+    return true;
+  };
+  if (!journal.connection->run(statement_heads, journal_statement_sql(statement_heads), &value, 1,
+                               &each))
+    return journal_database_failure(journal);
+  if (!readable) return journal_fail(journal, journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
+  return journal_succeed(journal);
+}
+
+void journal_head_text(const JournalChainHead& head, char* text, int size) {
+  JournalNotedHead noted{head.shop, head.last_sequence, head.receipts, {}};
+  for (int k = 0; k < journal_head_digits / 2; ++k)
+    std::snprintf(noted.hash_digits + 2 * k, 3, "%02x", head.last_hash[k]);
+  journal_noted_head_text(noted, text, size);
+}
+
+void journal_noted_head_text(const JournalNotedHead& head, char* text, int size) {
+  if (size <= 0) return;
+  std::snprintf(text, static_cast<std::size_t>(size), "Kette %ld/%lld/%lld/%s",
+                static_cast<long>(head.shop), static_cast<long long>(head.sequence),
+                static_cast<long long>(head.receipts), head.hash_digits);
+}
+
+namespace {
+
+// Digits up to the next '/' (or the end) as a number of at most `most` digits.
+bool head_number(const char*& p, std::int64_t& value, int most) {
+  value = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > most) return false;
+    value = value * 10 + (*p - '0');
+  }
+  return digits > 0;
+}
+
+}  // namespace
+
+bool journal_noted_head(const char* text, JournalNotedHead& head) {
+  head = JournalNotedHead{};
+  const char* p = text;
+  if (std::strncmp(p, "Kette ", 6) == 0 || std::strncmp(p, "kette ", 6) == 0) p += 6;
+  std::int64_t shop = 0;
+  if (!head_number(p, shop, 6) || *p++ != '/' || !head_number(p, head.sequence, 18) ||
+      *p++ != '/' || !head_number(p, head.receipts, 18) || *p++ != '/')
+    return false;
+  head.shop = static_cast<std::int32_t>(shop);
+  for (int k = 0; k < journal_head_digits; ++k, ++p) {
+    char ch = *p >= 'A' && *p <= 'F' ? static_cast<char>(*p - 'A' + 'a') : *p;
+    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+    head.hash_digits[k] = ch;
+  }
+  return *p == 0;
 }

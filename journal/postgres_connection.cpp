@@ -207,7 +207,7 @@ bool conninfo_has_password(const char* conninfo, bool& readable) {
 
 std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
                                                         const JournalBounds& bounds,
-                                                        std::string& error) {
+                                                        std::string& error, SqlAccess access) {
   // The setting may choose its own time-out, keep-alive and name (it comes after them); the
   // journal's texts are UTF-8 always. A host that goes away unseen is noticed by the keep-alive
   // probes while nothing is sent, and by the unacknowledged data when something is.
@@ -245,6 +245,12 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
   // Every statement of this connection ends on the server after the statement bound.
   std::string bound = "SET statement_timeout = " + std::to_string(bounds.statement_ms);
   if (!journal->execute(bound.c_str())) {
+    error = journal->error();
+    return nullptr;
+  }
+  // Read only: every transaction of the session, also one a statement begins by itself.
+  if (access != SqlAccess::update &&
+      !journal->execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")) {
     error = journal->error();
     return nullptr;
   }

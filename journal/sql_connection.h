@@ -73,16 +73,28 @@ class SqlConnection {
   SqlFailure failure_ = SqlFailure::none;
 };
 
+// How a connection may use its database.
+enum class SqlAccess {
+  update,     // SQLite: created when missing, write-ahead log, synchronous commits
+  read_only,  // never written: SQLite opened read only (its file must be there), PostgreSQL
+              // transactions read only
+  immutable,  // SQLite only: read only, and the file taken to change under no one (no locks, no
+              // write-ahead log read): for a directory in which nothing can be written
+};
+
 struct JournalBounds;
 
 // nullptr with a one-line reason in `error` when the database cannot be opened. Each waits for
-// its database no longer than `bounds` allow.
+// its database no longer than `bounds` allow. A read-only SQLite connection has read the schema
+// once when it is returned.
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
                                                       const JournalBounds& bounds,
-                                                      std::string& error);
+                                                      std::string& error,
+                                                      SqlAccess access = SqlAccess::update);
 std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
                                                         const JournalBounds& bounds,
-                                                        std::string& error);
+                                                        std::string& error,
+                                                        SqlAccess access = SqlAccess::update);
 
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be
 // read at all (readable tells which).

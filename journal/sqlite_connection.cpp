@@ -2,6 +2,7 @@
 // foreign keys checked, each statement prepared once and reset after use.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -128,12 +129,37 @@ class SqliteConnection final : public SqlConnection {
 
 }  // namespace
 
+namespace {
+
+// A file URI of a host path: the bytes that a URI gives a meaning are written as %XX.
+std::string file_uri(const std::string& host_path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char ch : host_path) {
+    if (ch == '%' || ch == '?' || ch == '#' || ch < 0x20 || ch >= 0x7F) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", ch);
+      uri += hex;
+    } else {
+      uri += static_cast<char>(ch);
+    }
+  }
+  return uri + query;
+}
+
+}  // namespace
+
 std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_path,
                                                       const JournalBounds& bounds,
-                                                      std::string& error) {
+                                                      std::string& error, SqlAccess access) {
   sqlite3* db = nullptr;
-  int result = sqlite3_open_v2(host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr);
+  std::string name = host_path;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (access != SqlAccess::update) {
+    // Read only, never created: the URI form carries the mode to every file SQLite opens.
+    name = file_uri(host_path, access == SqlAccess::immutable ? "?immutable=1" : "?mode=ro");
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  }
+  int result = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (result != SQLITE_OK) {
     error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(result);
     sqlite3_close(db);
@@ -142,9 +168,13 @@ std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_pa
   auto connection = std::make_unique<SqliteConnection>(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, bounds.lock_wait_ms);
-  // A file that is not a database shows here, at its first read.
-  if (!connection->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                           "PRAGMA foreign_keys=ON;")) {
+  // A file that is not a database shows here, at its first read; read only, the first read also
+  // shows whether the write-ahead log can be reached.
+  const char* first = access == SqlAccess::update
+                          ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                            "PRAGMA foreign_keys=ON;"
+                          : "SELECT COUNT(*) FROM sqlite_master;";
+  if (!connection->execute(first)) {
     error = connection->error();
     return nullptr;
   }

@@ -18,9 +18,9 @@ inline constexpr int most_decimals = 100;
 // The longest text that parsing collects (a field holds at most 80 characters).
 inline constexpr int parse_room = 200;
 
-const char* format_value(long value, int d, int show_zero) {
+const char* format_value(std::int64_t value, int d, int show_zero) {
   char digits[24];
-  int len = std::snprintf(digits, sizeof digits, "%ld", value);
+  int len = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
   char* out = scratch_buffer;
   if (value == 0 && show_zero == 0) {
     out[0] = 0;
@@ -62,9 +62,9 @@ const char* format_fixed(std::int32_t value, int decimals, int show_zero) {
   return format_value(value, decimals, show_zero);
 }
 
-AmountText amount_text(std::int32_t value) {
+AmountText amount_text(std::int64_t value) {
   AmountText out;
-  std::snprintf(out.text, sizeof out.text, "%s", format_fixed(value, 2, 1));
+  std::snprintf(out.text, sizeof out.text, "%s", format_value(value, 2, 1));
   return out;
 }
 

@@ -15,9 +15,9 @@ const char* format_fixed_short(std::int16_t value, int decimals, int show_zero);
 // An amount's text form with two decimals, zero as 0.00, in a buffer of its own (for lines that
 // show several amounts).
 struct AmountText {
-  char text[16];
+  char text[24];  // any 64-bit value with its sign and point
 };
-AmountText amount_text(std::int32_t value);
+AmountText amount_text(std::int64_t value);
 std::int32_t parse_fixed(const char* text, int decimals);
 std::int16_t parse_fixed_short(const char* text, int decimals);
 std::int32_t add_guarded(std::int32_t a, std::int32_t b);

@@ -1,10 +1,16 @@
 // VONRUMO without a screen, for the night run or a scheduler, in the shop directory:
 //   VONRUMO.EXE /A   transfers every day file of the data directory; one summary line on
-//                    standard output
+//                    standard output, with the head of the shop's chain
 //   VONRUMO.EXE /A /N  the same, and takes in the receipts of positions marked as transferred
 //                    that the journal does not hold (a new journal)
-//   VONRUMO.EXE /P   checks the journal's chain and its figures against the day files still
-//                    there; one line per finding and the verdict on standard output
+//   VONRUMO.EXE /P [HEAD ...]
+//                    checks the journal read only: its chain, its guards, its figures against
+//                    the day files still there and that the chain still runs through each head
+//                    noted earlier ("7/1234/1234/0123456789abcdef"); one line per finding and
+//                    the verdict on standard output
+//   VONRUMO.EXE /S   the owner's step: makes the journal's schema where it is missing (once for
+//                    a PostgreSQL journal, by its owner; the shops then insert and read only)
+//   VONRUMO.EXE --help (or /?)  the calls and the exit statuses on standard output
 // A refused day file, a failure and its reason go to standard error. The exit status:
 #pragma once
 
@@ -12,20 +18,22 @@
 
 inline constexpr int exit_done = 0;
 // /A: day files refused, older than the journal, or with positions marked that the journal does
-// not hold; the others went over.
+// not hold, or a guard of the journal was missing and has been put back; the others went over.
 inline constexpr int exit_refused = 1;
-inline constexpr int exit_findings = 1;     // /P: the chain is broken or figures differ
+inline constexpr int exit_findings = 1;     // /P: a finding, or something it could not check
+                                            // (a day file, a missing journal)
 inline constexpr int exit_failed = 2;       // the journal or a day file write failed: stopped
 // Configuration files or the journal cannot be opened, or (/A) the shop number belongs to another
 // installation in the journal.
 inline constexpr int exit_setup = 3;
-inline constexpr int exit_usage = 64;       // an argument that is not /A, /A /N, /P or --help
-
+inline constexpr int exit_usage = 64;       // an argument that is none of these
 
 // /A; with /N also the positions marked as transferred that the journal does not hold.
 int run_batch_transfer(UnheldMarked unheld = UnheldMarked::name);
-int run_batch_check();
-// An argument that is not one of them: the call's form on standard error.
+// `heads` are the noted heads as typed (count of them).
+int run_batch_check(const char* const* heads = nullptr, int count = 0);
+int run_batch_schema();
+// An argument that is none of them: the call's form on standard error.
 int batch_usage();
 // --help (or /?): the calls and the exit status on standard output, exit_done.
 int batch_help();

@@ -19,11 +19,11 @@ bool same_position(const JournalPosition& a, const JournalPosition& b) {
          a.vat_key == b.vat_key;
 }
 
-// Whether the journal's receipt is the receipt at index r of the image: the same header fields,
-// and each stored position one of the receipt's (the journal holds those that were open then).
-// `used` tells which of the receipt's positions the stored ones are, marked ones taken first.
+// Whether the journal's receipt is the receipt at index r of the image (see
+// stored_receipt_stands). `used` tells which of the receipt's positions the stored ones are:
+// out of order marked ones are taken first, in order the first that fits after the one before.
 bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::size_t r,
-                       std::vector<bool>& used) {
+                       bool in_order, std::vector<bool>& used) {
   ReceiptHeader header;
   image_receipt(image, r, header);
   const JournalReceipt& s = stored.receipt;
@@ -35,17 +35,23 @@ bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::
     return false;
   const long slot = image.receipt_slots[r];
   used.assign(static_cast<std::size_t>(header.position_count), false);
+  int after = 0;  // in order: the file position of the stored one before
   for (const JournalPosition& kept : stored.positions) {
     bool found = false;
-    for (bool marked : {true, false})
-      for (int i = 1; i <= header.position_count && !found; ++i) {
-        if (used[static_cast<std::size_t>(i - 1)] || (image_marker(image, slot + i) != 0) != marked)
+    // Pass 0 takes marked positions only; pass 1 the unmarked ones, or in order every one.
+    for (int pass = in_order ? 1 : 0; pass < 2 && !found; ++pass)
+      for (int i = in_order ? after + 1 : 1; i <= header.position_count && !found; ++i) {
+        bool marked = image_marker(image, slot + i) != 0;
+        if (used[static_cast<std::size_t>(i - 1)] || (!in_order && marked != (pass == 0)))
           continue;
         LineRecord line;
         image_position(image, slot + i, line);
         JournalPosition position;
         journal_position_of(line, vat_table, position);  // its VAT is not compared
-        if (same_position(kept, position)) found = used[static_cast<std::size_t>(i - 1)] = true;
+        if (same_position(kept, position)) {
+          found = used[static_cast<std::size_t>(i - 1)] = true;
+          after = i;
+        }
       }
     if (!found) return false;
   }
@@ -67,7 +73,8 @@ bool file_is_generation(const StoredReceipts& stored, const DayImage& image, lon
     }
     auto at = std::lower_bound(slots.begin(), slots.end(), slot);
     if (at == slots.end() || *at != slot ||
-        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin()), used))
+        !is_stored_receipt(receipt, image, static_cast<std::size_t>(at - slots.begin()), false,
+                           used))
       return false;
     ++shared;
   }
@@ -75,6 +82,12 @@ bool file_is_generation(const StoredReceipts& stored, const DayImage& image, lon
 }
 
 }  // namespace
+
+bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
+                           bool in_order) {
+  std::vector<bool> used;
+  return is_stored_receipt(stored, image, r, in_order, used);
+}
 
 void journal_position_of(const LineRecord& line, const VatTable& rates, JournalPosition& out) {
   // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
@@ -89,22 +102,24 @@ void journal_position_of(const LineRecord& line, const VatTable& rates, JournalP
   copy_cut(out.description, line.description, journal_description_size - 1);
 }
 
-int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
-  generation = DayGeneration{};
-  // The receipts of the day file in the journal, by generation and slot.
-  std::map<std::int32_t, StoredReceipts> generations;
+int read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
+  held.clear();
   JournalRange range{transfer_settings.shop, image.date, image.date};
-  int result = journal_positions(
+  return journal_positions(
       journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
         if (receipt.kind == journal_kind_transfer &&
             std::strcmp(receipt.day_file, image.name) == 0) {
-          StoredReceipt& entry = generations[receipt.generation][receipt.slot];
+          StoredReceipt& entry = held[receipt.generation][receipt.slot];
           entry.receipt = receipt;
           entry.positions.push_back(position);
         }
         return true;
       });
-  if (result != journal_ok) return result;
+}
+
+void choose_day_generation(HeldGenerations& generations, const DayImage& image,
+                           DayGeneration& generation) {
+  generation = DayGeneration{};
   // The latest generation first; an earlier one is the file only when a copy of that file was
   // brought back.
   for (auto held = generations.rbegin(); held != generations.rend(); ++held)
@@ -112,9 +127,18 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
       generation.number = held->first;
       generation.stored = std::move(held->second);
       generation.lacking = lacking;
-      return journal_ok;
+      return;
     }
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
+}
+
+int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
+  generation = DayGeneration{};
+  // The receipts of the day file in the journal, by generation and slot.
+  HeldGenerations generations;
+  if (int result = read_day_generations(journal, image, generations); result != journal_ok)
+    return result;
+  choose_day_generation(generations, image, generation);
   return journal_ok;
 }
 
@@ -125,7 +149,7 @@ int unheld_marked_positions(const DayGeneration& generation, const DayImage& ima
   const long slot = image.receipt_slots[r];
   std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
   auto stored = generation.stored.find(image.receipt_slots[r]);
-  if (stored != generation.stored.end()) (void)is_stored_receipt(stored->second, image, r, used);
+  if (stored != generation.stored.end()) (void)is_stored_receipt(stored->second, image, r, false, used);
   int unheld = 0;
   for (int i = 1; i <= header.position_count; ++i)
     if (image_marker(image, slot + i) != 0 && !used[static_cast<std::size_t>(i - 1)]) ++unheld;

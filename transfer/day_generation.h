@@ -38,9 +38,21 @@ struct DayGeneration {
   long lacking = 0;         // receipts of it in the journal beyond the file's end: an older file
 };
 
-// The generation of the day file of `image` among the receipts of the shop of the transfer
-// settings. Results of the journal.
+// What the journal holds of the day file of `image` (its name, the shop of the transfer
+// settings), by generation. Results of the journal.
+using HeldGenerations = std::map<std::int32_t, StoredReceipts>;
+int read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held);
+// The generation of the day file of `image` among those held (which it takes from).
+void choose_day_generation(HeldGenerations& held, const DayImage& image,
+                           DayGeneration& generation);
+// read_day_generations, then choose_day_generation.
 int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation);
+
+// Whether the journal's receipt is the receipt at index r of the image: the same header fields,
+// and each stored position one of the receipt's (the journal holds those that were open then);
+// in_order also in the order of the file.
+bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
+                           bool in_order);
 
 // "älter als das Journal (...)" for a file that lacks receipts of its generation (CP437).
 void older_file_text(const DayGeneration& generation, char* text, int size);

@@ -9,7 +9,6 @@
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
 #include "daybook/day_totals.h"
-#include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -36,15 +35,6 @@ int journal_failed(Journal& journal, char* message, int size, const char* name) 
   if (journal.in_transaction) journal_rollback(journal);
   return fail(transfer_failed, message, size, name,
               journal.error_text[0] ? journal.error_text : "Journal-Fehler");
-}
-
-void transfer_stamp(char* out) {
-  DosDate date = clock_date();
-  DosTime time = clock_time();
-  auto part = [](int value, unsigned limit) { return static_cast<unsigned>(value) % limit; };
-  std::snprintf(out, journal_stamp_size, "%04u-%02u-%02u %02u:%02u:%02u", part(date.year, 10000),
-                part(date.month, 100), part(date.day, 100), part(time.hour, 100),
-                part(time.minute, 100), part(time.second, 100));
 }
 
 // The receipt at index r of the image (its header read), as the journal takes it.
@@ -349,7 +339,7 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
     }
   }
   char stamp[journal_stamp_size];
-  transfer_stamp(stamp);
+  journal_stamp_now(stamp);
   // Which generation of its name the file is, and what the journal holds of it already: those
   // receipts only get their markers. A day file made anew after its deletion is the next one.
   DayGeneration generation;
@@ -394,7 +384,7 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
 // The shop number for this installation, before anything goes into its chain.
 int claim(Journal& journal, char* message, int message_size) {
   char stamp[journal_stamp_size];
-  transfer_stamp(stamp);
+  journal_stamp_now(stamp);
   return claim_shop_number(journal, stamp, message, message_size);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "config/device_record.h"
 #include "config/path_settings.h"
@@ -62,7 +63,7 @@ bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
 }
 
 bool open_journal(Journal& journal) {
-  if (open_transfer_journal(journal) == journal_ok) return true;
+  if (open_transfer_journal(journal, JournalUse::read) == journal_ok) return true;
   show_message(journal.error_text);
   return false;
 }
@@ -97,6 +98,9 @@ bool ask_journal_range(JournalRange& range) {
                range_state.from);
     copy_cut(range_state.to, range_state.from, 6);
   }
+  // The shop starts empty (all shops) at every range: a shop typed once is not taken again
+  // unseen.
+  range_state.shop[0] = 0;
   int question = 0;
   while (question < 3) {
     if (question == 0) {
@@ -144,8 +148,13 @@ void evaluate_dialog(const char* title) {
   }
   Journal journal;
   JournalTotals totals;
-  if (!open_journal(journal)) return;
-  if (journal_totals(journal, range, totals) != journal_ok) {
+  std::vector<JournalChainHead> heads;
+  if (!open_journal(journal)) {
+    select_screen_output(false);
+    return;
+  }
+  if (journal_totals(journal, range, totals) != journal_ok ||
+      journal_chain_heads(journal, range.shop, heads) != journal_ok) {
     select_screen_output(false);
     show_message(journal.error_text);
     return;
@@ -176,10 +185,18 @@ void evaluate_dialog(const char* title) {
   }
   DosTime time = clock_time();
   std::snprintf(now, sizeof now, "%02u:%02u", two_digits(time.hour), two_digits(time.minute));
-  if (write_day_totals({file_name, date, now}, report.counts, report.totals, report.rates)) {
-    wait_at_screen_report_end();
-    feed_to_sheet_end();
+  write_range_totals({file_name, date, now}, report.counts, report.totals, report.rates);
+  // The heads of the chains as they stand: the paper keeps them, VONRUMO.EXE /P checks them.
+  output_new_lines(1);
+  for (const JournalChainHead& head : heads) {
+    char text[journal_head_text_size];
+    journal_head_text(head, text, sizeof text);
+    output_blanks(-1);
+    output_text(text, printer);
+    output_new_lines(1);
   }
+  wait_at_screen_report_end();
+  feed_to_sheet_end();
   select_screen_output(false);
 }
 

@@ -16,30 +16,66 @@ namespace {
 
 constexpr int line_size = 320;
 
-// The figures of the positions of a day file that carry a booked marker.
-struct MarkedFigures {
+// The figures of positions: their count, totals and discount shares.
+struct Figures {
   std::int64_t positions = 0, gross = 0, discount = 0;
+  void add(std::int32_t total, std::int32_t discount_share) {
+    ++positions;
+    gross += total;
+    discount += discount_share;
+  }
+  bool operator==(const Figures&) const = default;
 };
 
-MarkedFigures marked_figures(const DayImage& image) {
-  MarkedFigures figures;
+// The positions of the image that carry a booked marker, and apart from them (pending) those
+// without one in the receipts the journal holds: a transfer cut off after its commit left them.
+void file_figures(const DayImage& image, const StoredReceipts& stored, Figures& marked,
+                  Figures& pending) {
   for (std::size_t r = 0; r < image.receipt_slots.size(); ++r) {
     ReceiptHeader header;
     image_receipt(image, r, header);
     long slot = image.receipt_slots[r];
+    bool held = stored.count(static_cast<std::int32_t>(slot)) != 0;
     for (int i = 1; i <= header.position_count; ++i) {
-      if (image_marker(image, slot + i) == 0) continue;
       LineRecord position;
       image_position(image, slot + i, position);
-      ++figures.positions;
-      figures.gross += position.total;
-      figures.discount += position.discount_share;
+      if (image_marker(image, slot + i) != 0)
+        marked.add(position.total, position.discount_share);
+      else if (held)
+        pending.add(position.total, position.discount_share);
     }
   }
-  return figures;
 }
 
-// One day file against the journal's totals of its business date and this shop.
+// The index of the receipt at `slot` in the image, or -1.
+long receipt_at(const DayImage& image, std::int32_t slot) {
+  for (std::size_t r = 0; r < image.receipt_slots.size(); ++r)
+    if (image.receipt_slots[r] == slot) return static_cast<long>(r);
+  return -1;
+}
+
+// One line for each receipt the journal holds that does not stand so in the file (positions in
+// their order); how many there were. Of an older file, the receipts beyond its end are not
+// looked for (the file is named older for them).
+long differing_receipts(const std::string& name, const StoredReceipts& stored,
+                        const DayImage& image, bool older, const CheckLine& line) {
+  long count = 0;
+  for (const auto& [slot, receipt] : stored) {
+    if (older && slot > image.header.slot_count) continue;
+    long r = receipt_at(image, slot);
+    if (r >= 0 && stored_receipt_stands(receipt, image, static_cast<std::size_t>(r), true))
+      continue;
+    ++count;
+    char text[line_size];
+    std::snprintf(text, sizeof text, "%s, Bon %ld (Platz %ld): Journal weicht von der Tages-Datei ab",
+                  name.c_str(), static_cast<long>(receipt.receipt.receipt_number),
+                  static_cast<long>(slot));
+    line(text);
+  }
+  return count;
+}
+
+// One day file against what the journal holds of it.
 int compare_day_file(Journal& journal, const std::string& name, const CheckLine& line,
                      CheckSummary& summary) {
   char text[line_size];
@@ -57,49 +93,81 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
     return journal_ok;
   }
   file.close();
-  // The journal's figures of this file's generation: a day file deleted after its transfer and
+  // The journal's receipts of this file's generation: a day file deleted after its transfer and
   // made anew has its own.
-  DayGeneration generation;
-  if (int result = find_day_generation(journal, image, generation); result != journal_ok)
+  HeldGenerations held;
+  if (int result = read_day_generations(journal, image, held); result != journal_ok)
     return result;
   ++summary.day_files;
-  // A file older than the journal is named, and its figures are those of the receipts it has.
-  if (generation.lacking > 0) {
+  // The latest generation of the name, should the file be none of those held.
+  StoredReceipts latest;
+  if (!held.empty()) latest = held.rbegin()->second;
+  DayGeneration generation;
+  choose_day_generation(held, image, generation);
+  // A file older than the journal is named, and its figures are those of the receipts it has;
+  // it counts among the files that differ (once, whatever else differs in it).
+  bool differs = generation.lacking > 0;
+  if (differs) {
     char older[120];
     older_file_text(generation, older, sizeof older);
     std::snprintf(text, sizeof text, "%s: %s", name.c_str(), older);
     line(text);
   }
-  MarkedFigures held;
-  for (const auto& [slot, stored] : generation.stored)
-    for (const JournalPosition& position : stored.positions) {
-      if (slot > image.header.slot_count) break;
-      ++held.positions;
-      held.gross += position.total;
-      held.discount += position.discount_share;
-    }
-  MarkedFigures figures = marked_figures(image);
-  bool same = held.positions == figures.positions && held.gross == figures.gross &&
-              held.discount == figures.discount;
-  if (!same || generation.lacking > 0) ++summary.differences;
-  if (same) return journal_ok;
-  std::snprintf(text, sizeof text,
-                "%s: Journal %lld Positionen %s Rabatt %s, Tages-Datei %lld Positionen %s "
-                "Rabatt %s",
-                name.c_str(), static_cast<long long>(held.positions),
-                money_text(held.gross).text, money_text(held.discount).text,
-                static_cast<long long>(figures.positions), money_text(figures.gross).text,
-                money_text(figures.discount).text);
-  line(text);
+  // A receipt changed in the file, or its positions exchanged, is named where it stands.
+  // A file that is none of them but carries markers was one of them and has been changed since;
+  // one without markers is a new generation, not transferred yet.
+  if (image.marked == 0) latest.clear();
+  const StoredReceipts& compared = generation.stored.empty() ? latest : generation.stored;
+  if (differing_receipts(name, compared, image, generation.lacking > 0, line) != 0) {
+    ++summary.differences;
+    return journal_ok;
+  }
+
+  Figures journal_figures;
+  for (const auto& [slot, stored] : generation.stored) {
+    if (slot > image.header.slot_count) break;
+    for (const JournalPosition& position : stored.positions)
+      journal_figures.add(position.total, position.discount_share);
+  }
+  Figures marked, pending;
+  file_figures(image, generation.stored, marked, pending);
+  Figures all_marked = marked;
+  all_marked.positions += pending.positions;
+  all_marked.gross += pending.gross;
+  all_marked.discount += pending.discount;
+  if (journal_figures == marked && image.header.booked_count == image.marked) {
+    // Nothing further to say.
+  } else if (journal_figures == all_marked) {
+    // The journal committed, the markers or their count not yet written: the next transfer
+    // ends it.
+    ++summary.incomplete;
+    std::snprintf(text, sizeof text,
+                  "%s: Übertragung unvollständig, wird beim nächsten Lauf beendet"_cp,
+                  name.c_str());
+    line(text);
+  } else {
+    differs = true;
+    std::snprintf(text, sizeof text,
+                  "%s: Journal %lld Positionen %s Rabatt %s, Tages-Datei %lld Positionen %s "
+                  "Rabatt %s",
+                  name.c_str(), static_cast<long long>(journal_figures.positions),
+                  money_text(journal_figures.gross).text, money_text(journal_figures.discount).text,
+                  static_cast<long long>(marked.positions), money_text(marked.gross).text,
+                  money_text(marked.discount).text);
+    line(text);
+  }
+  if (differs) ++summary.differences;
   return journal_ok;
 }
 
 }  // namespace
 
-int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary) {
+int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
+                  const std::vector<JournalNotedHead>& noted) {
   summary = CheckSummary{};
   JournalVerification verification;
-  if (int result = journal_verify(journal, journal_all_shops, verification); result != journal_ok)
+  if (int result = journal_verify(journal, journal_all_shops, verification, noted);
+      result != journal_ok)
     return result;
   char text[line_size];
   for (const JournalFinding& finding : verification.findings) {
@@ -108,6 +176,18 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
   }
   summary.chain_intact = verification.intact;
   summary.receipts = static_cast<long>(verification.receipts);
+  // A guard dropped by hand lets rows be changed without a trace in the database.
+  for (const std::string& guard : journal.missing_guards) {
+    ++summary.missing_guards;
+    std::snprintf(text, sizeof text, "Schutz des Journals fehlt: %s", guard.c_str());
+    line(text);
+  }
+  std::vector<std::string> events;
+  if (int result = journal_events(journal, events); result != journal_ok) return result;
+  for (const std::string& event : events) {
+    std::snprintf(text, sizeof text, "Vermerk: %s", event.c_str());
+    line(text);
+  }
 
   // A data directory that cannot be read is said, not taken for one without day files.
   bool listed = false;
@@ -124,16 +204,32 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
       return result;
   }
 
+  for (const JournalHeadCheck& check : verification.noted) {
+    journal_noted_head_text(check.noted, text, sizeof text);
+    std::string head = text;
+    if (!check.held) ++summary.heads_lost;
+    std::snprintf(text, sizeof text, "%s: %s", head.c_str(),
+                  check.held ? "in der Kette" : "NICHT in der Kette");
+    line(text);
+  }
   journal_verdict_text(verification, text, sizeof text);
   line(text);
-  if (summary.differences == 0)
-    std::snprintf(text, sizeof text,
-                  "Summen: %ld Tages-Datei(en) stimmen mit dem Journal überein"_cp,
-                  summary.day_files);
-  else
+  for (const JournalChainHead& head : verification.heads) {
+    journal_head_text(head, text, sizeof text);
+    line(text);
+  }
+  if (summary.differences != 0)
     std::snprintf(text, sizeof text,
                   "Summen: %ld von %ld Tages-Datei(en) weichen vom Journal ab"_cp,
                   summary.differences, summary.day_files);
+  else
+    std::snprintf(text, sizeof text,
+                  "Summen: %ld Tages-Datei(en) stimmen mit dem Journal überein"_cp,
+                  summary.day_files);
   line(text);
+  if (summary.unreadable != 0) {
+    std::snprintf(text, sizeof text, "Nicht geprüft: %ld"_cp, summary.unreadable);
+    line(text);
+  }
   return journal_ok;
 }

@@ -1,27 +1,38 @@
-// The check of the journal: the SHA-256 chain of every shop's receipt rows, and the journal's
-// figures of each day file still in the data directory (of its generation) against the positions
-// of that file that carry a booked marker (their count, the sum of their totals and of their
-// discount shares).
+// The check of the journal: the SHA-256 chain of every shop's receipt rows, the append-only
+// guards, the heads of the chains noted earlier (on paper), and the journal's figures of each
+// day file still in the data directory (of its generation) against the positions of that file
+// that carry a booked marker (their count, the sum of their totals and of their discount
+// shares), and each receipt the journal holds of it against the file, slot by slot; a file older
+// than the journal (a copy brought back) is named.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "journal/journal.h"
 
 struct CheckSummary {
   bool chain_intact = false;
-  long receipts = 0;     // receipt rows walked
-  long day_files = 0;    // day files compared
-  long differences = 0;  // day files whose figures differ from the journal's, or older than it
-  long unreadable = 0;   // day files that could not be compared (refused as a transfer would)
+  long receipts = 0;        // receipt rows walked
+  long day_files = 0;       // day files compared
+  long differences = 0;     // day files whose figures or receipts differ from the journal's, or
+                            // older than it
+  long unreadable = 0;      // day files that could not be compared (refused as a transfer would)
+  long incomplete = 0;      // day files whose transfer was cut off before their markers
+  long missing_guards = 0;  // append-only guards that are not there
+  long heads_lost = 0;      // noted heads that the chain no longer runs through
 };
 
 // Results besides journal_ok: the journal's own error codes when it cannot be read.
-// One line (CP437) per finding, then the closing verdict lines, through `line`.
+// One line (CP437) per finding, then the closing verdict lines with the head of each shop's
+// chain, through `line`.
 using CheckLine = std::function<void(const char* line)>;
-int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary);
+int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
+                  const std::vector<JournalNotedHead>& noted = {});
 
-// Whether the check found a break of the chain or a difference.
+// Whether the check found anything or could not check something: a break of the chain, a
+// difference, a day file not checked, a missing guard or a noted head lost.
 inline bool check_failed(const CheckSummary& summary) {
-  return !summary.chain_intact || summary.differences != 0;
+  return !summary.chain_intact || summary.differences != 0 || summary.unreadable != 0 ||
+         summary.missing_guards != 0 || summary.heads_lost != 0;
 }

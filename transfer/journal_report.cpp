@@ -6,12 +6,6 @@
 
 namespace {
 
-bool fits(std::int64_t value) {
-  // The report's guarded sums refuse from 21 400 000.00 on; the journal's 64-bit sums are held
-  // to the same bound.
-  return value > -2140000000LL && value < 2140000000LL;
-}
-
 // The key on which a rate is shown: the key that carries it in MWST.SYS (key 0 for rate 0),
 // else a key that neither carries a rate of the range nor has been used.
 int key_for_rate(std::int16_t rate, const VatTable& current, const JournalTotals& journal,
@@ -45,24 +39,15 @@ bool range_report(const JournalTotals& journal, const VatTable& current_rates,
       reason = "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp;
       return false;
     }
-    if (!fits(r.gross) || !fits(r.vat) || !fits(r.discount) || !fits(r.discount_vat)) {
-      reason = "Ergebnis wird zu groß/klein"_cp;
-      return false;
-    }
     used[k] = true;
     report.rates.rates[k] = r.vat_rate;
-    report.totals.gross[k] = static_cast<std::int32_t>(r.gross);
-    report.totals.vat[k] = static_cast<std::int32_t>(r.vat);
-    report.totals.discount[k] = static_cast<std::int32_t>(r.discount);
-    report.totals.discount_vat[k] = static_cast<std::int32_t>(r.discount_vat);
+    report.totals.gross[k] = r.gross;
+    report.totals.vat[k] = r.vat;
+    report.totals.discount[k] = r.discount;
+    report.totals.discount_vat[k] = r.discount_vat;
   }
-  if (!fits(journal.cash) || !fits(journal.cheque)) {
-    reason = "Ergebnis wird zu groß/klein"_cp;
-    return false;
-  }
-  // The journal keeps the money per payment kind as totals and shares together.
-  report.totals.cash_gross = static_cast<std::int32_t>(journal.cash);
-  report.totals.cheque_gross = static_cast<std::int32_t>(journal.cheque);
+  report.totals.cash = journal.cash;
+  report.totals.cheque = journal.cheque;
   report.counts.receipts = static_cast<long>(journal.receipts);
   report.counts.positions = static_cast<long>(journal.positions);
   report.counts.booked = static_cast<long>(journal.positions);

@@ -4,17 +4,16 @@
 #pragma once
 
 #include "config/vat_table.h"
-#include "daybook/day_totals.h"
 #include "daybook/totals_layout.h"
 #include "journal/journal.h"
 
 struct RangeReport {
-  DayTotals totals;
+  RangeTotals totals;
   VatTable rates;
   TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
-// False when the range holds more distinct rates than there are VAT keys, or a sum that the
-// report's 32-bit amounts cannot carry (reason in `reason`, CP437). The counts are not bounded.
+// False when the range holds more distinct rates than there are VAT keys (reason in `reason`,
+// CP437). Sums and counts are not bounded: they are the journal's 64-bit ones.
 bool range_report(const JournalTotals& journal_totals, const VatTable& current_rates,
                   RangeReport& report, const char*& reason);

@@ -1,6 +1,7 @@
 #include "transfer/transfer_screen.h"
 
 #include <cstdio>
+#include <string>
 
 #include "config/device_record.h"
 #include "daybook/day_file.h"
@@ -25,8 +26,8 @@ constexpr int message_size = 240;
 const char* const file_choices[] = {nullptr, "Alle", "Eine", "Abbrechen"};
 
 // The journal for one dialog; its failure shown in the message box.
-bool open_journal(Journal& journal) {
-  if (open_transfer_journal(journal) == journal_ok) return true;
+bool open_journal(Journal& journal, JournalUse use) {
+  if (open_transfer_journal(journal, use) == journal_ok) return true;
   show_message(journal.error_text);
   return false;
 }
@@ -66,7 +67,7 @@ void transfer_dialog(const char* title) {
     clear_with_title(title);
   }
   Journal journal;
-  if (!open_journal(journal)) return;
+  if (!open_journal(journal, JournalUse::transfer)) return;
   TransferCounts counts;
   char message[message_size];
   int result = transfer_failed;
@@ -83,6 +84,11 @@ void transfer_dialog(const char* title) {
       screen_line(row, row == last_refusal_row ? "..." : text);
       ++row;
     };
+    for (const std::string& guard : journal.restored_guards) {
+      std::snprintf(message, sizeof message, "Schutz des Journals fehlte (%s): wieder angelegt",
+                    guard.c_str());
+      refusal(message);
+    }
     if (name[0]) {
       result = transfer_day_file(journal, name, counts, show_progress, message, sizeof message,
                                  unheld);
@@ -119,7 +125,12 @@ void check_dialog(const char* title) {
   help_index = 0;
   if (ask_output_channel(3, 1, channel_screen, finish_keep, true) != choice_yes) return;
   Journal journal;
-  if (!open_journal(journal)) return;
+  // Read only: a journal that is not there is said, never made.
+  if (open_transfer_journal(journal, JournalUse::read) != journal_ok) {
+    select_screen_output(false);
+    show_message(journal.error_text);
+    return;
+  }
   bool printer = current_stream == OutputStream::printer;
   if (!printer) start_screen_page();
   CheckSummary summary;

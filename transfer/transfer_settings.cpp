@@ -70,17 +70,22 @@ int load_transfer_settings() {
   return 0;
 }
 
-int open_transfer_journal(Journal& journal) {
+int open_transfer_journal(Journal& journal, JournalUse use) {
   const char* connection = transfer_settings.connection[0] ? transfer_settings.connection
                                                            : journal_postgres_setting();
+  bool read_only = use == JournalUse::read;
   int result;
   if (connection) {
-    result = journal_open_postgres(journal, connection);
+    result = journal_open_postgres(journal, connection, read_only);
   } else {
     char path[data_path_size];
     make_data_path(path, sizeof path, journal_file_name);
-    result = journal_open_sqlite(journal, path);
+    result = journal_open_sqlite(journal, path, read_only);
   }
   if (result != journal_ok) return result;
-  return journal_create_schema(journal);
+  if (read_only) return journal_check_schema(journal);
+  // The shop owns its SQLite journal; on a server the chain's owner makes the schema once.
+  if (use == JournalUse::owner || !connection)
+    return journal_create_schema(journal, transfer_settings.shop);
+  return journal_use_schema(journal, transfer_settings.shop);
 }

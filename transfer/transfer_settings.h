@@ -29,7 +29,16 @@ extern TransferSettings transfer_settings;
 // without a line end is read whole.
 int load_transfer_settings();
 
-// Opens the journal the settings name and creates its schema where it is missing: PostgreSQL
-// when a connection is named, otherwise the SQLite journal in the data directory (PARAM.SYS
-// loaded). journal.error_text tells why not.
-int open_transfer_journal(Journal& journal);
+// What the journal is opened for.
+enum class JournalUse {
+  transfer,  // appending: SQLite makes what is missing of its schema; on PostgreSQL the tables
+             // must be there (made by the owner's step)
+  owner,     // VONRUMO.EXE /S: the schema made where it is missing
+  read,      // the evaluation, the export and the check: read only, never created or changed;
+             // the tables must be there, the guards missing in journal.missing_guards
+};
+
+// Opens the journal the settings name: PostgreSQL when a connection is named, otherwise the
+// SQLite journal in the data directory (PARAM.SYS loaded). A guard put back is named in
+// journal.restored_guards. journal.error_text tells why not.
+int open_transfer_journal(Journal& journal, JournalUse use = JournalUse::transfer);

@@ -96,7 +96,8 @@ int vonrumo_main(int argc, const char* const* argv) {
   if (argc == 2 && is_option(argv[1], 'A')) return run_batch_transfer(UnheldMarked::name);
   if (argc == 3 && is_option(argv[1], 'A') && is_option(argv[2], 'N'))
     return run_batch_transfer(UnheldMarked::take);
-  if (argc == 2 && is_option(argv[1], 'P')) return run_batch_check();
+  if (argc >= 2 && is_option(argv[1], 'P')) return run_batch_check(argv + 2, argc - 2);
+  if (argc == 2 && is_option(argv[1], 'S')) return run_batch_schema();
   if (argc > 1) return batch_usage();
   if (!platform_start_terminal()) return 1;
   run_vonrumo();

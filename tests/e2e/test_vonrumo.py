@@ -48,6 +48,67 @@ def check_tampering(shop):
         f.write(original)
 
 
+def run_p(shop, *heads, prefix=()):
+    run = subprocess.run(list(prefix) + [os.path.join(shop, 'VONRUMO.EXE'), '/P'] + list(heads),
+                         cwd=shop, capture_output=True)
+    return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+
+def check_noted_head(shop, head):
+    """The head on the printout, typed as /P's argument: held; after the last receipt is taken
+    out by hand (the chain alone cannot tell) no longer, and /P says so."""
+    status, out, _ = run_p(shop, head.split(' ')[1])
+    check(status == 0 and head + ': in der Kette' in out, '/P HEAD: %d %r' % (status, out))
+    status, out, _ = run_p(shop, 'Kette', head.split(' ')[1].upper())
+    check(status == 0, '/P Kette HEAD in capitals: %d %r' % (status, out))
+    status, _, err = run_p(shop, '0/2/2/xyz')
+    check(status == 64 and 'Aufruf' in err, '/P with a head that is none: %d %r' % (status, err))
+    journal = os.path.join(shop, 'DATEN', 'JOURNAL.DB')
+    with open(journal, 'rb') as f:
+        original = f.read()
+    db = sqlite3.connect(journal)
+    for guard in GUARDS:
+        db.execute('DROP TRIGGER IF EXISTS ' + guard)
+    db.execute('PRAGMA foreign_keys=OFF')
+    db.execute('DELETE FROM journal_position WHERE sequence_number = 2')
+    db.execute('DELETE FROM journal_receipt WHERE sequence_number = 2')
+    db.commit()
+    db.close()
+    status, out, _ = run_p(shop, head.split(' ')[1])
+    check(status == 1 and head + ': NICHT in der Kette' in out, '/P HEAD cut off: %d %r'
+          % (status, out))
+    check('Schutz des Journals fehlt: journal_receipt_no_delete' in out, '/P guards %r' % out)
+    with open(journal, 'wb') as f:
+        f.write(original)
+
+
+def check_read_only(shop):
+    """/P on a data directory that takes no writes (an archive) checks the journal as it stands;
+    one without a journal is a finding, and none is made. As root the capabilities that pass
+    permissions by are dropped for VONRUMO, so that the directory is read only for it too."""
+    data = os.path.join(shop, 'DATEN')
+    prefix = []
+    if os.geteuid() == 0:
+        prefix = ['setpriv', '--bounding-set', '-dac_override,-dac_read_search,-fowner']
+    os.chmod(os.path.join(data, 'JOURNAL.DB'), 0o444)
+    os.chmod(data, 0o555)
+    try:
+        status, out, err = run_p(shop, prefix=prefix)
+        check(status == 0 and 'Journal unversehrt: 2 Bons' in out,
+              '/P read only: %d %r %r' % (status, out, err))
+    finally:
+        os.chmod(data, 0o755)
+        os.chmod(os.path.join(data, 'JOURNAL.DB'), 0o644)
+    os.rename(os.path.join(data, 'JOURNAL.DB'), os.path.join(data, 'JOURNAL.SAV'))
+    try:
+        status, out, _ = run_p(shop)
+        check(status == 1 and 'Journal C:/DATEN/JOURNAL.DB nicht vorhanden' in out,
+              '/P without a journal: %d %r' % (status, out))
+        check(not os.path.exists(os.path.join(data, 'JOURNAL.DB')), '/P made a journal')
+    finally:
+        os.rename(os.path.join(data, 'JOURNAL.SAV'), os.path.join(data, 'JOURNAL.DB'))
+
+
 def day_file_made_anew(shop):
     """The transferred day file deleted and made anew by a sale of the same day: /A takes it as
     the second generation of T_050391.DAT, a repeat takes nothing, and /P finds it agreeing."""
@@ -57,9 +118,9 @@ def day_file_made_anew(shop):
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
                              capture_output=True)
         check(run.returncode == 0, '/A exit status %d: %r' % (run.returncode, run.stderr))
-        check(run.stdout.decode() ==
-              'VONRUMO: 1 Tages-Datei(en), %d Bons mit %d Positionen übertragen\n'
-              % (receipts, receipts), '/A summary %r' % run.stdout)
+        check(run.stdout.decode().startswith(
+              'VONRUMO: 1 Tages-Datei(en), %d Bons mit %d Positionen übertragen, Kette 0/3/3/'
+              % (receipts, receipts)), '/A summary %r' % run.stdout)
     run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop, capture_output=True)
     out = run.stdout.decode()
     check(run.returncode == 0, '/P exit status %d: %r' % (run.returncode, out))
@@ -85,7 +146,8 @@ def older_copy_and_new_journal(shop):
                                        ('1002', 'Brötchen', 35, 3, 105, '2')])]))
     run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop, capture_output=True)
     check(run.returncode == 1, '/A of an older copy: exit status %d' % run.returncode)
-    check(run.stdout.decode() == 'VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n',
+    check(run.stdout.decode().startswith(
+          'VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen, Kette 0/3/3/'),
           '/A summary %r' % run.stdout)
     older = 'T_050391.DAT: älter als das Journal (ihr fehlen 1 Bon(s) der Generation 1)'
     check(run.stderr.decode() == 'VONRUMO: ' + older + '\n', '/A notice %r' % run.stderr)
@@ -180,13 +242,18 @@ def add_programs_and_day(shop):
 
 
 def two_shops_in_postgres(server):
-    """Two shop directories with their numbers in VONRUMO.SYS and one PostgreSQL journal: each
-    transfers its day file with /A; the range totals of the second shop's VONRUMO, all shops,
-    count the receipts of both, and /P walks both chains."""
+    """Two shop directories with their numbers in VONRUMO.SYS and one PostgreSQL journal, whose
+    schema its owner made with /S and whose shops sign in as a role that may insert and read only
+    (the README's grants): a shop's /A before /S names it; then each transfers its day file with
+    /A; the range totals of the second shop's VONRUMO, all shops, count the receipts of both, and
+    /P walks both chains."""
     database = 'vonrumo_e2e_%d' % os.getpid()
-    for sql in ('DROP DATABASE IF EXISTS %s' % database, 'CREATE DATABASE %s' % database):
+    role = 'vonrumo_e2e_shop_%d' % os.getpid()
+    for sql in ('DROP DATABASE IF EXISTS %s' % database, 'CREATE DATABASE %s' % database,
+                'DROP ROLE IF EXISTS %s' % role, 'CREATE ROLE %s LOGIN' % role):
         subprocess.run(['psql', server, '-q', '-c', sql], check=True, capture_output=True)
-    connection = server + ' dbname=' + database
+    owner = server + ' dbname=' + database
+    connection = owner + ' user=' + role
     shops = []
     try:
         for number, receipts in ((1, 2), (2, 3)):
@@ -197,6 +264,24 @@ def two_shops_in_postgres(server):
             if receipts == 3:
                 with open(os.path.join(shop, 'DATEN', 'T_060391.DAT'), 'wb') as f:
                     f.write(day_file([('0800', 1, [('1002', 'Brötchen', 35, 1, 35, '2')])]))
+            if number == 1:
+                with open(os.path.join(shop, 'VONRUMO.SYS'), 'w') as f:
+                    f.write('%d\r\n%s\r\n' % (number, connection))
+                run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
+                                     capture_output=True)
+                check(run.returncode == 3 and 'VONRUMO.EXE /S' in run.stderr.decode(),
+                      '/A before /S: %d %r' % (run.returncode, run.stderr))
+                # The owner's step, once, then the grants of the shops.
+                with open(os.path.join(shop, 'VONRUMO.SYS'), 'w') as f:
+                    f.write('0\r\n%s\r\n' % owner)
+                run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/S'], cwd=shop,
+                                     capture_output=True)
+                check(run.returncode == 0, '/S: %d %r' % (run.returncode, run.stderr))
+                subprocess.run(['psql', owner, '-q', '-c',
+                                'GRANT USAGE ON SCHEMA public TO %s; GRANT SELECT, INSERT ON'
+                                ' journal_receipt, journal_position, journal_event,'
+                                ' journal_installation TO %s'
+                                % (role, role)], check=True, capture_output=True)
             with open(os.path.join(shop, 'VONRUMO.SYS'), 'w') as f:
                 f.write('%d\r\n%s\r\n' % (number, connection))
             run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
@@ -228,6 +313,8 @@ def two_shops_in_postgres(server):
         for context in shops:
             context.__exit__(None, None, None)
         subprocess.run(['psql', server, '-q', '-c', 'DROP DATABASE IF EXISTS %s' % database],
+                       capture_output=True)
+        subprocess.run(['psql', server, '-q', '-c', 'DROP ROLE IF EXISTS %s' % role],
                        capture_output=True)
 
 
@@ -273,6 +360,10 @@ def main():
             t.send('Enter')
             t.wait_for('Summe (14% MwSt)                  12.95         1.59        11.36')
             check('Gebuchte Positionen:                  3' in t.screen(), 'booked positions', t)
+            # Below the totals the head of the chain, to be noted on paper.
+            heads = [row.strip() for row in t.screen().split('\n') if row.startswith('Kette ')]
+            check(len(heads) == 1 and heads[0].startswith('Kette 0/2/2/'), 'chain head', t)
+            printed_head = heads[0]
             t.send('Enter')
             t.wait_until(lambda s: '5  Ende' in s or 'E  Ende' in s, what='menu again')
             t.send('Escape')
@@ -308,15 +399,19 @@ def main():
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop, env=env,
                              capture_output=True)
         check(run.returncode == 0, '/A exit status %d: %r' % (run.returncode, run.stderr))
-        check(run.stdout.decode() ==
-              'VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n',
-              '/A summary %r' % run.stdout)
+        summary = run.stdout.decode()
+        check(summary.startswith('VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen,'
+                                 ' Kette 0/2/2/'), '/A summary %r' % summary)
+        head = summary.split(', ')[-1].strip()
+        check(head == printed_head, 'the head of /A %r and of the printout %r' % (head, printed_head))
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop, env=env,
                              capture_output=True)
         check(run.returncode == 0, '/P exit status %d: %r %r' % (run.returncode, run.stdout,
                                                                  run.stderr))
         check('Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein' in run.stdout.decode(),
               '/P verdict %r' % run.stdout)
+        check_noted_head(shop, printed_head)
+        check_read_only(shop)
         check_tampering(shop)
         day_file_made_anew(shop)
         older_copy_and_new_journal(shop)
@@ -329,8 +424,9 @@ def main():
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/A'], cwd=shop,
                              capture_output=True)
         check(run.returncode == 1, '/A with a foreign file: exit status %d' % run.returncode)
-        check(run.stdout.decode() ==
-              'VONRUMO: 2 Tages-Datei(en), 1 Bons mit 1 Positionen übertragen\n',
+        # The journal made anew above holds the receipt taken in there and this one.
+        check(run.stdout.decode().startswith(
+              'VONRUMO: 2 Tages-Datei(en), 1 Bons mit 1 Positionen übertragen, Kette 0/2/2/'),
               '/A summary %r' % run.stdout)
         check(run.stderr.decode().startswith('VONRUMO: T_070391.DAT: andere Satzlänge'),
               '/A refusal %r' % run.stderr)

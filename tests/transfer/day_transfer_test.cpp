@@ -568,10 +568,12 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
             journal_ok)
       << journal.error_text;
   EXPECT_TRUE(check_failed(summary));
-  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  // The finding, the verdict, the head of the shop's chain and the sums.
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0],
             "T_050391.DAT: älter als das Journal (ihr fehlen 2 Bon(s) der Generation 1)"_cp);
-  EXPECT_EQ(lines[2], "Summen: 1 von 1 Tages-Datei(en) weichen vom Journal ab");
+  EXPECT_EQ(lines[2].rfind("Kette 0/", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "Summen: 1 von 1 Tages-Datei(en) weichen vom Journal ab");
 }
 
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {

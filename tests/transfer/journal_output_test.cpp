@@ -99,8 +99,8 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
       RangeReport report;
       const char* reason;
       ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
-      EXPECT_TRUE(write_day_totals({name, "05.03.91", "12:34"}, report.counts, report.totals,
-                                   report.rates));
+      write_range_totals({name, "05.03.91", "12:34"}, report.counts, report.totals,
+                         report.rates);
     });
     EXPECT_FALSE(rumo.empty());
     EXPECT_EQ(escaped(vonrumo), escaped(rumo));
@@ -189,8 +189,11 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   EXPECT_TRUE(summary.chain_intact);
   EXPECT_EQ(summary.day_files, 2);
   EXPECT_FALSE(check_failed(summary));
-  ASSERT_EQ(lines.size(), 2u);  // the verdict of the chain and that of the figures
-  EXPECT_EQ(lines[1], "Summen: 2 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
+  // The verdict of the chain, the head of the shop's chain and the verdict of the figures.
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], head_line(journal));
+  EXPECT_EQ(lines[1].substr(0, 12), "Kette 0/2/2/");
+  EXPECT_EQ(lines[2], "Summen: 2 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
 
   // A position of the second day marked by hand, as if it had been booked: the journal lacks it.
   write_day(fixture_day_file({{"0800", 1, 0, {marked(bread)}}, {"0900", 1, 0, {marked(scent)}}},
@@ -199,11 +202,11 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   lines.clear();
   ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
   EXPECT_TRUE(check_failed(summary));
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
             "T_060391.DAT: Journal 1 Positionen 1.05 Rabatt 0.00, Tages-Datei 2 Positionen "
             "14.00 Rabatt 0.00");
-  EXPECT_EQ(lines[2], "Summen: 1 von 2 Tages-Datei(en) weichen vom Journal ab");
+  EXPECT_EQ(lines[3], "Summen: 1 von 2 Tages-Datei(en) weichen vom Journal ab");
 
   // A data directory that cannot be read is named as not checked, never passed over in silence.
   lines.clear();
@@ -212,7 +215,9 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   end_file_faults();
   EXPECT_EQ(summary.unreadable, 1);
   EXPECT_EQ(summary.day_files, 0);
-  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(check_failed(summary));  // what could not be checked did not pass
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "Nicht geprüft: 1"_cp);
   EXPECT_EQ(lines[0], "C:/DATEN/: nicht geprüft (Verzeichnis nicht lesbar)"_cp);
 }
 
@@ -250,10 +255,10 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
     EXPECT_EQ(report.totals.discount[k], rumo[0].discount[k] + rumo[1].discount[k]);
     EXPECT_EQ(report.totals.discount_vat[k], rumo[0].discount_vat[k] + rumo[1].discount_vat[k]);
   }
-  EXPECT_EQ(report.totals.cash_gross, rumo[0].cash_gross + rumo[0].cash_discount +
-                                          rumo[1].cash_gross + rumo[1].cash_discount);
-  EXPECT_EQ(report.totals.cheque_gross, rumo[0].cheque_gross + rumo[0].cheque_discount +
-                                            rumo[1].cheque_gross + rumo[1].cheque_discount);
+  EXPECT_EQ(report.totals.cash, rumo[0].cash_gross + rumo[0].cash_discount +
+                                    rumo[1].cash_gross + rumo[1].cash_discount);
+  EXPECT_EQ(report.totals.cheque, rumo[0].cheque_gross + rumo[0].cheque_discount +
+                                      rumo[1].cheque_gross + rumo[1].cheque_discount);
   EXPECT_EQ(report.totals.gross[2], 2 * bread.total + cereal.total);
 
   long rows = 0;
@@ -280,9 +285,44 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
             journal_ok)
       << journal.error_text;
   EXPECT_FALSE(check_failed(summary));
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Journal unversehrt: 3 Bons in 1 Filiale(n) geprüft"_cp);
-  EXPECT_EQ(lines[1], "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
+  EXPECT_EQ(lines[1], head_line(journal));
+  EXPECT_EQ(lines[2], "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
+}
+
+// A chain's year is worth more than 32-bit hundredths carry: the range's totals are summed in
+// 64 bits and their columns widened to the widest amount.
+TEST_P(JournalOutput, RangeTotalsBeyondThirtyTwoBits) {
+  Journal journal;
+  open(journal);
+  for (int k = 0; k < 50; ++k) {
+    JournalPosition p{};
+    p.price = p.total = 2000000000;  // 20 000 000.00
+    p.quantity = 1;
+    p.vat_key = '1';
+    p.vat_rate = 1400;
+    p.vat = 245614035;
+    JournalReceipt r = one_position_receipt(1 + 2 * k, k + 1, p);
+    ASSERT_EQ(journal_append(journal, r, &p), journal_ok) << journal.error_text;
+  }
+  std::string out = printed([&] {
+    JournalTotals totals;
+    JournalRange range{journal_all_shops, {1991, 3, 1}, {1991, 3, 31}};
+    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+    RangeReport report;
+    const char* reason;
+    ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
+    write_range_totals({"Journal", "01.03.91-31.03.91", "12:34"}, report.counts, report.totals,
+                       report.rates);
+  });
+  for (const char* line :
+       {"                                  Brutto          MwSt         Netto\r\n",
+        "Summe (14% MwSt)           1000000000.00  122807017.50  877192982.50\r\n",
+        "Gesamtsumme                1000000000.00  122807017.50  877192982.50\r\n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(out.find(line), std::string::npos) << escaped(out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalOutput,

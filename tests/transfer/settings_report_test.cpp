@@ -96,8 +96,8 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   EXPECT_EQ(report.totals.gross[3], 116);
   EXPECT_EQ(report.rates.rates[3], 1600);
   EXPECT_EQ(report.rates.rates[1], 1400);
-  EXPECT_EQ(report.totals.cash_gross, 400);
-  EXPECT_EQ(report.totals.cheque_gross, 134);
+  EXPECT_EQ(report.totals.cash, 400);
+  EXPECT_EQ(report.totals.cheque, 134);
   EXPECT_EQ(report.counts.receipts, 3);
   EXPECT_EQ(report.counts.positions, 4);
   EXPECT_EQ(report.counts.booked, 4);
@@ -109,13 +109,20 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   EXPECT_EQ(report.counts.receipts, 40000);
   EXPECT_EQ(report.counts.booked, 250000);
 
-  // Eleven rates do not fit on ten keys; a sum beyond the report's limit is refused too.
+  // A year of a chain: sums beyond 32-bit hundredths are carried as they are.
+  totals.rates = {{1400, 100000, 4100000000000LL, 503508771930LL, 3596491228070LL,
+                   -2500000000LL, -307017544LL, -2192982456LL}};
+  totals.cash = 4097500000000LL;
+  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  EXPECT_EQ(report.totals.gross[1], 4100000000000LL);
+  EXPECT_EQ(report.totals.vat[1], 503508771930LL);
+  EXPECT_EQ(report.totals.discount[1], -2500000000LL);
+  EXPECT_EQ(report.totals.cash, 4097500000000LL);
+
+  // Eleven rates do not fit on ten keys.
   totals.rates.clear();
   for (int k = 0; k < 11; ++k)
     totals.rates.push_back({static_cast<std::int16_t>(k * 100), 1, 1, 0, 1, 0, 0, 0});
   EXPECT_FALSE(range_report(totals, current, report, reason));
   EXPECT_STREQ(reason, "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
-  totals.rates = {{1400, 1, 2140000000LL, 0, 0, 0, 0, 0}};
-  EXPECT_FALSE(range_report(totals, current, report, reason));
-  EXPECT_STREQ(reason, "Ergebnis wird zu groß/klein"_cp);
 }

@@ -50,6 +50,11 @@ void TransferTest::SetUp() {
   transfer_settings = TransferSettings{};
   std::snprintf(transfer_settings.connection, sizeof transfer_settings.connection, "%s",
                 connection.c_str());
+  // A chain's database gets its schema from the owner's step (VONRUMO.EXE /S) once.
+  if (!connection.empty()) {
+    Journal owner;
+    ASSERT_EQ(open_transfer_journal(owner, JournalUse::owner), journal_ok) << owner.error_text;
+  }
   vat_table = VatTable{};
   vat_table.rates[1] = 1400;
   vat_table.rates[2] = 700;
@@ -77,3 +82,30 @@ void TransferTest::write_day(const std::string& bytes, const char* name) {
 }
 
 std::string TransferTest::read_day(const char* name) { return read_host_file(data(name)); }
+
+std::string TransferTest::head_line(Journal& journal, std::int32_t shop) {
+  std::vector<JournalChainHead> heads;
+  EXPECT_EQ(journal_chain_heads(journal, shop, heads), journal_ok) << journal.error_text;
+  if (heads.size() != 1) return "no head of shop " + std::to_string(shop);
+  char text[journal_head_text_size];
+  journal_head_text(heads[0], text, sizeof text);
+  return text;
+}
+
+JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
+                                    const JournalPosition& position) {
+  JournalReceipt r{};
+  r.business_date = {1991, 3, 5};
+  std::snprintf(r.day_file, sizeof r.day_file, "T_050391.DAT");
+  r.generation = 1;
+  r.slot = slot;
+  r.receipt_number = number;
+  std::snprintf(r.time, sizeof r.time, "0930");
+  r.payment_kind = 1;
+  r.text_number = 1;
+  r.kind = journal_kind_transfer;
+  r.position_count = 1;
+  r.sum = position.total;
+  std::snprintf(r.transferred_at, sizeof r.transferred_at, "1991-03-05 12:00:00");
+  return r;
+}

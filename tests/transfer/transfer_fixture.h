@@ -32,6 +32,8 @@ class TransferTest : public ConfigTest, public ::testing::WithParamInterface<Jou
   // Receipts and positions of the journal for the business date 05.03.91, all shops.
   JournalTotals day_totals(Journal& journal);
   void write_day(const std::string& bytes, const char* name = "T_050391.DAT");
+  // "Kette ..." of the shop's chain as the journal holds it now.
+  std::string head_line(Journal& journal, std::int32_t shop = 0);
   std::string read_day(const char* name = "T_050391.DAT");
   std::string connection;  // empty for SQLite
 };
@@ -39,6 +41,11 @@ class TransferTest : public ConfigTest, public ::testing::WithParamInterface<Jou
 inline const FixturePosition scent = {"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, 0, '1'};
 inline const FixturePosition bread = {"1002", "Brötchen"_cp, 35, 3, 105, 0, '2'};
 inline const FixturePosition cereal = {"3003", "Müsli"_cp, 379, 1, 379, -19, '2'};
+
+// A receipt of shop 0 in T_050391.DAT at `slot` with the one position `position` (its total the
+// receipt's sum), as the journal takes it.
+JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
+                                    const JournalPosition& position);
 
 inline FixturePosition marked(FixturePosition p, int marker = 1) {
   p.booked_marker = marker;

@@ -28,6 +28,7 @@
 #include "toolkit/screen.h"
 #include "transfer/batch.h"
 #include "transfer/day_transfer.h"
+#include "transfer/transfer_settings.h"
 
 namespace {
 
@@ -82,6 +83,17 @@ class Vonrumo : public ShopDirectory {
 };
 
 // The text of a row without its trailing blanks.
+std::string head_of_shop_0() {
+  Journal journal;
+  std::vector<JournalChainHead> heads;
+  if (open_transfer_journal(journal, JournalUse::read) != journal_ok ||
+      journal_chain_heads(journal, 0, heads) != journal_ok || heads.size() != 1)
+    return std::string("no head: ") + journal.error_text;
+  char text[journal_head_text_size];
+  journal_head_text(heads[0], text, sizeof text);
+  return text;
+}
+
 std::string row_text(int row) {
   std::string text = headless_text(row, 1, 80);
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -303,10 +315,14 @@ TEST(VonrumoArguments, HelpPrintsTheUsageAndEndsWell) {
     EXPECT_EQ(vonrumo_main(2, argv), exit_done);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(out.rfind("Aufruf: VONRUMO.EXE [/A [/N] | /P]\n", 0), 0u) << out;
-    EXPECT_NE(out.find("  /A           alle Tages-Dateien in das Journal übertragen\n"),
-              std::string::npos)
+    EXPECT_EQ(out.rfind("Aufruf: VONRUMO.EXE [/A [/N] | /P [KETTE ...] | /S | --help]\n", 0), 0u)
         << out;
+    for (const char* call : {"  /A           alle Tages-Dateien in das Journal übertragen\n",
+                             "  /P KETTE ... dazu, ob die Kette noch durch jeden notierten Kopf "
+                             "läuft\n",
+                             "  /S           das Journal einrichten (PostgreSQL: einmal, als sein "
+                             "Eigentümer)\n"})
+      EXPECT_NE(out.find(call), std::string::npos) << call << out;
   }
 }
 
@@ -371,7 +387,9 @@ TEST_F(Vonrumo, CheckOfTheJournalOnTheScreen) {
   headless_check([] {
     EXPECT_EQ(row_text(1), "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft")
         << headless_screen_utf8();
-    EXPECT_EQ(row_text(2), "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein");
+    EXPECT_EQ(row_text(2), head_of_shop_0());
+    EXPECT_EQ(row_text(2).substr(0, 12), "Kette 0/2/2/");
+    EXPECT_EQ(row_text(3), "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein");
   });
   headless_keys({keys::cr, keys::esc, keys::cr});
   run_vonrumo();
@@ -449,6 +467,27 @@ TEST_F(Vonrumo, TotalsOnThePrinter) {
   EXPECT_NE(printed.find("  Summe (14% MwSt)                  12.95         1.59        11.36\r\n"),
             std::string::npos)
       << escaped(printed);
+  // The head of the chain below the totals, to be noted and checked with /P later.
+  EXPECT_NE(printed.find("\r\n  " + head_of_shop_0() + "\r\n"), std::string::npos)
+      << escaped(printed);
+}
+
+// The shop of a range starts empty (all shops) every time, also after one was typed.
+TEST_F(Vonrumo, ShopOfTheRangeStartsEmpty) {
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('2'), keys::cr, keys::cr, keys::cr});
+  headless_type("7");
+  headless_keys({keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Anzahl Bons:                          0") << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, char_key('2'), keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(5), "Filiale (leer=alle):             ·      ·") << headless_screen_utf8();
+  });
+  headless_keys({keys::esc, keys::esc, keys::esc, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
 }
 
 // VONRUMO.EXE /A and /P in the process: the summary on standard output, a failure with its
@@ -461,16 +500,19 @@ TEST_F(Vonrumo, BatchTransferAndCheck) {
   std::string out = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();
   transfer_fault = nullptr;
-  EXPECT_EQ(out, "VONRUMO: 0 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen\n");
+  EXPECT_EQ(out, "VONRUMO: 0 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen, "
+                 "Kette 0/0/0/0000000000000000\n");
   EXPECT_EQ(err, "VONRUMO: T_050391.DAT: Übertragung in das Journal fehlgeschlagen\n");
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_batch_transfer(), exit_done);
+  std::string head = cp437_to_utf8(head_of_shop_0());
+  EXPECT_EQ(head.substr(0, 12), "Kette 0/2/2/");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "VONRUMO: 1 Tages-Datei(en), 2 Bons mit 3 Positionen übertragen\n");
+            "VONRUMO: 1 Tages-Datei(en), 2 Bons mit 3 Positionen übertragen, " + head + "\n");
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_batch_check(), exit_done);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n"
-            "Summen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
+            "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n" + head +
+                "\nSummen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
 }

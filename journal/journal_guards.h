@@ -1,0 +1,21 @@
+// The journal's schema as it stands (which tables and append-only guards are there), and the
+// events it records: a guard found missing and put back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "journal/sql_connection.h"
+
+struct JournalSchemaState {
+  std::vector<std::string> missing_tables;
+  // Guards missing from tables that are there (a table not yet made has none to miss).
+  std::vector<std::string> missing_guards;
+};
+
+// False with the connection's reason when the schema cannot be read.
+[[nodiscard]] bool read_schema_state(SqlConnection& connection, JournalSchemaState& state);
+// One event row per guard put back, of `shop`, at the local time now; in the open transaction.
+[[nodiscard]] bool record_restored_guards(SqlConnection& connection, std::int32_t shop,
+                                          const std::vector<std::string>& guards);
