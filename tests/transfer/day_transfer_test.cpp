@@ -460,10 +460,13 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
   EXPECT_EQ(summary.day_files, 1);
   EXPECT_EQ(summary.receipts, 4);
 
-  // The first file brought back as it was before its markers: only the markers are set.
+  // The first file brought back as it was before its markers: only the markers are set, and it
+  // is named as older than the journal.
   write_day(first);
   TransferRun restored = transfer_one(journal);
-  EXPECT_EQ(restored.result, transfer_ok) << restored.message;
+  EXPECT_EQ(restored.result, transfer_noticed) << restored.message;
+  EXPECT_EQ(restored.message,
+            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
   EXPECT_EQ(restored.counts.marked_only, 1);
   EXPECT_EQ(restored.counts.receipts, 0);
   EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1 2/5:1");
@@ -574,6 +577,38 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
             "T_050391.DAT: älter als das Journal (ihr fehlen 2 Bon(s) der Generation 1)"_cp);
   EXPECT_EQ(lines[2].rfind("Kette 0/", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3], "Summen: 1 von 1 Tages-Datei(en) weichen vom Journal ab");
+}
+
+// A copy of a deleted day file brought back after a file made anew under its name went over:
+// it is the earlier generation, whole, and older than the journal.
+TEST_P(DayTransfer, EarlierGenerationBroughtBackIsNamedOlder) {
+  Journal journal;
+  open(journal);
+  std::vector<FixtureReceipt> first = {{"0930", 1, 0, {scent, bread}}};
+  write_day(fixture_day_file(first));
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  write_day(fixture_day_file({{"1700", 1, 0, {bread}}}));  // deleted in RUMO, a sale made anew
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1");
+
+  write_day(fixture_day_file({{"0930", 1, 0, {marked(scent), marked(bread)}}}, 2));
+  TransferRun restored = transfer_one(journal);
+  EXPECT_EQ(restored.result, transfer_noticed);
+  EXPECT_EQ(restored.message,
+            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
+  EXPECT_EQ(restored.counts.older, 1);
+  EXPECT_EQ(restored.counts.receipts, 0);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1");
+
+  CheckSummary summary;
+  std::vector<std::string> lines;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_TRUE(check_failed(summary));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
 }
 
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
