@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
 #include "config/path_settings.h"
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
@@ -698,6 +700,24 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
 // file and its markers): the booking does not wait, and the markers written afterwards leave
 // the new receipt and the counts of the header as the booking wrote them; the next transfer
 // takes the new receipt. A file changed in place meanwhile gets no markers.
+TEST_P(DayTransfer, FileCountingBillionsOfSlotsIsRefusedWithoutReadingThemAll) {
+  // A sparse file as long as a slot count of nearly 2^31 says (120 GB), with one receipt: it is
+  // refused for its slots beyond the receipts, with no more of it read than they can fill.
+  const std::int32_t slots = INT32_MAX - 1;
+  std::string file = fixture_day_file({{"0930", 1, 0, {scent}}});
+  file.replace(2, 4, le32(slots));
+  write_day(file);
+  if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
+    GTEST_SKIP() << "no sparse file of that size here";
+  Journal journal;
+  open(journal);
+  TransferRun run = transfer_one(journal, "T_050391.DAT");
+  ::unlink(data("T_050391.DAT").c_str());
+  EXPECT_EQ(run.result, transfer_refused);
+  EXPECT_EQ(run.message, "T_050391.DAT: mehr Sätze, als die Bons belegen"_cp);
+  EXPECT_EQ(day_totals(journal).receipts, 0);
+}
+
 TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   write_day(fixture_day_file(all_open(), 0));
   Journal journal;
