@@ -132,10 +132,13 @@ const char* day_file_damage_text(DayFileDamage damage) {
 
 namespace {
 
-// What is wrong with the open file by its size and header; 0, or 12 when the header cannot be
-// read from a file that holds one.
-int find_damage(long size) {
+// What is wrong with the open file by its header and size; 0, or 12 when the header cannot be
+// read from a file that holds one. The size is taken after the header: a booking of another
+// program writes its records before the header that counts them, so a header read first never
+// counts records that the size taken after it lacks (one taken before it might).
+int find_damage() {
   day_file.damage = DayFileDamage::none;
+  long size = day_file.file.size();
   if (size < 0) return fail(error_read);
   if (size < day_header_size) {
     day_file.header = DayFileHeader{};
@@ -143,6 +146,8 @@ int find_damage(long size) {
     return 0;
   }
   if (int result = read_day_header(); result != 0) return result;
+  size = day_file.file.size();
+  if (size < 0) return fail(error_read);
   const DayFileHeader& header = day_file.header;
   if (header.record_length != day_record_length)
     day_file.damage = DayFileDamage::other_length;
@@ -170,9 +175,9 @@ int open_checked(int mode, bool keep_damaged) {
   if (mode != 1) {
     if (int result = lock_day_file(); result != 0) return result;
   }
-  // The size is taken now, under the lock: another program may have booked since the file was
-  // opened.
-  if (int result = find_damage(day_file.file.size()); result != 0) {
+  // The size is taken now, under the lock for an update: another program may have booked since
+  // the file was opened.
+  if (int result = find_damage(); result != 0) {
     close_day_file();
     return result;
   }
