@@ -187,6 +187,10 @@ bool FailingConnection::run(int id, const char* sql, const SqlValue* values, int
   return forward([&] { return inner_->run(id, sql, values, count, each_row); });
 }
 
+bool FailingConnection::send(int id, const char* sql, const SqlValue* values, int count) {
+  return forward([&] { return inner_->send(id, sql, values, count); });
+}
+
 bool FailingConnection::begin() {
   return forward([&] { return inner_->begin(); });
 }

@@ -52,8 +52,8 @@ JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_
 // Appends `count` receipts of 3 positions to the shop's chain, slots 1, 5, 9, ...
 void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, int count);
 
-// A connection that fails on command: the step with number fail_at (1 for the first begin, run
-// or commit after arming) fails; with `after`, the step is done in the database first and only
+// A connection that fails on command: the step with number fail_at (1 for the first begin, run,
+// send or commit after arming) fails; with `after`, the step is done in the database first and only
 // its answer is lost.
 class FailingConnection final : public SqlConnection {
  public:
@@ -69,6 +69,7 @@ class FailingConnection final : public SqlConnection {
   bool execute(const char* script) override;
   bool run(int id, const char* sql, const SqlValue* values, int count,
            const SqlRowVisitor* each_row) override;
+  bool send(int id, const char* sql, const SqlValue* values, int count) override;
   bool begin() override;
   bool commit() override;
   bool rollback() override;
