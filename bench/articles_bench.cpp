@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "articles/article_files.h"
+#include "bench/sync_wait.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -410,28 +411,11 @@ class MedianReporter : public benchmark::BenchmarkReporter {
   }
 };
 
-// What one wait for the device costs on this machine: the median time of writing one byte of
-// a small file and syncing it. It varies from machine to machine and from hour to hour (a
-// virtual disk may answer within tens of microseconds or take milliseconds), and every synced
-// figure below is mostly a count of such waits.
-double sync_wait_micros(const std::string& directory) {
-  const std::string path = directory + "/sync-probe";
-  DosFile file;
-  if (!file.open_host(path, FileMode::create_binary) || !file.write("0123456789", 10) ||
-      !file.flush_to_device())
-    die("cannot write " + path);
-  std::vector<double> times;
-  for (int k = 0; k < 21; ++k) {
-    auto start = std::chrono::steady_clock::now();
-    if (!file.write_at(k % 10, "x", 1) || !file.flush_to_device()) die("cannot sync " + path);
-    times.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  file.close();
-  std::remove(path.c_str());
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+// One wait for the device (bench/sync_wait.h).
+double sync_wait(const std::string& directory) {
+  double micros = sync_wait_micros(directory);
+  if (micros < 0) die("cannot sync " + directory + "/sync-probe");
+  return micros;
 }
 
 std::vector<int> sizes_from_environment() {
@@ -529,9 +513,9 @@ int main(int argc, char** argv) {
     }
   }
   MedianReporter reporter;
-  const double wait_before = sync_wait_micros(temp);
+  const double wait_before = sync_wait(temp);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double wait_after = sync_wait_micros(temp);
+  const double wait_after = sync_wait(temp);
   std::printf("sync_wait before=%.1f after=%.1f\n", wait_before, wait_after);
 
   std::vector<std::string> names = {"lookup_", "article_"};
