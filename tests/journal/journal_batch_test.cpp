@@ -8,18 +8,6 @@
 
 namespace {
 
-std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop) {
-  std::vector<JournalChainRow> rows;
-  EXPECT_EQ(journal_read_chain(journal, shop,
-                               [&](const JournalChainRow& row) {
-                                 rows.push_back(row);
-                                 return true;
-                               }),
-            journal_ok)
-      << journal.error_text;
-  return rows;
-}
-
 // The receipts of a batch: shops 1 and 2 in turn, receipt k with 1 + k % 50 positions.
 struct BatchReceipt {
   JournalReceipt receipt;

@@ -169,13 +169,7 @@ TEST_F(JournalBoundsTest, ServerThatStopsAnsweringIsGivenUp) {
   ScopedBounds bounds(short_bounds());
   Journal journal;
   ASSERT_EQ(journal_open_postgres(journal, server), journal_ok) << journal.error_text;
-  std::int64_t backend = 0;
-  SqlRowVisitor read_pid = [&](const SqlRow& row) {
-    row.integer(0, backend);
-    return false;
-  };
-  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &read_pid))
-      << journal.connection->error();
+  std::int64_t backend = backend_of(journal);
   // Only this connection's own server process, of the test's own server.
   ASSERT_GT(backend, 1);
   ASSERT_NE(backend, static_cast<std::int64_t>(::getpid()));
@@ -202,13 +196,7 @@ TEST_P(JournalBatchBounds, ServerThatStopsAnsweringDuringABatchIsGivenUp) {
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok) << journal.error_text;
   append_receipts(journal, 1, "T_240326.DAT", 1);
-  std::int64_t backend = 0;
-  SqlRowVisitor read_pid = [&](const SqlRow& row) {
-    row.integer(0, backend);
-    return false;
-  };
-  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &read_pid))
-      << journal.connection->error();
+  std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 1);
   ASSERT_NE(backend, static_cast<std::int64_t>(::getpid()));
   StoppedProcess stopped(static_cast<pid_t>(backend));

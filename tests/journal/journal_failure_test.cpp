@@ -189,12 +189,8 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   ASSERT_EQ(journal_begin(journal), journal_ok);
   append_receipts(journal, 1, "T_240326.DAT", 3);
-  std::int64_t backend = -1;
-  SqlRowVisitor pid = [&](const SqlRow& row) {
-    row.integer(0, backend);
-    return false;
-  };
-  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &pid));
+  std::int64_t backend = backend_of(journal);
+  ASSERT_GT(backend, 0);
   ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
   EXPECT_EQ(journal_commit(journal), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
@@ -215,12 +211,8 @@ TEST_P(JournalServerFailure, ServerGoneInTheMiddleOfAWholeBatch) {
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok);
   append_receipts(journal, 1, "T_240326.DAT", 3);
-  std::int64_t backend = -1;
-  SqlRowVisitor pid = [&](const SqlRow& row) {
-    row.integer(0, backend);
-    return false;
-  };
-  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &pid));
+  std::int64_t backend = backend_of(journal);
+  ASSERT_GT(backend, 0);
   ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
   int result = journal_ok;
   for (int k = 0; k < 3 && result == journal_ok; ++k) {
