@@ -7,6 +7,8 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "fuzz/fuzz_shop.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
@@ -82,6 +84,8 @@ void book_one_receipt(long size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
+  // A report on the screen asks for a key at each full page: a blank goes on.
+  headless_on_script_end([] { return char_key(' '); });
   // The quantities are read with the decimals in force.
   shop_settings.decimal_places = static_cast<std::int16_t>(size % 4);
   day_file_name(short_form);

@@ -94,6 +94,9 @@ SEEDS = {
         'one_receipt': ONE_RECEIPT,
         'two_receipts': day_file([(1999, -60, [('1', 'Milch', 1999, 1, '2')]),
                                   (501, 0, [('2', 'Salz', 501, 1, '0')])]),
+        # More positions than a screen page holds: the report asks for a key on the way.
+        'fifty_positions': day_file([(5000, 0, [('%d' % k, 'Artikel', 100, 1, '1')
+                                                for k in range(50)])]),
         # Damaged: what the opening or the reading of a receipt must refuse.
         'record_length_57': with_le16(ONE_RECEIPT, 0, 57),
         'header_cut_short': ONE_RECEIPT[:27],
