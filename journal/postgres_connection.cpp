@@ -1,5 +1,6 @@
 // The journal on a PostgreSQL server through libpq: statements prepared once per connection,
-// parameters sent as text, rows read one at a time. The server's messages reach the user as one
+// parameters sent as text, rows read one at a time; the statements of a whole batch sent in
+// pipeline mode, their answers read at the next call that waits. The server's messages reach the user as one
 // line without the connection text; notices are not printed (the terminal belongs to the screen).
 #include <libpq-fe.h>
 
@@ -7,8 +8,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -121,9 +122,11 @@ class PostgresConnection final : public SqlConnection {
   bool send(int id, const char* sql, const SqlValue* values, int count) override {
     if (!usable()) return false;
     if (!piped_) {
-      if (PQenterPipelineMode(connection_) == 0 || PQsetnonblocking(connection_, 1) != 0)
+      if (PQenterPipelineMode(connection_) == 0)
         return fail(first_line(PQerrorMessage(connection_)));
-      piped_ = true;
+      piped_ = true;  // from here on the answers are read, also when the statement cannot go
+      if (PQsetnonblocking(connection_, 1) != 0)
+        return fail(first_line(PQerrorMessage(connection_)));
     }
     std::string name = statement_name(id);
     if (!prepared_.contains(id)) {
@@ -167,7 +170,8 @@ class PostgresConnection final : public SqlConnection {
  private:
   static constexpr int no_preparation = -1;
 
-  // A connection given up after the server did not answer takes no more statements.
+  // A connection given up (the server silent, or the connection lost while the answers of the
+  // statements sent were read) takes no more statements.
   bool usable() {
     if (connection_ != nullptr) return true;
     return fail(gone_);
