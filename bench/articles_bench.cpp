@@ -411,13 +411,6 @@ class MedianReporter : public benchmark::BenchmarkReporter {
   }
 };
 
-// One wait for the device (bench/sync_wait.h).
-double sync_wait(const std::string& directory) {
-  double micros = sync_wait_micros(directory);
-  if (micros < 0) die("cannot sync " + directory + "/sync-probe");
-  return micros;
-}
-
 std::vector<int> sizes_from_environment() {
   std::vector<int> sizes;
   const char* text = std::getenv("BENCH_SIZES");
@@ -513,9 +506,9 @@ int main(int argc, char** argv) {
     }
   }
   MedianReporter reporter;
-  const double wait_before = sync_wait(temp);
+  const double wait_before = sync_wait_micros(temp);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double wait_after = sync_wait(temp);
+  const double wait_after = sync_wait_micros(temp);
   std::printf("sync_wait before=%.1f after=%.1f\n", wait_before, wait_after);
 
   std::vector<std::string> names = {"lookup_", "article_"};

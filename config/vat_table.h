@@ -27,7 +27,11 @@ std::int32_t vat_contained(std::int32_t amount, std::int16_t rate);
 
 // 0; 14 missing; 12 fewer than 20 bytes, or a rate of keys 1 to 9 outside 0 to max_vat_rate
 // (the message names the key). The table in memory is only changed by a load that succeeds.
-int load_vat_table();
+[[nodiscard]] int load_vat_table();
+// For the editor that mends such a file: the same, but rates outside the range are taken as 0
+// and give vat_rates_set_to_zero, with the first of them named in message_buffer.
+inline constexpr int vat_rates_set_to_zero = -1;
+[[nodiscard]] int load_vat_table_for_editing();
 // 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
 // of the rates is first recorded in MWST.HIS (config/rate_history.h): 11 or 12 (a damaged
 // history, named in the message) then leave MWST.SYS as it was.
@@ -36,3 +40,6 @@ int save_vat_table();
 // A table made anew whose rates differ from the last ones of MWST.HIS is recorded there (11, 12
 // or 20 when that fails; MWST.SYS is made then).
 int create_vat_table();
+// The same with the rates of `rates`: a shop whose first table has other rates never had the
+// default ones (no change is recorded when there is no history yet).
+[[nodiscard]] int create_vat_table_of(const VatTable& rates);

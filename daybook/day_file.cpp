@@ -281,21 +281,25 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   return 0;
 }
 
-int read_receipt(long slot) {
+int read_receipt(DayBlockReader& reader, long slot) {
   error_number = 0;
-  unsigned char bytes[day_record_length];
-  if (slot < 1 || !day_file.file.read_at(slot_offset(slot), bytes, receipt_header_size))
-    return fail(error_read);
+  const unsigned char* bytes =
+      slot < 1 ? nullptr : reader.bytes(slot_offset(slot), receipt_header_size);
+  if (bytes == nullptr) return fail(error_read);
   decode_receipt_header(bytes, receipt_header);
   // A count the sale cannot have written would run past the line table.
   int n = receipt_header.position_count;
   if (n < 0 || n > max_receipt_positions) return fail(error_read);
-  for (int i = 1; i <= n; ++i) {
-    if (!day_file.file.read_at(slot_offset(slot + i), bytes, position_record_size))
-      return fail(error_read);
-    decode_position(bytes, line_table[i]);
-  }
+  bytes = reader.bytes(slot_offset(slot + 1), static_cast<std::size_t>(n) * day_record_length);
+  if (bytes == nullptr) return fail(error_read);
+  for (int i = 1; i <= n; ++i) decode_position(bytes + (i - 1) * day_record_length, line_table[i]);
   return 0;
+}
+
+int read_receipt(long slot) {
+  // One read for the receipt with as many positions as a receipt can hold.
+  DayBlockReader reader(day_file.file, (max_receipt_positions + 1) * day_record_length);
+  return read_receipt(reader, slot);
 }
 
 void close_day_file() {
