@@ -177,7 +177,9 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   }
   if (open.empty()) return transfer_ok;
 
-  if (step_fails(TransferStep::journal_begin) || journal_begin(t.journal) != journal_ok)
+  // The batch goes whole or not at all: its appends need not wait for each answer.
+  if (step_fails(TransferStep::journal_begin) ||
+      journal_begin(t.journal, JournalBatch::whole) != journal_ok)
     return journal_failed(t.journal, t.message, t.message_size, name);
   long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
   for (auto [r, whole] : open) {

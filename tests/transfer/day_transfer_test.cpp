@@ -15,6 +15,7 @@
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
+#include "journal/sql_connection.h"
 #include "platform/files.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
@@ -391,6 +392,49 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
       EXPECT_EQ(again.counts.receipts + again.counts.marked_only, 0);
       EXPECT_EQ(held_receipts(journal, day), held(n));
     }
+}
+
+// A row that the journal's database refuses in the middle of a batch (a check the test puts on
+// the position rows), whose appends went without waiting for their answers: the transfer fails
+// with the database's reason, the journal holds nothing of the batch and the day file is
+// untouched; without the check the repeat takes every receipt once.
+TEST_P(DayTransfer, RowRefusedInTheMiddleOfABatchLeavesItUntransferred) {
+  Journal journal;
+  open(journal);
+  std::vector<FixtureReceipt> receipts(transfer_batch_receipts + 1,
+                                       FixtureReceipt{"0800", 1, 0, {bread}});
+  FixturePosition refused = bread;
+  refused.price = 13333;
+  refused.quantity = 1;
+  refused.total = 13333;
+  receipts[250].positions[0] = refused;
+  const std::string original = fixture_day_file(receipts);
+  write_day(original);
+  const bool sqlite = GetParam() == JournalKind::sqlite;
+  ASSERT_TRUE(journal.connection->execute(
+      sqlite ? "CREATE TRIGGER test_refused_price BEFORE INSERT ON journal_position"
+               " WHEN NEW.price = 13333 BEGIN SELECT RAISE(ABORT, 'test_refused_price'); END"
+             : "ALTER TABLE journal_position ADD CONSTRAINT test_refused_price"
+               " CHECK (price <> 13333)"))
+      << journal.connection->error();
+  TransferRun failed = transfer_one(journal);
+  EXPECT_EQ(failed.result, transfer_failed);
+  EXPECT_NE(failed.message.find("test_refused_price"), std::string::npos) << failed.message;
+  EXPECT_FALSE(journal.in_transaction);
+  EXPECT_EQ(held_receipts(journal), "");
+  EXPECT_EQ(escaped(read_day()), escaped(original));
+
+  ASSERT_TRUE(journal.connection->execute(
+      sqlite ? "DROP TRIGGER test_refused_price"
+             : "ALTER TABLE journal_position DROP CONSTRAINT test_refused_price"))
+      << journal.connection->error();
+  TransferRun repeat = transfer_one(journal);
+  ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+  EXPECT_EQ(repeat.counts.receipts, static_cast<long>(receipts.size()));
+  EXPECT_EQ(day_totals(journal).receipts, static_cast<std::int64_t>(receipts.size()));
+  JournalVerification v;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok) << journal.error_text;
+  EXPECT_TRUE(v.intact);
 }
 
 // A transfer finds a crash between the markers and the count: it writes only the count.
