@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "config/config_files.h"
 #include "config/path_settings.h"
-#include "config/rate_history.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
@@ -75,17 +73,14 @@ int load_vat_table() { return load_checked(false); }
 
 int load_vat_table_for_editing() { return load_checked(true); }
 
-int save_vat_table() {
+int replace_vat_table(ReplaceStep before) {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
-  // The change goes into the history first, so that MWST.SYS never shows rates it lacks.
-  return replace_config_file(path, false, error_access, write_vat_table, record_vat_table_change);
+  return replace_config_file(path, false, error_access, write_vat_table, before);
 }
 
-int create_vat_table() { return create_vat_table_of(VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}}); }
-
-int create_vat_table_of(const VatTable& rates) {
+int create_vat_table_file(const VatTable& rates) {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
@@ -93,7 +88,5 @@ int create_vat_table_of(const VatTable& rates) {
   vat_table = rates;
   int result = create_config_file(path, false, write_vat_table);
   if (result == error_exists || result == error_access) vat_table = previous;
-  if (result != 0) return result;
-  // A table made anew after the file was lost: its rates hold from now on.
-  return record_created_rates(vat_table);
+  return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/rate_records.h"
 #include "config/vat_table.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"

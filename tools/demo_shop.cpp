@@ -20,6 +20,7 @@
 
 #include "articles/article_files.h"
 #include "config/configuration.h"
+#include "config/rate_records.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/process.h"
