@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "articles/article_files.h"
+#include "bench/sync_wait.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -481,30 +482,6 @@ void register_rounds(const std::string& name, int rounds, Add add) {
   for (int round = 1; round <= rounds; ++round)
     for (bool ours : {true, false})
       add((name + (ours ? ".ours#" : ".sqlite#") + std::to_string(round)).c_str(), ours);
-}
-
-// What one wait for the device costs on this machine: the median time of writing one byte of
-// a small file and syncing it. It varies from machine to machine and from hour to hour (a
-// virtual disk may answer within tens of microseconds or take milliseconds), and every synced
-// figure below is mostly a count of such waits.
-double sync_wait_micros(const std::string& directory) {
-  const std::string path = directory + "/sync-probe";
-  DosFile file;
-  if (!file.open_host(path, FileMode::create_binary) || !file.write("0123456789", 10) ||
-      !file.flush_to_device())
-    die("cannot write " + path);
-  std::vector<double> times;
-  for (int k = 0; k < 21; ++k) {
-    auto start = std::chrono::steady_clock::now();
-    if (!file.write_at(k % 10, "x", 1) || !file.flush_to_device()) die("cannot sync " + path);
-    times.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  file.close();
-  std::remove(path.c_str());
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 std::vector<int> sizes_from_environment() {

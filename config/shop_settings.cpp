@@ -5,7 +5,6 @@
 
 #include "config/config_files.h"
 #include "config/path_settings.h"
-#include "config/rate_history.h"
 #include "config/setting_line.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -153,7 +152,7 @@ int save_shop_settings() {
   return replace_config_file(path, true, error_access, write_shop_settings);
 }
 
-int create_shop_settings(int decimal_places) {
+int create_shop_settings_file(int decimal_places) {
   error_number = 0;
   char path[data_path_size];
   shop_settings_path(path, sizeof path);
@@ -172,7 +171,5 @@ int create_shop_settings(int decimal_places) {
   shop_settings = created;
   int result = create_config_file(path, true, write_shop_settings);
   if (result == error_exists || result == error_access) shop_settings = previous;
-  if (result != 0) return result;
-  // Quantity decimals made anew after the file was lost hold from now on.
-  return record_created_decimals(decimal_places);
+  return result;
 }

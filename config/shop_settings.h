@@ -73,9 +73,9 @@ int load_shop_settings();
 int save_shop_settings();
 // 0; 13 when the file is there (left unchanged, also when another program creates it at the
 // same moment); 19 when it cannot be created; 11 when writing fails. Sets the in-memory
-// ShopSettings to the create values with the given quantity decimals. Decimals that differ from
-// the last ones of MWST.HIS are recorded there (11, 12 or 20 when that fails; the file is made).
-int create_shop_settings(int decimal_places);
+// ShopSettings to the create values with the given quantity decimals. The file alone: the
+// programs create it through config/rate_records.h, which keeps the decimals' history as well.
+[[nodiscard]] int create_shop_settings_file(int decimal_places);
 
 // The number of coded presets that the preset slots hold for the count text of slot 0: 0 to 2.
 int coded_preset_count(const char* count_text);

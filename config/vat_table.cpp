@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "config/config_files.h"
 #include "config/path_settings.h"
-#include "config/rate_history.h"
 #include "platform/codec.h"
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
@@ -35,7 +33,9 @@ std::int32_t vat_contained(std::int32_t amount, std::int16_t rate) {
   return static_cast<std::int32_t>(x >= 0 ? x + 0.5 : x - 0.5);
 }
 
-int load_vat_table() {
+namespace {
+
+int load_checked(bool out_of_range_as_zero) {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
@@ -50,35 +50,43 @@ int load_vat_table() {
   // A hand-edited rate that the editor would not take (-100 % divides by zero, 327 % or a
   // negative one books nonsense) is refused; key 0 carries no VAT whatever it holds.
   static_assert(max_vat_rate == 9999, "the message names the highest rate");
+  int refused = 0;
   for (int k = 1; k < vat_key_count; ++k) {
     if (loaded.rates[k] >= 0 && loaded.rates[k] <= max_vat_rate) continue;
-    error_number = error_read;
-    std::snprintf(message_buffer, sizeof message_buffer,
-                  "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, path,
-                  amount_text(loaded.rates[k]).text, k);
-    return error_read;
+    if (refused++ == 0)
+      std::snprintf(message_buffer, sizeof message_buffer,
+                    "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, path,
+                    amount_text(loaded.rates[k]).text, k);
+    if (!out_of_range_as_zero) {
+      error_number = error_read;
+      return error_read;
+    }
+    loaded.rates[k] = 0;
   }
   vat_table = loaded;
-  return 0;
+  return refused > 0 ? vat_rates_set_to_zero : 0;
 }
 
-int save_vat_table() {
+}  // namespace
+
+int load_vat_table() { return load_checked(false); }
+
+int load_vat_table_for_editing() { return load_checked(true); }
+
+int replace_vat_table(ReplaceStep before) {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
-  // The change goes into the history first, so that MWST.SYS never shows rates it lacks.
-  return replace_config_file(path, false, error_access, write_vat_table, record_vat_table_change);
+  return replace_config_file(path, false, error_access, write_vat_table, before);
 }
 
-int create_vat_table() {
+int create_vat_table_file(const VatTable& rates) {
   error_number = 0;
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   VatTable previous = vat_table;
-  vat_table = VatTable{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
+  vat_table = rates;
   int result = create_config_file(path, false, write_vat_table);
   if (result == error_exists || result == error_access) vat_table = previous;
-  if (result != 0) return result;
-  // A table made anew after the file was lost: its rates hold from now on.
-  return record_created_rates(vat_table);
+  return result;
 }

@@ -132,10 +132,13 @@ const char* day_file_damage_text(DayFileDamage damage) {
 
 namespace {
 
-// What is wrong with the open file by its size and header; 0, or 12 when the header cannot be
-// read from a file that holds one.
-int find_damage(long size) {
+// What is wrong with the open file by its header and size; 0, or 12 when the header cannot be
+// read from a file that holds one. The size is taken after the header: a booking of another
+// program writes its records before the header that counts them, so a header read first never
+// counts records that the size taken after it lacks (one taken before it might).
+int find_damage() {
   day_file.damage = DayFileDamage::none;
+  long size = day_file.file.size();
   if (size < 0) return fail(error_read);
   if (size < day_header_size) {
     day_file.header = DayFileHeader{};
@@ -143,6 +146,8 @@ int find_damage(long size) {
     return 0;
   }
   if (int result = read_day_header(); result != 0) return result;
+  size = day_file.file.size();
+  if (size < 0) return fail(error_read);
   const DayFileHeader& header = day_file.header;
   if (header.record_length != day_record_length)
     day_file.damage = DayFileDamage::other_length;
@@ -170,9 +175,9 @@ int open_checked(int mode, bool keep_damaged) {
   if (mode != 1) {
     if (int result = lock_day_file(); result != 0) return result;
   }
-  // The size is taken now, under the lock: another program may have booked since the file was
-  // opened.
-  if (int result = find_damage(day_file.file.size()); result != 0) {
+  // The size is taken now, under the lock for an update: another program may have booked since
+  // the file was opened.
+  if (int result = find_damage(); result != 0) {
     close_day_file();
     return result;
   }
@@ -281,21 +286,25 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   return 0;
 }
 
-int read_receipt(long slot) {
+int read_receipt(DayBlockReader& reader, long slot) {
   error_number = 0;
-  unsigned char bytes[day_record_length];
-  if (slot < 1 || !day_file.file.read_at(slot_offset(slot), bytes, receipt_header_size))
-    return fail(error_read);
+  const unsigned char* bytes =
+      slot < 1 ? nullptr : reader.bytes(slot_offset(slot), receipt_header_size);
+  if (bytes == nullptr) return fail(error_read);
   decode_receipt_header(bytes, receipt_header);
   // A count the sale cannot have written would run past the line table.
   int n = receipt_header.position_count;
   if (n < 0 || n > max_receipt_positions) return fail(error_read);
-  for (int i = 1; i <= n; ++i) {
-    if (!day_file.file.read_at(slot_offset(slot + i), bytes, position_record_size))
-      return fail(error_read);
-    decode_position(bytes, line_table[i]);
-  }
+  bytes = reader.bytes(slot_offset(slot + 1), static_cast<std::size_t>(n) * day_record_length);
+  if (bytes == nullptr) return fail(error_read);
+  for (int i = 1; i <= n; ++i) decode_position(bytes + (i - 1) * day_record_length, line_table[i]);
   return 0;
+}
+
+int read_receipt(long slot) {
+  // One read for the receipt with as many positions as a receipt can hold.
+  DayBlockReader reader(day_file.file, (max_receipt_positions + 1) * day_record_length);
+  return read_receipt(reader, slot);
 }
 
 void close_day_file() {

@@ -9,6 +9,7 @@
 #include "config/path_settings.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "daybook/day_block_reader.h"
 #include "daybook/line_table.h"
 
 inline constexpr int day_record_length = 56;      // every slot, and the stored record length
@@ -131,6 +132,9 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions);
 // the first 56 bytes of line records 1 to n. 12 on a failed read or a position count outside
 // 0 to 50. The next receipt stands in slot + n + 1.
 int read_receipt(long slot);
+// The same through `reader` (of day_file.file), for a walk over many receipts: one read of the
+// file for a block of them.
+int read_receipt(DayBlockReader& reader, long slot);
 void close_day_file();
 
 // Position records in the file: slot count - receipt count.

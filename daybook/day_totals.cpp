@@ -44,9 +44,10 @@ bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
 
 TotalsResult total_day_file(DayTotals& totals, const VatTable& rates) {
   totals = DayTotals{};
+  DayBlockReader reader(day_file.file);
   long slot = 1;
   for (int receipt = 1; receipt <= day_file.header.receipt_count; ++receipt) {
-    if (read_receipt(slot) != 0) return TotalsResult::read_error;
+    if (read_receipt(reader, slot) != 0) return TotalsResult::read_error;
     if (!add_receipt_to_totals(totals, receipt_header, line_table, rates))
       return TotalsResult::overflow;
     slot += receipt_header.position_count + 1;

@@ -23,6 +23,7 @@ int end_transaction(Journal& journal) {
   if (!journal.in_transaction)
     return journal_fail(journal, journal_error_state, "Journal: keine Übertragung offen"_cp);
   journal.in_transaction = false;
+  journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
   return journal_ok;
 }
@@ -116,6 +117,7 @@ void journal_close(Journal& journal) {
   journal.restored_guards.clear();
   journal.missing_guards.clear();
   journal.in_transaction = false;
+  journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
 }
 
@@ -200,7 +202,7 @@ int journal_check_schema(Journal& journal) {
   return journal_succeed(journal);
 }
 
-int journal_begin(Journal& journal) {
+int journal_begin(Journal& journal, JournalBatch batch) {
   if (!journal.connection) return not_open(journal);
   if (journal.in_transaction)
     return journal_fail(journal, journal_error_state, "Journal: Übertragung schon offen"_cp);
@@ -210,6 +212,7 @@ int journal_begin(Journal& journal) {
     return result;
   }
   journal.in_transaction = true;
+  journal.batch = batch;
   journal.open_heads.clear();
   return journal_succeed(journal);
 }
@@ -218,7 +221,7 @@ int journal_commit(Journal& journal) {
   if (int result = end_transaction(journal); result != journal_ok) return result;
   SqlConnection& c = *journal.connection;
   if (c.commit()) return journal_succeed(journal);
-  int result = journal_database_failure(journal);
+  int result = journal_batch_failure(journal);
   // Whatever the database left open of the transaction goes.
   c.rollback();
   return result;

@@ -201,6 +201,17 @@ extern JournalBounds journal_bounds;
 
 class SqlConnection;
 
+// What a failed append takes back inside a transaction.
+enum class JournalBatch {
+  // The append alone (a savepoint each): the transaction goes on as it was before it.
+  append_alone,
+  // The whole transaction: the appends are sent without waiting for the database's answers
+  // (on PostgreSQL in pipeline mode, one wait for the whole batch instead of several for each
+  // receipt), so that a failure may show only at a later append or at the commit; either rolls
+  // the transaction back. For a batch that goes whole or not at all, as the transfer's.
+  whole,
+};
+
 // One open journal. Closes itself when it goes out of scope.
 struct Journal {
   Journal();
@@ -210,6 +221,7 @@ struct Journal {
 
   std::unique_ptr<SqlConnection> connection;
   bool in_transaction = false;
+  JournalBatch batch = JournalBatch::append_alone;  // of the open transaction
   char error_text[journal_error_size] = {};
   // The ends of the chains appended to in the open transaction (each read once, under the
   // shop's lock, which the transaction holds until it ends).
@@ -271,9 +283,11 @@ bool journal_noted_head(const char* text, JournalNotedHead& head);
 void journal_noted_head_text(const JournalNotedHead& head, char* text, int size);
 
 // One transaction for many appends (a day file, or a number of its receipts): much faster than
-// one per receipt, and the appends of one shop in it keep their chain to themselves.
-int journal_begin(Journal& journal);
-// A failed commit leaves nothing of the transaction in the journal, and no transaction open.
+// one per receipt, and the appends of one shop in it keep their chain to themselves. `batch`
+// says what a failed append takes back.
+int journal_begin(Journal& journal, JournalBatch batch = JournalBatch::append_alone);
+// A failed commit leaves nothing of the transaction in the journal, and no transaction open
+// (journal_error_exists when a receipt of a JournalBatch::whole transaction was there already).
 // Only when the connection to a server breaks during the commit is it unknown whether the server
 // committed: a repeated transfer finds what the journal holds (journal_has_receipt,
 // journal_error_exists).
@@ -287,7 +301,9 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
 // fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file,
 // generation, slot) is there already. Outside a transaction it runs in its own; inside the
 // caller's, a failure takes back what this append wrote and leaves the transaction open as it
-// was before, so that the caller may go on (after journal_error_exists, say) or roll back.
+// was before, so that the caller may go on (after journal_error_exists, say) or roll back; in a
+// JournalBatch::whole transaction it takes back the transaction, whose failure may also be one
+// of an earlier append of it.
 int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
 
 // The installation (an identity text of the shop's directory) that a shop number belongs to in

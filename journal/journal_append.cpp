@@ -25,9 +25,25 @@ bool run(Journal& journal, int statement, const SqlValueList& list,
                                  static_cast<int>(list.values.size()), each_row);
 }
 
+// Sent without waiting for the answer in a JournalBatch::whole transaction, run otherwise.
+bool write(Journal& journal, int statement, const SqlValueList& list) {
+  if (journal.in_transaction && journal.batch == JournalBatch::whole)
+    return journal.connection->send(statement, journal_statement_sql(statement),
+                                    list.values.data(), static_cast<int>(list.values.size()));
+  return run(journal, statement, list);
+}
+
 bool run_plain(Journal& journal, int statement) {
   return journal.connection->run(statement, journal_statement_sql(statement), nullptr, 0,
                                  nullptr);
+}
+
+// The open transaction is rolled back after a failure, whose text stays.
+void drop_transaction(Journal& journal) {
+  journal.connection->rollback();
+  journal.in_transaction = false;
+  journal.batch = JournalBatch::append_alone;
+  journal.open_heads.clear();
 }
 
 // The end of the shop's chain: from this transaction's appends, or read (on PostgreSQL after
@@ -86,7 +102,7 @@ int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition*
 
   SqlValueList list;
   add_receipt_values(list, receipt);
-  if (!run(journal, statement_insert_receipt, list)) {
+  if (!write(journal, statement_insert_receipt, list)) {
     if (journal.connection->failure() != SqlFailure::duplicate)
       return journal_database_failure(journal);
     char text[120];
@@ -99,7 +115,7 @@ int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition*
     list.clear();
     for (int i = 0; i < receipt.position_count; ++i)
       add_position_values(list, receipt, positions[i], i + 1);
-    if (!run(journal, statement_insert_positions + receipt.position_count - 1, list))
+    if (!write(journal, statement_insert_positions + receipt.position_count - 1, list))
       return journal_database_failure(journal);
   }
   return journal_ok;
@@ -131,9 +147,12 @@ int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosit
   if (!journal.connection)
     return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
   const char* reason = "";
-  if (!journal_receipt_valid(receipt, positions, reason))
-    return journal_fail(journal, journal_error_record,
-                        (std::string("Bon nicht übernehmbar: "_cp) + reason).c_str());
+  if (!journal_receipt_valid(receipt, positions, reason)) {
+    int result = journal_fail(journal, journal_error_record,
+                              (std::string("Bon nicht übernehmbar: "_cp) + reason).c_str());
+    if (journal.in_transaction && journal.batch == JournalBatch::whole) drop_transaction(journal);
+    return result;
+  }
   normalised_day_file(receipt.day_file, receipt.day_file);
 
   SqlConnection& c = *journal.connection;
@@ -152,6 +171,18 @@ int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosit
     c.rollback();
     return result;
   }
+  if (journal.batch == JournalBatch::whole) {
+    // The rows are sent behind those of the appends before; a failure among them, this
+    // append's or an earlier one's, takes back the transaction.
+    int result = write_rows(journal, receipt, positions);
+    if (result == journal_ok) {
+      remember_head(journal, receipt);
+      return journal_succeed(journal);
+    }
+    if (result == journal_error_database) result = journal_batch_failure(journal);
+    drop_transaction(journal);
+    return result;
+  }
   // Inside the caller's transaction: a savepoint takes back a failed append alone.
   if (!run_plain(journal, statement_savepoint)) return journal_database_failure(journal);
   int result = write_rows(journal, receipt, positions);
@@ -162,11 +193,8 @@ int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosit
   if (result == journal_ok) result = journal_database_failure(journal);
   std::string text = journal.error_text;
   // Should taking back the append fail too, the transaction is no longer sound: it goes.
-  if (!run_plain(journal, statement_rollback_to) || !run_plain(journal, statement_release)) {
-    c.rollback();
-    journal.in_transaction = false;
-    journal.open_heads.clear();
-  }
+  if (!run_plain(journal, statement_rollback_to) || !run_plain(journal, statement_release))
+    drop_transaction(journal);
   copy_cut(journal.error_text, text.c_str(), journal_error_size - 1);
   return result;
 }

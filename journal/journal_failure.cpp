@@ -81,6 +81,13 @@ int journal_database_failure(Journal& journal) {
                       journal.connection ? journal.connection->error() : std::string());
 }
 
+int journal_batch_failure(Journal& journal) {
+  if (!journal.connection || journal.connection->failure() != SqlFailure::duplicate)
+    return journal_database_failure(journal);
+  return journal_fail(journal, journal_error_exists, "Bon der Übertragung schon im Journal"_cp,
+                      journal.connection->error());
+}
+
 int journal_succeed(Journal& journal) {
   journal.error_text[0] = 0;
   return journal_ok;

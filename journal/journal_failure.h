@@ -17,5 +17,8 @@ std::string german_reason(const std::string& reason);
 int journal_fail(Journal& journal, int code, const char* text, const std::string& reason = {});
 // A statement of the open connection failed: journal_error_database with the connection's reason.
 int journal_database_failure(Journal& journal);
+// The same for statements of a JournalBatch::whole transaction, whose failure is only seen later:
+// journal_error_exists when a unique key refused a receipt that was there already.
+int journal_batch_failure(Journal& journal);
 // journal_ok, with the text cleared.
 int journal_succeed(Journal& journal);

@@ -115,12 +115,17 @@ void journal_verdict_text(const JournalVerification& v, char* text, int size) {
   if (size <= 0) return;
   auto out = static_cast<std::size_t>(size);
   long long receipts = v.receipts;
-  if (v.intact)
+  // A noted head that the chain no longer runs through is a finding too: rows went that the
+  // chain alone cannot miss (its tail, or the whole chain written anew).
+  int findings = static_cast<int>(v.findings.size());
+  for (const JournalHeadCheck& check : v.noted)
+    if (!check.held) ++findings;
+  if (v.intact && findings == 0)
     std::snprintf(text, out, "Journal unversehrt: %lld Bons in %d Filiale(n) geprüft"_cp,
                   receipts, static_cast<int>(v.heads.size()));
   else
-    std::snprintf(text, out, "Journal NICHT unversehrt: %d Befund(e) in %lld Bons"_cp,
-                  static_cast<int>(v.findings.size()), receipts);
+    std::snprintf(text, out, "Journal NICHT unversehrt: %d Befund(e) in %lld Bons"_cp, findings,
+                  receipts);
 }
 
 int journal_chain_heads(Journal& journal, std::int32_t shop,

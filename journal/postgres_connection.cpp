@@ -1,5 +1,6 @@
 // The journal on a PostgreSQL server through libpq: statements prepared once per connection,
-// parameters sent as text, rows read one at a time. The server's messages reach the user as one
+// parameters sent as text, rows read one at a time; the statements of a whole batch sent in
+// pipeline mode, their answers read at the next call that waits. The server's messages reach the user as one
 // line without the connection text; notices are not printed (the terminal belongs to the screen).
 #include <libpq-fe.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,29 @@ class PostgresRow final : public SqlRow {
   const PGresult* result_;
 };
 
+// The text parameters of a statement: the texts as given, the integers written out.
+class Parameters {
+ public:
+  Parameters(const SqlValue* values, int count)
+      : numbers_(static_cast<std::size_t>(count)), pointers_(static_cast<std::size_t>(count)) {
+    for (std::size_t k = 0; k < pointers_.size(); ++k) {
+      if (values[k].text != nullptr) {
+        pointers_[k] = values[k].text;
+      } else {
+        numbers_[k] = std::to_string(values[k].integer);
+        pointers_[k] = numbers_[k].c_str();
+      }
+    }
+  }
+  const char* const* data() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> numbers_;
+  std::vector<const char*> pointers_;
+};
+
+std::string statement_name(int id) { return "journal_" + std::to_string(id); }
+
 class PostgresConnection final : public SqlConnection {
  public:
   PostgresConnection(PGconn* connection, int answer_ms)
@@ -70,29 +95,20 @@ class PostgresConnection final : public SqlConnection {
   SqlDialect dialect() const override { return SqlDialect::postgres; }
 
   bool execute(const char* script) override {
-    return usable() && sent(PQsendQuery(connection_, script)) && finish(nullptr, nullptr);
+    return answered() && sent(PQsendQuery(connection_, script)) && finish(nullptr, nullptr);
   }
 
   bool run(int id, const char* sql, const SqlValue* values, int count,
            const SqlRowVisitor* each_row) override {
-    if (!usable()) return false;
-    std::string name = "journal_" + std::to_string(id);
+    if (!answered()) return false;
+    std::string name = statement_name(id);
     if (!prepared_.contains(id)) {
       if (!sent(PQsendPrepare(connection_, name.c_str(), sql, count, nullptr)) ||
           !finish(nullptr, nullptr))
         return false;
       prepared_.insert(id);
     }
-    std::vector<std::string> numbers(static_cast<std::size_t>(count));
-    std::vector<const char*> parameters(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
-      if (values[k].text != nullptr) {
-        parameters[k] = values[k].text;
-      } else {
-        numbers[k] = std::to_string(values[k].integer);
-        parameters[k] = numbers[k].c_str();
-      }
-    }
+    Parameters parameters(values, count);
     if (!sent(PQsendQueryPrepared(connection_, name.c_str(), count, parameters.data(), nullptr,
                                   nullptr, 0)))
       return false;
@@ -100,47 +116,104 @@ class PostgresConnection final : public SqlConnection {
     return finish(each_row, nullptr);
   }
 
+  // The statements go into libpq's buffer, which hands them on whenever it holds enough of them
+  // and never waits for the socket (the connection does not block while statements are sent):
+  // nothing waits here, so nothing needs the answer bound.
+  bool send(int id, const char* sql, const SqlValue* values, int count) override {
+    if (!usable()) return false;
+    if (!piped_) {
+      if (PQenterPipelineMode(connection_) == 0)
+        return fail(first_line(PQerrorMessage(connection_)));
+      piped_ = true;  // from here on the answers are read, also when the statement cannot go
+      if (PQsetnonblocking(connection_, 1) != 0)
+        return fail(first_line(PQerrorMessage(connection_)));
+    }
+    std::string name = statement_name(id);
+    if (!prepared_.contains(id)) {
+      if (!sent(PQsendPrepare(connection_, name.c_str(), sql, count, nullptr))) return false;
+      prepared_.insert(id);
+      unanswered_.push_back(id);
+    }
+    Parameters parameters(values, count);
+    if (!sent(PQsendQueryPrepared(connection_, name.c_str(), count, parameters.data(), nullptr,
+                                  nullptr, 0)))
+      return false;
+    unanswered_.push_back(no_preparation);
+    succeed();
+    return true;
+  }
+
   bool begin() override { return execute("BEGIN"); }
   bool commit() override {
     std::string status;
-    if (!usable() || !sent(PQsendQuery(connection_, "COMMIT")) || !finish(nullptr, &status))
+    if (piped_) {
+      // The commit goes behind the statements sent, and one wait reads all their answers.
+      if (!usable() || !sent(PQsendQueryParams(connection_, "COMMIT", 0, nullptr, nullptr,
+                                               nullptr, nullptr, 0)))
+        return false;
+      unanswered_.push_back(no_preparation);
+      if (!piped_answers(&status)) return false;
+    } else if (!usable() || !sent(PQsendQuery(connection_, "COMMIT")) ||
+               !finish(nullptr, &status)) {
       return false;
+    }
     // A transaction in which a statement failed ends with ROLLBACK as the answer to COMMIT.
     if (status != "COMMIT") return fail("the transaction was rolled back");
     return true;
   }
-  bool rollback() override { return execute("ROLLBACK"); }
+  bool rollback() override {
+    // What failed among the statements sent is of no matter now.
+    if (piped_ && !piped_answers(nullptr) && connection_ == nullptr) return false;
+    return execute("ROLLBACK");
+  }
 
  private:
-  // A connection given up after the server did not answer takes no more statements.
+  static constexpr int no_preparation = -1;
+
+  // A connection given up (the server silent, or the connection lost while the answers of the
+  // statements sent were read) takes no more statements.
   bool usable() {
     if (connection_ != nullptr) return true;
-    return fail(no_answer());
+    return fail(gone_);
   }
   std::string no_answer() const {
     return "no answer from the server within " + std::to_string(answer_ms_ / 1000) + " s";
   }
+  bool give_up(std::string reason) {
+    PQfinish(connection_);
+    connection_ = nullptr;
+    prepared_.clear();
+    unanswered_.clear();
+    piped_ = false;
+    gone_ = std::move(reason);
+    return fail(gone_);
+  }
+
+  // Usable, and the answers of the statements sent read: false with the first failure.
+  bool answered() { return usable() && (!piped_ || piped_answers(nullptr)); }
 
   bool sent(int ok) { return ok != 0 || fail(first_line(PQerrorMessage(connection_))); }
 
-  // Waits until libpq has the next result whole, at most the answer bound without a byte from
-  // the server. A server that stays silent (stopped, or a host that took the connection and
-  // went quiet) gets no cancel request, which would wait for that host in turn: the connection
-  // is closed instead, which ends its transaction, and the server's statement time-out ends
-  // whatever it still works on.
+  // Waits until the socket is ready for what is asked, at most the answer bound: a server that
+  // stays silent (stopped, or a host that took the connection and went quiet) gets no cancel
+  // request, which would wait for that host in turn: the connection is closed instead, which
+  // ends its transaction, and the server's statement time-out ends whatever it still works on.
+  bool await_socket(short events) {
+    for (;;) {
+      pollfd ready{PQsocket(connection_), events, 0};
+      int n = ::poll(&ready, 1, answer_ms_);
+      if (n > 0) return true;
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) return give_up(no_answer());
+      return fail(std::strerror(errno));
+    }
+  }
+
+  // Waits until libpq has the next result whole.
   bool await_result() {
     while (PQisBusy(connection_)) {
-      pollfd ready{PQsocket(connection_), POLLIN, 0};
-      int n = ::poll(&ready, 1, answer_ms_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0) {
-        PQfinish(connection_);
-        connection_ = nullptr;
-        prepared_.clear();
-        return fail(no_answer());
-      }
-      if (n < 0 || PQconsumeInput(connection_) == 0)
-        return fail(first_line(PQerrorMessage(connection_)));
+      if (!await_socket(POLLIN)) return false;
+      if (PQconsumeInput(connection_) == 0) return fail(first_line(PQerrorMessage(connection_)));
     }
     return true;
   }
@@ -166,6 +239,59 @@ class PostgresConnection final : public SqlConnection {
     return ok;
   }
 
+  // Ends the pipeline with a sync and reads the answers of everything sent up to it, handing on
+  // what libpq still holds while the server's answers are read, each wait within the answer
+  // bound. The connection then waits for each answer again. False with the first failure
+  // (the statements after it were skipped by the server); `status` gets the last command's tag.
+  bool piped_answers(std::string* status) {
+    piped_ = false;
+    if (PQpipelineSync(connection_) == 0) return give_up(first_line(PQerrorMessage(connection_)));
+    bool ok = true;
+    std::string failure;
+    SqlFailure kind = SqlFailure::other;
+    for (bool synced = false; !synced;) {
+      int unsent = PQflush(connection_);
+      if (unsent < 0) return give_up(first_line(PQerrorMessage(connection_)));
+      if (unsent > 0 || PQisBusy(connection_)) {
+        if (!await_socket(static_cast<short>(POLLIN | (unsent > 0 ? POLLOUT : 0)))) return false;
+        if (PQconsumeInput(connection_) == 0)
+          return give_up(first_line(PQerrorMessage(connection_)));
+        continue;
+      }
+      PGresult* result = PQgetResult(connection_);
+      if (result == nullptr) {
+        // The end of one statement's answer.
+        if (!unanswered_.empty()) unanswered_.pop_front();
+        continue;
+      }
+      ExecStatusType state = PQresultStatus(result);
+      if (state == PGRES_PIPELINE_SYNC) {
+        synced = true;
+      } else if (state != PGRES_COMMAND_OK && state != PGRES_TUPLES_OK) {
+        // A statement that was not prepared is prepared again at its next use.
+        if (!unanswered_.empty() && unanswered_.front() != no_preparation)
+          prepared_.erase(unanswered_.front());
+        if (ok && state == PGRES_PIPELINE_ABORTED) {
+          failure = "statement skipped after a failure";
+        } else if (ok) {
+          check(result);
+          failure = error();
+          kind = this->failure();
+        }
+        ok = false;
+      } else if (status != nullptr) {
+        *status = PQcmdStatus(result);
+      }
+      PQclear(result);
+    }
+    unanswered_.clear();
+    if (PQexitPipelineMode(connection_) == 0 || PQsetnonblocking(connection_, 0) != 0)
+      return give_up(first_line(PQerrorMessage(connection_)));
+    if (!ok) return fail(failure, kind);
+    succeed();
+    return true;
+  }
+
   bool check(const PGresult* result) {
     ExecStatusType status = PQresultStatus(result);
     if (result != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
@@ -185,6 +311,9 @@ class PostgresConnection final : public SqlConnection {
   PGconn* connection_;
   int answer_ms_;
   std::set<int> prepared_;
+  bool piped_ = false;         // in pipeline mode: statements sent, their answers not read
+  std::deque<int> unanswered_;  // per statement sent: the id it prepares, or no_preparation
+  std::string gone_;           // why the connection was given up
 };
 
 }  // namespace

@@ -48,6 +48,12 @@ class SqlConnection {
   // values bound to $1 .. $count; each result row goes to each_row when it is given.
   virtual bool run(int id, const char* sql, const SqlValue* values, int count,
                    const SqlRowVisitor* each_row) = 0;
+  // The same for a statement without rows inside a transaction, sent without waiting for its
+  // answer (PostgreSQL: in pipeline mode; SQLite runs it at once). The answers of the statements
+  // sent are read by the next call that waits (run, execute, begin, commit, rollback): the first
+  // failure among them is that call's failure, the statements sent after it are not carried out,
+  // and the transaction can only be rolled back. False here only when the statement cannot go.
+  virtual bool send(int id, const char* sql, const SqlValue* values, int count) = 0;
   virtual bool begin() = 0;
   // False also when the database ended the transaction with a rollback instead.
   virtual bool commit() = 0;

@@ -85,6 +85,10 @@ class SqliteConnection final : public SqlConnection {
 
   // Takes the write lock at once, so that reading the chain's end and appending to it cannot
   // interleave with another writer.
+  bool send(int id, const char* sql, const SqlValue* values, int count) override {
+    return run(id, sql, values, count, nullptr);
+  }
+
   bool begin() override { return execute("BEGIN IMMEDIATE"); }
   bool commit() override {
     if (execute("COMMIT")) return true;

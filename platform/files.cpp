@@ -385,8 +385,8 @@ long DosFile::read(void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
-bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
-  if (fd_ < 0 || offset < 0) return false;
+long DosFile::read_up_to_at(long offset, void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0) return -1;
   char* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -394,12 +394,16 @@ bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = true;
-      return false;
+      return -1;
     }
-    if (n == 0) return false;
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return static_cast<long>(done);
+}
+
+bool DosFile::read_at(long offset, void* buffer, std::size_t count) {
+  return read_up_to_at(offset, buffer, count) == static_cast<long>(count);
 }
 
 bool DosFile::write(const void* bytes, std::size_t count) {

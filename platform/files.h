@@ -77,6 +77,9 @@ class DosFile {
   long read(void* buffer, std::size_t count);
   // Reads exactly count bytes at offset; false when the file is shorter or reading fails.
   bool read_at(long offset, void* buffer, std::size_t count);
+  // Reads up to count bytes at offset, fewer only where the file ends; the number read, or -1 on
+  // an error.
+  [[nodiscard]] long read_up_to_at(long offset, void* buffer, std::size_t count);
   bool write(const void* bytes, std::size_t count);
   bool write_at(long offset, const void* bytes, std::size_t count);
   bool seek(long offset);

@@ -90,9 +90,10 @@ bool write_receipt_line() {
 // Steps from slot 1 over the receipts before receipt n: the slot of receipt n, or 0 after a
 // read error (shown).
 long slot_of_receipt(int n) {
+  DayBlockReader reader(day_file.file);
   long slot = 1;
   for (int r = 1; r < n; ++r) {
-    if (read_receipt(slot) != 0) {
+    if (read_receipt(reader, slot) != 0) {
       show_message(message_buffer);
       return 0;
     }

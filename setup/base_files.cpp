@@ -7,6 +7,7 @@
 #include "articles/article_files.h"
 #include "config/device_record.h"
 #include "config/path_settings.h"
+#include "config/rate_records.h"
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
 #include "platform/files.h"

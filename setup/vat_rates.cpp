@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "config/rate_records.h"
 #include "config/vat_table.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "setup/helpers.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -33,11 +35,18 @@ void edit_vat_rates() {
   hide_cursor();
   set_shared_field("", "", 4 + first_key, 1, rate_column, rate_length, rate_type);
   help_index = help_editing;
-  if (!run_with_retry(load_vat_table)) {
-    show_cursor();
-    help_index = 0;
-    return;
+  // A file with a rate outside the range is what this editor mends: such a rate is named and
+  // shown as 0 to be entered again.
+  int loaded;
+  while ((loaded = load_vat_table_for_editing()) > 0) {
+    ask_retry(message_buffer);
+    if (key_char == keys::esc.ch) {
+      show_cursor();
+      help_index = 0;
+      return;
+    }
   }
+  if (loaded == vat_rates_set_to_zero) show_message(message_buffer);
 
   print_at(3, 1, "Schlüssel     Wert"_cp);
   print_at(4, 1, " 0             0.00");

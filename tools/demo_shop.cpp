@@ -20,6 +20,7 @@
 
 #include "articles/article_files.h"
 #include "config/configuration.h"
+#include "config/rate_records.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -145,13 +146,14 @@ int create_demo_shop_settings() {
   return save_shop_settings();
 }
 
+// Made with the demo shop's rates at once: a table first made with other rates and then saved
+// would leave a change in MWST.HIS, and the transfer would book receipts of that minute with the
+// rates the shop never had.
 int create_demo_vat_table() {
-  int result = create_vat_table();
-  if (result != 0) return result;
-  vat_table = VatTable{};
-  vat_table.rates[1] = demo_standard_rate;
-  vat_table.rates[2] = demo_reduced_rate;
-  return save_vat_table();
+  VatTable rates{};
+  rates.rates[1] = demo_standard_rate;
+  rates.rates[2] = demo_reduced_rate;
+  return create_vat_table_of(rates);
 }
 
 int create_demo_device_record() {

@@ -120,6 +120,7 @@ int read_day_generations(Journal& journal, const DayImage& image, HeldGeneration
 void choose_day_generation(HeldGenerations& generations, const DayImage& image,
                            DayGeneration& generation) {
   generation = DayGeneration{};
+  if (!generations.empty()) generation.latest = generations.rbegin()->first;
   // The latest generation first; an earlier one is the file only when a copy of that file was
   // brought back.
   for (auto held = generations.rbegin(); held != generations.rend(); ++held)
@@ -156,8 +157,17 @@ int unheld_marked_positions(const DayGeneration& generation, const DayImage& ima
   return unheld;
 }
 
+bool day_file_is_older(const DayGeneration& generation) {
+  return generation.lacking > 0 || generation.latest > generation.number;
+}
+
 void older_file_text(const DayGeneration& generation, char* text, int size) {
-  std::snprintf(text, static_cast<std::size_t>(size),
-                "älter als das Journal (ihr fehlen %ld Bon(s) der Generation %ld)"_cp,
-                generation.lacking, static_cast<long>(generation.number));
+  if (generation.lacking > 0)
+    std::snprintf(text, static_cast<std::size_t>(size),
+                  "älter als das Journal (ihr fehlen %ld Bon(s) der Generation %ld)"_cp,
+                  generation.lacking, static_cast<long>(generation.number));
+  else
+    std::snprintf(text, static_cast<std::size_t>(size),
+                  "älter als das Journal (Generation %ld, im Journal schon %ld)"_cp,
+                  static_cast<long>(generation.number), static_cast<long>(generation.latest));
 }

@@ -36,7 +36,13 @@ struct DayGeneration {
   std::int32_t number = 0;  // the file's generation, 1 or more
   StoredReceipts stored;    // what the journal holds of it already, by slot (none for a new one)
   long lacking = 0;         // receipts of it in the journal beyond the file's end: an older file
+  std::int32_t latest = 0;  // the latest generation the journal holds of the name (0: none)
 };
+
+// Whether the file is an older state than the journal holds: it lacks receipts of its
+// generation, or it is an earlier generation than the latest (a copy of a deleted file brought
+// back).
+bool day_file_is_older(const DayGeneration& generation);
 
 // What the journal holds of the day file of `image` (its name, the shop of the transfer
 // settings), by generation. Results of the journal.
@@ -54,7 +60,7 @@ int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& 
 bool stored_receipt_stands(const StoredReceipt& stored, const DayImage& image, std::size_t r,
                            bool in_order);
 
-// "älter als das Journal (...)" for a file that lacks receipts of its generation (CP437).
+// "älter als das Journal (...)" for an older file, naming what it lacks (CP437).
 void older_file_text(const DayGeneration& generation, char* text, int size);
 
 // How many positions of the receipt at index r of the image carry a booked marker that the

@@ -73,6 +73,11 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
   if (size < needed)
     return refuse(DayImageResult::truncated, reason, reason_size,
                   "kürzer, als der Kopf angibt"_cp, name);
+  // The walk below reads no slot beyond what the receipts the header counts can fill; a file
+  // counting more slots is refused by it, and only that much of it is read: the image of the
+  // largest day file that is one, never the whole of a file that claims billions of slots.
+  long fillable = (max_receipt_positions + 1L) * h.receipt_count;
+  if (h.slot_count > fillable) needed = slot_offset(fillable + 1L);
   image.bytes.resize(static_cast<std::size_t>(needed));
   if (!file.read_at(0, image.bytes.data(), image.bytes.size()))
     return refuse(DayImageResult::missing, reason, reason_size, "nicht lesbar", name);

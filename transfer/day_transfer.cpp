@@ -177,7 +177,9 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   }
   if (open.empty()) return transfer_ok;
 
-  if (step_fails(TransferStep::journal_begin) || journal_begin(t.journal) != journal_ok)
+  // The batch goes whole or not at all: its appends need not wait for each answer.
+  if (step_fails(TransferStep::journal_begin) ||
+      journal_begin(t.journal, JournalBatch::whole) != journal_ok)
     return journal_failed(t.journal, t.message, t.message_size, name);
   long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
   for (auto [r, whole] : open) {
@@ -292,7 +294,7 @@ void note_uncertain_rates(const RateSource& rates, const char* name, bool transf
 // the journal does not hold. transfer_ok when nothing.
 int file_notice(const FileTransfer& t) {
   char older[100] = {}, unheld[120] = {};
-  if (t.generation.lacking > 0) older_file_text(t.generation, older, sizeof older);
+  if (day_file_is_older(t.generation)) older_file_text(t.generation, older, sizeof older);
   if (t.left_unheld > 0)
     std::snprintf(unheld, sizeof unheld,
                   "%ld markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp,
@@ -377,7 +379,7 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   ++counts.files;
   note_uncertain_rates(rates, image.name, counts.receipts > receipts_before, counts);
   counts.unheld += t.left_unheld;
-  if (generation.lacking > 0) ++counts.older;
+  if (day_file_is_older(generation)) ++counts.older;
   return file_notice(t);
 }
 

@@ -106,7 +106,7 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
   choose_day_generation(held, image, generation);
   // A file older than the journal is named, and its figures are those of the receipts it has;
   // it counts among the files that differ (once, whatever else differs in it).
-  bool differs = generation.lacking > 0;
+  bool differs = day_file_is_older(generation);
   if (differs) {
     char older[120];
     older_file_text(generation, older, sizeof older);

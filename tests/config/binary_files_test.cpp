@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "config/rate_records.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "tests/config/config_fixture.h"

@@ -1,6 +1,7 @@
 // MWST.HIS, the history of the VAT rates and the quantity decimals: what a save of MWST.SYS
 // records, and which values a moment of the past gets from it.
 #include "config/rate_history.h"
+#include "config/rate_records.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "config/rate_records.h"
 #include "config/setting_line.h"
 #include "platform/cp437.h"
 #include "tests/config/config_fixture.h"

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,38 @@ class DayTotalsTest : public ConfigTest {
   }
   std::string printer;
 };
+
+// The read system calls of this process so far, or -1 where the system does not count them.
+long read_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// The read system calls that `run` makes (the one that reads the count before it is counted
+// after it), or -1.
+template <typename Run>
+long reads_of(Run run) {
+  long before = read_calls();
+  run();
+  long after = read_calls();
+  return before < 0 || after < 0 ? -1 : after - before - 1;
+}
+
+// The day file of `count` copies of `receipt`, its header counting them.
+std::string repeated_day_file(const FixtureReceipt& receipt, int count) {
+  std::string one = fixture_receipts({receipt});
+  double sum = 0;
+  for (const FixturePosition& p : receipt.positions) sum += p.total / 100.0;
+  std::string file = fixture_day_header(static_cast<long>(one.size() / 56) * count, count,
+                                        sum * count, 0, 0);
+  file.reserve(file.size() + one.size() * static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) file += one;
+  return file;
+}
 
 std::string screen_line(int row) {
   std::string text = headless_text(row, 1, 80);
@@ -226,4 +259,85 @@ TEST_F(DayTotalsTest, ReceiptWithAnImpossiblePositionCount) {
   DayTotals totals;
   EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
   EXPECT_EQ(error_number, 12);
+}
+
+TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
+  // Many receipts a read, receipts across the ends of the blocks, and the largest day file
+  // (32 767 receipts of 50 positions, 93 MB) in blocks of the same size.
+  struct {
+    const char* what;
+    FixtureReceipt receipt;
+    int count;
+    std::int32_t key1, key2;  // the gross amounts of the receipt
+  } cases[] = {
+      {"receipts of seven positions", {"0930", payment_cash, 0, {cologne, rolls, muesli, cologne,
+                                                                 rolls, muesli, cologne}},
+       3000, 3 * 1295, 2 * 105 + 2 * 379},
+      {"the largest day file",
+       {"1200", payment_cheque, 0, std::vector<FixturePosition>(max_receipt_positions, rolls)},
+       INT16_MAX, 0, max_receipt_positions * 105},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = repeated_day_file(c.receipt, c.count);
+    open_day(file);
+    DayTotals totals;
+    TotalsResult result = TotalsResult::overflow;
+    long reads = reads_of([&] { result = total_day_file(totals, vat_table); });
+    ASSERT_EQ(result, TotalsResult::done) << message_buffer;
+    EXPECT_EQ(totals.gross[1], c.key1 * c.count);
+    EXPECT_EQ(totals.gross[2], c.key2 * c.count);
+    std::int32_t paid = (c.key1 + c.key2) * c.count;
+    EXPECT_EQ(c.receipt.payment_kind == payment_cash ? totals.cash_gross : totals.cheque_gross,
+              paid);
+    // A block starts at the first receipt that the one before did not hold whole; the last
+    // read finds the end of the file.
+    const std::size_t advance = day_block_bytes - (max_receipt_positions + 1) * 56;
+    if (reads >= 0) {
+      EXPECT_LE(reads, static_cast<long>(file.size() / advance) + 2);
+    }
+    // A receipt alone, as the receipt report shows it, in one read.
+    int read = -1;
+    reads = reads_of([&] { read = read_receipt(1); });
+    ASSERT_EQ(read, 0) << message_buffer;
+    if (reads >= 0) {
+      EXPECT_EQ(reads, 1);
+    }
+    EXPECT_EQ(receipt_header.position_count, static_cast<int>(c.receipt.positions.size()));
+    close_day_file();
+  }
+}
+
+TEST_F(DayTotalsTest, FileChangedBehindTheBlockInMemory) {
+  // The first block has been read when another program cuts the file in the middle of the
+  // second or writes an impossible position count there: the receipts before it are read, the
+  // one it hits ends the walk with error 12.
+  const FixtureReceipt receipt{"0930", payment_cash, 0, {cologne, rolls, muesli}};
+  const long receipt_bytes = 4 * 56;
+  std::string file = repeated_day_file(receipt, 1000);
+  const long hit = (56 + static_cast<long>(day_block_bytes) + 30000) / receipt_bytes;
+  const long hit_at = 56 + hit * receipt_bytes;  // the slot of receipt `hit` (from 0)
+  std::string count51 = file;
+  count51[static_cast<std::size_t>(hit_at)] = 51;
+  struct {
+    const char* what;
+    std::string changed;
+  } cases[] = {
+      {"cut inside a position", file.substr(0, static_cast<std::size_t>(hit_at + 2 * 56 + 20))},
+      {"cut inside the receipt header", file.substr(0, static_cast<std::size_t>(hit_at + 10))},
+      {"a position count of 51", count51},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_day(file);
+    DayBlockReader reader(day_file.file);
+    long slot = 1, read = 0;
+    ASSERT_EQ(read_receipt(reader, slot), 0) << message_buffer;
+    write_host_file(data("T_050391.DAT"), c.changed);  // in place, while open
+    for (; read < 1000 && read_receipt(reader, slot) == 0; ++read) slot += 4;
+    EXPECT_EQ(read, hit);
+    EXPECT_EQ(error_number, 12);
+    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    close_day_file();
+  }
 }

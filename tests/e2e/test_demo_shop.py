@@ -2,11 +2,13 @@
 """The demo shop as demo-shop-files lays it out and scripts/demo starts it, tried in RUMO.EXE in
 tmux at 80x25: a shop of today (euro, 19 % and 7 %, an address and receipt texts of a shop, a
 receipt printer for 80 mm rolls), whose receipt of a sale fits the 64 columns of the printer's
-small font; a second run of the tool leaves every file as it is."""
+small font; a second run of the tool leaves every file as it is; the sale goes into the journal
+with the rates it was sold with, at once (the shop never had other rates)."""
 
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -61,6 +63,7 @@ def test_the_demo_shop_is_one_of_today():
         assert all(line and not re.fullmatch(r'(Adresse|Text) \d', line) for line in lines[3:11]), \
             lines[3:11]
         assert data_file(shop, 'MWST.SYS') == bytes([0, 0, 0x6c, 0x07, 0xbc, 0x02] + [0] * 14)
+        assert not os.path.exists(os.path.join(shop, 'DATEN', 'MWST.HIS')), 'a change of rates'
         before = {name: data_file(shop, name) for name in BASE_FILES}
         subprocess.run([bin_path('demo-shop-files'), shop], check=True, stdout=subprocess.DEVNULL)
         assert {name: data_file(shop, name) for name in BASE_FILES} == before
@@ -79,6 +82,18 @@ def test_the_demo_shop_is_one_of_today():
             assert len(printed) <= 64, (len(printed), printed)
         # After the receipt text the blank lines to the tear-off edge, and no feed to a sheet's end.
         assert receipt.endswith(SMALL_OFF + b'\r\n' + b'\r\n' * 5), receipt[-40:]
+
+        environment = {k: v for k, v in os.environ.items() if k != 'VONRUMO_PG'}
+        transfer = subprocess.run([bin_path('VONRUMO.EXE'), '/A'], cwd=shop, env=environment,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        assert transfer.returncode == 0 and transfer.stderr == b'', transfer
+        journal = sqlite3.connect(os.path.join(shop, 'DATEN', 'JOURNAL.DB'))
+        try:
+            rates = journal.execute('SELECT article_number, vat_key, vat_rate FROM journal_position'
+                                    ' ORDER BY position_number').fetchall()
+        finally:
+            journal.close()
+        assert rates == [('4711', '1', 1900), ('1001', '2', 700)], rates
     finally:
         shutil.rmtree(shop, ignore_errors=True)
 

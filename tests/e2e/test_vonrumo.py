@@ -78,6 +78,7 @@ def check_noted_head(shop, head):
     check(status == 1 and head + ': NICHT in der Kette' in out, '/P HEAD cut off: %d %r'
           % (status, out))
     check('Schutz des Journals fehlt: journal_receipt_no_delete' in out, '/P guards %r' % out)
+    check('Journal NICHT unversehrt: 1 Befund(e) in 1 Bons' in out, '/P verdict %r' % out)
     with open(journal, 'wb') as f:
         f.write(original)
 

@@ -9,18 +9,6 @@
 
 namespace {
 
-std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop) {
-  std::vector<JournalChainRow> rows;
-  EXPECT_EQ(journal_read_chain(journal, shop,
-                               [&](const JournalChainRow& row) {
-                                 rows.push_back(row);
-                                 return true;
-                               }),
-            journal_ok)
-      << journal.error_text;
-  return rows;
-}
-
 void expect_intact(Journal& journal, std::int32_t shop, std::int64_t receipts) {
   JournalVerification v;
   ASSERT_EQ(journal_verify(journal, shop, v), journal_ok) << journal.error_text;

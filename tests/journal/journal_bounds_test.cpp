@@ -169,13 +169,7 @@ TEST_F(JournalBoundsTest, ServerThatStopsAnsweringIsGivenUp) {
   ScopedBounds bounds(short_bounds());
   Journal journal;
   ASSERT_EQ(journal_open_postgres(journal, server), journal_ok) << journal.error_text;
-  std::int64_t backend = 0;
-  SqlRowVisitor read_pid = [&](const SqlRow& row) {
-    row.integer(0, backend);
-    return false;
-  };
-  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &read_pid))
-      << journal.connection->error();
+  std::int64_t backend = backend_of(journal);
   // Only this connection's own server process, of the test's own server.
   ASSERT_GT(backend, 1);
   ASSERT_NE(backend, static_cast<std::int64_t>(::getpid()));
@@ -191,3 +185,42 @@ TEST_F(JournalBoundsTest, ServerThatStopsAnsweringIsGivenUp) {
   EXPECT_FALSE(journal.connection->execute("SELECT 1"));
   EXPECT_EQ(journal.connection->error(), "no answer from the server within 2 s");
 }
+
+// The same in the middle of a whole batch, whose appends do not wait for answers: receipts are
+// sent while the server's process is stopped, more than the connection's buffers take, and the
+// wait for the socket and for the answers is given up after the answer bound.
+using JournalBatchBounds = JournalTest;
+
+TEST_P(JournalBatchBounds, ServerThatStopsAnsweringDuringABatchIsGivenUp) {
+  ScopedBounds bounds(short_bounds());
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok) << journal.error_text;
+  append_receipts(journal, 1, "T_240326.DAT", 1);
+  std::int64_t backend = backend_of(journal);
+  ASSERT_GT(backend, 1);
+  ASSERT_NE(backend, static_cast<std::int64_t>(::getpid()));
+  StoppedProcess stopped(static_cast<pid_t>(backend));
+  ASSERT_TRUE(stopped.stopped());
+  auto sending = std::async(std::launch::async, [&] {
+    // About 40 MB of statements: more than the socket buffers of both ends hold.
+    std::vector<JournalPosition> positions;
+    for (int k = 0; k < 4000; ++k) {
+      JournalReceipt r = test_receipt(1, "T_240326.DAT", 100 + 60 * k, journal_max_positions, k,
+                                      positions);
+      if (int result = journal_append(journal, r, positions.data()); result != journal_ok)
+        return result;
+    }
+    return journal_commit(journal);
+  });
+  ASSERT_TRUE(ends_in_time(sending, [&] { stopped.resume(); })) << "no bound on an answer";
+  stopped.resume();
+  EXPECT_EQ(sending.get(), journal_error_database);
+  EXPECT_FALSE(journal.in_transaction);
+  EXPECT_EQ(cp437_to_utf8(journal.error_text),
+            "Journal-Fehler: Zeitüberschreitung (no answer from the server within 2 s)");
+  EXPECT_FALSE(journal.connection->execute("SELECT 1"));
+  EXPECT_EQ(journal.connection->error(), "no answer from the server within 2 s");
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, JournalBatchBounds, ::testing::Values(Backend::postgres),
+                         backend_name);

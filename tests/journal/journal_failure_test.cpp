@@ -4,6 +4,7 @@
 // server also really goes away before a commit.
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
 namespace {
@@ -17,7 +18,10 @@ FailingConnection& wrap(Journal& journal) {
 
 }  // namespace
 
-using JournalFailure = JournalTest;
+class JournalFailure : public JournalTest {
+ protected:
+  void each_step_of_a_transaction_fails_wholly(JournalBatch batch);
+};
 
 // One receipt in a transaction of its own: every step it takes (begin, the reads and inserts,
 // the commit) fails once in turn.
@@ -103,15 +107,28 @@ TEST_P(JournalFailure, AFailedAppendInsideATransactionIsTakenBackAlone) {
   EXPECT_TRUE(v.intact);
 }
 
-// A transfer's transaction of three receipts: each of its steps fails once in turn. The
-// transfer then rolls back (as the transfer program does on any failure); the journal holds
-// none of the three, and the whole transfer repeated holds all of them.
+// A transfer's transaction of three receipts: each of its steps fails once in turn, with each
+// kind of batch (the appends waiting for each answer, or sent without waiting). The transfer
+// then rolls back (as the transfer program does on any failure); the journal holds none of the
+// three, and the whole transfer repeated holds all of them.
 TEST_P(JournalFailure, EachStepOfATransactionFailsWholly) {
+  for (JournalBatch batch : {JournalBatch::append_alone, JournalBatch::whole}) {
+    SCOPED_TRACE(batch == JournalBatch::whole ? "whole batch" : "appends alone");
+    each_step_of_a_transaction_fails_wholly(batch);
+    if (HasFatalFailure()) return;
+    journal_close(journal);
+    ASSERT_TRUE(raw_execute(GetParam() == Backend::sqlite
+                                ? "DROP TABLE journal_position; DROP TABLE journal_receipt"
+                                : "DROP TABLE journal_position, journal_receipt"));
+  }
+}
+
+void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch) {
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   append_receipts(journal, 1, "T_230326.DAT", 1);
   FailingConnection& failing = wrap(journal);
   auto transfer = [&](int first_slot) {
-    if (journal_begin(journal) != journal_ok) return false;
+    if (journal_begin(journal, batch) != journal_ok) return false;
     for (int k = 0; k < 3; ++k) {
       std::vector<JournalPosition> positions;
       JournalReceipt r = test_receipt(1, "T_240326.DAT", first_slot + 4 * k, 4, k, positions);
@@ -172,12 +189,8 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   ASSERT_EQ(journal_begin(journal), journal_ok);
   append_receipts(journal, 1, "T_240326.DAT", 3);
-  std::int64_t backend = -1;
-  SqlRowVisitor pid = [&](const SqlRow& row) {
-    row.integer(0, backend);
-    return false;
-  };
-  ASSERT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &pid));
+  std::int64_t backend = backend_of(journal);
+  ASSERT_GT(backend, 0);
   ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
   EXPECT_EQ(journal_commit(journal), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
@@ -189,6 +202,37 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
   EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_database);
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
   append_receipts(journal, 1, "T_240326.DAT", 3);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
+}
+
+// The same in the middle of a whole batch, with receipts sent after the server went: the
+// failure shows at the latest at the commit, and the connection takes nothing more.
+TEST_P(JournalServerFailure, ServerGoneInTheMiddleOfAWholeBatch) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok);
+  append_receipts(journal, 1, "T_240326.DAT", 3);
+  std::int64_t backend = backend_of(journal);
+  ASSERT_GT(backend, 0);
+  ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
+  int result = journal_ok;
+  for (int k = 0; k < 3 && result == journal_ok; ++k) {
+    std::vector<JournalPosition> positions;
+    JournalReceipt r = test_receipt(1, "T_240326.DAT", 101 + 4 * k, 3, k, positions);
+    result = journal_append(journal, r, positions.data());
+  }
+  if (result == journal_ok) result = journal_commit(journal);
+  EXPECT_EQ(result, journal_error_database);
+  EXPECT_FALSE(journal.in_transaction);
+  EXPECT_NE(cp437_to_utf8(journal.error_text).find("Verbindung unterbrochen"), std::string::npos)
+      << journal.error_text;
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
+  EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
+  bool found = true;
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_database);
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok);
+  append_receipts(journal, 1, "T_240326.DAT", 3);
+  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
 }
 

@@ -158,6 +158,29 @@ void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, 
   }
 }
 
+std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop) {
+  std::vector<JournalChainRow> rows;
+  EXPECT_EQ(journal_read_chain(journal, shop,
+                               [&](const JournalChainRow& row) {
+                                 rows.push_back(row);
+                                 return true;
+                               }),
+            journal_ok)
+      << journal.error_text;
+  return rows;
+}
+
+std::int64_t backend_of(Journal& journal) {
+  std::int64_t backend = 0;
+  SqlRowVisitor read_pid = [&](const SqlRow& row) {
+    row.integer(0, backend);
+    return false;
+  };
+  EXPECT_TRUE(journal.connection->run(900, "SELECT pg_backend_pid()", nullptr, 0, &read_pid))
+      << journal.connection->error();
+  return backend;
+}
+
 bool FailingConnection::counted(bool done) {
   if (!done) ++steps_;
   return steps_ == fail_at_ && after_ == done;
@@ -185,6 +208,10 @@ bool FailingConnection::forward(Step step) {
 bool FailingConnection::run(int id, const char* sql, const SqlValue* values, int count,
                             const SqlRowVisitor* each_row) {
   return forward([&] { return inner_->run(id, sql, values, count, each_row); });
+}
+
+bool FailingConnection::send(int id, const char* sql, const SqlValue* values, int count) {
+  return forward([&] { return inner_->send(id, sql, values, count); });
 }
 
 bool FailingConnection::begin() {

@@ -51,9 +51,13 @@ JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_
                             int seed, std::vector<JournalPosition>& positions);
 // Appends `count` receipts of 3 positions to the shop's chain, slots 1, 5, 9, ...
 void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, int count);
+// The receipt rows of a shop's chain (or of journal_all_shops) as journal_read_chain reads them.
+std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop);
+// The server process of the journal's PostgreSQL connection; 0 when it cannot be read.
+std::int64_t backend_of(Journal& journal);
 
-// A connection that fails on command: the step with number fail_at (1 for the first begin, run
-// or commit after arming) fails; with `after`, the step is done in the database first and only
+// A connection that fails on command: the step with number fail_at (1 for the first begin, run,
+// send or commit after arming) fails; with `after`, the step is done in the database first and only
 // its answer is lost.
 class FailingConnection final : public SqlConnection {
  public:
@@ -69,6 +73,7 @@ class FailingConnection final : public SqlConnection {
   bool execute(const char* script) override;
   bool run(int id, const char* sql, const SqlValue* values, int count,
            const SqlRowVisitor* each_row) override;
+  bool send(int id, const char* sql, const SqlValue* values, int count) override;
   bool begin() override;
   bool commit() override;
   bool rollback() override;

@@ -130,4 +130,24 @@ TEST_F(VatRates, ShortFileAsksForRetry) {
   EXPECT_EQ(read_data("MWST.SYS"), vat_file({0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// A hand-edited rate outside the range, which every program refuses, is mended here: named,
+// shown as no rate and entered again.
+TEST_F(VatRates, RateOutsideTheRangeIsNamedAndEnteredAgain) {
+  write_data("MWST.SYS", vat_file({0, 1400, 700, -10000, 0, 0, 0, 0, 0, 0}));
+  headless_check([] {
+    EXPECT_EQ(headless_text(24, 3, 66),
+              "C:/DATEN/MWST.SYS: Satz -100.00 für Schlüssel 3 außerhalb 0.00 bis");
+  });
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_EQ(trimmed_row(7), " 3");
+    EXPECT_EQ(trimmed_row(24), "");
+  });
+  headless_keys({keys::down, keys::down});
+  type("7");
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  edit_vat_rates();
+  EXPECT_EQ(read_data("MWST.SYS"), vat_file({0, 1400, 700, 700, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace

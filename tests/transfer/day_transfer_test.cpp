@@ -9,10 +9,13 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
 #include "config/path_settings.h"
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
+#include "journal/sql_connection.h"
 #include "platform/files.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
@@ -391,6 +394,49 @@ TEST_P(DayTransfer, FailureAtEveryStepLeavesJournalAndDayFileAgreeing) {
     }
 }
 
+// A row that the journal's database refuses in the middle of a batch (a check the test puts on
+// the position rows), whose appends went without waiting for their answers: the transfer fails
+// with the database's reason, the journal holds nothing of the batch and the day file is
+// untouched; without the check the repeat takes every receipt once.
+TEST_P(DayTransfer, RowRefusedInTheMiddleOfABatchLeavesItUntransferred) {
+  Journal journal;
+  open(journal);
+  std::vector<FixtureReceipt> receipts(transfer_batch_receipts + 1,
+                                       FixtureReceipt{"0800", 1, 0, {bread}});
+  FixturePosition refused = bread;
+  refused.price = 13333;
+  refused.quantity = 1;
+  refused.total = 13333;
+  receipts[250].positions[0] = refused;
+  const std::string original = fixture_day_file(receipts);
+  write_day(original);
+  const bool sqlite = GetParam() == JournalKind::sqlite;
+  ASSERT_TRUE(journal.connection->execute(
+      sqlite ? "CREATE TRIGGER test_refused_price BEFORE INSERT ON journal_position"
+               " WHEN NEW.price = 13333 BEGIN SELECT RAISE(ABORT, 'test_refused_price'); END"
+             : "ALTER TABLE journal_position ADD CONSTRAINT test_refused_price"
+               " CHECK (price <> 13333)"))
+      << journal.connection->error();
+  TransferRun failed = transfer_one(journal);
+  EXPECT_EQ(failed.result, transfer_failed);
+  EXPECT_NE(failed.message.find("test_refused_price"), std::string::npos) << failed.message;
+  EXPECT_FALSE(journal.in_transaction);
+  EXPECT_EQ(held_receipts(journal), "");
+  EXPECT_EQ(escaped(read_day()), escaped(original));
+
+  ASSERT_TRUE(journal.connection->execute(
+      sqlite ? "DROP TRIGGER test_refused_price"
+             : "ALTER TABLE journal_position DROP CONSTRAINT test_refused_price"))
+      << journal.connection->error();
+  TransferRun repeat = transfer_one(journal);
+  ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+  EXPECT_EQ(repeat.counts.receipts, static_cast<long>(receipts.size()));
+  EXPECT_EQ(day_totals(journal).receipts, static_cast<std::int64_t>(receipts.size()));
+  JournalVerification v;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok) << journal.error_text;
+  EXPECT_TRUE(v.intact);
+}
+
 // A transfer finds a crash between the markers and the count: it writes only the count.
 TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
   Journal journal;
@@ -460,10 +506,13 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
   EXPECT_EQ(summary.day_files, 1);
   EXPECT_EQ(summary.receipts, 4);
 
-  // The first file brought back as it was before its markers: only the markers are set.
+  // The first file brought back as it was before its markers: only the markers are set, and it
+  // is named as older than the journal.
   write_day(first);
   TransferRun restored = transfer_one(journal);
-  EXPECT_EQ(restored.result, transfer_ok) << restored.message;
+  EXPECT_EQ(restored.result, transfer_noticed) << restored.message;
+  EXPECT_EQ(restored.message,
+            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
   EXPECT_EQ(restored.counts.marked_only, 1);
   EXPECT_EQ(restored.counts.receipts, 0);
   EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1 2/5:1");
@@ -576,6 +625,38 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
   EXPECT_EQ(lines[3], "Summen: 1 von 1 Tages-Datei(en) weichen vom Journal ab");
 }
 
+// A copy of a deleted day file brought back after a file made anew under its name went over:
+// it is the earlier generation, whole, and older than the journal.
+TEST_P(DayTransfer, EarlierGenerationBroughtBackIsNamedOlder) {
+  Journal journal;
+  open(journal);
+  std::vector<FixtureReceipt> first = {{"0930", 1, 0, {scent, bread}}};
+  write_day(fixture_day_file(first));
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  write_day(fixture_day_file({{"1700", 1, 0, {bread}}}));  // deleted in RUMO, a sale made anew
+  ASSERT_EQ(transfer_one(journal).result, transfer_ok);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1");
+
+  write_day(fixture_day_file({{"0930", 1, 0, {marked(scent), marked(bread)}}}, 2));
+  TransferRun restored = transfer_one(journal);
+  EXPECT_EQ(restored.result, transfer_noticed);
+  EXPECT_EQ(restored.message,
+            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
+  EXPECT_EQ(restored.counts.older, 1);
+  EXPECT_EQ(restored.counts.receipts, 0);
+  EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1");
+
+  CheckSummary summary;
+  std::vector<std::string> lines;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
+            journal_ok)
+      << journal.error_text;
+  EXPECT_TRUE(check_failed(summary));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
+}
+
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   write_day(fixture_day_file({{"0930", 1, 0, {bread}}, {"1015", 2, -19, {cereal, scent}}}),
             "T_050391.DAT");
@@ -663,6 +744,24 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
 // file and its markers): the booking does not wait, and the markers written afterwards leave
 // the new receipt and the counts of the header as the booking wrote them; the next transfer
 // takes the new receipt. A file changed in place meanwhile gets no markers.
+TEST_P(DayTransfer, FileCountingBillionsOfSlotsIsRefusedWithoutReadingThemAll) {
+  // A sparse file as long as a slot count of nearly 2^31 says (120 GB), with one receipt: it is
+  // refused for its slots beyond the receipts, with no more of it read than they can fill.
+  const std::int32_t slots = INT32_MAX - 1;
+  std::string file = fixture_day_file({{"0930", 1, 0, {scent}}});
+  file.replace(2, 4, le32(slots));
+  write_day(file);
+  if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
+    GTEST_SKIP() << "no sparse file of that size here";
+  Journal journal;
+  open(journal);
+  TransferRun run = transfer_one(journal, "T_050391.DAT");
+  ::unlink(data("T_050391.DAT").c_str());
+  EXPECT_EQ(run.result, transfer_refused);
+  EXPECT_EQ(run.message, "T_050391.DAT: mehr Sätze, als die Bons belegen"_cp);
+  EXPECT_EQ(day_totals(journal).receipts, 0);
+}
+
 TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   write_day(fixture_day_file(all_open(), 0));
   Journal journal;

@@ -159,6 +159,8 @@ TEST_P(JournalCheck, NotedHeadShowsACutOffOrRewrittenChain) {
   EXPECT_EQ(summary.heads_lost, 1);
   EXPECT_TRUE(check_failed(summary));
   EXPECT_TRUE(has_line(lines, std::string(text) + ": NICHT in der Kette")) << joined(lines);
+  // The verdict does not call the journal whole when rows went that only the head shows.
+  EXPECT_TRUE(has_line(lines, "Journal NICHT unversehrt: 1 Befund(e) in 1 Bons")) << joined(lines);
 
   JournalPosition made_up_position{};
   made_up_position.price = made_up_position.total = 1;
