@@ -22,21 +22,31 @@ constexpr unsigned directory_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN
 
 }  // namespace
 
-FileWatch::~FileWatch() { stop(); }
-
-void FileWatch::stop() {
+FileWatch::~FileWatch() {
+  stop();
   if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+}
+
+// The instance stays for the next start: closing one waits for the kernel to let go of its
+// watches (a millisecond and more), which a program that opens its files again and again, as
+// each operation of the maintenance does, would pay every time.
+void FileWatch::stop() {
+  for (int k = 0; k < count_; ++k) (void)::inotify_rm_watch(fd_, watched_[k].descriptor);
   count_ = 0;
+  watching_ = false;
 }
 
 bool FileWatch::start(const char* dos_path) {
-  // A fresh instance: the watches and the notifications of before go with the old one.
   stop();
   std::string path = host_path(dos_path);
   if (path.empty()) return false;
-  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
+  // The notifications of before (also those of the watches just removed) are dropped, so that
+  // the next look starts from now.
+  alignas(inotify_event) char drained[4096];
+  while (::read(fd_, drained, sizeof drained) > 0) {
+  }
   // The directories first, from the file's own up to the root (or the current directory, for a
   // path below it), so that the file given its name after them is seen either way.
   auto add = [&](const std::string& watched, unsigned events, const std::string& child) {
@@ -60,7 +70,7 @@ bool FileWatch::start(const char* dos_path) {
     if (slash == std::string::npos || slash == 0) break;
     rest = directory;
   }
-  if (complete && add(path, file_events, "")) return true;
+  if (complete && add(path, file_events, "")) return watching_ = true;
   stop();
   return false;
 }
@@ -79,7 +89,7 @@ bool FileWatch::concerns(int descriptor, const char* name) const {
 }
 
 bool FileWatch::changed() {
-  if (fd_ < 0) return true;
+  if (!watching_) return true;
   // Every notification that has come is read, so that the next look starts from now.
   alignas(inotify_event) char buffer[4096];
   bool change = false;

@@ -31,7 +31,7 @@ class FileWatch {
   // that have come; true when one concerns the file, or when the watch is blind.
   [[nodiscard]] bool changed();
   void stop();
-  bool blind() const { return fd_ < 0; }
+  bool blind() const { return !watching_; }
 
  private:
   // A watch of the file itself (empty child) or of a directory, for the name of the one part of
@@ -43,7 +43,8 @@ class FileWatch {
   static constexpr int max_watched = 24;
   bool concerns(int descriptor, const char* name) const;
 
-  int fd_ = -1;
+  int fd_ = -1;  // the instance, kept from one start to the next
+  bool watching_ = false;
   Watched watched_[max_watched];
   int count_ = 0;
 };
