@@ -11,7 +11,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 ArticleFiles article_files;
 
