@@ -12,7 +12,7 @@
 #include "platform/file_watch.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 ArticleFiles article_files;
 

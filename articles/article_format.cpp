@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/codec.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 void fold_article_number(const char* article_number, char* key) {
   char number[article_number_size];

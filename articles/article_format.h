@@ -1,3 +1,4 @@
+// Internal to articles/.
 // The byte layout of the article files, shared by the file operations and the index search.
 //
 // DATEN.SCH (record length 18): header in the place of slot 0 = record length (16 bit), number

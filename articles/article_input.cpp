@@ -5,6 +5,7 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 IndexCursor search_cursor;
 

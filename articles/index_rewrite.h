@@ -1,3 +1,4 @@
+// Internal to articles/.
 // A changed DATEN.SCH. The index is never changed in place: every change that moves entries
 // writes the whole new index into the spare beside it (FileReplacement, platform/files.h), in one
 // pass over the old one, and the new index takes the name DATEN.SCH only once all of it is on

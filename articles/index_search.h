@@ -1,3 +1,4 @@
+// Internal to articles/.
 // Inside the article files: DATEN.SCH opened for one operation, the search over its slots and
 // the shifting of entries in blocks. Used by article_files.cpp only.
 #pragma once

@@ -50,7 +50,6 @@
 #include "bench/sync_wait.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
 #include "tools/article_stock.h"
 
 namespace {

@@ -34,7 +34,6 @@
 #include "daybook/day_totals.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
 
 namespace {
 

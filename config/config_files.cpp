@@ -6,7 +6,7 @@
 #include "config/path_settings.h"
 #include "platform/file_lock.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// Internal to config/.
 // How the configuration operations write their files.
 #pragma once
 

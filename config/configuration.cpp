@@ -1,7 +1,7 @@
 #include "config/configuration.h"
 
 #include "config/config_files.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 void reset_configuration() {
   path_settings = PathSettings{};

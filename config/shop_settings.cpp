@@ -7,7 +7,7 @@
 #include "config/path_settings.h"
 #include "config/setting_line.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 ShopSettings shop_settings;
 char default_sale_sequence[sale_sequence_width + 1] = "1111100000";

@@ -1,3 +1,4 @@
+// Internal to daybook/.
 // A day file read in blocks: one read brings many records into a buffer of a fixed size, so that
 // a walk over the receipts makes one system call per block rather than one per record, and takes
 // the same memory for the largest day file as for the smallest.

@@ -12,6 +12,7 @@
 #include "toolkit/field_editor.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 LineRecord line_table[line_count];
 PositionWindow position_window = {1, 1, window_rows};

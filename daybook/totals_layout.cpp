@@ -6,7 +6,6 @@
 
 #include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
-#include "toolkit/screen.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
 
 namespace {
 

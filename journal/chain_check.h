@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The walk along the shops' chains: fed the receipt rows by shop and sequence number, it tells
 // which rows were changed, where rows are missing and which rows were put in.
 #pragma once

@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The hash of a receipt row: SHA-256 over a canonical encoding of the row's fields, its positions
 // and the hash of the shop's previous row, and the hashes' text form in the database.
 #pragma once

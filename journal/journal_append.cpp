@@ -9,7 +9,7 @@
 #include "journal/journal_rows.h"
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

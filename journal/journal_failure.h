@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The texts of the journal's failures in journal.error_text: German, CP437, a reason from the
 // database after a colon. No text ever holds a connection text or a password: the reasons come
 // from the connection layers, which keep them out.

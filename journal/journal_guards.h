@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The journal's schema as it stands (which tables and append-only guards are there), and the
 // events it records: a guard found missing and put back.
 #pragma once

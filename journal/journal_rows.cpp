@@ -8,7 +8,7 @@
 #include "journal/journal_schema.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

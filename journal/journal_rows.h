@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The journal's records as the database holds them: the bound values of a receipt row and of
 // its position rows, and the records read back from the columns of a result row. Texts are
 // CP437 in the records and UTF-8 in the database; dates are ISO texts (YYYY-MM-DD).

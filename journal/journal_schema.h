@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The journal's tables and statements, the same SQL for SQLite and PostgreSQL apart from the
 // append-only guards; every value reaches a statement as a bound parameter.
 #pragma once

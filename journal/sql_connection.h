@@ -1,3 +1,4 @@
+// Internal to journal/.
 // The narrow interface between the journal and its database: constant SQL texts with bound
 // parameters ($1, $2, ... in both dialects), rows read column by column. SQLite and PostgreSQL
 // (libpq) implement it; the journal's statements and schema are the same for both.

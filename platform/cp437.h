@@ -104,6 +104,18 @@ constexpr const char* operator""_cp() {
   return cp437_detail::Encoded<text>::bytes.data();
 }
 
+// The upper case of a CP437 character, the one the programs and DOS's names use: a to z and the
+// umlauts ä ö ü; every other character (ß, é, …) stays as it is.
+constexpr std::uint8_t cp437_upper(std::uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
+  switch (ch) {
+    case 129: return 154;  // ü
+    case 132: return 142;  // ä
+    case 148: return 153;  // ö
+    default: return ch;
+  }
+}
+
 // Run-time conversions, for the terminal and for readable test assertions.
 std::string cp437_to_utf8(std::string_view cp437);
 std::string utf8_to_cp437(std::string_view utf8);  // characters outside CP437 become '?'

@@ -42,19 +42,9 @@ int refuse(const char* message) {
   return 1;
 }
 
-// DOS's upper case of names: a to z, and the umlauts ä ö ü.
-std::uint8_t upper(std::uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
-  switch (ch) {
-    case 132: return 142;  // ä
-    case 148: return 153;  // ö
-    case 129: return 154;  // ü
-    default: return ch;
-  }
-}
-
+// DOS's upper case of a name.
 std::string upper(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(upper(static_cast<std::uint8_t>(ch)));
+  for (char& ch : text) ch = static_cast<char>(cp437_upper(static_cast<std::uint8_t>(ch)));
   return text;
 }
 
@@ -152,7 +142,7 @@ bool fits_dos(const ShortName& name) {
   if (name.name.empty() || name.name.size() > 8 || name.extension.size() > 3) return false;
   for (const std::string* part : {&name.name, &name.extension})
     for (char ch : *part)
-      if (!dos_name_char(upper(static_cast<std::uint8_t>(ch)))) return false;
+      if (!dos_name_char(cp437_upper(static_cast<std::uint8_t>(ch)))) return false;
   return true;
 }
 
@@ -161,7 +151,7 @@ bool fits_dos(const ShortName& name) {
 std::string cleaned(const std::string& part) {
   std::string out;
   for (char c : part) {
-    std::uint8_t ch = upper(static_cast<std::uint8_t>(c));
+    std::uint8_t ch = cp437_upper(static_cast<std::uint8_t>(c));
     if (ch == ' ' || ch == '.') continue;
     out += dos_name_char(ch) ? static_cast<char>(ch) : '_';
   }
@@ -193,7 +183,7 @@ std::string pattern_form(const std::string& pattern) {
         for (std::size_t rest = k; rest < width[p]; ++rest) form[offset[p] + rest] = '?';
         break;
       }
-      form[offset[p] + k] = static_cast<char>(upper(static_cast<std::uint8_t>(parts[p][k])));
+      form[offset[p] + k] = static_cast<char>(cp437_upper(static_cast<std::uint8_t>(parts[p][k])));
     }
   }
   return form;

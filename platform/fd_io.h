@@ -1,3 +1,4 @@
+// Internal to platform/.
 // Writing to a host file descriptor: files, the printer destination, the terminal. Every write of
 // the platform goes through these, so a signal or a short write never loses bytes.
 #pragma once

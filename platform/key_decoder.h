@@ -1,3 +1,4 @@
+// Internal to platform/.
 // Turns the bytes a terminal sends for its keys into PC key words: CSI and SS3 sequences of
 // xterm, tmux/screen, rxvt and the Linux console, UTF-8 characters (as their CP437 codes, or
 // keys::foreign_character for one that CP437 lacks) and the control characters. Pure functions over a byte buffer; the terminal backend feeds them.

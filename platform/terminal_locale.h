@@ -1,3 +1,4 @@
+// Internal to platform/.
 // The locale of the terminal programs: ncursesw writes UTF-8 only when the character type of the
 // locale is UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// Internal to platform/.
 // Giving the terminal back from a fatal signal. The bytes that leave the program's screen and the
 // host's terminal modes are prepared while the screen runs, so that the signal handler only calls
 // write and tcsetattr; then the signal acts as it would have without the program's handler.

@@ -1,3 +1,4 @@
+// Internal to platform/.
 // How a BIOS attribute byte looks on a terminal: low nibble foreground, high nibble background,
 // bit 7 the bright background (the PC's blink bit, which the toolkit uses as intensity).
 #pragma once

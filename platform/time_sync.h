@@ -1,3 +1,4 @@
+// Internal to platform/.
 // Whether the system keeps its own time: a time service synchronises the host clock, which the
 // programs must then never set.
 #pragma once

@@ -20,6 +20,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 int report_menu_entry = 1;
 

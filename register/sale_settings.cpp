@@ -8,6 +8,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

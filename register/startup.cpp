@@ -3,7 +3,7 @@
 #include "config/configuration.h"
 #include "platform/keyboard.h"
 #include "toolkit/menus.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 int load_startup_configuration() {
   copy_cut(default_sale_sequence, "1111100000", sale_sequence_width);

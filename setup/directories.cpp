@@ -7,6 +7,7 @@
 #include "toolkit/edit_directory.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 static_assert(edited_directory_width <= directory_width, "an edited directory fits PARAM.SYS");
 

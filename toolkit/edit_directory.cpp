@@ -9,6 +9,7 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 field_descriptor shared_field;
 

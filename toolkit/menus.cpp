@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Screen and keyboard: positioning and writing on the 80x25 text screen, keys with the F1 help
-// line, and the character helpers of menus, prompts and the field editor. Rows and columns are
-// 1-based here.
+// line, and the search of a menu entry by its initial. Rows and columns are 1-based here.
 #pragma once
 
 #include <cstdint>
@@ -77,16 +76,6 @@ void read_key();
 void flush_keyboard();
 int poll_for_escape();
 
-// Text helpers (NUL-terminated CP437 strings).
-// Copies at most `width` characters of source into target (room for width + 1 bytes) and ends
-// the copy with its terminator; a null source gives the empty text.
-void copy_cut(char* target, const char* source, int width);
-// Every `from` in text becomes `to` ("/" to a backslash for a path handed to a DOS command).
-void replace_char(char* text, char from, char to);
-int trimmed_length(const char* text);
-int pad_to_length(char* text, int n);
-int upper_char(int ch);
-char* upper_string(char* text);
-void fold_text(const char* source, char* destination, int width);
-int char_class(int ch);
+// The next entry after `current` (going round) of a menu of `count` entries from index 1 whose
+// initial is `key` in upper case, or 0 when there is none.
 int find_by_initial(int key, int count, int current, const char* const* entries);

@@ -25,7 +25,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "tools/article_stock.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_totals.h"
 #include "platform/cp437.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "transfer/transfer_settings.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "transfer/day_image.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +18,7 @@ DayImageResult refuse(DayImageResult result, char* reason, int size, const char*
 
 bool digit(char ch) { return ch >= '0' && ch <= '9'; }
 
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char upper(char ch) { return static_cast<char>(cp437_upper(static_cast<std::uint8_t>(ch))); }
 
 // The sale gives each position the receipt's discount percent (0 to 99) of its total, rounded
 // to the cent, and the receipt that percent of its sum, rounded: a share takes back at most the

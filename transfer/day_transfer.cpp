@@ -13,7 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "transfer/day_generation.h"
 #include "transfer/day_image.h"
 #include "transfer/installation.h"

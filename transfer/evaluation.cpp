@@ -17,6 +17,7 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "transfer/csv_export.h"
 #include "transfer/journal_report.h"
 #include "transfer/transfer_settings.h"

@@ -12,6 +12,7 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "transfer/day_transfer.h"
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"

@@ -27,7 +27,6 @@
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "tests/config/config_fixture.h"
 #include "tests/daybook/totals_cases.h"
 #include "toolkit/messages.h"
-#include "toolkit/screen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

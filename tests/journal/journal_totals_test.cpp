@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "tests/journal/journal_fixture.h"
-#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/video.h"
@@ -15,6 +17,18 @@ TEST(Cp437, RoundTripOfAllCodes) {
     // Control codes map to themselves in running text; their glyphs map back to the code.
     EXPECT_EQ(static_cast<unsigned char>(utf8_to_cp437(utf8)[0]), code) << code;
   }
+}
+
+TEST(Cp437, UpperCaseChangesOnlyAToZAndTheThreeUmlauts) {
+  static_assert(cp437_upper('q') == 'Q');
+  std::uint8_t expected[256];
+  for (int code = 0; code < 256; ++code) expected[code] = static_cast<std::uint8_t>(code);
+  for (int code = 'a'; code <= 'z'; ++code) expected[code] = static_cast<std::uint8_t>(code - 32);
+  expected[132] = 142;  // ä Ä
+  expected[148] = 153;  // ö Ö
+  expected[129] = 154;  // ü Ü
+  for (int code = 0; code < 256; ++code)
+    EXPECT_EQ(cp437_upper(static_cast<std::uint8_t>(code)), expected[code]) << code;
 }
 
 TEST(Console, PlainWritingKeepsAttributesAndScrollsAfterTheLastCell) {

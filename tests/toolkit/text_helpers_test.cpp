@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "tests/daybook/totals_cases.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
+#include "toolkit/text.h"
 #include "transfer/csv_export.h"
 #include "transfer/day_transfer.h"
 #include "transfer/journal_check.h"
