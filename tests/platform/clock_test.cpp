@@ -4,6 +4,7 @@
 #include <sys/timex.h>
 
 #include "platform/time_sync.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 namespace {

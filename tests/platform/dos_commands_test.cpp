@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 namespace {

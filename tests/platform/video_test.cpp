@@ -1,5 +1,5 @@
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/video.h"
 #include "tests/support/test_support.h"
 

@@ -17,6 +17,7 @@
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/intercepts.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 

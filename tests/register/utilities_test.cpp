@@ -18,6 +18,7 @@
 #include "register/sale_settings.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/intercepts.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
