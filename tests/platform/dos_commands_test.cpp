@@ -423,11 +423,12 @@ TEST_F(DosCommands, TimeShowsAsksAndSets) {
 }
 
 TEST_F(DosCommands, AStandInCanReportThatTheInterpreterCannotBeRun) {
-  dos_command_intercept(unavailable);
-  EXPECT_EQ(run_dos_command("DIR C:\\DATEN\\T_*.DAT"), -1);
-  EXPECT_EQ(command_seen, "DIR C:\\DATEN\\T_*.DAT");
-  EXPECT_EQ(trimmed_row(2), "");
-  dos_command_intercept(nullptr);
+  {
+    ScopedCommandIntercept interpreter(unavailable);
+    EXPECT_EQ(run_dos_command("DIR C:\\DATEN\\T_*.DAT"), -1);
+    EXPECT_EQ(command_seen, "DIR C:\\DATEN\\T_*.DAT");
+    EXPECT_EQ(trimmed_row(2), "");
+  }
   EXPECT_EQ(run_dos_command("DIR C:\\"), 0);
   EXPECT_EQ(trimmed_row(3), " Verzeichnis von C:\\");
 }

@@ -626,7 +626,7 @@ TEST_F(ReportTest, DayFileQuestionListsTheDayFiles) {
 }
 
 TEST_F(ReportTest, DayFileQuestionWithoutTheCommandInterpreter) {
-  dos_command_intercept(interpreter_missing);
+  ScopedCommandIntercept interpreter(interpreter_missing);
   type_line("?");
   headless_check([] {
     expect_message("COMMAND.COM ist nicht vorhanden oder fehlerhaft");

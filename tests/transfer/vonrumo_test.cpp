@@ -263,7 +263,7 @@ ScreenShot screen_shot() {
 // "Eine", "?": after the listing the screen stands as it stood at the question, the choice of
 // "Eine" on row 3 included, and the date chosen then goes over.
 TEST_F(Vonrumo, OneDayFileScreenStandsAgainAfterTheListing) {
-  dos_command_intercept(long_listing);
+  ScopedCommandIntercept interpreter(long_listing);
   ScreenShot at_question;
   headless_keys({keys::cr, keys::right, keys::cr});
   headless_check([&at_question] {
