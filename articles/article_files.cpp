@@ -9,6 +9,7 @@
 #include "articles/index_search.h"
 #include "platform/codec.h"
 #include "platform/file_lock.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -112,6 +113,106 @@ int open_data_file(DataFile& data, bool update, bool repair = false) {
     return sync_data(data);
   }
   return 0;
+}
+
+// ---- the files that the sale keeps open ----
+//
+// Opened read only (the sale), both files stay open from their opening to close_article_files,
+// so that a lookup costs its reads and no opening. Each has a FileWatch (platform/file_watch.h),
+// which tells of every write to the file by any program through any open file (a price changed
+// in place, records appended and the header that counts them, a deletion's cleared record and
+// count, ZEP's stock extension, a copy written over it), of a change of its permissions, and of
+// every name on its path made, removed or given to another file (the index that each change of
+// the key index exchanges with its spare, a file put in place by name).
+//
+// Why no change is missed: the watch starts before the file is opened by its name, so a file
+// that takes the name after that is told of; the system queues the notice of a change within
+// the call that makes it, before that call returns; and an operation reads first and then looks
+// at the watch, which takes every notice that has come. So when the look finds none, no change
+// returned between the opening and the look, and what was read (the headers and a small index
+// read whole at the opening among it) is what the file holds; when it finds one, the file is
+// opened afresh by its name and read again, as every operation did before the files were kept.
+// A change still under way while the operation reads is seen as a fresh opening sees it, and
+// told of by the next look. The old index that an exchange turns into the spare is told of
+// before the spare is written over, so reads that met it being rewritten are read again. A
+// blind watch opens the file for every operation.
+
+template <typename File>
+struct KeptFile {
+  File file;
+  FileWatch watch;
+  bool open = false;
+  char path[article_path_size] = {};  // what it was opened by
+};
+KeptFile<IndexFile> kept_index;
+KeptFile<DataFile> kept_data;
+// The whole of a small index, kept with its file.
+unsigned char kept_whole[index_whole_read_bytes];
+
+int reopen_kept_index() {
+  kept_index.open = false;
+  copy_cut(kept_index.path, article_files.index_path, article_path_size - 1);
+  (void)kept_index.watch.start(kept_index.path);  // blind: opened for every operation
+  if (int result = open_index_file(kept_index.file, kept_index.path, false,
+                                   index_whole_read_bytes, kept_whole);
+      result != 0)
+    return result;
+  kept_index.open = true;
+  return 0;
+}
+
+int reopen_kept_data() {
+  kept_data.open = false;
+  copy_cut(kept_data.path, article_files.data_path, article_path_size - 1);
+  (void)kept_data.watch.start(kept_data.path);
+  if (int result = open_data_file(kept_data.file, false); result != 0) return result;
+  kept_data.open = true;
+  return 0;
+}
+
+void close_kept_files() {
+  kept_index.watch.stop();
+  kept_index.file.file.close();
+  kept_index.open = false;
+  kept_data.watch.stop();
+  kept_data.file.file.close();
+  kept_data.open = false;
+}
+
+// Runs `read` on the kept file; read again after a fresh opening when the watch tells of a
+// change (or cannot tell).
+template <typename File, typename Reopen, typename Read>
+int read_kept(KeptFile<File>& kept, Reopen reopen, const char* path, Read read) {
+  bool fresh = false;
+  if (!kept.open || kept.watch.blind() || std::strcmp(kept.path, path) != 0) {
+    if (int result = reopen(); result != 0) return result;
+    fresh = true;
+  }
+  int result = read(kept.file);
+  if (fresh || !kept.watch.changed()) return result;
+  error_number = 0;  // the first reading's error, if any, is not the files' word
+  if (int reopened = reopen(); reopened != 0) return reopened;
+  return read(kept.file);
+}
+
+// DATEN.SCH for one reading operation: the kept file in the sale, otherwise opened for it.
+template <typename Read>
+int read_index_file(long whole_up_to, Read read) {
+  if (article_files.index_mode == article_read_only)
+    return read_kept(kept_index, reopen_kept_index, article_files.index_path, read);
+  IndexFile index;
+  if (int result = open_index(index, false, whole_up_to); result != 0) return result;
+  return read(index);
+}
+
+// DATEN.DAT for one reading operation, the same way.
+template <typename Read>
+int read_data_file(Read read) {
+  if (article_files.data_mode == article_read_only)
+    return read_kept(kept_data, reopen_kept_data, article_files.data_path, read);
+  DataFile data;
+  if (int result = open_data_file(data, false); result != 0) return result;
+  return read(data);
 }
 
 // Writes the article part of record n; the stock extension behind it stays as it is.
@@ -269,8 +370,13 @@ int open_article_index(const char* path, int mode) {
   error_number = 0;
   copy_cut(article_files.index_path, path, article_path_size - 1);
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
-  IndexFile index;
-  int result = open_index(index, mode == article_update, 0);
+  int result = 0;
+  if (mode == article_update) {
+    IndexFile index;
+    result = open_index(index, true, 0);
+  } else {
+    result = reopen_kept_index();
+  }
   if (result != 0) close_article_files();
   return result;
 }
@@ -288,11 +394,16 @@ int open_article_data(const char* path, int mode) {
     article_files.data_mode = 0;
     return result;
   }
+  if (mode != article_update) {
+    int result = reopen_kept_data();
+    if (result != 0) article_files.data_mode = 0;
+    return result;
+  }
   DataFile data;
-  int result = open_data_file(data, mode == article_update, true);
+  int result = open_data_file(data, true, true);
   // Opened for update after the index: a deletion that an interruption left half done in
   // DATEN.DAT is finished first.
-  if (result == 0 && mode == article_update && article_files.index_mode == article_update) {
+  if (result == 0 && article_files.index_mode == article_update) {
     IndexFile index;
     PendingDeletion pending;
     result = open_index(index, false, 0);
@@ -304,6 +415,7 @@ int open_article_data(const char* path, int mode) {
 }
 
 void close_article_files() {
+  close_kept_files();
   article_files.index_mode = 0;
   article_files.data_mode = 0;
   update_lock.release();
@@ -311,53 +423,51 @@ void close_article_files() {
 
 int read_index_count(std::int32_t& entries) {
   error_number = 0;
-  IndexFile index;
-  if (int result = open_index(index, false, 0); result != 0) return result;
-  entries = index.count;
-  return 0;
+  return read_index_file(0, [&](IndexFile& index) {
+    entries = index.count;
+    return 0;
+  });
 }
 
 int read_data_counts(std::int32_t& records, std::int32_t& deleted) {
   error_number = 0;
-  DataFile data;
-  if (int result = open_data_file(data, false); result != 0) return result;
-  records = data.records;
-  deleted = data.deleted;
-  return 0;
+  return read_data_file([&](DataFile& data) {
+    records = data.records;
+    deleted = data.deleted;
+    return 0;
+  });
 }
 
 // ---- reading ----
 
 int read_index_entry(std::int32_t slot, IndexCursor& cursor) {
   error_number = 0;
-  IndexFile index;
-  if (int result = open_index(index, false, 0); result != 0) return result;
-  return read_entry(index, slot, cursor);
+  return read_index_file(0, [&](IndexFile& index) { return read_entry(index, slot, cursor); });
 }
 
 int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read) {
   error_number = 0;
-  read = 0;
-  IndexFile index;
-  if (int result = open_index(index, false, 0); result != 0) return result;
-  const char* path = article_files.index_path;
-  if (index.count < 1) return file_error(error_no_entry, path);
-  if (first_slot < 1 || first_slot > index.count) return file_error(error_missing, path);
-  long available = static_cast<long>(index.count) - first_slot + 1;
-  if (count > available) count = static_cast<int>(available);
-  while (read < count) {
-    int part = count - read;
-    if (part > index_block_entries) part = index_block_entries;
-    if (!index.file.read_at(index_slot_offset(first_slot + read), index_block,
-                            static_cast<std::size_t>(part) * index_record_length))
-      return file_error(error_read, path);
-    for (int k = 0; k < part; ++k) {
-      decode_index_entry(index_block + k * index_record_length, entries[read + k]);
-      entries[read + k].slot = first_slot + read + k;
+  return read_index_file(0, [&](IndexFile& index) {
+    read = 0;
+    const char* path = article_files.index_path;
+    if (index.count < 1) return file_error(error_no_entry, path);
+    if (first_slot < 1 || first_slot > index.count) return file_error(error_missing, path);
+    long available = static_cast<long>(index.count) - first_slot + 1;
+    int wanted = count > available ? static_cast<int>(available) : count;
+    while (read < wanted) {
+      int part = wanted - read;
+      if (part > index_block_entries) part = index_block_entries;
+      if (!index.file.read_at(index_slot_offset(first_slot + read), index_block,
+                              static_cast<std::size_t>(part) * index_record_length))
+        return file_error(error_read, path);
+      for (int k = 0; k < part; ++k) {
+        decode_index_entry(index_block + k * index_record_length, entries[read + k]);
+        entries[read + k].slot = first_slot + read + k;
+      }
+      read += part;
     }
-    read += part;
-  }
-  return 0;
+    return 0;
+  });
 }
 
 namespace {
@@ -376,9 +486,8 @@ int read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord&
 
 int read_article(std::int32_t record_number, ArticleRecord& record) {
   error_number = 0;
-  DataFile data;
-  if (int result = open_data_file(data, false); result != 0) return result;
-  return read_article_part(data, record_number, record);
+  return read_data_file(
+      [&](DataFile& data) { return read_article_part(data, record_number, record); });
 }
 
 int read_found_article(const IndexCursor& cursor, ArticleRecord& record) {
@@ -404,11 +513,12 @@ int find_article(IndexCursor& cursor) {
   error_number = 0;
   cursor.article_number[article_number_length] = 0;
   fold_article_number(cursor.article_number, cursor.folded_key);
-  IndexFile index;
-  if (int result = open_index(index, false, index_whole_read_bytes); result != 0)
-    return result;
   SearchResult found;
-  if (int result = search_index(index, cursor.folded_key, found); result != 0) return result;
+  if (int result = read_index_file(
+          index_whole_read_bytes,
+          [&](IndexFile& index) { return search_index(index, cursor.folded_key, found); });
+      result != 0)
+    return result;
   cursor.slot = found.slot;
   if (!found.found) return 1;
   cursor.record_number = found.record_number;

@@ -4,10 +4,13 @@
 // record number of the article record (description, sales price, VAT key). Their byte layout is
 // the one of articles/article_format.h.
 //
-// Every operation opens the file(s) it needs, reads the header afresh, does its work and closes
-// them again, so nothing read from a file is kept between two operations. The open operations
-// check a file and remember its path and mode for the operations that follow; close forgets
-// them. Every operation sets error_number to 0 when it starts, returns 0 or the error code
+// Opened for update, every operation opens the file(s) it needs, reads the header afresh, does its
+// work and closes them again. Opened read only (the sale), the files stay open until
+// close_article_files, and an operation reads through them and trusts what it read only when
+// no change has come since, by any program: otherwise it opens the file afresh by its name and
+// reads again, so that a change made elsewhere is seen by the next operation as before (see
+// article_files.cpp). The open operations check a file and remember its path and mode for the
+// operations that follow; close forgets them. Every operation sets error_number to 0 when it starts, returns 0 or the error code
 // (11 write, 12 read, 13 already there, 14 missing, 15 create, 16 record length, 18 no entry)
 // and leaves the composed message (format_file_error) in message_buffer.
 //

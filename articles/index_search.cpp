@@ -139,8 +139,11 @@ void window_around(long place, long low, long high, long& first, long& last) {
 
 }  // namespace
 
-int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to) {
+int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
+                    unsigned char* whole_block) {
   index.path = path;
+  index.block = whole_block;
+  if (whole_up_to > index_whole_read_bytes) whole_up_to = index_whole_read_bytes;
   if (!index.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
     return file_error(index.file.not_found() ? error_missing : error_access, path);
   long size = index.file.opened_size();
@@ -149,9 +152,9 @@ int open_index_file(IndexFile& index, const char* path, bool update, long whole_
   const unsigned char* header = small;
   index.whole = size <= whole_up_to;
   if (index.whole) {
-    if (!index.file.read_at(0, index_block, static_cast<std::size_t>(size)))
+    if (!index.file.read_at(0, index.block, static_cast<std::size_t>(size)))
       return file_error(error_read, path);
-    header = index_block;
+    header = index.block;
   } else if (!index.file.read_at(0, small, sizeof small)) {
     return file_error(error_read, path);
   }
@@ -167,7 +170,7 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
   const long count = index.count;
   if (count == 0) return 0;
   if (index.whole) {
-    resolve_in(index_block + index_record_length, 1, count, key, result);
+    resolve_in(index.block + index_record_length, 1, count, key, result);
     return 0;
   }
   long low = 1, high = count;  // the key's place lies in low .. high + 1

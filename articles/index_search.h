@@ -21,14 +21,17 @@ struct IndexFile {
   DosFile file;
   const char* path = nullptr;  // the full path, also for the messages of the operations below
   std::int32_t count = 0;
-  bool whole = false;  // slots 1 to count stand in index_block from byte 18 on
+  bool whole = false;  // slots 1 to count stand in `block` from byte 18 on
+  unsigned char* block = index_block;  // where a whole index is read
 };
 
 // Opens DATEN.SCH by its full path, for update or read only, and checks its header: 14 when it
 // cannot be opened, 12 when the header cannot be read or the number of entries does not fit the
 // file (nothing behind the end is ever read), 16 when the record length is not 18. An index file
-// of at most `whole_up_to` bytes is read whole into index_block.
-int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to);
+// of at most `whole_up_to` bytes (index_whole_read_bytes at most) is read whole into
+// `whole_block`, which stays valid for as long as nothing else is written into it.
+int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
+                    unsigned char* whole_block = index_block);
 
 struct SearchResult {
   bool found = false;

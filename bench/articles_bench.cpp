@@ -4,8 +4,11 @@
 // folded key) with a unique index on the folded key; every statement is prepared once.
 //   lookup_N    find_article (number -> slot and record number) against a SELECT of the record
 //               number by key.
-//   article_N   find_article and read_article, as the sale does, against a SELECT of description,
-//               price and VAT key by key.
+//   article_N   find_article and read_found_article, as the sale does (the files opened read only
+//               and kept open), against a SELECT of description, price and VAT key by key.
+//   cold_N      the same with the pages of both stores dropped before each lookup
+//               (posix_fadvise POSIX_FADV_DONTNEED on every file of both, and SQLite's own page
+//               cache emptied by sqlite3_db_release_memory), so that each reads from the device.
 //   insert50_N  one batch of 50 new articles: insert_article_batch against 50 INSERTs in one
 //               transaction.
 //   change_N    the search and the change of description, price and VAT key of one article
@@ -18,10 +21,14 @@
 // change to the device and SQLite in WAL mode with synchronous=FULL; and "unsynced", with the
 // syncs of the article files off (set_file_syncs) and SQLite with synchronous=OFF. Both stores lie
 // in one directory on the same file system and see the same operations in the same order. Each
-// figure is the median of several repetitions. One line per measurement:
+// measurement runs in rounds, ours and SQLite's taking turns (ours, SQLite, ours, SQLite, ...),
+// so that a change of the machine's pace during the run (a virtual disk's syncs vary manyfold
+// within minutes) falls on both alike; each figure is the median of its rounds. One line per
+// measurement:
 //   NAME.MODE ours=MICROSECONDS sqlite=MICROSECONDS ratio=OURS/SQLITE
 // and first the time of one wait for the device (sync_wait), before and after the measurements.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -93,6 +100,7 @@ struct Stock {
   std::string index_path = "C:/DATEN.SCH", data_path = "C:/DATEN.DAT";
   std::string database;
   std::vector<Number> queries;  // stored numbers in random order
+  std::vector<Number> cold_queries;  // stored numbers that no change removes or renumbers
   Work work;
   sqlite3* db = nullptr;
   sqlite3_stmt* select_record = nullptr;
@@ -228,14 +236,36 @@ void build(Stock& stock, std::mt19937_64& random) {
     Number old_number = stored_after_fronts();
     stock.work.renames.push_back({old_number, fresh()});
   }
+  // The cold lookups run after the changes (which would otherwise find the pages dropped).
+  while (stock.cold_queries.size() < 1000) {
+    const Number& n = numbers[front_count + random() % (numbers.size() - front_count)];
+    if (!taken.count(n)) stock.cold_queries.push_back(n);
+  }
 }
 
-void open_ours(const Stock& stock) {
+// The article files opened as article maintenance opens them, or (`sale`) read only, as the sale
+// opens them for its lookups.
+void open_ours(const Stock& stock, bool sale = false) {
   if (chdir(stock.directory.c_str()) != 0) die("cannot enter " + stock.directory);
   close_article_files();
-  if (open_article_index(stock.index_path.c_str(), article_update) != 0 ||
-      open_article_data(stock.data_path.c_str(), article_update) != 0)
+  const int mode = sale ? article_read_only : article_update;
+  if (open_article_index(stock.index_path.c_str(), mode) != 0 ||
+      open_article_data(stock.data_path.c_str(), mode) != 0)
     die(message_buffer);
+}
+
+// The pages of both stores leave the system's cache (written to the device first, since dirty
+// pages would stay), and SQLite's own cache of pages is emptied.
+void drop_pages(const Stock& stock) {
+  for (const char* name : {"DATEN.SCH", "DATEN.DAT", "articles.db", "articles.db-wal"}) {
+    std::string path = stock.directory + "/" + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0)
+      die("cannot drop the pages of " + path);
+    ::close(fd);
+  }
+  sqlite3_db_release_memory(stock.db);
 }
 
 // Both stores with the syncs of the mode.
@@ -255,7 +285,7 @@ bool lookup_ours(const Number& number, bool article, std::int32_t& record_number
   IndexCursor cursor = cursor_of(number);
   if (find_article(cursor) != 0) return false;
   record_number = cursor.record_number;
-  return !article || read_article(cursor.record_number, record) == 0;
+  return !article || read_found_article(cursor, record) == 0;
 }
 
 bool lookup_sqlite(Stock& stock, const Number& number, bool article, std::int32_t& record_number,
@@ -276,7 +306,7 @@ bool lookup_sqlite(Stock& stock, const Number& number, bool article, std::int32_
 }
 
 void lookup_benchmark(benchmark::State& state, Stock* stock, bool ours, bool article) {
-  open_ours(*stock);
+  open_ours(*stock, true);
   std::size_t next = 0;
   ArticleRecord record{};
   std::int32_t record_number = 0;
@@ -291,6 +321,30 @@ void lookup_benchmark(benchmark::State& state, Stock* stock, bool ours, bool art
     }
     benchmark::DoNotOptimize(record);
     benchmark::DoNotOptimize(record_number);
+  }
+}
+
+// One lookup with its record at a time, each after the pages of both stores were dropped; only
+// the lookup is timed.
+void cold_benchmark(benchmark::State& state, Stock* stock, bool ours) {
+  open_ours(*stock, true);
+  std::size_t next = 0;
+  ArticleRecord record{};
+  std::int32_t record_number = 0;
+  for (auto _ : state) {
+    const Number& number = stock->cold_queries[next];
+    next = next + 1 == stock->cold_queries.size() ? 0 : next + 1;
+    drop_pages(*stock);
+    auto start = std::chrono::steady_clock::now();
+    bool found = ours ? lookup_ours(number, true, record_number, record)
+                      : lookup_sqlite(*stock, number, true, record_number, record);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!found) {
+      state.SkipWithError("a stored article was not found");
+      break;
+    }
+    benchmark::DoNotOptimize(record);
   }
 }
 
@@ -398,19 +452,38 @@ void change_benchmark(benchmark::State& state, Stock* stock, bool ours, Change k
   set_syncs(*stock, true);
 }
 
-// Collects the medians instead of printing the library's table.
+// Collects the time of every round ("NAME#ROUND") instead of printing the library's table; the
+// figure of a measurement is the median of its rounds.
 class MedianReporter : public benchmark::BenchmarkReporter {
  public:
-  std::map<std::string, double> micros;
+  std::map<std::string, std::vector<double>> rounds;
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) die(run.run_name.function_name + ": " + run.error_message);
-      if (run.aggregate_name != "median") continue;
-      micros[run.run_name.function_name] = run.GetAdjustedRealTime();
+      const std::string& name = run.run_name.function_name;
+      rounds[name.substr(0, name.find('#'))].push_back(run.GetAdjustedRealTime());
     }
   }
+  // The median, or a negative value when the measurement did not run.
+  double median(const std::string& name) const {
+    auto found = rounds.find(name);
+    if (found == rounds.end() || found->second.empty()) return -1;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
 };
+
+// Registers `rounds` rounds of a measurement, ours and SQLite's in turn; `add` registers one run
+// under the name given.
+template <typename Add>
+void register_rounds(const std::string& name, int rounds, Add add) {
+  for (int round = 1; round <= rounds; ++round)
+    for (bool ours : {true, false})
+      add((name + (ours ? ".ours#" : ".sqlite#") + std::to_string(round)).c_str(), ours);
+}
 
 std::vector<int> sizes_from_environment() {
   std::vector<int> sizes;
@@ -479,32 +552,32 @@ int main(int argc, char** argv) {
     Stock* stock = owned.get();
     std::string n = std::to_string(stock->size);
     for (bool article : {false, true}) {
-      for (bool ours : {true, false}) {
-        std::string name = (article ? "article_" : "lookup_") + n + (ours ? ".ours" : ".sqlite");
-        benchmark::RegisterBenchmark(name.c_str(), lookup_benchmark, stock, ours, article)
+      register_rounds((article ? "article_" : "lookup_") + n, 7, [&](const char* name, bool ours) {
+        benchmark::RegisterBenchmark(name, lookup_benchmark, stock, ours, article)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
-            ->MinTime(0.2)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true);
-      }
+            ->MinTime(0.2);
+      });
     }
     const Runs runs = change_runs(stock->size);
     for (bool synced : {true, false}) {
       for (const auto& change : change_kinds) {
-        for (bool ours : {true, false}) {
-          std::string name =
-              change.name + n + (synced ? ".synced" : ".unsynced") + (ours ? ".ours" : ".sqlite");
-          benchmark::RegisterBenchmark(name.c_str(), change_benchmark, stock, ours, change.kind,
-                                       synced)
-              ->Unit(benchmark::kMicrosecond)
-              ->UseRealTime()
-              ->Iterations(runs.iterations)
-              ->Repetitions(runs.repetitions)
-              ->ReportAggregatesOnly(true);
-        }
+        register_rounds(change.name + n + (synced ? ".synced" : ".unsynced"), runs.repetitions,
+                        [&](const char* name, bool ours) {
+                          benchmark::RegisterBenchmark(name, change_benchmark, stock, ours,
+                                                       change.kind, synced)
+                              ->Unit(benchmark::kMicrosecond)
+                              ->UseRealTime()
+                              ->Iterations(runs.iterations);
+                        });
       }
     }
+    register_rounds("cold_" + n, 5, [&](const char* name, bool ours) {
+      benchmark::RegisterBenchmark(name, cold_benchmark, stock, ours)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseManualTime()
+          ->Iterations(40);
+    });
   }
   MedianReporter reporter;
   const double wait_before = sync_wait_micros(temp);
@@ -512,7 +585,7 @@ int main(int argc, char** argv) {
   const double wait_after = sync_wait_micros(temp);
   std::printf("sync_wait before=%.1f after=%.1f\n", wait_before, wait_after);
 
-  std::vector<std::string> names = {"lookup_", "article_"};
+  std::vector<std::string> names = {"lookup_", "article_", "cold_"};
   for (const auto& change : change_kinds) {
     names.push_back(std::string(change.name) + "#.synced");
     names.push_back(std::string(change.name) + "#.unsynced");
@@ -525,11 +598,11 @@ int main(int argc, char** argv) {
         name.replace(hash, 1, std::to_string(stock->size));
       else
         name += std::to_string(stock->size);
-      auto ours = reporter.micros.find(name + ".ours");
-      auto sqlite = reporter.micros.find(name + ".sqlite");
-      if (ours == reporter.micros.end() || sqlite == reporter.micros.end()) continue;
-      std::printf("%s ours=%.1f sqlite=%.1f ratio=%.2f\n", name.c_str(), ours->second,
-                  sqlite->second, ours->second / sqlite->second);
+      const double ours = reporter.median(name + ".ours");
+      const double sqlite = reporter.median(name + ".sqlite");
+      if (ours < 0 || sqlite < 0) continue;
+      std::printf("%s ours=%.1f sqlite=%.1f ratio=%.2f\n", name.c_str(), ours, sqlite,
+                  ours / sqlite);
     }
   }
   for (const auto& stock : stocks) {

@@ -185,6 +185,9 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
     IndexCursor cursor = cursor_for("4711");
     ASSERT_EQ(find_article(cursor), 0);
     ArticleRecord record{};
+    // The sale keeps the files open: written elsewhere, DATEN.DAT is opened afresh by the next
+    // lookup, which reports the opening that fails.
+    write_data(data_file({{"Seife", 150, '1'}}));
     fail_file_steps(file_step_open, 1, error);
     EXPECT_EQ(read_found_article(cursor, record), error_access);
     EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));
