@@ -49,6 +49,7 @@
 #include "articles/article_files.h"
 #include "bench/sync_wait.h"
 #include "platform/files.h"
+#include "tests/support/file_faults.h"
 #include "toolkit/messages.h"
 #include "tools/article_stock.h"
 

@@ -33,6 +33,7 @@
 #include "daybook/day_file.h"
 #include "daybook/day_totals.h"
 #include "platform/files.h"
+#include "tests/support/file_faults.h"
 #include "toolkit/messages.h"
 
 namespace {

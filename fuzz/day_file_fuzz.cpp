@@ -7,7 +7,7 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "fuzz/fuzz_shop.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/keyboard.h"
 #include "platform/files.h"
 #include "toolkit/messages.h"

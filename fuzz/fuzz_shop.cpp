@@ -12,7 +12,7 @@
 
 #include "config/configuration.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "toolkit/messages.h"
 
 namespace {

@@ -8,9 +8,7 @@
 #include "platform/time_sync.h"
 
 namespace {
-bool fixed = false;
-DosDate fixed_date;
-DosTime fixed_time;
+const ClockHooks* hooks = nullptr;
 
 std::tm now_local() {
   std::time_t t = std::time(nullptr);
@@ -19,15 +17,13 @@ std::tm now_local() {
   return tm;
 }
 
-ClockSetter setter = nullptr;
-ClockSyncProbe sync_probe = nullptr;
 bool setting_permitted = false;
 
 // A clock that a time service keeps is never set: the next synchronisation would undo it, or
 // the service would follow it and take every program of the machine along.
 bool may_set() {
   if (!setting_permitted) return false;
-  return !(sync_probe ? sync_probe() : system_keeps_time());
+  return !(hooks ? hooks->keeps_time() : system_keeps_time());
 }
 
 bool set_host(const DosDate& date, const DosTime& time) {
@@ -50,16 +46,11 @@ int weekday_of(const DosDate& date) {
   return static_cast<int>(weekday{sys_days{year{date.year} / date.month / date.day}}.c_encoding());
 }
 
-// Sets the whole date and time through the setter or the host clock.
+// Sets the whole date and time through the hook or the host clock.
 bool apply(DosDate date, const DosTime& time) {
   if (!may_set()) return false;
   date.weekday = weekday_of(date);
-  bool ok = setter ? setter(date, time) : (fixed || set_host(date, time));
-  if (ok && fixed) {
-    fixed_date = date;
-    fixed_time = time;
-  }
-  return ok;
+  return hooks ? hooks->set(date, time) : set_host(date, time);
 }
 
 bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -67,13 +58,17 @@ bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 4
 }  // namespace
 
 DosDate clock_date() {
-  if (fixed) return fixed_date;
+  DosDate date;
+  DosTime time;
+  if (hooks && hooks->read(date, time)) return date;
   std::tm tm = now_local();
   return DosDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
 }
 
 DosTime clock_time() {
-  if (fixed) return fixed_time;
+  DosDate date;
+  DosTime time;
+  if (hooks && hooks->read(date, time)) return time;
   timeval tv{};
   gettimeofday(&tv, nullptr);
   std::tm tm{};
@@ -104,12 +99,4 @@ bool clock_set_time(const DosTime& time) {
 
 void clock_permit_setting(bool permitted) { setting_permitted = permitted; }
 
-void clock_set_intercept(ClockSetter s) { setter = s; }
-
-void clock_sync_intercept(ClockSyncProbe probe) { sync_probe = probe; }
-
-void clock_fix(const DosDate* date, const DosTime* time) {
-  fixed = date != nullptr;
-  if (date) fixed_date = *date;
-  fixed_time = time ? *time : DosTime{};
-}
+void clock_set_hooks(const ClockHooks* h) { hooks = h; }

@@ -28,17 +28,14 @@ bool clock_time_valid(const DosTime& time);
 // for as long as it may.
 void clock_permit_setting(bool permitted);
 
-// The one place where the host clock is set, replaceable for tests: the setter receives the whole
-// new date and time of day (the part that is not being set is the current one) and its result is
-// what the setting returns; a fixed clock takes the new values when the setter accepts them.
-// nullptr returns to the host clock (the fixed clock, while it is fixed).
-using ClockSetter = bool (*)(const DosDate& date, const DosTime& time);
-void clock_set_intercept(ClockSetter setter);
-
-// Tests: a stand-in for the question whether the system keeps its own time; nullptr returns to
-// the host's answer.
-using ClockSyncProbe = bool (*)();
-void clock_sync_intercept(ClockSyncProbe probe);
-
-// Tests: a fixed date and time instead of the host clock (nullptr returns to the host clock).
-void clock_fix(const DosDate* date, const DosTime* time);
+// The hook through which tests stand in for the host clock; null in the programs. `read` gives
+// the date and time instead of the host's (false: the host's); `set` receives the whole new date
+// and time of day (the part that is not being set is the current one) in place of the host
+// clock, and its result is what the setting returns; `keeps_time` answers in place of the host
+// whether the system keeps its own time.
+struct ClockHooks {
+  bool (*read)(DosDate& date, DosTime& time);
+  bool (*set)(const DosDate& date, const DosTime& time);
+  bool (*keeps_time)();
+};
+void clock_set_hooks(const ClockHooks* hooks);

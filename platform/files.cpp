@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "platform/fd_io.h"
-#include "platform/file_faults.h"
+#include "platform/file_seam.h"
 
 namespace {
 

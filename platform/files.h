@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_faults.h"
 #include "platform/file_lock.h"
 
 // The host path of a DOS path; empty when the drive is not mapped.

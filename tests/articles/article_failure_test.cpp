@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/articles/article_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 

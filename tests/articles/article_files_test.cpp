@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/articles/article_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "articles/article_files.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"

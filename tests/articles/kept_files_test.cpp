@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/articles/article_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/file_size_limit.h"
 #include "toolkit/messages.h"
 

@@ -7,7 +7,7 @@
 
 #include "config/configuration.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"

@@ -10,6 +10,7 @@
 #include "config/vat_table.h"
 #include "platform/clock.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/intercepts.h"
 #include "toolkit/messages.h"
 
 namespace {

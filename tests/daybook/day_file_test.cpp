@@ -23,6 +23,7 @@
 
 #include "platform/cp437.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"

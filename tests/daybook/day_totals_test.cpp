@@ -14,7 +14,7 @@
 #include "daybook/output_channel.h"
 #include "daybook/totals_layout.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "tests/config/config_fixture.h"
 #include "tests/daybook/totals_cases.h"
 #include "toolkit/messages.h"

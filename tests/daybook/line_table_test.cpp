@@ -13,7 +13,7 @@
 
 #include "daybook/output_channel.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/video.h"
 #include "tests/config/config_fixture.h"
 #include "tests/support/test_support.h"

@@ -4,7 +4,7 @@
 
 #include "config/configuration.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/printer.h"
 #include "daybook/output_channel.h"
 #include "tests/support/test_support.h"

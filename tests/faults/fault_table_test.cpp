@@ -25,7 +25,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
-#include "platform/file_faults.h"
+#include "tests/support/file_faults.h"
 #include "tests/config/config_fixture.h"
 #include "tests/faults/shop_state.h"
 #include "tests/register/sale_fixture.h"

@@ -12,8 +12,9 @@
 #include "launcher/belvin.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/process.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
 

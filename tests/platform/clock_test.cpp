@@ -4,16 +4,15 @@
 #include <sys/timex.h>
 
 #include "platform/time_sync.h"
+#include "tests/support/headless.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-bool accept_setting(const DosDate&, const DosTime&) { return true; }
-
 // On the fixed clock a date that is taken becomes the date; the host clock is never touched.
 TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
   ClockSettingSeam seam(true, false);
-  clock_set_intercept(accept_setting);  // whatever setter an earlier test left
   DosDate start{2024, 3, 9, 6};
   struct {
     DosDate date;
@@ -23,7 +22,7 @@ TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
                {{2024, 13, 1, 0}, false},  {{2024, 1, 0, 0}, false},  {{1980, 1, 1, 0}, true},
                {{1979, 12, 31, 0}, false}, {{2099, 12, 31, 0}, true}, {{2100, 1, 1, 0}, false}};
   for (const auto& c : cases) {
-    clock_fix(&start, nullptr);
+    ScopedFixedClock fixed(start);
     EXPECT_EQ(clock_set_date(c.date), c.taken)
         << c.date.day << "." << c.date.month << "." << c.date.year;
     DosDate now = clock_date();
@@ -32,8 +31,6 @@ TEST(Clock, SettingTheDateTakesOnlyDatesOfTheCalendar) {
     EXPECT_EQ(now.month, want.month);
     EXPECT_EQ(now.year, want.year);
   }
-  clock_set_intercept(nullptr);
-  clock_fix(nullptr, nullptr);
 }
 
 DosDate set_date;
@@ -51,8 +48,8 @@ TEST(Clock, SettingGoesThroughTheReplaceableSetter) {
   ClockSettingSeam seam(true, false);
   DosDate start{2026, 12, 24, 4};
   DosTime noon{12, 30, 15, 50};
-  clock_fix(&start, &noon);
-  clock_set_intercept(record_setting);
+  ScopedFixedClock fixed(start, noon);
+  ScopedClockSetter setter(record_setting);
   accept = true;
   ASSERT_TRUE(clock_set_date(DosDate{2027, 1, 2, 0}));
   EXPECT_EQ(set_date.year, 2027);
@@ -74,8 +71,6 @@ TEST(Clock, SettingGoesThroughTheReplaceableSetter) {
   set_time = DosTime{};
   EXPECT_FALSE(clock_set_time(DosTime{24, 0, 0, 0}));  // not a time: the setter is not asked
   EXPECT_EQ(set_time.hour, 0);
-  clock_set_intercept(nullptr);
-  clock_fix(nullptr, nullptr);
 }
 
 int settings_asked = 0;
@@ -96,25 +91,48 @@ TEST(Clock, SetOnlyWhenPermittedAndNotKeptBySynchronisation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "permitted " << c.permitted << ", kept " << c.kept);
     ClockSettingSeam seam(c.permitted, c.kept);
-    clock_fix(&start, &noon);
-    clock_set_intercept(count_setting);
+    ScopedFixedClock fixed(start, noon);
+    ScopedClockSetter setter(count_setting);
     settings_asked = 0;
     EXPECT_EQ(clock_set_date(DosDate{2027, 1, 2, 0}), c.taken);
     EXPECT_EQ(clock_set_time(DosTime{8, 5, 7, 0}), c.taken);
     EXPECT_EQ(settings_asked, c.taken ? 2 : 0);
     EXPECT_EQ(clock_date().year, c.taken ? 2027 : 2026);
     EXPECT_EQ(clock_time().hour, c.taken ? 8 : 12);
-    clock_set_intercept(nullptr);
-    clock_fix(nullptr, nullptr);
   }
   // Off again once the permission has ended.
-  clock_fix(&start, &noon);
-  clock_set_intercept(count_setting);
+  ScopedFixedClock fixed(start, noon);
+  ScopedClockSetter setter(count_setting);
   settings_asked = 0;
   EXPECT_FALSE(clock_set_date(DosDate{2027, 1, 2, 0}));
   EXPECT_EQ(settings_asked, 0);
-  clock_set_intercept(nullptr);
-  clock_fix(nullptr, nullptr);
+}
+
+// A headless start leaves no setter of its own behind: a later test's fixed clock takes a date
+// as it does in a process of its own. Each seam's guard takes its stand-in away at its end.
+TEST(Clock, SeamsLastAsLongAsTheirGuards) {
+  headless_start();
+  ClockSettingSeam seam(true, false);
+  DosDate start{2026, 12, 24, 4};
+  DosTime noon{12, 30, 15, 50};
+  {
+    ScopedFixedClock fixed(start, noon);
+    EXPECT_TRUE(clock_set_date(DosDate{2027, 1, 2, 0}));
+    EXPECT_EQ(clock_date().year, 2027);
+    {
+      ScopedClockSetter setter(count_setting);
+      settings_asked = 0;
+      EXPECT_TRUE(clock_set_date(DosDate{2027, 1, 3, 0}));
+      EXPECT_EQ(settings_asked, 1);
+    }
+    settings_asked = 0;
+    EXPECT_TRUE(clock_set_date(DosDate{2027, 1, 4, 0}));
+    EXPECT_EQ(settings_asked, 0);
+    EXPECT_EQ(clock_date().day, 4);
+  }
+  // Unfixed again, and with no setter in place a test's setting is refused: the host clock
+  // is never set.
+  EXPECT_FALSE(clock_set_date(DosDate{2027, 1, 5, 0}));
 }
 
 // What the host says about its time: the kernel's reading of adjtimex, and the process names of

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -422,11 +423,12 @@ TEST_F(DosCommands, TimeShowsAsksAndSets) {
 }
 
 TEST_F(DosCommands, AStandInCanReportThatTheInterpreterCannotBeRun) {
-  dos_command_intercept(unavailable);
-  EXPECT_EQ(run_dos_command("DIR C:\\DATEN\\T_*.DAT"), -1);
-  EXPECT_EQ(command_seen, "DIR C:\\DATEN\\T_*.DAT");
-  EXPECT_EQ(trimmed_row(2), "");
-  dos_command_intercept(nullptr);
+  {
+    ScopedCommandIntercept interpreter(unavailable);
+    EXPECT_EQ(run_dos_command("DIR C:\\DATEN\\T_*.DAT"), -1);
+    EXPECT_EQ(command_seen, "DIR C:\\DATEN\\T_*.DAT");
+    EXPECT_EQ(trimmed_row(2), "");
+  }
   EXPECT_EQ(run_dos_command("DIR C:\\"), 0);
   EXPECT_EQ(trimmed_row(3), " Verzeichnis von C:\\");
 }

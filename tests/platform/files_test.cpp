@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/file_faults.h"
 #include "tests/support/test_support.h"
 
 namespace {

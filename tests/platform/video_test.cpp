@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/video.h"
 #include "tests/support/test_support.h"
 

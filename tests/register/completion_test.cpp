@@ -15,6 +15,7 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/file_faults.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 

@@ -11,7 +11,8 @@
 
 #include "articles/article_files.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/headless.h"
 #include "daybook/line_table.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/menus.h"

@@ -17,6 +17,7 @@
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/intercepts.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
@@ -625,7 +626,7 @@ TEST_F(ReportTest, DayFileQuestionListsTheDayFiles) {
 }
 
 TEST_F(ReportTest, DayFileQuestionWithoutTheCommandInterpreter) {
-  dos_command_intercept(interpreter_missing);
+  ScopedCommandIntercept interpreter(interpreter_missing);
   type_line("?");
   headless_check([] {
     expect_message("COMMAND.COM ist nicht vorhanden oder fehlerhaft");

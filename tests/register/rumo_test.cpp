@@ -6,11 +6,12 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/process.h"
 #include "register/business_date.h"
 #include "register/rumo.h"
 #include "register/utilities.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -110,12 +111,11 @@ TEST(BusinessDate, TakenFromTheSystemDate) {
                {{1999, 12, 31, 5}, "311299", "31.12.99"},
                {{2024, 3, 9, 6}, "090324", "09.03.24"}};
   for (const auto& c : cases) {
-    clock_fix(&c.date, nullptr);
+    ScopedFixedClock fixed(c.date);
     take_system_date();
     EXPECT_STREQ(business_date, c.short_form);
     EXPECT_STREQ(business_date_display, c.display);
   }
-  clock_fix(nullptr, nullptr);
   char display[display_date_size];
   format_date("240699", display);
   EXPECT_STREQ(display, "24.06.99");

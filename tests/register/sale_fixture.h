@@ -12,11 +12,12 @@
 #include "config/configuration.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "register/business_date.h"
 #include "register/sale.h"
 #include "register/startup.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 struct TestArticle {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "articles/article_files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "tests/register/sale_fixture.h"

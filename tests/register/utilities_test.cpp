@@ -18,6 +18,7 @@
 #include "register/sale_settings.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/intercepts.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -120,7 +121,7 @@ const char* const entry_texts[] = {
 
 
 TEST_F(UtilityTest, MenuOffersSevenEntriesTitlesEachAndRemembersTheLast) {
-  dos_command_intercept(record_command);
+  ScopedCommandIntercept interpreter(record_command);
   headless_check([] {
     expect_title("Dienstprogramme");
     for (int k = 0; k < 7; ++k) {
@@ -268,7 +269,7 @@ TEST_F(UtilityTest, MovedBusinessDayTakesTheNextSale) {
 // ---- The system date and time ----
 
 TEST_F(UtilityTest, DateAndTimeThroughTheCommandInterpreter) {
-  dos_command_intercept(record_command);
+  ScopedCommandIntercept interpreter(record_command);
   headless_type("2");
   cr();
   headless_type("3");
@@ -354,7 +355,7 @@ TEST_F(UtilityTest, SystemDateSetOnlyWhenTheShopAllowsIt) {
     SCOPED_TRACE(c.what);
     ClockSettingSeam seam(false, c.kept_by_system);
     headless_start();
-    clock_set_intercept(count_clock_setting);
+    ScopedClockSetter setter(count_clock_setting);
     clock_settings = 0;
     ::unlink((root + "/UHR.SYS").c_str());
     if (c.file) write_host_file(root + "/UHR.SYS", c.file);
@@ -399,7 +400,7 @@ TEST_F(UtilityTest, DirectoryViewStartsFromTheDataDirectory) {
       {"D:/ARCHIV/", 4, "ARCHIV\\", "", "DIR D:"},                 // the drive alone
       {"D:/ARCHIV/", 4, "ARCHIV\\", "ALT\\2024", "DIR D:\\ALT\\2024\\"},
   };
-  dos_command_intercept(record_command);
+  ScopedCommandIntercept interpreter(record_command);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     headless_start();
@@ -468,7 +469,7 @@ TEST_F(UtilityTest, DirectoryViewListsTheChosenDirectory) {
 }
 
 TEST_F(UtilityTest, DirectoryViewRefusesBlanksAndEndsWithEsc) {
-  dos_command_intercept(record_command);
+  ScopedCommandIntercept interpreter(record_command);
   std::strcpy(path_settings.data_directory, "C:/MEIN ARCHIV/");
   cr(2);
   headless_check([] { expect_message("Leerzeichen nicht erlaubt"); });
@@ -666,7 +667,7 @@ TEST_F(UtilityTest, DayFileThatCannotBeDeletedIsReported) {
       {-1, "COMMAND.COM ist nicht vorhanden oder fehlerhaft"},
   };
   write_host_file(data("T_010391.DAT"), fixture_day_file(two_receipts(), 3));
-  dos_command_intercept(record_command);
+  ScopedCommandIntercept interpreter(record_command);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
     headless_start();
@@ -689,7 +690,7 @@ TEST_F(UtilityTest, DayFileThatCannotBeDeletedIsReported) {
 // says so, and no DEL is run.
 TEST_F(UtilityTest, DayFileInUseByAnotherProgramIsNotDeleted) {
   write_host_file(data("T_010391.DAT"), fixture_day_file(two_receipts(), 3));
-  dos_command_intercept(record_command);
+  ScopedCommandIntercept interpreter(record_command);
   commands.clear();
   FileLock other;  // another RUMO selling into it
   ASSERT_TRUE(other.acquire("C:/DATEN/T_010391.DAT", 0));

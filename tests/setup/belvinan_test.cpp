@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/process.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/intercepts.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "config/path_settings.h"
-#include "platform/file_faults.h"
+#include "tests/support/file_faults.h"
 #include "setup/directories.h"
 #include "toolkit/edit_directory.h"
 #include "tests/setup/setup_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "config/path_settings.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "setup/belvinan.h"
 #include "tests/support/test_support.h"
 

@@ -1,7 +1,8 @@
 #include "tests/support/test_support.h"
 
 #include "platform/clock.h"
-#include "platform/file_faults.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/intercepts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

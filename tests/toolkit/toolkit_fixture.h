@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "toolkit/screen.h"
 
 class ToolkitScreen : public ::testing::Test {

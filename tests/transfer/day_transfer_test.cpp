@@ -17,6 +17,7 @@
 #include "daybook/day_file.h"
 #include "journal/sql_connection.h"
 #include "platform/files.h"
+#include "tests/support/file_faults.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
 #include "transfer/journal_check.h"

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/daybook/totals_cases.h"
+#include "tests/support/file_faults.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
 #include "toolkit/text.h"

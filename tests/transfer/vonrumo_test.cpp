@@ -19,11 +19,12 @@
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 #include "platform/process.h"
 #include "platform/video.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
 #include "transfer/batch.h"
@@ -262,7 +263,7 @@ ScreenShot screen_shot() {
 // "Eine", "?": after the listing the screen stands as it stood at the question, the choice of
 // "Eine" on row 3 included, and the date chosen then goes over.
 TEST_F(Vonrumo, OneDayFileScreenStandsAgainAfterTheListing) {
-  dos_command_intercept(long_listing);
+  ScopedCommandIntercept interpreter(long_listing);
   ScreenShot at_question;
   headless_keys({keys::cr, keys::right, keys::cr});
   headless_check([&at_question] {

@@ -1,7 +1,7 @@
-// The seam through which tests make the file layer fail. Every write, truncation, sync (of a
-// file or of a directory), rename, link, removal and open of a host file made by
-// platform/files.cpp is one step, counted from the moment a plan is set. A plan picks the kinds
-// of step it counts and the step that goes wrong:
+// The fault planner of the tests: through the file layer's hook (platform/file_seam.h) it makes
+// the file layer fail. Every write, truncation, sync (of a file or of a directory), rename, link,
+// removal and open of a host file made by platform/files.cpp is one step, counted from the
+// moment a plan is set. A plan picks the kinds of step it counts and the step that goes wrong:
 //
 // - fail_file_steps: the k-th counted step (and the `count` - 1 after it) fails with the chosen
 //   error, as on a failing device, a full disk or a file that may not be opened; everything
@@ -22,22 +22,7 @@
 // Without a plan nothing fails and nothing is recorded.
 #pragma once
 
-#include <cstddef>
-#include <string>
-
-enum FileStep : unsigned {
-  file_step_write = 1,
-  file_step_truncate = 2,
-  file_step_sync = 4,
-  file_step_rename = 8,
-  file_step_link = 16,
-  file_step_remove = 32,
-  file_step_open = 64,
-};
-// Every step that changes a file or a name.
-inline constexpr unsigned file_change_steps = file_step_write | file_step_truncate |
-                                              file_step_sync | file_step_rename | file_step_link |
-                                              file_step_remove;
+#include "platform/file_seam.h"
 
 void fail_file_steps(unsigned steps, long k, int error, long count = 1);
 void crash_at_file_step(unsigned steps, long k, bool power_cut, long variant = 0);
@@ -58,28 +43,3 @@ long file_changes_counted();
 
 // For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
 void set_file_syncs(bool on);
-
-// ---- Used by platform/files.cpp only: the host calls that change files, through the seam ----
-namespace file_seam {
-
-bool syncs_on();
-// Counts one step; true when it is to fail (errno is then set).
-bool step_fails(FileStep step);
-// The file behind `fd` is about to change; it was written (`offset` -1: the write ended at the
-// file position) or cut to `length`; it has reached the device; a directory has.
-void before_change(int fd);
-void wrote(int fd, long offset, const void* bytes, std::size_t count);
-void truncated(int fd, long length);
-void synced(int fd);
-void directory_synced(const std::string& directory);
-// open(2) and mkstemp(3) counted as opens; rename(2) (flags 0) or renameat2(2), link(2) and
-// unlink(2) counted as their steps (an unlink of one's own temporary file, or a rename that
-// repeats one that the file system refused, is not counted).
-// Each returns what the call returns, with errno.
-int open(const std::string& path, int flags, unsigned mode);
-int make_temporary(std::string& pattern);
-int rename(const std::string& from, const std::string& to, unsigned flags, bool counted);
-int link(const std::string& from, const std::string& to);
-int unlink(const std::string& path, bool counted);
-
-}  // namespace file_seam

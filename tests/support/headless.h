@@ -10,9 +10,8 @@
 #include "platform/video.h"
 
 // Fresh state: blank grid (attribute 7), cursor (0,0) with the start-up shape, empty key script,
-// no beeps, no exec requests; setting the clock is refused until a test puts its own setter in
-// place (clock_set_intercept), so that no test sets the host clock. Makes the headless console
-// the active backend.
+// no beeps, no exec requests; the tests' clock is in place (tests/support/intercepts.h), so that
+// no test sets the host clock. Makes the headless console the active backend.
 void headless_start();
 
 // Key script. Keys are delivered one at a time when the program waits for a key; they are not

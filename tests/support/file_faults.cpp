@@ -1,4 +1,4 @@
-#include "platform/file_faults.h"
+#include "tests/support/file_faults.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -15,6 +15,8 @@
 #include "platform/fd_io.h"
 
 namespace {
+
+extern const file_seam::Hooks planner;
 
 struct Plan {
   unsigned steps = 0;
@@ -164,6 +166,7 @@ void set_plan(unsigned steps, long k, int error, long count, bool crash, bool dr
   forget_everything();
   plan = Plan{steps, k, count, error, crash, drop, false, variant};
   counted = 0;
+  file_seam::set_hooks(&planner);
 }
 
 // ---- The outcomes of a power cut ----
@@ -281,13 +284,17 @@ void fail_file_change(long k) { fail_file_steps(file_change_steps, k, EIO); }
 
 long file_changes_counted() { return counted; }
 
-void set_file_syncs(bool on) { syncs = on; }
+void set_file_syncs(bool on) {
+  syncs = on;
+  file_seam::set_hooks(&planner);
+}
 
-namespace file_seam {
+namespace {
 
-bool syncs_on() { return syncs; }
 
-bool step_fails(FileStep step) {
+bool planned_syncs_on() { return syncs; }
+
+bool planned_step_fails(FileStep step) {
   if (step != file_step_open && dead()) return true;
   if ((plan.steps & step) == 0) return false;
   ++counted;
@@ -297,11 +304,11 @@ bool step_fails(FileStep step) {
   return true;
 }
 
-void before_change(int fd) {
+void planned_before_change(int fd) {
   if (recording()) track(fd, false);
 }
 
-void wrote(int fd, long offset, const void* bytes, std::size_t count) {
+void planned_wrote(int fd, long offset, const void* bytes, std::size_t count) {
   if (!recording()) return;
   long file = tracked_index(fd);
   if (file < 0) return;
@@ -318,13 +325,13 @@ void wrote(int fd, long offset, const void* bytes, std::size_t count) {
                      std::string(static_cast<const char*>(bytes), count), end > before ? before : -1});
 }
 
-void truncated(int fd, long length) {
+void planned_truncated(int fd, long length) {
   if (!recording()) return;
   long file = tracked_index(fd);
   if (file >= 0) pending.push_back({static_cast<std::size_t>(file), true, length, {}, -1});
 }
 
-void synced(int fd) {
+void planned_synced(int fd) {
   if (!recording()) return;
   long file = tracked_index(fd);
   if (file < 0) return;
@@ -336,7 +343,7 @@ void synced(int fd) {
   pending.swap(open);
 }
 
-void directory_synced(const std::string& directory) {
+void planned_directory_synced(const std::string& directory) {
   if (!recording()) return;
   std::string real = real_directory(directory);
   std::vector<NameRecord> open;
@@ -350,9 +357,9 @@ void directory_synced(const std::string& directory) {
   names.swap(open);
 }
 
-int open(const std::string& path, int flags, unsigned mode) {
+int planned_open(const std::string& path, int flags, unsigned mode) {
   bool changes = (flags & (O_CREAT | O_TRUNC | O_WRONLY | O_RDWR)) != 0;
-  if ((changes && dead()) || step_fails(file_step_open)) return -1;
+  if ((changes && dead()) || planned_step_fails(file_step_open)) return -1;
   struct stat st;
   bool existed = ::stat(path.c_str(), &st) == 0;
   if (recording() && existed && (flags & O_TRUNC)) {
@@ -372,8 +379,8 @@ int open(const std::string& path, int flags, unsigned mode) {
   return fd;
 }
 
-int make_temporary(std::string& pattern) {
-  if (dead() || step_fails(file_step_open)) return -1;
+int planned_make_temporary(std::string& pattern) {
+  if (dead() || planned_step_fails(file_step_open)) return -1;
   int fd = ::mkstemp(pattern.data());
   if (fd >= 0 && recording()) {
     track(fd, true);
@@ -382,8 +389,8 @@ int make_temporary(std::string& pattern) {
   return fd;
 }
 
-int rename(const std::string& from, const std::string& to, unsigned flags, bool counted_step) {
-  if (counted_step ? step_fails(file_step_rename) : dead()) return -1;
+int planned_rename(const std::string& from, const std::string& to, unsigned flags, bool counted_step) {
+  if (counted_step ? planned_step_fails(file_step_rename) : dead()) return -1;
   std::string keep = recording() && flags == 0 ? keep_name_of(to) : "";
   int result = flags == 0 ? ::rename(from.c_str(), to.c_str())
                           : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
@@ -397,15 +404,15 @@ int rename(const std::string& from, const std::string& to, unsigned flags, bool 
   return result;
 }
 
-int link(const std::string& from, const std::string& to) {
-  if (step_fails(file_step_link)) return -1;
+int planned_link(const std::string& from, const std::string& to) {
+  if (planned_step_fails(file_step_link)) return -1;
   int result = ::link(from.c_str(), to.c_str());
   if (result == 0 && recording()) record(NameChange::linked, from, to, "");
   return result;
 }
 
-int unlink(const std::string& path, bool counted_step) {
-  if (counted_step ? step_fails(file_step_remove) : dead()) return -1;
+int planned_unlink(const std::string& path, bool counted_step) {
+  if (counted_step ? planned_step_fails(file_step_remove) : dead()) return -1;
   std::string keep = recording() ? keep_name_of(path) : "";
   int result = ::unlink(path.c_str());
   int saved = errno;
@@ -418,4 +425,10 @@ int unlink(const std::string& path, bool counted_step) {
   return result;
 }
 
-}  // namespace file_seam
+const file_seam::Hooks planner = {
+    planned_syncs_on,  planned_step_fails, planned_before_change,  planned_wrote,
+    planned_truncated, planned_synced,     planned_directory_synced, planned_open,
+    planned_make_temporary, planned_rename, planned_link,          planned_unlink,
+};
+
+}  // namespace

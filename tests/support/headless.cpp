@@ -1,13 +1,13 @@
-#include "platform/headless.h"
+#include "tests/support/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
 #include "platform/backend.h"
-#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
+#include "tests/support/intercepts.h"
 
 namespace {
 
@@ -54,10 +54,6 @@ class Headless final : public Backend {
 
 Headless headless;
 
-// The headless console never sets the host clock: setting is refused unless a test puts its own
-// setter in place.
-bool refuse_clock(const DosDate&, const DosTime&) { return false; }
-
 }  // namespace
 
 void headless_start() {
@@ -69,7 +65,7 @@ void headless_start() {
   headless.after_end.clear();
   video_reset();
   keyboard_reset();
-  clock_set_intercept(refuse_clock);
+  clock_intercepts_start();  // the host clock is never set
   set_active_backend(&headless);
 }
 
