@@ -51,6 +51,7 @@
 #include "platform/files.h"
 #include "tests/support/file_faults.h"
 #include "toolkit/messages.h"
+#include "toolkit/screen.h"
 #include "tools/article_stock.h"
 
 namespace {

@@ -35,6 +35,7 @@
 #include "platform/files.h"
 #include "tests/support/file_faults.h"
 #include "toolkit/messages.h"
+#include "toolkit/screen.h"
 
 namespace {
 

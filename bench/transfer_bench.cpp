@@ -26,6 +26,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "platform/files.h"
+#include "toolkit/screen.h"
 #include "transfer/day_transfer.h"
 #include "transfer/transfer_settings.h"
 

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "tests/support/headless.h"
 #include "toolkit/messages.h"
+#include "toolkit/screen.h"
 
 namespace {
 
