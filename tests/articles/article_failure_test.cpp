@@ -82,6 +82,7 @@ class FailingChange : public ArticleFilesTest {
     write_data(old_data);
     const Articles before = stored();
     open_both(article_update);
+    ScopedFileFaults faults;
     fail_file_change(0);
     ASSERT_EQ(change.run(), 0) << message();
     const long changes = file_changes_counted();
@@ -175,6 +176,7 @@ TEST_F(FailingChange, ANewNumberKeepsTheWordOfAnEarlierDeletion) {
   // A deletion syncs DATEN.DAT first (the first change it counts fails here, and the index still
   // tells of record 5) and then tells of its own record.
   const std::string renumbered = index_bytes();
+  ScopedFileFaults faults;
   fail_file_change(1);
   EXPECT_EQ(delete_article(found("C")), error_write);
   EXPECT_EQ(message(), "Fehler beim Schreiben auf C:/DATEN/DATEN.DAT");

@@ -171,6 +171,7 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
   write_data(data_file({{"Seife", 150, '1'}}));
   for (int error : {EACCES, EIO, EMFILE}) {
     SCOPED_TRACE(error);
+    ScopedFileFaults faults;
     fail_file_steps(file_step_open, 1, error);
     EXPECT_EQ(open_article_index(index_dos_path, article_read_only), error_access);
     EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(index_dos_path));
@@ -191,7 +192,7 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
     fail_file_steps(file_step_open, 1, error);
     EXPECT_EQ(read_found_article(cursor, record), error_access);
     EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));
-    end_file_faults();
+    end_file_faults();  // the lookup after it opens again
     EXPECT_EQ(read_found_article(cursor, record), 0);
     close_article_files();
   }

@@ -70,6 +70,7 @@ TEST_F(KeptFiles, LookupsOpenNoFile) {
     write_shop(more);
     open_both(article_read_only);
     ASSERT_EQ(lookup("200000"), "Brot 250");
+    ScopedFileFaults faults;
     fail_file_steps(file_step_open, 1000000, EIO);  // counts the openings, fails none
     for (int k = 0; k < 20; ++k) {
       EXPECT_EQ(lookup("100000"), "Seife 150");
@@ -82,7 +83,6 @@ TEST_F(KeptFiles, LookupsOpenNoFile) {
     EXPECT_EQ(entries, 3 + more);
     EXPECT_EQ(records, 3 + more);
     EXPECT_EQ(file_steps_counted(), 0);
-    end_file_faults();
     close_article_files();
   }
 }

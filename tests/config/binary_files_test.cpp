@@ -262,11 +262,13 @@ TEST_F(ConfigWriteFailure, FailedDirectorySyncIsAFailedSave) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    fail_file_steps(file_step_sync, 2, EIO);  // the file's sync works, its directory's fails
-    EXPECT_EQ(c.operation(), error_write);
-    EXPECT_STREQ(message_buffer, c.message);
-    EXPECT_EQ(file_steps_counted(), 2);
-    end_file_faults();
+    {
+      ScopedFileFaults faults;
+      fail_file_steps(file_step_sync, 2, EIO);  // the file's sync works, its directory's fails
+      EXPECT_EQ(c.operation(), error_write);
+      EXPECT_STREQ(message_buffer, c.message);
+      EXPECT_EQ(file_steps_counted(), 2);
+    }
     if (c.creates) {
       EXPECT_EQ(c.operation(), 0) << message_buffer;  // created on the retry
     }
@@ -306,9 +308,11 @@ TEST_F(ConfigOpenFailure, FileThatCannotBeOpenedIsAnAccessError) {
     write_host_file(root + "/" + c.file, "x");
     for (int error : {EACCES, EIO, EMFILE}) {
       SCOPED_TRACE(error);
-      fail_file_steps(file_step_open, 1, error);
-      EXPECT_EQ(c.load(), error_access);
-      end_file_faults();
+      {
+        ScopedFileFaults faults;
+        fail_file_steps(file_step_open, 1, error);
+        EXPECT_EQ(c.load(), error_access);
+      }
       EXPECT_EQ(error_number, error_access);
       EXPECT_STREQ(message_buffer, c.message);
     }

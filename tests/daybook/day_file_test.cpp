@@ -233,20 +233,22 @@ TEST_F(DayFileTest, CreateLeavesAnExistingFileUntouched) {
 TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
   std::string existing = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes();
   write_file(existing);
-  for (int error : {EACCES, EIO, EMFILE}) {
-    SCOPED_TRACE(error);
-    for (int mode : {1, 2}) {
+  {
+    ScopedFileFaults faults;
+    for (int error : {EACCES, EIO, EMFILE}) {
+      SCOPED_TRACE(error);
+      for (int mode : {1, 2}) {
+        fail_file_steps(file_step_open, 1, error);
+        EXPECT_EQ(open_day_file(mode), error_access);
+        EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+        EXPECT_FALSE(day_file.file.is_open());
+      }
       fail_file_steps(file_step_open, 1, error);
-      EXPECT_EQ(open_day_file(mode), error_access);
+      EXPECT_EQ(create_day_file(), error_access);
       EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
-      EXPECT_FALSE(day_file.file.is_open());
+      EXPECT_EQ(file_bytes(), existing);
     }
-    fail_file_steps(file_step_open, 1, error);
-    EXPECT_EQ(create_day_file(), error_access);
-    EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
-    EXPECT_EQ(file_bytes(), existing);
   }
-  end_file_faults();
   EXPECT_EQ(open_day_file(2), 0) << message_buffer;
 }
 
@@ -676,12 +678,14 @@ TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
   std::string one_receipt = file_bytes();
 
   fill_first_receipt();
-  fail_file_steps(file_step_sync, 2, EIO);  // the records' sync works, the header's fails
-  EXPECT_EQ(book_first(), error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
-  EXPECT_TRUE(same_header(day_file.header, before));
-  EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
-  end_file_faults();
+  {
+    ScopedFileFaults faults;
+    fail_file_steps(file_step_sync, 2, EIO);  // the records' sync works, the header's fails
+    EXPECT_EQ(book_first(), error_write);
+    EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    EXPECT_TRUE(same_header(day_file.header, before));
+    EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
+  }
 
   ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
   close_day_file();
@@ -697,16 +701,18 @@ TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
   fill_first_receipt();
   DayFileHeader before = day_file.header;
   // The header's sync, the put-back's and the first retry's fail.
-  fail_file_steps(file_step_sync, 2, EIO, 3);
-  EXPECT_EQ(book_first(), error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
-  EXPECT_TRUE(same_header(day_file.header, before));
-  long size = static_cast<long>(file_bytes().size());
-  long steps = file_steps_counted();
-  EXPECT_EQ(book_first(), error_write);  // the retry: only the header is tried
-  EXPECT_EQ(file_steps_counted(), steps + 1);
-  EXPECT_EQ(static_cast<long>(file_bytes().size()), size);
-  end_file_faults();
+  {
+    ScopedFileFaults faults;
+    fail_file_steps(file_step_sync, 2, EIO, 3);
+    EXPECT_EQ(book_first(), error_write);
+    EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    EXPECT_TRUE(same_header(day_file.header, before));
+    long size = static_cast<long>(file_bytes().size());
+    long steps = file_steps_counted();
+    EXPECT_EQ(book_first(), error_write);  // the retry: only the header is tried
+    EXPECT_EQ(file_steps_counted(), steps + 1);
+    EXPECT_EQ(static_cast<long>(file_bytes().size()), size);
+  }
 
   ASSERT_EQ(book_first(), 0) << message_buffer;
   close_day_file();
@@ -724,6 +730,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
     GTEST_SKIP() << "no sparse file of that size here";
   ASSERT_EQ(open_day_file(2), 0) << message_buffer;
   fill_first_receipt();  // four slots: one too many
+  ScopedFileFaults faults;
   fail_file_change(0);
   EXPECT_EQ(book_first(), error_write);
   EXPECT_EQ(file_changes_counted(), 0);
@@ -744,6 +751,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
 // A crash at any step of the creation, of the program or of the machine, leaves no day file or
 // the whole empty one, never a file without its header; the sale's next opening then works.
 TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
+  ScopedFileFaults faults;
   fail_file_change(0);
   ASSERT_EQ(create_day_file(), 0) << message_buffer;
   const long steps = file_changes_counted();

@@ -88,6 +88,7 @@ class FaultTable : public ShopFiles {
 
   void run_table(const Operation& op) {
     SCOPED_TRACE(op.name);
+    ScopedFileFaults faults;
     reset(op);
     const std::string old_state = read_state(op);
     reset(op);

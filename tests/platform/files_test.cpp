@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <gtest/gtest-spi.h>
+
 #include "tests/support/file_faults.h"
 #include "tests/support/test_support.h"
 
@@ -253,6 +255,7 @@ TEST_F(Files, AFailingChangeLeavesTheOldOrTheNewFile) {
       if (spare ? !r.begin_in_spare("R.SYS", 3) : !r.begin("R.SYS", false)) return false;
       return r.file().write_at(0, "new", 3) && r.commit();
     };
+    ScopedFileFaults faults;
     fail_file_change(0);
     ASSERT_TRUE(replace());
     const long changes = file_changes_counted();
@@ -264,7 +267,6 @@ TEST_F(Files, AFailingChangeLeavesTheOldOrTheNewFile) {
       EXPECT_FALSE(replace());
       EXPECT_EQ(read_host_file("R.SYS"), k < changes ? "old" : "new");
     }
-    fail_file_change(0);
   }
 }
 
@@ -313,6 +315,7 @@ TEST_F(FileFaults, TheChosenStepFailsWithTheChosenError) {
       {file_step_open, 1, EACCES}, {file_step_open, 2, EMFILE}, {file_step_write, 1, ENOSPC},
       {file_step_sync, 1, EIO},    {file_step_rename, 1, EXDEV}, {file_step_sync, 2, EROFS},
   };
+  ScopedFileFaults faults;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.steps << "/" << c.k);
     write_host_file("R.SYS", "old");
@@ -338,6 +341,7 @@ TEST_F(FileFaults, ARunOfFailingSteps) {
   write_host_file("D.DAT", "abcdef");
   DosFile file;
   ASSERT_TRUE(file.open("D.DAT", FileMode::update_binary));
+  ScopedFileFaults faults;
   fail_file_steps(file_step_write, 2, ENOSPC, 2);
   EXPECT_TRUE(file.write_at(0, "1", 1));
   EXPECT_FALSE(file.write_at(1, "2", 1));
@@ -347,12 +351,42 @@ TEST_F(FileFaults, ARunOfFailingSteps) {
   EXPECT_EQ(read_host_file("D.DAT"), "1bc4ef");
 }
 
+// A plan set in a guarded scope is over when the scope is left early, by a return or by a
+// failed assertion: the opens after it are neither failed nor counted.
+TEST_F(FileFaults, AGuardedPlanEndsWhenItsScopeIsLeftEarly) {
+  write_host_file("R.SYS", "old");
+  const auto open_under_plan = [] {
+    ScopedFileFaults faults;
+    fail_file_steps(file_step_open, 1, EACCES, 1000);  // every open fails
+    DosFile file;
+    if (!file.open("R.SYS", FileMode::read_binary)) return false;
+    return true;
+  };
+  EXPECT_FALSE(open_under_plan());
+  DosFile after_return;
+  EXPECT_TRUE(after_return.open("R.SYS", FileMode::read_binary));
+  EXPECT_EQ(file_steps_counted(), 0);
+
+  EXPECT_FATAL_FAILURE(
+      {
+        ScopedFileFaults faults;
+        fail_file_steps(file_step_open, 1, EACCES, 1000);
+        DosFile file;
+        ASSERT_TRUE(file.open("R.SYS", FileMode::read_binary)) << "refused by the plan";
+      },
+      "refused by the plan");
+  DosFile after_assertion;
+  EXPECT_TRUE(after_assertion.open("R.SYS", FileMode::read_binary));
+  EXPECT_EQ(file_steps_counted(), 0);
+}
+
 // A crash drops what had not reached the device: the content written since a file's last sync,
 // and the names made, changed or removed since their directory's last sync.
 TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
   write_host_file("A.DAT", "aaaa");
   write_host_file("B.DAT", "bbbb");
   write_host_file("C.DAT", "cccc");
+  ScopedFileFaults faults;
   crash_at_file_step(file_change_steps, 8, true);
   {
     DosFile a;  // synced: stays
@@ -402,6 +436,7 @@ TEST_F(FileFaults, APowerCutLeavesAnySubsetOfTheUnsyncedWrites) {
   std::set<std::string> left;
   for (long variant = 0, variants = 1; variant < variants; ++variant) {
     write_host_file("A.DAT", "aaaa");
+    ScopedFileFaults faults;
     crash_at_file_step(file_change_steps, 3, true, variant);
     {
       DosFile a;
@@ -420,6 +455,7 @@ TEST_F(FileFaults, APowerCutLeavesAnySubsetOfTheUnsyncedWrites) {
   std::set<std::string> names;
   for (long variant = 0, variants = 1; variant < variants; ++variant) {
     for (const char* name : {"N.DAT", "M.DAT"}) ::unlink(name);
+    ScopedFileFaults faults;
     crash_at_file_step(file_change_steps, 4, true, variant);
     {
       DosFile n;
@@ -444,6 +480,7 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
   for (long k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
     write_host_file("R.SYS", "old");
+    ScopedFileFaults faults;
     crash_at_file_step(file_change_steps, k + 1, true);  // after write, sync, rename, directory sync
     {
       FileReplacement r;
@@ -452,6 +489,7 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
     recover_from_crash();
     EXPECT_EQ(read_host_file("R.SYS"), k == 4 ? "new" : "old");
   }
+  ScopedFileFaults faults;
   crash_at_file_step(file_change_steps, 3, true);
   {
     DosFile n;

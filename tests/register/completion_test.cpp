@@ -313,6 +313,7 @@ TEST_F(SaleTest, ReceiptThatCannotBePrintedIsReportedAndTheBookingStands) {
 TEST_F(SaleTest, BookedReceiptStaysReportedAsBookedWhenTheDayFileCannotBeOpenedAgain) {
   ::setenv("DOSPRN", (root + "/FEHLT/PRN.OUT").c_str(), 1);
   restart_at_closing_choice(printer);
+  ScopedFileFaults faults;
   // The next open of a file is the day file's, after the booking.
   headless_check([] { fail_file_steps(file_step_open, 1, EACCES); });
   cr();  // "Drucken und speichern"

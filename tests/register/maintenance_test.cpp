@@ -607,6 +607,7 @@ TEST_F(Maintenance, TheSaleSeesEveryChangeAtOnce) {
 // A write that fails during a change: its message, then back to the main menu with the files
 // closed and the article as it was.
 TEST_F(Maintenance, FailedChangeShowsTheMessageAndLeaves) {
+  ScopedFileFaults faults;
   choose('3');
   type_line("4711");
   headless_check([] { fail_file_change(1); });
@@ -641,6 +642,7 @@ class MaintenanceFailure : public Maintenance,
   long run_entry(long k, bool fails) {
     const FailingEntry& entry = GetParam();
     long counted = 0;
+    ScopedFileFaults faults;
     entry.up_to_confirmation();
     headless_check([k] { fail_file_change(k); });
     entry.confirm();

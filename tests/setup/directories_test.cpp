@@ -167,6 +167,7 @@ TEST_F(DirectoryEditor, TheDirectoriesPARAMSYSNamesAreNotWrittenAgain) {
     struct stat before {};
     ASSERT_EQ(::stat(param.c_str(), &before), 0);
     headless_keys(c.keys);
+    ScopedFileFaults faults;
     fail_file_change(0);  // counts the changes from here
     EXPECT_TRUE(edit_directories(5, 1));
     EXPECT_EQ(file_changes_counted(), 0);

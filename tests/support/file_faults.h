@@ -43,3 +43,13 @@ long file_changes_counted();
 
 // For measurements only: with false, syncs (flush_to_device, the directory syncs) do nothing.
 void set_file_syncs(bool on);
+
+// A plan for the length of a scope: the plans set inside it (by the functions above) end with it,
+// however it is left, so that a failed assertion leaves no plan for the tests after it.
+class ScopedFileFaults {
+ public:
+  ScopedFileFaults() = default;
+  ~ScopedFileFaults() { end_file_faults(); }
+  ScopedFileFaults(const ScopedFileFaults&) = delete;
+  ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
+};

@@ -291,9 +291,11 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
   write_day(good, "T_050391.DAT");
   for (int error : {EACCES, EIO}) {
     SCOPED_TRACE(error);
-    fail_file_steps(file_step_open, 2, error);
-    TransferRun run = transfer_one(journal, "T_050391.DAT");
-    end_file_faults();
+    TransferRun run = [&] {
+      ScopedFileFaults faults;
+      fail_file_steps(file_step_open, 2, error);
+      return transfer_one(journal, "T_050391.DAT");
+    }();
     EXPECT_EQ(run.result, transfer_refused);
     EXPECT_EQ(run.message, "T_050391.DAT: nicht lesbar");
     EXPECT_EQ(run.counts.refused, 1);
@@ -696,10 +698,12 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   for (int error : {EACCES, EIO}) {
     SCOPED_TRACE(error);
     TransferCounts unread;
-    fail_file_steps(file_step_open, 1, error);
-    EXPECT_EQ(transfer_all_day_files(journal, unread, nullptr, nullptr, message, sizeof message),
-              transfer_failed);
-    end_file_faults();
+    {
+      ScopedFileFaults faults;
+      fail_file_steps(file_step_open, 1, error);
+      EXPECT_EQ(transfer_all_day_files(journal, unread, nullptr, nullptr, message, sizeof message),
+                transfer_failed);
+    }
     EXPECT_STREQ(message, "C:/DATEN/: Verzeichnis nicht lesbar");
     EXPECT_EQ(unread.files + unread.refused, 0);
     EXPECT_EQ(escaped(read_day("T_080391.DAT")), escaped(waiting));

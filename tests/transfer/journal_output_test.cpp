@@ -212,9 +212,11 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
 
   // A data directory that cannot be read is named as not checked, never passed over in silence.
   lines.clear();
-  fail_file_steps(file_step_open, 1, EACCES);
-  ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
-  end_file_faults();
+  {
+    ScopedFileFaults faults;
+    fail_file_steps(file_step_open, 1, EACCES);
+    ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
+  }
   EXPECT_EQ(summary.unreadable, 1);
   EXPECT_EQ(summary.day_files, 0);
   EXPECT_TRUE(check_failed(summary));  // what could not be checked did not pass
