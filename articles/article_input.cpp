@@ -22,7 +22,7 @@ int list_keys(int row, int column, int lines, const char* start_text, int right)
   field.row = row;
   field.label_column = column;
   field.input_column = column + 4;
-  field.type = field_text;
+  field.type = FieldKind::text;
   field.length = article_number_length;
   edit_field(field);
   if (key_char == keys::esc.ch) return 0;
@@ -78,7 +78,7 @@ int article_number_input(field_descriptor& field, int mode, int list_row, int li
   for (;;) {
     edit_field(field);
     if (key_char == keys::esc.ch) return 0;
-    if (key_char != keys::cr.ch && field.type > 0) {
+    if (key_char != keys::cr.ch && !field.type.in_form) {
       beep();
       continue;
     }

@@ -47,7 +47,7 @@ bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken) {
   help_index = help_single_value;
   for (;;) {
     edit_shared(date_label, "", row, column, column + input_offset, date_length,
-                field_digits_or_query);
+                FieldKind::digits_or_query);
     if (key_char == keys::esc.ch) return false;
     const char* text = shared_field.text;
     if (text[0] == 0) {

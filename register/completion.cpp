@@ -62,7 +62,7 @@ bool ask_discount() {
   if (!sale_sequence_asks(sequence_ask_discount)) return true;
   help_index = help_single_value;
   for (;;) {
-    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, field_digits);
+    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, FieldKind::digits);
     if (key_char != keys::esc.ch) break;
     if (ask_cancel()) return false;
   }
@@ -100,7 +100,7 @@ bool ask_payment() {
   std::int32_t change = 0;
   for (;;) {
     set_shared_field("", "", payment_row, amount_column, payment_input_column, payment_length,
-                     field_decimal_comma);
+                     FieldKind::decimal_comma);
     if (input_in_range(shared_field, payment_low, payment_high) == input_escape) {
       if (ask_cancel()) return false;
       continue;

@@ -40,8 +40,8 @@ constexpr RowField description_field = {19, 20};
 constexpr RowField price_field = {40, 10};
 constexpr RowField vat_field = {52, 1};
 
-// Field types are negated in a row of the table, so that the movement keys end the field; from
-// row 2 on field_equals_first is added: "=" takes the value of the row above.
+// Fields of a row of the table are form fields, so that the movement keys end them; from row 2
+// on they take "=" first too: the value of the row above.
 
 constexpr long price_low = 0, price_high = 9999999;
 constexpr long vat_low = 0, vat_high = 9;
@@ -97,14 +97,14 @@ void remember_field_key() {
 
 bool ended_with(int ch) { return state.field_char == ch; }
 
-// A field of the current row: negated in the table so that the movement keys end it; in the
+// A field of the current row: a form field in the table so that the movement keys end it; in the
 // table from row 2 on the "=" of the row above is accepted too.
-int row_field_type(int type) {
-  if (!in_table()) return type;
-  return position_window.current >= 2 ? -(type + field_equals_first) : -type;
+FieldType row_field_type(FieldKind kind) {
+  if (!in_table()) return kind;
+  return position_window.current >= 2 ? form_field_with_equals(kind) : form_field(kind);
 }
 
-void prepare_row_field(const RowField& field, const char* initial, int type) {
+void prepare_row_field(const RowField& field, const char* initial, FieldType type) {
   set_shared_field("", initial, state.row, field.column, field.column, field.length, type);
 }
 
@@ -177,7 +177,7 @@ Step show_file_error() {
 Step search_article() {
   LineRecord& line = line_table[1];
   set_shared_field("", line.article_number, maintenance_top_row, number_field.column,
-                   number_field.column, number_field.length, field_text);
+                   number_field.column, number_field.length, FieldKind::text);
   if (!input_article_number(number_known_required)) return Step::leave;
   if (key_char == keys::esc.ch) return Step::confirm;
   if (read_article(search_cursor.record_number, state.article) != 0) return show_file_error();
@@ -199,7 +199,7 @@ Step search_article() {
 
 Step enter_new_number() {
   set_shared_field("Neue Art-Nr:", "", new_number_row, 1, new_number_input_column,
-                   number_field.length, field_text);
+                   number_field.length, FieldKind::text);
   if (!input_article_number(number_new)) return Step::leave;
   if (key_char == keys::esc.ch || shared_field.text[0] == 0) return Step::menu;
   copy_cut(line_table[1].article_number, shared_field.text, article_number_length);
@@ -213,7 +213,7 @@ Step enter_number() {
   bring_row_into_window();
   help_index = help_editing;
   LineRecord& line = current_line();
-  prepare_row_field(number_field, line.article_number, -field_text);
+  prepare_row_field(number_field, line.article_number, form_field(FieldKind::text));
   if (!input_article_number(number_new)) return Step::leave;
   remember_field_key();
   if (ended_with(keys::esc.ch)) return Step::check;
@@ -225,7 +225,7 @@ bool is_copy_of_row_above(const char* text) { return text[0] == '='; }
 
 Step enter_description() {
   LineRecord& line = current_line();
-  prepare_row_field(description_field, line.description, row_field_type(field_text));
+  prepare_row_field(description_field, line.description, row_field_type(FieldKind::text));
   edit_field(shared_field);
   remember_field_key();
   if (ended_with(keys::esc.ch)) return Step::check;
@@ -242,10 +242,10 @@ Step enter_description() {
 // text beginning with "=" takes the value of the row above, which is shown; any other text is
 // taken by `typed`. CR goes on to `after_cr`, any other key to the row check.
 template <typename T>
-Step enter_row_number(const RowField& field, const char* initial, int type, long low, long high,
-                      T LineRecord::*value, T (*typed)(const char*), Step after_cr) {
+Step enter_row_number(const RowField& field, const char* initial, FieldKind kind, long low,
+                      long high, T LineRecord::*value, T (*typed)(const char*), Step after_cr) {
   LineRecord& line = current_line();
-  prepare_row_field(field, initial, row_field_type(type));
+  prepare_row_field(field, initial, row_field_type(kind));
   int result = input_in_range(shared_field, low, high);
   remember_field_key();
   if (result == input_escape) return Step::check;
@@ -263,14 +263,14 @@ char typed_vat_key(const char* text) { return text[0]; }  // an empty text gives
 
 Step enter_price() {
   return enter_row_number(price_field, format_fixed(current_line().price, 2, 0),
-                          field_decimal_comma, price_low, price_high, &LineRecord::price,
+                          FieldKind::decimal_comma, price_low, price_high, &LineRecord::price,
                           typed_price, Step::vat_key);
 }
 
 Step enter_vat_key() {
   const char initial[2] = {current_line().vat_key, 0};
-  return enter_row_number(vat_field, initial, field_digits, vat_low, vat_high, &LineRecord::vat_key,
-                          typed_vat_key, Step::check);
+  return enter_row_number(vat_field, initial, FieldKind::digits, vat_low, vat_high,
+                          &LineRecord::vat_key, typed_vat_key, Step::check);
 }
 
 // The row check: a row that is not empty needs article number, description, price (not 0) and

@@ -112,7 +112,7 @@ int ask_receipt_number(int count) {
   int label_end = static_cast<int>(std::strlen("Welchen Bon (0=Alle) ") + std::strlen(range)) + 1;
   int column = label_end + 2 > receipt_number_column ? label_end + 2 : receipt_number_column;
   set_shared_field("Welchen Bon (0=Alle) ", "0", receipt_number_row, 1, column, width,
-                   field_digits);
+                   FieldKind::digits);
   if (input_in_range(shared_field, 0, count) == 1) return -1;
   return static_cast<int>(parse_decimal(shared_field.text));
 }

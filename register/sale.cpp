@@ -25,16 +25,19 @@ namespace {
 struct PositionField {
   int column;
   int length;
-  int type;
+  FieldType type;
 };
 // Every field of a position is a field of a multi-line form: Up, Down, PgUp and PgDn end it.
-constexpr PositionField article_field = {5, 13, -field_text};
-constexpr PositionField quantity_field_whole = {19, 10, -field_signed};
-constexpr PositionField quantity_field_decimal = {19, 10, -field_signed_decimal_comma};
-constexpr PositionField description_field = {30, 20, -field_text};
-constexpr PositionField price_field = {51, 10, -field_decimal_comma};
-constexpr PositionField total_field = {62, 12, -field_signed_decimal_comma};
-constexpr PositionField vat_field = {76, 1, -field_digits};
+constexpr PositionField article_field = {5, 13, form_field(FieldKind::text)};
+constexpr PositionField quantity_field_whole = {19, 10,
+                                                form_field(FieldKind::signed_digits)};
+constexpr PositionField quantity_field_decimal = {19, 10,
+                                                  form_field(FieldKind::signed_decimal_comma)};
+constexpr PositionField description_field = {30, 20, form_field(FieldKind::text)};
+constexpr PositionField price_field = {51, 10, form_field(FieldKind::decimal_comma)};
+constexpr PositionField total_field = {62, 12,
+                                       form_field(FieldKind::signed_decimal_comma)};
+constexpr PositionField vat_field = {76, 1, form_field(FieldKind::digits)};
 
 constexpr long quantity_low = -999999, quantity_high = 999999;
 constexpr long price_low = 0, price_high = 9999999;

@@ -71,7 +71,7 @@ constexpr int presets_first_row = 3;
 
 // One preset field: the text is read to the quantity decimal places and written back in their
 // form (0 as the empty text). False after Esc.
-bool ask_preset(const char* label, int row, int type, char* preset) {
+bool ask_preset(const char* label, int row, FieldType type, char* preset) {
   edit_shared(label, preset, row, 1, input_after_label, preset_width, type);
   if (key_char == keys::esc.ch) return false;
   int decimals = shop_settings.decimal_places;
@@ -83,14 +83,15 @@ bool ask_preset(const char* label, int row, int type, char* preset) {
 // The general preset and codes and presets 1 to n into `slots`; the last input row in `last_row`.
 // False after Esc.
 bool ask_presets(PresetSlot* slots, int n, int* last_row) {
-  const int type = shop_settings.decimal_places != 0 ? field_signed_decimal_comma : field_signed;
+  const FieldType type = shop_settings.decimal_places != 0 ? FieldKind::signed_decimal_comma
+                                                           : FieldKind::signed_digits;
   int row = presets_first_row;
   if (!ask_preset("Allgemeine Vorbesetzung:", row, type, slots[0].preset)) return false;
   *last_row = row;
   for (int i = 1; i <= n; ++i) {
     row += 2;
     edit_shared("Kürzel:"_cp, slots[i].code, row, 1, input_after_label, preset_code_width,
-                field_text);
+                FieldKind::text);
     if (key_char == keys::esc.ch) return false;
     copy_cut(slots[i].code, upper_string(shared_field.text), preset_code_width);
     if (!ask_preset("Vorbesetzung:", row + 1, type, slots[i].preset)) return false;

@@ -118,7 +118,7 @@ bool ask_new_day(int row, int column, const char* caption, int input_row, int la
   char day[day_length + 1] = {working[0], working[1], 0};
   const char* initial = day[0] == '0' ? day + 1 : day;
   set_shared_field("Bitte neuen Tag eingeben ", initial, input_row, label_column, input_column,
-                   day_length, field_digits);
+                   day_length, FieldKind::digits);
   if (input_in_range(shared_field, 1, days_in_month(working)) == input_escape) return false;
 
   const int parts[1] = {parse_decimal(shared_field.text)};

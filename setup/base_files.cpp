@@ -22,7 +22,7 @@
 namespace {
 
 inline constexpr int decimals_input_column = 48;
-inline constexpr int decimals_type = field_digits;
+inline constexpr FieldType decimals_type = FieldKind::digits;
 
 // The number of decimal places of quantities, as confirmed for BELVIN.SYS.
 int quantity_decimals = 0;

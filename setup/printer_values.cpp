@@ -17,7 +17,7 @@
 namespace {
 
 // Receipt format.
-inline constexpr int receipt_number_type = field_digits;
+inline constexpr FieldType receipt_number_type = FieldKind::digits;
 inline constexpr int receipt_number_length = 2;
 inline constexpr int receipt_input_gap = 9;  // input column = column + label length + 9
 const char* const format_entries[] = {"", "Festes Format", "Variables Format"};
@@ -30,7 +30,7 @@ inline constexpr int table_values = control_code_max;  // 4
 inline constexpr int page_value_rows = 3;
 inline constexpr int ascii_column = 26;
 inline constexpr int value_column = 30;  // value j at column 30 + 4 * j
-inline constexpr int code_type = -field_digits;  // a field of the table form
+inline constexpr FieldType code_type = form_field(FieldKind::digits);  // a field of the table form
 inline constexpr int code_length = 3;
 inline constexpr int code_max = 255;
 inline constexpr int dotted_row = 15;

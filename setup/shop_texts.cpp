@@ -15,9 +15,9 @@
 namespace {
 
 inline constexpr int line_length = 63;  // address lines and texts as entered here
-inline constexpr int line_type = -field_text;  // text line of a multi-line form
+inline constexpr FieldType line_type = form_field(FieldKind::text);  // text line of a multi-line form
 inline constexpr int currency_input_offset = 11;
-inline constexpr int currency_type = field_text;
+inline constexpr FieldType currency_type = FieldKind::text;
 
 // Lists `count` lines under their headings from `row` and edits them line by line; the save
 // line stands on `save_row`.

@@ -17,7 +17,7 @@ inline constexpr int drive_count = 7;  // A to G
 const char* const drive_entries[drive_count + 1] = {"", "A", "B", "C", "D", "E", "F", "G"};
 
 inline constexpr int text_input_column = 26;
-inline constexpr int directory_field_type = field_path;
+inline constexpr FieldType directory_field_type = FieldKind::path;
 
 }  // namespace
 

@@ -48,7 +48,7 @@ long date_key(const JournalDate& d) { return (d.year * 100L + d.month) * 100L + 
 bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
   for (;;) {
     help_index = help_single_value;
-    edit_shared(label, value, row, 1, input_column, 6, field_digits);
+    edit_shared(label, value, row, 1, input_column, 6, FieldKind::digits);
     if (key_char == keys::esc.ch) return false;
     if (shared_field.text[0] == 0) {
       show_message("Bitte Datum eingeben");
@@ -121,7 +121,7 @@ bool ask_journal_range(JournalRange& range) {
     } else {
       help_index = help_single_value;
       edit_shared("Filiale (leer=alle):", range_state.shop, shop_row, 1, input_column,
-                  shop_number_width, field_digits);
+                  shop_number_width, FieldKind::digits);
       if (key_char == keys::esc.ch) {
         --question;
         continue;
