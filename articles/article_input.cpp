@@ -109,7 +109,7 @@ int offer_key_list(int error_code, const char* number, int list_row, int list_co
   copy_cut(typed, number, article_number_length);
   format_file_error(error_code, typed);
   show_message(message_buffer);
-  if (ask_yes_no(choice_no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == choice_yes)
+  if (ask_yes_no(YesNo::no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == YesNo::yes)
     return show_key_list(list_row, list_column, list_lines, typed);
   return 0;
 }

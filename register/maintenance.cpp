@@ -22,8 +22,7 @@ namespace {
 // The four entries of the menu.
 constexpr int entry_enter = 1, entry_change = 2, entry_delete = 3, entry_renumber = 4;
 constexpr int menu_count = 4;
-const char* const menu_entries[menu_count + 1] = {
-    nullptr,
+const char* const menu_entries[menu_count] = {
     "1  Artikel eingeben",
     "2  Artikel ändern"_cp,
     "3  Artikel löschen"_cp,
@@ -124,7 +123,7 @@ bool open_files() {
 
 void start_entry_screen() {
   clear_screen();
-  draw_title(1, menu_entries[state.entry] + 3);
+  draw_title(1, entry_text(menu_entries, state.entry) + 3);
   show_column_header(maintenance_header_row, style_articles);
   clear_lines(last_line);
   const int visible = in_table() ? table_rows : 1;
@@ -303,7 +302,7 @@ Step check_row() {
     if (missing) message = join_texts("Bitte ", missing, " eingeben");
     if (message) {
       show_message(message);
-      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes)
+      if (ask_yes_no(YesNo::no, 24, 1, text_delete_position, finish_erase) != YesNo::yes)
         return correct;
       shared_field.row = state.row;
       delete_position(position_window.current, style_articles);
@@ -419,10 +418,18 @@ Step store_article() {
 // "Löschen"/"Wiederholen"/"Nicht löschen" with "Nicht löschen" preselected.
 Step confirm() {
   const bool deleting = state.entry == entry_delete;
-  int answer = deleting ? ask_delete(choice_dont_delete, state.confirm_row, 1, finish_confirm)
-                        : ask_save(choice_save, state.confirm_row, 1, finish_confirm);
-  if (answer == choice_dont_save) return Step::menu;
-  if (answer == choice_repeat) {
+  bool repeat = false, leave = false;
+  if (deleting) {
+    DeleteAnswer answer = ask_delete(DeleteAnswer::keep, state.confirm_row, 1, finish_confirm);
+    repeat = answer == DeleteAnswer::repeat;
+    leave = answer == DeleteAnswer::keep;
+  } else {
+    SaveAnswer answer = ask_save(SaveAnswer::save, state.confirm_row, 1, finish_confirm);
+    repeat = answer == SaveAnswer::repeat;
+    leave = answer == SaveAnswer::discard;
+  }
+  if (leave) return Step::menu;
+  if (repeat) {
     clear_rows(state.confirm_row, state.confirm_row);
     switch (state.entry) {
       case entry_enter: return Step::number;
@@ -465,8 +472,8 @@ void article_maintenance(const char* title) {
   state.menu_choice = entry_enter;
   bool open = open_files();
   while (open) {
-    int choice = vertical_menu(menu_count, state.menu_choice, menu_first_row, menu_column,
-                               menu_step, title, menu_entries, menu_escape_leaves);
+    int choice = vertical_menu(state.menu_choice, menu_first_row, menu_column, menu_step, title,
+                               menu_entries, MenuEscape::leaves);
     if (choice == no_entry) break;
     state.menu_choice = choice;
     state.entry = choice;

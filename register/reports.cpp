@@ -28,8 +28,7 @@ namespace {
 
 constexpr int report_count = 2;
 constexpr int report_receipts = 1, report_totals = 2;
-const char* const report_entries[report_count + 1] = {
-    nullptr,
+const char* const report_entries[report_count] = {
     "1  Bon aus Tages-Datei",
     "2  Gesamtwerte aus Tages-Datei",
 };
@@ -130,7 +129,7 @@ bool receipt_report() {
     if (slot == 0) return false;
   }
   if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) !=
-      choice_yes) return false;
+      YesNo::yes) return false;
   // A file without receipts writes nothing, not even an empty sheet.
   if (first > last) return false;
   int style = on_printer() ? style_report_condensed : style_report;
@@ -168,7 +167,7 @@ bool receipt_report() {
 // True when the report went to the printer.
 bool totals_report() {
   if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
-      choice_yes) return false;
+      YesNo::yes) return false;
   DayTotals totals;
   TotalsResult result = total_day_file(totals, vat_table);
   if (result == TotalsResult::read_error) show_message(message_buffer);
@@ -191,11 +190,12 @@ void report_menu(const char* title) {
   for (;;) {
     help_index = 0;
     select_screen_output(false);
-    int entry = vertical_menu(report_count, report_menu_entry, menu_first_row, menu_column,
-                              menu_step, title, report_entries, menu_escape_leaves);
+    int entry = vertical_menu(report_menu_entry, menu_first_row, menu_column, menu_step, title,
+                              report_entries, MenuEscape::leaves);
     if (entry == no_entry) return;
     report_menu_entry = entry;
-    copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
+    copy_cut(screen_title, join_with_dots(title, entry_text(report_entries, entry) + 3),
+             title_size - 1);
     clear_screen();
     draw_title(1, screen_title);
     // The receipts of a file cut short are shown up to the cut, then its read error; its

@@ -96,7 +96,7 @@ std::int32_t line_total(std::int32_t quantity, std::int32_t price) {
 
 // "Diese Position löschen ? " on row 24: true for "Ja".
 bool ask_delete_position() {
-  return ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) == choice_yes;
+  return ask_yes_no(YesNo::no, 24, 1, text_delete_position, finish_erase) == YesNo::yes;
 }
 
 void delete_current_position() {
@@ -229,9 +229,9 @@ Step check_position() {
   } else if (line.total == 0) {
     beep();
     print_at(23, 2, "Ges-Preis ist Null");
-    int answer = ask_input_correct(24, 2, choice_no, finish_keep);
+    YesNo answer = ask_input_correct(24, 2, YesNo::no, finish_keep);
     clear_rows(23, 24);
-    if (answer == choice_yes) return Step::navigate;
+    if (answer == YesNo::yes) return Step::navigate;
     correct = Step::total;
   } else if (line.total != line_total(line.quantity, line.price)) {
     show_message("Menge * Vk-Preis <> Ges-Preis");
@@ -320,7 +320,7 @@ int open_data_read_only() { return open_article_data(article_data_path, article_
 // The day file of the business date for update, created when it is not there.
 int open_or_create_day_file() {
   day_file_name(business_date);
-  int result = open_day_file(2);
+  int result = open_day_file(DayFileMode::update);
   if (result == error_missing) result = create_day_file();
   return result;
 }
@@ -334,15 +334,16 @@ SaleEnd one_sale() {
     if (enter_positions() == EntryEnd::leave) return SaleEnd::leave;
     for (;;) {
       clear_rows(sale_completion_top, 24);
-      int choice = ask_ok_repeat_cancel(choice_ok, sale_completion_top, 1, finish_erase);
-      if (choice == choice_cancel) return SaleEnd::leave;
+      InputAnswer choice = ask_ok_repeat_cancel(InputAnswer::ok, sale_completion_top, 1,
+                                                finish_erase);
+      if (choice == InputAnswer::cancel) return SaleEnd::leave;
       sale.highest = last_used_line(sale.highest);
-      if (sale.highest == 0 && choice == choice_ok) {
+      if (sale.highest == 0 && choice == InputAnswer::ok) {
         show_message("Es gibt nichts zu verrechnen");
         return SaleEnd::next_sale;
       }
       close_gaps();
-      if (choice == choice_repeat) {
+      if (choice == InputAnswer::repeat) {
         show_line_range(sale_window_top, 1, window_rows, style_sale);
         if (sale.highest < sale_last_position) ++sale.highest;
         start_window();

@@ -35,7 +35,8 @@ int accepted_character(FieldType type, int n, int ch) {
   if (type.equals_first && ch == '=' && n == 0) return ch;
   const FieldKind m = type.kind;
   if (m == FieldKind::name && n == 0 && (ch == '+' || ch == '?')) return ch;
-  const bool query_first = m == FieldKind::decimal_or_query || m == FieldKind::decimal_comma_or_query;
+  const bool query_first =
+      m == FieldKind::decimal_or_query || m == FieldKind::decimal_comma_or_query;
   const bool sign_first = m == FieldKind::signed_decimal || m == FieldKind::signed_decimal_comma;
   bool ok = false;
   switch (m) {

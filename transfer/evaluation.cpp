@@ -143,7 +143,7 @@ void evaluate_dialog(const char* title) {
   help_index = 0;
   JournalRange range;
   if (!ask_journal_range(range)) return;
-  if (ask_output_channel(channel_row, 1, channel_screen, finish_keep, true) != choice_yes) {
+  if (ask_output_channel(channel_row, 1, channel_screen, finish_keep, true) != YesNo::yes) {
     select_screen_output(false);
     return;
   }
@@ -213,7 +213,7 @@ void export_dialog(const char* title) {
   if (dos_file_exists(path)) {
     char prompt[data_path_size + 24];
     std::snprintf(prompt, sizeof prompt, "%s ersetzen? ", name);
-    if (ask_yes_no(choice_no, channel_row, 1, prompt, finish_keep) != choice_yes) return;
+    if (ask_yes_no(YesNo::no, channel_row, 1, prompt, finish_keep) != YesNo::yes) return;
   }
   Journal journal;
   if (!open_journal(journal)) return;

@@ -55,7 +55,7 @@ class DayTotalsTest : public ConfigTest {
     close_day_file();
     write_host_file(data("T_050391.DAT"), bytes);
     day_file_name("050391");
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
   }
   // A fresh console, the case's rates and day file; a refused sum is answered with CR.
   void start_case(const TotalsCase& c) {
