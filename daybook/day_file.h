@@ -107,8 +107,8 @@ enum class DayFileMode { read_only, update };
 // beyond the file's end, negative, or below the receipt count) are refused with 12. On failure
 // no file stays open. day_file.damage names what was wrong with a file that is there.
 int open_day_file(DayFileMode mode);
-// Read only, as open_day_file(DayFileMode::read_only), but a damaged file stays open, its
-// damage in day_file.damage and its header in memory (all zero when the file is shorter than its header): 0. 14 or 19
+// As open_day_file read only, but a damaged file stays open, its damage in day_file.damage
+// and its header in memory (all zero when the file is shorter than its header): 0. 14 or 19
 // when there is no file or it cannot be opened, 12 when its header cannot be read.
 [[nodiscard]] int open_damaged_day_file();
 // 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
