@@ -35,7 +35,6 @@ using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::journal;
-using namespace kasse::testing;
 using namespace kasse::vonrumo;
 
 namespace {
