@@ -6,6 +6,8 @@
 
 #include "toolkit/menus.h"
 
+namespace kasse::daybook {
+
 // On the screen a report waits at each full page: a line end that reaches the last row is
 // followed, before anything else is written, by "Weiter mit beliebiger Taste, Abbruch mit ESC"
 // there; a key begins the next page at the top of a cleared screen, Esc (key_char) stops the
@@ -30,8 +32,8 @@ inline constexpr int channel_screen = 1, channel_printer = 2;
 // line's finish; channel_screen selects the screen (not cleared), channel_printer the printer.
 // Without `ask_page_end` returns YesNo::yes at once; otherwise asks "Bis Blattende " for a
 // printer and then "Eingabe richtig: ": YesNo::yes go on, YesNo::no choose again.
-YesNo ask_output_channel(int row, int column, int preselected, ChoiceFinish finish,
-                         bool ask_page_end);
+toolkit::YesNo ask_output_channel(int row, int column, int preselected,
+                                  toolkit::ChoiceFinish finish, bool ask_page_end);
 
 // n line ends (slot 1) with the line counter and the Esc poll: n, or 27 when Esc stopped it.
 int output_new_lines(int n);
@@ -58,3 +60,5 @@ void output_text(const char* text, bool convert);
 void output_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Bytes to the current stream, unchanged.
 void output_bytes(const char* bytes, std::size_t count);
+
+}  // namespace kasse::daybook

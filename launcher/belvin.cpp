@@ -10,6 +10,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+namespace kasse::belvin {
+
+using namespace platform;
+using namespace toolkit;
+
 const char* const launcher_entries[launcher_entry_count] = {
     "1  Computer-Kasse"_cp,
     "2  Lagerverwaltung"_cp,
@@ -162,3 +167,5 @@ void run_belvin() {
   show_notice_screen();
   run_program_menu();
 }
+
+}  // namespace kasse::belvin

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kasse::toolkit {
+
 // Field kinds: the characters a field accepts.
 enum class FieldKind : std::uint8_t {
   none = 0,                  // nothing
@@ -91,3 +93,5 @@ int contains_blank(const char* text);
 
 // Resets shared_field (part of start_toolkit).
 void reset_field_editor();
+
+}  // namespace kasse::toolkit

@@ -10,6 +10,10 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 namespace {
 
 void message_box(const char* text, const char* answer_line, bool escape_answers) {
@@ -234,3 +238,5 @@ DeleteAnswer ask_delete(DeleteAnswer initial, int row, int column, ChoiceFinish 
 SaveAnswer ask_save(SaveAnswer initial, int row, int column, ChoiceFinish finish) {
   return ask(initial, row, column, "", entries_save, finish, SaveAnswer::discard);
 }
+
+}  // namespace kasse::toolkit

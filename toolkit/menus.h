@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <span>
 
+namespace kasse::toolkit {
+
 // Standard texts.
 extern const char* const text_cancel_input;
 extern const char* const text_result_range;
@@ -87,3 +89,5 @@ YesNo ask_yes_no(YesNo initial, int row, int column, const char* prompt, ChoiceF
 InputAnswer ask_ok_repeat_cancel(InputAnswer initial, int row, int column, ChoiceFinish finish);
 DeleteAnswer ask_delete(DeleteAnswer initial, int row, int column, ChoiceFinish finish);
 SaveAnswer ask_save(SaveAnswer initial, int row, int column, ChoiceFinish finish);
+
+}  // namespace kasse::toolkit

@@ -8,6 +8,10 @@
 #include "platform/video.h"
 #include "toolkit/text.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 int help_key_enabled = 1;
 int normal_attribute = attribute_normal;
 
@@ -233,3 +237,5 @@ int find_by_initial(int key, int current, std::span<const char* const> entries) 
   }
   return 0;
 }
+
+}  // namespace kasse::toolkit

@@ -7,6 +7,8 @@
 
 #include "platform/video.h"
 
+namespace kasse::toolkit {
+
 inline constexpr int attribute_normal = 7;
 inline constexpr int attribute_selected = 112;
 inline constexpr int attribute_confirmed = 240;
@@ -59,7 +61,7 @@ void print_centred(int row, const char* text);
 // The whole screen as it stands, cells and cursor position, to be put back after something that
 // writes over it (a DOS command's listing, which may also scroll it).
 struct ScreenImage {
-  VideoCell cells[video_rows][video_columns];
+  platform::VideoCell cells[platform::video_rows][platform::video_columns];
   int cursor_row = 0, cursor_column = 0;
 };
 void save_screen(ScreenImage& image);
@@ -80,3 +82,5 @@ int poll_for_escape();
 // The number of the next entry after entry number `current` (going round) of a menu's entries
 // (numbered from 1) whose initial is `key` in upper case, or 0 when there is none.
 int find_by_initial(int key, int current, std::span<const char* const> entries);
+
+}  // namespace kasse::toolkit

@@ -19,6 +19,11 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using namespace kasse::belvin;
+
 namespace {
 
 // The hand-overs the launcher asked for, and what the screen looked like at that moment.
