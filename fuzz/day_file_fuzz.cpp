@@ -46,7 +46,7 @@ void read_every_receipt() {
       FUZZ_CHECK(std::memchr(line.article_number, 0, sizeof line.article_number) &&
                      std::memchr(line.description, 0, sizeof line.description),
                  "position %d of slot %ld read without its terminators", i, slot);
-      show_line(0, i, 1, style_report);
+      show_line(0, i, 1, LineStyle::report);
     }
     slot += n + 1;
   }

@@ -115,7 +115,7 @@ void prepare_row_field(const RowField& field, const char* initial, FieldType typ
   set_shared_field("", initial, state.row, field.column, field.column, field.length, type);
 }
 
-void show_current_row() { show_line(state.row, position_window.current, 0, style_articles); }
+void show_current_row() { show_line(state.row, position_window.current, 0, LineStyle::articles); }
 
 // ---- the files ----
 
@@ -132,10 +132,10 @@ bool open_files() {
 void start_entry_screen() {
   clear_screen();
   draw_title(1, entry_text(menu_entries, state.entry) + 3);
-  show_column_header(maintenance_header_row, style_articles);
+  show_column_header(maintenance_header_row, LineStyle::articles);
   clear_lines(last_line);
   const int visible = in_table() ? table_rows : 1;
-  show_line_range(maintenance_top_row, 1, visible, style_articles);
+  show_line_range(maintenance_top_row, 1, visible, LineStyle::articles);
   const int rule_row = maintenance_top_row + visible;
   set_cursor(rule_row, 1);
   repeat_char('-', maintenance_rule_length);
@@ -156,7 +156,7 @@ void bring_row_into_window() {
   PositionWindow& w = position_window;
   if (w.current < w.first_visible || w.current > w.last_visible)
     scroll_position_window(maintenance_top_row, maintenance_top_row + table_rows - 1, 0,
-                           style_articles);
+                           LineStyle::articles);
   if (w.current > state.highest) state.highest = w.current;
   state.row = maintenance_top_row + w.current - w.first_visible;
 }
@@ -196,7 +196,7 @@ Step search_article() {
   line.price = state.article.price;
   line.vat_key = state.article.vat_key;
   line_table[2] = line;
-  show_line(maintenance_top_row, 1, 1, style_articles);
+  show_line(maintenance_top_row, 1, 1, LineStyle::articles);
   switch (state.entry) {
     case entry_change: return Step::description;
     case entry_delete: return Step::confirm;
@@ -210,7 +210,7 @@ Step enter_new_number() {
   if (!input_article_number(number_new)) return Step::leave;
   if (key_char == keys::esc.ch || shared_field.text[0] == 0) return Step::menu;
   copy_cut(line_table[1].article_number, shared_field.text, article_number_length);
-  show_line(maintenance_top_row, 1, 1, style_articles);
+  show_line(maintenance_top_row, 1, 1, LineStyle::articles);
   return Step::confirm;
 }
 
@@ -313,7 +313,7 @@ Step check_row() {
       if (ask_yes_no(YesNo::no, 24, 1, text_delete_position, finish_erase) != YesNo::yes)
         return correct;
       shared_field.row = state.row;
-      delete_position(position_window.current, style_articles);
+      delete_position(position_window.current, LineStyle::articles);
       return in_table() ? Step::number : Step::search;
     }
   }
@@ -371,7 +371,7 @@ Step store_new_articles() {
     clear_rows(state.confirm_row, state.confirm_row);
     position_window.current = i;
     centre_position_window();
-    show_line_range(maintenance_top_row, position_window.first_visible, table_rows, style_articles);
+    show_line_range(maintenance_top_row, position_window.first_visible, table_rows, LineStyle::articles);
     return Step::number;
   }
   NewArticle rows[article_batch_capacity];
@@ -445,7 +445,7 @@ Step confirm() {
       case entry_delete: return Step::search;
       default:
         copy_cut(line_table[1].article_number, line_table[2].article_number, article_number_length);
-        show_line(maintenance_top_row, 1, 1, style_articles);
+        show_line(maintenance_top_row, 1, 1, LineStyle::articles);
         clear_rows(new_number_row, new_number_row);
         return Step::search;
     }

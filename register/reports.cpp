@@ -60,7 +60,7 @@ void current_time_text(char out[display_time_size]) {
 // ---- "1  Bon aus Tages-Datei" ----
 
 // The head of a page: day file, business date, time, and the column header.
-void write_receipt_page_head(int style) {
+void write_receipt_page_head(LineStyle style) {
   char now[display_time_size];
   current_time_text(now);
   output_blanks(-1);
@@ -139,7 +139,7 @@ bool receipt_report() {
       YesNo::yes) return false;
   // A file without receipts writes nothing, not even an empty sheet.
   if (first > last) return false;
-  int style = on_printer() ? style_report_condensed : style_report;
+  LineStyle style = on_printer() ? LineStyle::report_condensed : LineStyle::report;
 
   for (int r = first; r <= last; ++r) {
     if (read_receipt(slot) != 0) {

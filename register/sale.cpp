@@ -90,7 +90,7 @@ void remember_field_key() {
 
 bool ended_with(int ch) { return sale.field_char == ch; }
 
-void redraw_position() { show_line(sale.row, position_window.current, 0, style_sale); }
+void redraw_position() { show_line(sale.row, position_window.current, 0, LineStyle::sale); }
 
 void show_sale_total() {
   show_running_total(sale_total_row, sale_total_column, sale.highest);
@@ -109,7 +109,7 @@ bool ask_delete_position() {
 
 void delete_current_position() {
   shared_field.row = sale.row;
-  delete_position(position_window.current, style_sale);
+  delete_position(position_window.current, LineStyle::sale);
   show_sale_total();
 }
 
@@ -268,7 +268,7 @@ EntryEnd enter_positions() {
   PositionWindow& w = position_window;
   for (;;) {
     if (w.current < w.first_visible || w.current > w.last_visible)
-      scroll_position_window(sale_window_top, sale_window_bottom, 0, style_sale);
+      scroll_position_window(sale_window_top, sale_window_bottom, 0, LineStyle::sale);
     if (w.current > sale.highest) sale.highest = w.current;
     sale.row = sale_window_top + w.current - w.first_visible;
     help_index = help_editing;
@@ -300,9 +300,9 @@ void start_window() {
 void new_sale_screen(const char* menu_text) {
   clear_screen();
   draw_title(1, sale_title(menu_text));
-  show_column_header(sale_header_row, style_sale);
+  show_column_header(sale_header_row, LineStyle::sale);
   clear_lines(last_line);
-  show_line_range(sale_window_top, 1, window_rows, style_sale);
+  show_line_range(sale_window_top, 1, window_rows, LineStyle::sale);
   set_cursor(sale_rule_row, 1);
   repeat_char('-', 78);
   start_window();
@@ -352,7 +352,7 @@ SaleEnd one_sale() {
       }
       close_gaps();
       if (choice == InputAnswer::repeat) {
-        show_line_range(sale_window_top, 1, window_rows, style_sale);
+        show_line_range(sale_window_top, 1, window_rows, LineStyle::sale);
         if (sale.highest < sale_last_position) ++sale.highest;
         start_window();
         break;
