@@ -371,7 +371,8 @@ Step store_new_articles() {
     clear_rows(state.confirm_row, state.confirm_row);
     position_window.current = i;
     centre_position_window();
-    show_line_range(maintenance_top_row, position_window.first_visible, table_rows, LineStyle::articles);
+    show_line_range(maintenance_top_row, position_window.first_visible, table_rows,
+                    LineStyle::articles);
     return Step::number;
   }
   NewArticle rows[article_batch_capacity];
