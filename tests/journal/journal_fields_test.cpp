@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "journal/chain_hash.h"
+#include "journal/journal_rows.h"
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
@@ -101,7 +102,8 @@ StoredReceipt stored_receipt() {
 const char* const stored_hash = "c0fe8bf2669bb8239e490d68448b5d8775d4f00666505b1cc0dfe71443853597";
 
 TEST(JournalFields, TablesAreDefinedAsInEveryJournalThereIs) {
-  EXPECT_EQ(std::string(journal_tables_sql), tables_of_today);
+  for (SqlDialect dialect : {SqlDialect::sqlite, SqlDialect::postgres})
+    EXPECT_EQ(std::string(journal_tables_sql(dialect)), tables_of_today);
 }
 
 TEST(JournalFields, HashInputIsTheOneOfTheJournalsThereAre) {
@@ -139,6 +141,13 @@ const char* const stored_values =
 
 class JournalStoredRows : public JournalTest {
  protected:
+  void write_stored_rows() {
+    std::string sql = stored_values;
+    sql.replace(sql.find("%r"), 2, receipt_columns);
+    sql.replace(sql.find("%p"), 2, position_columns);
+    ASSERT_TRUE(raw_execute(sql));
+  }
+
   // The rows of a table in the columns named, as "a|b|c" each.
   std::vector<std::string> rows(const std::string& columns, const std::string& table,
                                 const std::string& order) {
@@ -213,10 +222,7 @@ TEST_P(JournalStoredRows, AppendWritesTheRowsAsEver) {
 // A journal written before reads back field by field and verifies, and the chain goes on from it.
 TEST_P(JournalStoredRows, RowsWrittenBeforeAreReadAndVerified) {
   ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
-  std::string sql = stored_values;
-  sql.replace(sql.find("%r"), 2, receipt_columns);
-  sql.replace(sql.find("%p"), 2, position_columns);
-  ASSERT_TRUE(raw_execute(sql));
+  write_stored_rows();
   StoredReceipt s = stored_receipt();
   std::vector<JournalChainRow> chain = chain_of(journal, 7);
   ASSERT_EQ(chain.size(), 1u);
@@ -245,6 +251,41 @@ TEST_P(JournalStoredRows, RowsWrittenBeforeAreReadAndVerified) {
   ASSERT_EQ(journal_verify(journal, 7, v), journal_ok) << journal.error_text;
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2);
+}
+
+// The columns are found by their names, wherever a statement places them.
+TEST_P(JournalStoredRows, FieldsAreReadByTheirColumnsNames) {
+  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  write_stored_rows();
+  // The columns in reverse order.
+  std::string sql = "SELECT p.discount_vat, p.vat, p.vat_rate, p.vat_key, p.discount_share,"
+                    " p.total, p.quantity, p.price, p.description, p.article_number,"
+                    " p.position_number, r.row_hash, r.previous_hash, r.transferred_at,"
+                    " r.position_count, r.quantity_decimals, r.discount, r.receipt_sum,"
+                    " r.text_number, r.payment_kind, r.sale_time, r.receipt_number, r.slot,"
+                    " r.generation, r.day_file, r.business_date, r.row_kind, r.sequence_number,"
+                    " r.shop FROM journal_receipt r JOIN journal_position p"
+                    " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
+                    " ORDER BY p.position_number";
+  auto connection = raw();
+  ASSERT_TRUE(connection);
+  JournalRowReader read;
+  JournalReceipt receipt{};
+  std::vector<JournalPosition> positions;
+  bool well_formed = true;
+  SqlRowVisitor each = [&](const SqlRow& row) {
+    EXPECT_EQ(row.column_name(0), "discount_vat");
+    well_formed &= read.receipt(row, receipt);
+    JournalPosition position;
+    int number = 0;
+    well_formed &= read.position(row, position, number);
+    EXPECT_EQ(number, static_cast<int>(positions.size()) + 1);
+    positions.push_back(position);
+    return true;
+  };
+  ASSERT_TRUE(connection->run(1, sql.c_str(), nullptr, 0, &each)) << connection->error();
+  EXPECT_TRUE(well_formed);
+  expect_receipt(receipt, positions.data(), static_cast<int>(positions.size()), stored_receipt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JournalStoredRows,
