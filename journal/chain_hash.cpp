@@ -8,6 +8,8 @@
 
 #include "journal/journal_fields.h"
 
+namespace kasse::journal {
+
 namespace {
 
 // Fixed-width little-endian integers, texts with their length in front: no two different rows
@@ -118,3 +120,5 @@ bool hash_from_hex(std::string_view hex, unsigned char hash[journal_hash_size]) 
   }
   return true;
 }
+
+}  // namespace kasse::journal

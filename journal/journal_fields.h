@@ -13,6 +13,8 @@
 #include "journal/journal.h"
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 // A record's column: its name, and where its field enters the row's hash (1 first; 0 not at
 // all). The hash takes the fields in the order of their places, which is not that of the columns.
 struct JournalField {
@@ -130,3 +132,5 @@ inline constexpr JournalColumn journal_installation_columns[] = {
     {"shop", SqlType::integer, true},
     {"installation", SqlType::text},
     {"recorded_at", SqlType::text}};
+
+}  // namespace kasse::journal

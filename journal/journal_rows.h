@@ -15,6 +15,8 @@
 #include "journal/journal_fields.h"
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 // "YYYY-MM-DD".
 std::string journal_iso_date(const JournalDate& date);
 
@@ -83,3 +85,5 @@ class JournalRowReader {
   int position_places_[journal_position_columns] = {};
   int shop_place_ = -1, sequence_place_ = -1, number_place_ = -1;
 };
+
+}  // namespace kasse::journal

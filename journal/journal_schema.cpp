@@ -6,6 +6,8 @@
 
 #include "journal/journal_fields.h"
 
+namespace kasse::journal {
+
 namespace {
 
 // The types of both dialects are spelled alike; SQLite takes each integer type as INTEGER.
@@ -294,3 +296,5 @@ const char* journal_statement_sql(int statement) {
   if (statement < 0 || statement >= statement_count) return "";
   return texts.text[statement].c_str();
 }
+
+}  // namespace kasse::journal

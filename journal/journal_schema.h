@@ -6,6 +6,8 @@
 #include "journal/journal.h"
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 // The tables and indexes, created when missing (journal_fields.h describes their columns).
 const char* journal_tables_sql(SqlDialect dialect);
 // Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows.
@@ -57,3 +59,5 @@ const char* journal_statement_sql(int statement);
 // The text of statement_layout: the number of columns of journal_receipt (0 when there is no
 // such table) and how many of them are named "generation".
 const char* journal_layout_sql(SqlDialect dialect);
+
+}  // namespace kasse::journal

@@ -20,6 +20,14 @@
 #include "transfer/installation.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 TransferFault transfer_fault;
 
 // The journal's fields hold what the day file holds, whole: the day file's name, a receipt's
@@ -29,9 +37,9 @@ static_assert(journal_day_file_size == day_file_name_size);
 static_assert(journal_time_size == receipt_time_size - 1);
 static_assert(journal_max_positions == max_receipt_positions);
 static_assert(journal_article_size == line_article_size &&
-              journal_article_size == article_number_size);
+              journal_article_size == articles::article_number_size);
 static_assert(journal_description_size == line_description_size &&
-              journal_description_size == description_size);
+              journal_description_size == articles::description_size);
 
 namespace {
 
@@ -448,3 +456,5 @@ int transfer_all_day_files(Journal& journal, TransferCounts& counts,
   if (outcome == transfer_ok) message[0] = 0;
   return outcome;
 }
+
+}  // namespace kasse::vonrumo

@@ -10,6 +10,8 @@
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::journal;
+
 namespace {
 
 // The tables as every journal in use has them, byte for byte.
