@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "journal/journal.h"
 #include "journal/sql_connection.h"
@@ -57,6 +58,10 @@ struct JournalPositionRow {
   std::int16_t number;
   JournalPosition position;
 };
+static_assert(std::is_same_v<decltype(JournalPositionRow::shop), decltype(JournalReceipt::shop)> &&
+              std::is_same_v<decltype(JournalPositionRow::sequence),
+                             decltype(JournalReceipt::sequence)>,
+              "a position row's key columns are those of its receipt");
 
 // The position row's first columns, its receipt's key: written with each position, read with
 // the receipt, not hashed again.
