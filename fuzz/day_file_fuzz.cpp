@@ -7,9 +7,10 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "fuzz/fuzz_shop.h"
-#include "tests/support/headless.h"
-#include "platform/keyboard.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
+#include "register/sale_window.h"
+#include "tests/support/headless.h"
 #include "toolkit/messages.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "config/vat_table.h"
-#include "daybook/totals_layout.h"
 #include "journal/journal.h"
+#include "reports/totals_layout.h"
 
 struct RangeReport {
   RangeTotals totals;

@@ -11,7 +11,7 @@
 
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
 #include "tests/register/sale_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "daybook/day_file_prompt.h"
+#include "reports/day_file_prompt.h"
 
 #include "config/path_settings.h"
 #include "daybook/day_file.h"

@@ -1,4 +1,4 @@
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
 
 #include <cstdarg>
 #include <cstdint>

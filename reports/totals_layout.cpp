@@ -1,10 +1,10 @@
-#include "daybook/totals_layout.h"
+#include "reports/totals_layout.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
 #include "toolkit/numbers.h"
 
 namespace {
