@@ -14,6 +14,7 @@
 #include "register/sale.h"
 #include "register/sale_window.h"
 #include "reports/output_channel.h"
+#include "toolkit/date_time.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/numbers.h"

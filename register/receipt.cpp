@@ -11,6 +11,7 @@
 #include "register/business_date.h"
 #include "register/sale_window.h"
 #include "reports/output_channel.h"
+#include "toolkit/date_time.h"
 #include "toolkit/numbers.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "register/business_date.h"
 #include "register/sale_settings.h"
 #include "reports/day_file_prompt.h"
+#include "toolkit/date_time.h"
 #include "toolkit/edit_directory.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
