@@ -29,6 +29,8 @@ namespace {
 
 constexpr int report_count = 2;
 constexpr int report_receipts = 1, report_totals = 2;
+// Every entry that is not the receipts is the totals, the last one.
+static_assert(report_totals == report_count);
 const char* const report_entries[report_count + 1] = {
     nullptr,
     "1  Bon aus Tages-Datei",
