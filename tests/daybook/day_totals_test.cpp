@@ -9,30 +9,11 @@
 #include <vector>
 
 #include "daybook/day_file.h"
-#include "tests/config/config_fixture.h"
-#include "tests/reports/totals_cases.h"
+#include "tests/daybook/day_totals_fixture.h"
+#include "tests/daybook/totals_cases.h"
 #include "toolkit/messages.h"
 
 namespace {
-
-class DayTotalsTest : public ConfigTest {
- protected:
-  void SetUp() override {
-    ConfigTest::SetUp();
-    set_case_rates(vat_table, {});
-  }
-  void TearDown() override {
-    close_day_file();
-    ConfigTest::TearDown();
-  }
-  // The day file T_050391.DAT with these bytes, open read only with its header in memory.
-  void open_day(const std::string& bytes) {
-    close_day_file();
-    write_host_file(data("T_050391.DAT"), bytes);
-    day_file_name("050391");
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
-  }
-};
 
 // The read system calls of this process so far, or -1 where the system does not count them.
 long read_calls() {

@@ -11,26 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/daybook/line_fixture.h"
+
 namespace {
-
-struct Fill {
-  const char* article;
-  const char* description;
-  int price, quantity, total;
-  char vat;
-  int booked = 0;
-};
-
-void set_line(int i, const Fill& f) {
-  LineRecord& line = line_table[i];
-  std::snprintf(line.article_number, sizeof line.article_number, "%s", f.article);
-  std::snprintf(line.description, sizeof line.description, "%s", f.description);
-  line.price = f.price;
-  line.quantity = f.quantity;
-  line.total = f.total;
-  line.vat_key = f.vat;
-  line.booked_marker = static_cast<std::int16_t>(f.booked);
-}
 
 class LineTable : public ::testing::Test {
  protected:

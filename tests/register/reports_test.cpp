@@ -16,7 +16,7 @@
 #include "reports/day_file_prompt.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/register/sale_fixture.h"
-#include "tests/reports/totals_cases.h"
+#include "tests/daybook/totals_cases.h"
 #include "tests/support/intercepts.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"

@@ -12,31 +12,13 @@
 #include "platform/video.h"
 #include "reports/output_channel.h"
 #include "tests/config/config_fixture.h"
+#include "tests/daybook/line_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen.h"
 
 namespace {
-
-struct Fill {
-  const char* article;
-  const char* description;
-  int price, quantity, total;
-  char vat;
-  int booked = 0;
-};
-
-void set_line(int i, const Fill& f) {
-  LineRecord& line = line_table[i];
-  std::snprintf(line.article_number, sizeof line.article_number, "%s", f.article);
-  std::snprintf(line.description, sizeof line.description, "%s", f.description);
-  line.price = f.price;
-  line.quantity = f.quantity;
-  line.total = f.total;
-  line.vat_key = f.vat;
-  line.booked_marker = static_cast<std::int16_t>(f.booked);
-}
 
 // An 80-column row built from the column positions: text left-aligned from a column, or
 // right-aligned so that it ends in a column.

@@ -12,8 +12,8 @@
 #include "daybook/day_totals.h"
 #include "platform/cp437.h"
 #include "reports/output_channel.h"
-#include "tests/config/config_fixture.h"
-#include "tests/reports/totals_cases.h"
+#include "tests/daybook/day_totals_fixture.h"
+#include "tests/daybook/totals_cases.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/messages.h"
@@ -32,29 +32,21 @@ void expect_refused_then_cr() {
   headless_key(keys::cr);
 }
 
-class TotalsLayout : public ConfigTest {
+class TotalsLayout : public DayTotalsTest {
  protected:
   void SetUp() override {
-    ConfigTest::SetUp();
+    DayTotalsTest::SetUp();
     printer = root + "/PRN.OUT";
     ::setenv("DOSPRN", printer.c_str(), 1);
     fill_default_printer_record(printer_record);  // margin 2, CR LF
     fill_screen_record();
     select_screen_output(true);
-    set_case_rates(vat_table, {});
   }
   void TearDown() override {
     close_day_file();
     select_screen_output(false);
     ::unsetenv("DOSPRN");
-    ConfigTest::TearDown();
-  }
-  // The day file T_050391.DAT with these bytes, open read only with its header in memory.
-  void open_day(const std::string& bytes) {
-    close_day_file();
-    write_host_file(data("T_050391.DAT"), bytes);
-    day_file_name("050391");
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    DayTotalsTest::TearDown();
   }
   // A fresh console, the case's rates and day file; a refused sum is answered with CR.
   void start_case(const TotalsCase& c) {

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "reports/output_channel.h"
 #include "reports/totals_layout.h"
-#include "tests/reports/totals_cases.h"
+#include "tests/daybook/totals_cases.h"
 #include "tests/support/file_faults.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "toolkit/messages.h"
