@@ -1,5 +1,5 @@
-// RUMO's output channel: receipts and reports go to the screen or to the printer through the
-// current device record (config/device_record.h), which counts the lines of the page.
+// The output channel of RUMO and VONRUMO: receipts and reports go to the screen or to the printer
+// through the current device record (config/device_record.h), which counts the lines of the page.
 #pragma once
 
 #include <cstddef>
