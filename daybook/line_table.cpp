@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+namespace kasse::daybook {
+
 LineRecord line_table[line_count];
 
 namespace {
@@ -62,3 +64,5 @@ void swap_lines(int a, int b) { std::swap(line_table[a], line_table[b]); }
 void sort_lines_by_key(int start, int end) {
   if (start < end) quicksort(start, end);
 }
+
+}  // namespace kasse::daybook

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace kasse::daybook {
+
 inline constexpr int line_count = 51;           // records 0 to 50
 inline constexpr int last_line = line_count - 1;
 inline constexpr int line_record_size = 70;
@@ -37,3 +39,5 @@ void swap_lines(int a, int b);
 // Quicksort of records start to end by their key field, compared as byte strings; the order of
 // equal keys is not defined.
 void sort_lines_by_key(int start, int end);
+
+}  // namespace kasse::daybook

@@ -13,6 +13,13 @@
 #include "tests/support/headless.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 constexpr const char* short_form = "050391";

@@ -4,9 +4,13 @@
 
 #include "toolkit/date_time.h"
 
-inline constexpr int business_date_size = short_date_size;
+namespace kasse::rumo {
+
+inline constexpr int business_date_size = toolkit::short_date_size;
 extern char business_date[business_date_size];
-extern char business_date_display[display_date_size];
+extern char business_date_display[toolkit::display_date_size];
 
 // Business date from the system date.
 void take_system_date();
+
+}  // namespace kasse::rumo

@@ -21,6 +21,14 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace reports;
+
 namespace {
 
 // Screen rows of the completion (below the position window of the sale).
@@ -219,3 +227,5 @@ CompletionEnd complete_sale(int n) {
   if (closing != closing_print && !reopened) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }
+
+}  // namespace kasse::rumo

@@ -14,6 +14,14 @@
 #include "toolkit/date_time.h"
 #include "toolkit/numbers.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace reports;
+
 namespace {
 
 // The address is centred over 62 columns; the totals stand from column 26 on.
@@ -151,3 +159,5 @@ void print_receipt(std::int32_t payment) {
   else
     output_new_lines(-format);
 }
+
+}  // namespace kasse::rumo

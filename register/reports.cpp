@@ -23,6 +23,14 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace reports;
+
 int report_menu_entry = 1;
 
 namespace {
@@ -207,3 +215,5 @@ void report_menu(const char* title) {
     }
   }
 }
+
+}  // namespace kasse::rumo

@@ -14,6 +14,14 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace reports;
+
 PositionWindow position_window = {1, 1, window_rows};
 
 namespace {
@@ -210,3 +218,5 @@ void show_amount_line(int row, int column, const char* label, const char* amount
   output_control(control_condensed_off);
   output_new_lines(1);
 }
+
+}  // namespace kasse::rumo

@@ -5,9 +5,11 @@
 
 #include "daybook/line_table.h"
 
+namespace kasse::rumo {
+
 inline constexpr int window_rows = 10;
 // Highest first visible line: the ten rows never run past line 50.
-inline constexpr int window_first_max = last_line - window_rows + 1;
+inline constexpr int window_first_max = daybook::last_line - window_rows + 1;
 
 // Line styles of show_line and show_column_header.
 inline constexpr int style_sale = 1;
@@ -47,3 +49,5 @@ void scroll_position_window(int top, int bottom, int zeros, int style);
 void delete_position(int i, int style);
 // "%-17s%4s%12s": label, currency text, amount text.
 void show_amount_line(int row, int column, const char* label, const char* amount_text);
+
+}  // namespace kasse::rumo

@@ -23,6 +23,14 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace reports;
+
 int utilities_menu_entry = 1;
 
 namespace {
@@ -201,3 +209,5 @@ void utilities_menu(const char* title) {
     }
   }
 }
+
+}  // namespace kasse::rumo

@@ -2,6 +2,10 @@
 
 #include "platform/clock.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 namespace {
 
 // `pairs` digit pairs of `digits` with `separator` between them, and the terminator.
@@ -50,3 +54,5 @@ void clock_time_text(char out[display_time_size]) {
   put_digit_pairs(parts, 2, digits);
   format_time(digits, out);
 }
+
+}  // namespace kasse::toolkit

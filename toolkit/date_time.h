@@ -3,6 +3,8 @@
 // time of day hh:mm. Every report head builds its date and time here.
 #pragma once
 
+namespace kasse::toolkit {
+
 inline constexpr int short_date_size = 7;    // "DDMMYY" and the terminator
 inline constexpr int display_date_size = 9;  // "DD.MM.YY" and the terminator
 inline constexpr int display_time_size = 6;  // "hh:mm" and the terminator
@@ -20,3 +22,5 @@ void short_date_text(int day, int month, int year, char out[short_date_size]);
 void display_date_text(int day, int month, int year, char out[display_date_size]);
 // The time of day of the clock, "hh:mm", as the heads of the reports show it.
 void clock_time_text(char out[display_time_size]);
+
+}  // namespace kasse::toolkit

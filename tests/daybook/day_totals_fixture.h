@@ -13,17 +13,17 @@ class DayTotalsTest : public ConfigTest {
  protected:
   void SetUp() override {
     ConfigTest::SetUp();
-    set_case_rates(vat_table, {});
+    set_case_rates(kasse::config::vat_table, {});
   }
   void TearDown() override {
-    close_day_file();
+    kasse::daybook::close_day_file();
     ConfigTest::TearDown();
   }
   // The day file T_050391.DAT with these bytes, open read only with its header in memory.
   void open_day(const std::string& bytes) {
-    close_day_file();
-    write_host_file(data("T_050391.DAT"), bytes);
-    day_file_name("050391");
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    kasse::daybook::close_day_file();
+    kasse::testing::write_host_file(data("T_050391.DAT"), bytes);
+    kasse::daybook::day_file_name("050391");
+    ASSERT_EQ(kasse::daybook::open_day_file(1), 0) << kasse::toolkit::message_buffer;
   }
 };

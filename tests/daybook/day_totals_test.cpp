@@ -13,6 +13,12 @@
 #include "tests/daybook/totals_cases.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 // The read system calls of this process so far, or -1 where the system does not count them.

@@ -16,7 +16,7 @@ struct LineFill {
 };
 
 inline void set_line(int i, const LineFill& f) {
-  LineRecord& line = line_table[i];
+  kasse::daybook::LineRecord& line = kasse::daybook::line_table[i];
   std::snprintf(line.article_number, sizeof line.article_number, "%s", f.article);
   std::snprintf(line.description, sizeof line.description, "%s", f.description);
   line.price = f.price;

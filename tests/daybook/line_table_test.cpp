@@ -13,6 +13,8 @@
 
 #include "tests/daybook/line_fixture.h"
 
+using namespace kasse::daybook;
+
 namespace {
 
 class LineTable : public ::testing::Test {

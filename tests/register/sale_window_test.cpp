@@ -18,6 +18,14 @@
 #include "toolkit/field_editor.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::reports;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 // An 80-column row built from the column positions: text left-aligned from a column, or

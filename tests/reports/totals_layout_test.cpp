@@ -18,6 +18,13 @@
 #include "tests/support/test_support.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::reports;
+using namespace kasse::testing;
+
 namespace {
 
 const char* const refused = "Ergebnis wird zu groß/klein"_cp;

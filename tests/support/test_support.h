@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kasse::testing {
+
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
 // returns to the previous one afterwards.
 class ShopDirectory : public ::testing::Test {
@@ -44,3 +46,5 @@ class ClockSettingSeam {
   ClockSettingSeam& operator=(const ClockSettingSeam&) = delete;
   void system_keeps_time(bool keeps);
 };
+
+}  // namespace kasse::testing

@@ -11,6 +11,10 @@
 #include "platform/clock.h"
 #include "tests/support/intercepts.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+
 namespace {
 
 TEST(DateTime, DigitPairsOfDateAndTimeParts) {
