@@ -77,11 +77,12 @@ inline constexpr int no_escape_choice = 0;
 int choice_line(int initial, int row, int column, const char* prompt, MenuEntries entries,
                 ChoiceFinish finish, int escape_choice);
 
-// The fixed choice lines and their answers; ESC selects "Nein" and the third entries.
-enum class YesNo { yes = 1, no };                    // "Ja"/"Nein"
-enum class InputAnswer { ok = 1, repeat, cancel };   // "Ok"/"Wiederholen"/"Abbrechen"
-enum class DeleteAnswer { erase = 1, repeat, keep }; // "Löschen"/"Wiederholen"/"Nicht löschen"
-enum class SaveAnswer { save = 1, repeat, discard }; // "Speichern"/"Wiederholen"/"Nicht speichern"
+// The fixed choice lines and their answers (numbered as their entries); ESC selects "Nein" and
+// the third entries.
+enum class YesNo { yes = 1, no };                     // "Ja"/"Nein"
+enum class InputAnswer { ok = 1, repeat, cancel };    // "Ok"/"Wiederholen"/"Abbrechen"
+enum class DeleteAnswer { erase = 1, repeat, keep };  // "Löschen"/"Wiederholen"/"Nicht löschen"
+enum class SaveAnswer { save = 1, repeat, discard };  // "Speichern"/"Wiederholen"/"Nicht speichern"
 // "Eingabe richtig: " with Ja/Nein.
 YesNo ask_input_correct(int row, int column, YesNo initial, ChoiceFinish finish);
 YesNo ask_yes_no(YesNo initial, int row, int column, const char* prompt, ChoiceFinish finish);
