@@ -67,11 +67,6 @@ struct Change {
 
 class FailingChange : public ArticleFilesTest {
  protected:
-  void TearDown() override {
-    fail_file_change(0);
-    ArticleFilesTest::TearDown();
-  }
-
   Articles stored() { return articles_of(index_bytes(), data_bytes()); }
 
   void check(const Change& change) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,17 +94,15 @@ class SaleTest : public ConfigTest {
     ASSERT_EQ(load_startup_configuration(), 0) << headless_screen_utf8();
     std::strcpy(business_date, "050391");
     format_date(business_date, business_date_display);
-    DosDate date{1991, 3, 5, 2};
-    DosTime time{12, 34, 56, 0};
-    clock_fix(&date, &time);
+    fixed_clock.emplace(DosDate{1991, 3, 5, 2}, DosTime{12, 34, 56, 0});
     printer = root + "/PRN.OUT";
     ::setenv("DOSPRN", printer.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("DOSPRN");
-    clock_fix(nullptr, nullptr);
     ConfigTest::TearDown();
   }
+  std::optional<ScopedFixedClock> fixed_clock;
 
   void run() { run_sale("Barverkauf"); }
   void write_articles(const std::vector<TestArticle>& articles) {

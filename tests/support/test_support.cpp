@@ -24,7 +24,6 @@ void ShopDirectory::SetUp() {
 }
 
 void ShopDirectory::TearDown() {
-  end_file_faults();  // a plan of the file layer's seam ends with its test
   if (chdir(previous_.c_str()) != 0) std::perror("chdir");
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);

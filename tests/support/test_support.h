@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_faults.h"
+
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
-// returns to the previous one afterwards.
+// returns to the previous one afterwards; a plan of the file layer's seam ends with the test.
 class ShopDirectory : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -17,6 +19,7 @@ class ShopDirectory : public ::testing::Test {
 
  private:
   std::string previous_;
+  ScopedFileFaults file_faults_;
 };
 
 // Whole host files, byte for byte.
