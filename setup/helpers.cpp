@@ -4,6 +4,11 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+namespace kasse::belvinan {
+
+using namespace platform;
+using namespace toolkit;
+
 int next_form_line(int line, int last) {
   if (key_char == keys::cr.ch || key_scan == scan::down) return line < last ? line + 1 : last;
   if (key_scan == scan::up) return line > 1 ? line - 1 : 1;
@@ -24,3 +29,5 @@ SaveRound save_or_repeat(int row, int finish, int first, int last,
   clear_rows(first, last);
   return SaveRound::again;
 }
+
+}  // namespace kasse::belvinan

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+namespace kasse::belvinan {
+
 // The line of a multi-line form after the key that ended its field: CR or Down the next one
 // (not beyond `last`), Up the one before (not before 1), PgUp line 1, PgDn `last`.
 int next_form_line(int line, int last);
@@ -17,3 +19,5 @@ enum class SaveRound { ended, again };
 // speichern" (or ESC) ends the editing and saves nothing.
 [[nodiscard]] SaveRound save_or_repeat(int row, int finish, int first, int last,
                                        const std::function<void()>& apply, int (*save)());
+
+}  // namespace kasse::belvinan

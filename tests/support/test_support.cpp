@@ -13,6 +13,10 @@
 #include <fstream>
 #include <sstream>
 
+namespace kasse::testing {
+
+using namespace platform;
+
 void ShopDirectory::SetUp() {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -92,3 +96,5 @@ ClockSettingSeam::~ClockSettingSeam() {
 }
 
 void ClockSettingSeam::system_keeps_time(bool keeps) { seam_keeps_time = keeps; }
+
+}  // namespace kasse::testing

@@ -9,6 +9,8 @@
 
 #include "tests/support/file_faults.h"
 
+namespace kasse::testing {
+
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
 // returns to the previous one afterwards; a plan of the file layer's seam ends with the test.
 class ShopDirectory : public ::testing::Test {
@@ -47,3 +49,5 @@ class ClockSettingSeam {
   ClockSettingSeam& operator=(const ClockSettingSeam&) = delete;
   void system_keeps_time(bool keeps);
 };
+
+}  // namespace kasse::testing
