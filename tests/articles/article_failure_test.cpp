@@ -66,7 +66,7 @@ struct Change {
   std::vector<Entry> index;
   std::vector<Article> data;
   std::function<int()> run;
-  std::string note = "";   // bytes 6 to 17 of the index: an earlier deletion
+  std::string note{};      // bytes 6 to 17 of the index: an earlier deletion
   std::int32_t deleted = 0;  // the deleted count of the data file
 };
 

@@ -84,8 +84,8 @@ bool seam_keeps_time = false;
 bool seam_probe() { return seam_keeps_time; }
 }  // namespace
 
-ClockSettingSeam::ClockSettingSeam(bool permitted, bool keeps) {
-  seam_keeps_time = keeps;
+ClockSettingSeam::ClockSettingSeam(bool permitted, bool keeps_time) {
+  seam_keeps_time = keeps_time;
   clock_sync_intercept(seam_probe);
   clock_permit_setting(permitted);
 }
