@@ -17,15 +17,15 @@ int next_form_line(int line, int last) {
   return line;
 }
 
-SaveRound save_or_repeat(int row, int finish, int first, int last,
+SaveRound save_or_repeat(int row, ChoiceFinish finish, int first, int last,
                          const std::function<void()>& apply, int (*save)()) {
-  int answer = ask_save(choice_save, row, 1, finish);
-  if (answer == choice_save) {
+  SaveAnswer answer = ask_save(SaveAnswer::save, row, 1, finish);
+  if (answer == SaveAnswer::save) {
     apply();
     (void)run_with_retry(save);  // saved, or given up after its message: the editing ends anyway
     return SaveRound::ended;
   }
-  if (answer != choice_repeat) return SaveRound::ended;
+  if (answer != SaveAnswer::repeat) return SaveRound::ended;
   clear_rows(first, last);
   return SaveRound::again;
 }

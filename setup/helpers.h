@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "toolkit/menus.h"
+
 namespace kasse::belvinan {
 
 // The line of a multi-line form after the key that ended its field: CR or Down the next one
@@ -17,7 +19,7 @@ enum class SaveRound { ended, again };
 // saves it (`save`, tried again as long as the user wishes), and the editing ends;
 // "Wiederholen" clears the rows `first` to `last` for the round to begin again; "Nicht
 // speichern" (or ESC) ends the editing and saves nothing.
-[[nodiscard]] SaveRound save_or_repeat(int row, int finish, int first, int last,
+[[nodiscard]] SaveRound save_or_repeat(int row, toolkit::ChoiceFinish finish, int first, int last,
                                        const std::function<void()>& apply, int (*save)());
 
 }  // namespace kasse::belvinan

@@ -24,7 +24,8 @@ namespace {
 
 inline constexpr int first_key = 1, last_key = vat_key_count - 1;
 inline constexpr int rate_column = 15;
-inline constexpr int rate_type = -field_decimal_comma;  // a field of the table form
+// A field of the table form.
+inline constexpr FieldType rate_type = form_field(FieldKind::decimal_comma);
 inline constexpr int rate_length = 5;
 inline constexpr int rate_whole_max = max_vat_rate / 100;  // tested on the whole number
 inline constexpr int save_row = 17;
