@@ -1,0 +1,614 @@
+#include "fiscal/fiscal_records.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "fiscal/closing.h"
+#include "platform/codec.h"
+#include "toolkit/messages.h"
+
+namespace kasse::fiscal {
+
+using platform::get_le16;
+using platform::get_le32;
+using platform::put_le16;
+using platform::put_le32;
+
+namespace {
+
+constexpr char head_text[] = "KASSE-FISKAL";  // 12 bytes, then the version
+constexpr std::int16_t format_version = 1;
+constexpr int receipt_body_size = 97;
+constexpr int settlement_size = 6;
+constexpr int movement_size = 57;
+constexpr int closing_size = 259;
+constexpr int frame_overhead = 7;  // length, type, CRC
+constexpr long max_frame_size =
+    frame_overhead + receipt_body_size + daybook::max_receipt_positions * daybook::position_record_size;
+constexpr int digest_position_bytes = daybook::position_marker_offset;  // without the marker
+
+std::uint32_t crc32(std::uint32_t crc, const unsigned char* bytes, std::size_t length) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put_le64(unsigned char* out, std::int64_t value) {
+  auto v = static_cast<std::uint64_t>(value);
+  put_le32(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFFFFu)));
+  put_le32(out + 4, static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)));
+}
+
+std::int64_t get_le64(const unsigned char* in) {
+  std::uint64_t low = static_cast<std::uint32_t>(get_le32(in));
+  std::uint64_t high = static_cast<std::uint32_t>(get_le32(in + 4));
+  return static_cast<std::int64_t>(low | (high << 32));
+}
+
+void put_time(unsigned char* out, const FiscalTime& t) {
+  put_le16(out, static_cast<std::int16_t>(t.year));
+  const int parts[] = {t.month, t.day, t.hour, t.minute, t.second};
+  for (int k = 0; k < 5; ++k) out[2 + k] = static_cast<unsigned char>(parts[k]);
+}
+
+FiscalTime get_time(const unsigned char* in) {
+  return {get_le16(in), in[2], in[3], in[4], in[5], in[6]};
+}
+
+Status file_failure(int number, const std::string& path) {
+  return Status::failure(number, toolkit::format_file_error(number, path.c_str()), path);
+}
+
+std::vector<unsigned char> encode_receipt(const Transaction& t) {
+  std::vector<unsigned char> out(receipt_body_size +
+                                 t.positions.size() * daybook::position_record_size);
+  unsigned char* p = out.data();
+  put_le32(p, t.number);
+  p[4] = static_cast<unsigned char>(t.kind);
+  put_le32(p + 6, t.reference);
+  put_time(p + 10, t.start);
+  put_time(p + 17, t.end);
+  platform::put_text(p + 24, t.day_file, daybook::day_file_name_size);
+  put_le32(p + 37, t.slot);
+  put_le16(p + 41, t.position_count);
+  put_le16(p + 43, t.payment_kind);
+  put_le32(p + 45, t.sum);
+  put_le32(p + 49, t.discount);
+  put_le32(p + 53, static_cast<std::int32_t>(t.digest));
+  for (int k = 0; k < vat_key_count; ++k) put_le32(p + 57 + 4 * k, t.vat_amounts[k]);
+  for (std::size_t k = 0; k < t.positions.size(); ++k)
+    daybook::encode_position(t.positions[k],
+                             p + receipt_body_size + k * daybook::position_record_size);
+  return out;
+}
+
+bool decode_receipt(const unsigned char* p, std::size_t length, bool with_positions,
+                    Transaction& t) {
+  if (length < receipt_body_size) return false;
+  t.number = get_le32(p);
+  t.kind = static_cast<Kind>(p[4]);
+  t.reference = get_le32(p + 6);
+  t.start = get_time(p + 10);
+  t.end = get_time(p + 17);
+  platform::get_text(t.day_file, p + 24, daybook::day_file_name_size);
+  t.slot = get_le32(p + 37);
+  t.position_count = get_le16(p + 41);
+  t.payment_kind = get_le16(p + 43);
+  t.sum = get_le32(p + 45);
+  t.discount = get_le32(p + 49);
+  t.digest = static_cast<std::uint32_t>(get_le32(p + 53));
+  for (int k = 0; k < vat_key_count; ++k) t.vat_amounts[k] = get_le32(p + 57 + 4 * k);
+  std::size_t positions = with_positions && t.position_count > 0 ? t.position_count : 0;
+  if (length != receipt_body_size + positions * daybook::position_record_size) return false;
+  t.positions.resize(positions);
+  for (std::size_t k = 0; k < positions; ++k) {
+    t.positions[k] = {};
+    daybook::decode_position(p + receipt_body_size + k * daybook::position_record_size,
+                             t.positions[k]);
+  }
+  return true;
+}
+
+std::vector<unsigned char> encode_movement(const Transaction& t) {
+  std::vector<unsigned char> out(movement_size);
+  unsigned char* p = out.data();
+  put_le32(p, t.number);
+  p[4] = static_cast<unsigned char>(t.kind);
+  put_time(p + 5, t.start);
+  put_le32(p + 12, t.amount);
+  platform::put_text(p + 16, t.text, movement_text_size);
+  return out;
+}
+
+std::vector<unsigned char> encode_closing(const Closing& c) {
+  std::vector<unsigned char> out(closing_size);
+  unsigned char* p = out.data();
+  put_le32(p, c.z_number);
+  put_time(p + 4, c.time);
+  put_le32(p + 11, c.first_number);
+  put_le32(p + 15, c.last_number);
+  put_le32(p + 19, c.difference_number);
+  for (int k = 0; k < vat_key_count; ++k) put_le64(p + 23 + 8 * k, c.vat_totals[k]);
+  put_le64(p + 103, c.cash);
+  put_le64(p + 111, c.non_cash);
+  for (int k = 0; k < movement_kind_count; ++k) put_le64(p + 119 + 8 * k, c.movements[k]);
+  put_le64(p + 167, c.book_cash);
+  put_le64(p + 175, c.counted_cash);
+  put_le64(p + 183, c.difference);
+  put_le32(p + 191, c.receipts);
+  put_le32(p + 195, c.abandoned);
+  for (int k = 0; k < denomination_count; ++k) put_le32(p + 199 + 4 * k, c.pieces[k]);
+  return out;
+}
+
+Closing decode_closing(const unsigned char* p) {
+  Closing c;
+  c.z_number = get_le32(p);
+  c.time = get_time(p + 4);
+  c.first_number = get_le32(p + 11);
+  c.last_number = get_le32(p + 15);
+  c.difference_number = get_le32(p + 19);
+  for (int k = 0; k < vat_key_count; ++k) c.vat_totals[k] = get_le64(p + 23 + 8 * k);
+  c.cash = get_le64(p + 103);
+  c.non_cash = get_le64(p + 111);
+  for (int k = 0; k < movement_kind_count; ++k) c.movements[k] = get_le64(p + 119 + 8 * k);
+  c.book_cash = get_le64(p + 167);
+  c.counted_cash = get_le64(p + 175);
+  c.difference = get_le64(p + 183);
+  c.receipts = get_le32(p + 191);
+  c.abandoned = get_le32(p + 195);
+  for (int k = 0; k < denomination_count; ++k) c.pieces[k] = get_le32(p + 199 + 4 * k);
+  return c;
+}
+
+std::vector<unsigned char> frame(char type, const std::vector<unsigned char>& payload) {
+  std::vector<unsigned char> out(frame_overhead + payload.size());
+  put_le16(out.data(), static_cast<std::int16_t>(payload.size()));
+  out[2] = static_cast<unsigned char>(type);
+  std::memcpy(out.data() + 3, payload.data(), payload.size());
+  std::uint32_t crc = crc32(0, out.data(), 3 + payload.size());
+  put_le32(out.data() + 3 + payload.size(), static_cast<std::int32_t>(crc));
+  return out;
+}
+
+// Takes one whole frame into the log; false for a frame that is no record of this format.
+bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLog& log) {
+  switch (type) {
+    case 'P':
+    case 'A': {
+      Transaction t;
+      if (!decode_receipt(p, length, type == 'A', t)) return false;
+      t.outcome = type == 'A' ? Outcome::booked : Outcome::pending;
+      log.transactions.push_back(std::move(t));
+      return true;
+    }
+    case 'S': {
+      if (length != settlement_size || log.transactions.empty()) return false;
+      Transaction& t = log.transactions.back();
+      if (t.number != get_le32(p) || t.outcome != Outcome::pending) return false;
+      t.outcome = static_cast<Outcome>(p[4]);
+      t.settled_at_start = p[5] == 1;
+      return true;
+    }
+    case 'M': {
+      if (length != movement_size) return false;
+      Transaction t;
+      t.number = get_le32(p);
+      t.kind = static_cast<Kind>(p[4]);
+      t.start = t.end = get_time(p + 5);
+      t.amount = get_le32(p + 12);
+      platform::get_text(t.text, p + 16, movement_text_size);
+      log.transactions.push_back(std::move(t));
+      return true;
+    }
+    case 'Z': {
+      if (length != closing_size) return false;
+      Closing c = decode_closing(p);
+      if (c.difference_number != 0) {
+        Transaction t;
+        t.number = c.difference_number;
+        t.kind = Kind::differenz;
+        t.start = t.end = c.time;
+        t.amount = static_cast<std::int32_t>(c.difference);
+        log.transactions.push_back(std::move(t));
+      }
+      log.closings.push_back(c);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The frames of `bytes` (what follows the last whole frame read before) into the log: the
+// length of the whole frames. `torn` tells of bytes behind them that make no whole frame: at
+// most one frame's worth is a write a crash cut short; more is a damaged file (false).
+bool read_frames(const std::vector<unsigned char>& bytes, FiscalLog& log, long& whole,
+                 bool& torn) {
+  std::size_t at = 0;
+  torn = false;
+  while (at < bytes.size()) {
+    std::size_t rest = bytes.size() - at;
+    std::size_t length = rest >= 2 ? static_cast<std::uint16_t>(get_le16(&bytes[at])) : 0;
+    bool whole_frame = rest >= frame_overhead + length;
+    if (whole_frame) {
+      auto stored = static_cast<std::uint32_t>(get_le32(&bytes[at + 3 + length]));
+      whole_frame = stored == crc32(0, &bytes[at], 3 + length);
+    }
+    if (!whole_frame) {
+      torn = true;
+      break;
+    }
+    if (!apply_frame(static_cast<char>(bytes[at + 2]), &bytes[at + 3], length, log)) return false;
+    at += frame_overhead + length;
+  }
+  whole = static_cast<long>(at);
+  return !torn || bytes.size() - at <= static_cast<std::size_t>(max_frame_size);
+}
+
+bool read_all(platform::DosFile& file, long from, std::vector<unsigned char>& bytes) {
+  long size = file.size();
+  if (size < from) return false;
+  bytes.resize(static_cast<std::size_t>(size - from));
+  return bytes.empty() ||
+         file.read_up_to_at(from, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+}
+
+bool head_fits(const unsigned char* head) {
+  return std::memcmp(head, head_text, 12) == 0 && get_le16(head + 12) == format_version &&
+         get_le16(head + 14) == 0;
+}
+
+// What the day file holds at a pending receipt's slot.
+Result<Outcome> look_in_day_file(const std::string& data_directory, const Transaction& t) {
+  std::string path = data_directory + t.day_file;
+  platform::DosFile day;
+  if (!day.open(path.c_str(), platform::FileMode::read_binary)) {
+    if (day.not_found()) return Outcome::undecided;
+    return file_failure(toolkit::error_access, path);
+  }
+  unsigned char head[daybook::day_header_size];
+  if (!day.read_at(0, head, sizeof head)) return Outcome::undecided;
+  daybook::DayFileHeader counts;
+  daybook::decode_day_header(head, counts);
+  int n = t.position_count;
+  if (n < 1 || n > daybook::max_receipt_positions) return Outcome::undecided;
+  if (static_cast<std::int64_t>(counts.slot_count) < static_cast<std::int64_t>(t.slot) + n)
+    return Outcome::not_booked;
+  unsigned char slots[(daybook::max_receipt_positions + 1) * daybook::day_record_length];
+  std::size_t length = static_cast<std::size_t>(n + 1) * daybook::day_record_length;
+  if (!day.read_at(daybook::slot_offset(t.slot), slots, length))
+    return file_failure(toolkit::error_read, path);
+  daybook::ReceiptHeader header;
+  daybook::decode_receipt_header(slots, header);
+  daybook::LineRecord positions[daybook::max_receipt_positions] = {};
+  for (int k = 0; k < n; ++k)
+    daybook::decode_position(slots + (k + 1) * daybook::day_record_length, positions[k]);
+  if (header.position_count != n) return Outcome::not_booked;
+  return receipt_digest(header, positions) == t.digest ? Outcome::booked : Outcome::not_booked;
+}
+
+Transaction* pending_receipt(FiscalLog& log) {
+  for (auto it = log.transactions.rbegin(); it != log.transactions.rend(); ++it)
+    if (it->outcome == Outcome::pending) return &*it;
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_cash_movement(Kind kind) {
+  return kind >= Kind::anfangsbestand && kind <= Kind::differenz;
+}
+
+std::int32_t FiscalLog::last_number() const {
+  return transactions.empty() ? 0 : transactions.back().number;
+}
+
+std::int32_t FiscalLog::last_z_number() const {
+  return closings.empty() ? 0 : closings.back().z_number;
+}
+
+std::vector<Transaction> FiscalLog::since_last_closing() const {
+  std::int32_t closed = closings.empty() ? 0 : closings.back().last_number;
+  std::vector<Transaction> since;
+  for (const Transaction& t : transactions)
+    if (t.number > closed) since.push_back(t);
+  return since;
+}
+
+std::uint32_t receipt_digest(const daybook::ReceiptHeader& header,
+                             const daybook::LineRecord* positions) {
+  unsigned char bytes[daybook::day_record_length];
+  daybook::encode_receipt_header(header, bytes);
+  std::uint32_t crc = crc32(0, bytes, daybook::receipt_header_size);
+  for (int k = 0; k < header.position_count && k < daybook::max_receipt_positions; ++k) {
+    daybook::encode_position(positions[k], bytes);
+    crc = crc32(crc, bytes, digest_position_bytes);
+  }
+  return crc;
+}
+
+void receipt_vat_amounts(const daybook::ReceiptHeader& header,
+                         const daybook::LineRecord* positions,
+                         std::int32_t (&amounts)[vat_key_count]) {
+  for (std::int32_t& amount : amounts) amount = 0;
+  for (int k = 0; k < header.position_count && k < daybook::max_receipt_positions; ++k) {
+    const daybook::LineRecord& line = positions[k];
+    int key = line.vat_key >= '0' && line.vat_key <= '9' ? line.vat_key - '0' : 0;
+    amounts[key] += line.total + line.discount_share;
+  }
+}
+
+Result<FiscalLog> read_fiscal_log(const char* data_directory) {
+  std::string path = std::string(data_directory) + fiscal_file_name;
+  platform::DosFile file;
+  FiscalLog log;
+  if (!file.open(path.c_str(), platform::FileMode::read_binary)) {
+    if (file.not_found()) return log;
+    return file_failure(toolkit::error_access, path);
+  }
+  std::vector<unsigned char> bytes;
+  if (!read_all(file, 0, bytes)) return file_failure(toolkit::error_read, path);
+  if (bytes.size() < fiscal_head_size || !head_fits(bytes.data()))
+    return file_failure(toolkit::error_record_length, path);
+  bytes.erase(bytes.begin(), bytes.begin() + fiscal_head_size);
+  long whole = 0;
+  bool torn = false;
+  if (!read_frames(bytes, log, whole, torn)) return file_failure(toolkit::error_record_length, path);
+  return log;
+}
+
+Status FiscalRecords::open(const char* data_directory) {
+  close();
+  data_directory_ = data_directory;
+  path_ = data_directory_ + fiscal_file_name;
+  if (!file_.open(path_.c_str(), platform::FileMode::update_binary)) {
+    if (!file_.not_found()) return file_failure(toolkit::error_access, path_);
+    // Made whole in a file of its own that takes the name only with its head on the device.
+    unsigned char head[fiscal_head_size] = {};
+    std::memcpy(head, head_text, 12);
+    put_le16(head + 12, format_version);
+    platform::FileReplacement replacement;
+    if (!replacement.begin_new(path_.c_str(), false) ||
+        !replacement.file().write_at(0, head, sizeof head))
+      return file_failure(toolkit::error_create, path_);
+    if (!replacement.commit() && !replacement.name_taken())
+      return file_failure(toolkit::error_create, path_);
+    if (!file_.open(path_.c_str(), platform::FileMode::update_binary))
+      return file_failure(toolkit::error_create, path_);
+  }
+  unsigned char head[fiscal_head_size];
+  if (!file_.read_at(0, head, sizeof head)) return file_failure(toolkit::error_read, path_);
+  if (!head_fits(head)) {
+    file_.close();
+    return file_failure(toolkit::error_record_length, path_);
+  }
+  end_ = fiscal_head_size;
+  if (Status status = lock(); !status.ok()) return status;
+  Status status = refresh(nullptr);
+  unlock();
+  return status;
+}
+
+void FiscalRecords::close() {
+  if (file_.is_open()) {
+    // Closed for reading and writing alike: every frame has reached the device already.
+    file_.close();
+  }
+  log_ = {};
+  end_ = 0;
+  unsure_ = in_flight_ = false;
+}
+
+Status FiscalRecords::lock() {
+  if (!file_.is_open()) return file_failure(toolkit::error_missing, path_);
+  if (!file_.lock_exclusive_within(fiscal_lock_wait_ms))
+    return file_failure(errno == EWOULDBLOCK ? toolkit::error_in_use : toolkit::error_write, path_);
+  return {};
+}
+
+void FiscalRecords::unlock() { file_.unlock(); }
+
+Status FiscalRecords::refresh(std::vector<Settlement>* settled) {
+  if (unsure_) {
+    if (!file_.truncate(end_) || !file_.flush_to_device())
+      return file_failure(toolkit::error_write, path_);
+    unsure_ = false;
+  }
+  std::vector<unsigned char> bytes;
+  if (!read_all(file_, end_, bytes)) return file_failure(toolkit::error_read, path_);
+  long whole = 0;
+  bool torn = false;
+  if (!read_frames(bytes, log_, whole, torn))
+    return file_failure(toolkit::error_record_length, path_);
+  end_ += whole;
+  if (torn && (!file_.truncate(end_) || !file_.flush_to_device()))
+    return file_failure(toolkit::error_write, path_);
+  if (settled == nullptr || in_flight_) return {};
+  Transaction* pending = pending_receipt(log_);
+  if (pending == nullptr) return {};
+  Result<Outcome> found = look_in_day_file(data_directory_, *pending);
+  if (!found.ok()) return found.status();
+  if (Status status = settle(*pending, true, found.value()); !status.ok()) return status;
+  settled->push_back({pending->number, found.value()});
+  return {};
+}
+
+Status FiscalRecords::settle(Transaction& pending, bool at_start, Outcome outcome) {
+  std::vector<unsigned char> payload(settlement_size);
+  put_le32(payload.data(), pending.number);
+  payload[4] = static_cast<unsigned char>(outcome);
+  payload[5] = at_start ? 1 : 0;
+  if (Status status = append('S', payload); !status.ok()) return status;
+  pending.outcome = outcome;
+  pending.settled_at_start = at_start;
+  return {};
+}
+
+Status FiscalRecords::append(char type, const std::vector<unsigned char>& payload) {
+  std::vector<unsigned char> bytes = frame(type, payload);
+  if (!file_.write_at(end_, bytes.data(), bytes.size()) || !file_.flush_to_device()) {
+    // Cut off again, so that a record reported as not written is not there; when even that
+    // fails, the next operation cuts it off before anything else.
+    unsure_ = !file_.truncate(end_) || !file_.flush_to_device();
+    return file_failure(toolkit::error_write, path_);
+  }
+  end_ += static_cast<long>(bytes.size());
+  return {};
+}
+
+Status FiscalRecords::put_day_header_back() {
+  if (!daybook::day_file.header_unsure) return {};
+  if (daybook::write_day_header() != 0) return file_failure(toolkit::error_write, daybook::day_file.path);
+  daybook::day_file.header_unsure = false;
+  return {};
+}
+
+Result<std::vector<Settlement>> FiscalRecords::settle_at_start() {
+  if (Status status = lock(); !status.ok()) return status;
+  std::vector<Settlement> settled;
+  Status status = refresh(&settled);
+  unlock();
+  if (!status.ok()) return status;
+  return settled;
+}
+
+Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t reference,
+                                                  const FiscalTime& start, const FiscalTime& end,
+                                                  const daybook::ReceiptHeader& header,
+                                                  const daybook::LineRecord* positions) {
+  if (in_flight_ || (kind != Kind::beleg && kind != Kind::storno) ||
+      !daybook::day_file.file.is_open() || header.position_count < 1 ||
+      header.position_count > daybook::max_receipt_positions)
+    return file_failure(toolkit::error_write, path_);
+  if (Status status = lock(); !status.ok()) return status;
+  std::vector<Settlement> settled;
+  Status status = refresh(&settled);
+  // A header that a failed booking could not put back goes back first, as the booking itself
+  // would do: until it has, the slot the receipt takes is not known.
+  if (status.ok()) status = put_day_header_back();
+  Transaction t;
+  if (status.ok()) {
+    t.number = log_.last_number() + 1;
+    t.kind = kind;
+    t.reference = kind == Kind::storno ? reference : 0;
+    t.start = start;
+    t.end = end;
+    std::memcpy(t.day_file, daybook::day_file.name, sizeof t.day_file);
+    t.day_file[sizeof t.day_file - 1] = 0;
+    t.slot = daybook::day_file.header.slot_count + 1;
+    t.position_count = header.position_count;
+    t.payment_kind = header.payment_kind;
+    t.sum = header.sum;
+    t.discount = header.discount;
+    t.digest = receipt_digest(header, positions);
+    receipt_vat_amounts(header, positions, t.vat_amounts);
+    t.outcome = Outcome::pending;
+    status = append('P', encode_receipt(t));
+  }
+  if (!status.ok()) {
+    unlock();
+    return status;
+  }
+  log_.transactions.push_back(t);
+  in_flight_ = true;  // the lock stays until finish_receipt
+  return t.number;
+}
+
+Status FiscalRecords::finish_receipt(int booking_result) {
+  if (!in_flight_) return file_failure(toolkit::error_write, path_);
+  in_flight_ = false;
+  Transaction* pending = pending_receipt(log_);
+  Status status;
+  if (booking_result != 0) status = put_day_header_back();
+  // With the day file's header unsure the receipt stays in flight for the next operation.
+  if (status.ok() && pending != nullptr)
+    status = settle(*pending, false, booking_result == 0 ? Outcome::booked : Outcome::not_booked);
+  unlock();
+  return status;
+}
+
+Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start,
+                                                     const FiscalTime& end,
+                                                     const daybook::ReceiptHeader& header,
+                                                     const daybook::LineRecord* positions) {
+  if (in_flight_ || header.position_count < 1 ||
+      header.position_count > daybook::max_receipt_positions)
+    return file_failure(toolkit::error_write, path_);
+  if (Status status = lock(); !status.ok()) return status;
+  std::vector<Settlement> settled;
+  Status status = refresh(&settled);
+  Transaction t;
+  if (status.ok()) {
+    t.number = log_.last_number() + 1;
+    t.kind = Kind::belegabbruch;
+    t.start = start;
+    t.end = end;
+    t.position_count = header.position_count;
+    t.payment_kind = header.payment_kind;
+    t.sum = header.sum;
+    t.discount = header.discount;
+    t.digest = receipt_digest(header, positions);
+    receipt_vat_amounts(header, positions, t.vat_amounts);
+    t.positions.assign(positions, positions + header.position_count);
+    status = append('A', encode_receipt(t));
+  }
+  unlock();
+  if (!status.ok()) return status;
+  // Read back as a reader of the file sees it: the positions' own 56 bytes.
+  for (daybook::LineRecord& line : t.positions) std::memset(line.key, 0, sizeof line.key);
+  log_.transactions.push_back(std::move(t));
+  return log_.last_number();
+}
+
+Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const FiscalTime& time,
+                                                         std::int32_t amount, const char* text) {
+  if (in_flight_) return file_failure(toolkit::error_write, path_);
+  Result<std::int32_t> effect = movement_effect(kind, amount);
+  if (!effect.ok()) return effect.status();
+  if (Status status = lock(); !status.ok()) return status;
+  std::vector<Settlement> settled;
+  Status status = refresh(&settled);
+  Transaction t;
+  if (status.ok()) {
+    t.number = log_.last_number() + 1;
+    t.kind = kind;
+    t.start = t.end = time;
+    t.amount = effect.value();
+    platform::put_text(reinterpret_cast<unsigned char*>(t.text), text ? text : "",
+                       movement_text_size);
+    status = append('M', encode_movement(t));
+  }
+  unlock();
+  if (!status.ok()) return status;
+  log_.transactions.push_back(std::move(t));
+  return log_.last_number();
+}
+
+Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
+                                              const std::int32_t (&pieces)[denomination_count]) {
+  if (in_flight_) return file_failure(toolkit::error_write, path_);
+  for (std::int32_t count : pieces)
+    if (count < 0) return Status::failure(1, "Anzahl ungültig");
+  if (Status status = lock(); !status.ok()) return status;
+  std::vector<Settlement> settled;
+  Status status = refresh(&settled);
+  Closing closing;
+  if (status.ok() && pending_receipt(log_) != nullptr)
+    status = file_failure(toolkit::error_in_use, path_);  // a receipt not yet settled
+  if (status.ok()) {
+    std::int32_t first = log_.closings.empty() ? 1 : log_.closings.back().last_number + 1;
+    closing = compute_closing(log_.since_last_closing(), log_.last_z_number() + 1, first, time,
+                              pieces);
+    status = append('Z', encode_closing(closing));
+  }
+  unlock();
+  if (!status.ok()) return status;
+  std::vector<unsigned char> bytes = encode_closing(closing);
+  apply_frame('Z', bytes.data(), bytes.size(), log_);
+  return closing;
+}
+
+}  // namespace kasse::fiscal

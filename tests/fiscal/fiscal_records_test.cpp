@@ -1,0 +1,235 @@
+#include "fiscal/fiscal_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fiscal/closing.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/support/test_support.h"
+
+using namespace kasse;
+using namespace kasse::fiscal;
+using kasse::testing::le16;
+using kasse::testing::le32;
+using kasse::testing::read_host_file;
+using kasse::testing::write_host_file;
+
+namespace {
+
+const std::string fiscal_head = "KASSE-FISKAL" + le16(1) + le16(0);
+// An Entnahme of 20.00, "Privat", at 02.01.2027 09:30:05, as number 1 (its CRC-32 reckoned
+// apart from the code).
+const std::string entnahme_frame = le16(57) + "M" + le32(1) + std::string(1, '\x0c') + le16(2027) +
+                                   std::string("\x01\x02\x09\x1e\x05", 5) + le32(-2000) +
+                                   "Privat" + std::string(35, '\0') + le32(0x9f0968fe);
+
+TEST_F(FiscalTest, MovementFrameByteForByteBothWays) {
+  {
+    FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    Result<std::int32_t> number =
+        records.record_cash_movement(Kind::entnahme, {2027, 1, 2, 9, 30, 5}, 2000, "Privat");
+    ASSERT_TRUE(number.ok()) << number.status().text();
+    EXPECT_EQ(number.value(), 1);
+  }
+  EXPECT_EQ(kasse::testing::escaped(read_host_file(data(fiscal_file_name))),
+            kasse::testing::escaped(fiscal_head + entnahme_frame));
+
+  write_host_file(data(fiscal_file_name), fiscal_head + entnahme_frame + entnahme_frame.substr(0, 9));
+  Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+  ASSERT_TRUE(log.ok()) << log.status().text();
+  ASSERT_EQ(log.value().transactions.size(), 1u);
+  const Transaction& t = log.value().transactions[0];
+  EXPECT_EQ(t.number, 1);
+  EXPECT_EQ(t.kind, Kind::entnahme);
+  EXPECT_EQ(t.amount, -2000);
+  EXPECT_STREQ(t.text, "Privat");
+  EXPECT_EQ(t.start, (FiscalTime{2027, 1, 2, 9, 30, 5}));
+}
+
+// A torn last frame is cut off before the next is written; bytes beyond one frame's worth, or
+// another head, make a damaged file that is refused and left alone.
+TEST_F(FiscalTest, TornTailCutDamageRefused) {
+  struct Case {
+    std::string tail;
+    bool taken;
+  } cases[] = {
+      {entnahme_frame.substr(0, 30), true},
+      {std::string(40, '\0'), true},
+      {std::string(4000, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    write_host_file(data(fiscal_file_name), fiscal_head + entnahme_frame + c.tail);
+    FiscalRecords records;
+    Status opened = records.open("C:/DATEN/");
+    EXPECT_EQ(opened.ok(), c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(opened.code(), 16);
+      EXPECT_EQ(read_host_file(data(fiscal_file_name)), fiscal_head + entnahme_frame + c.tail);
+      continue;
+    }
+    ASSERT_TRUE(records.record_cash_movement(Kind::einlage, fiscal_end, 500, "Wechselgeld").ok());
+    Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+    ASSERT_TRUE(log.ok());
+    ASSERT_EQ(log.value().transactions.size(), 2u);
+    EXPECT_EQ(log.value().transactions[1].number, 2);
+    EXPECT_EQ(log.value().transactions[1].amount, 500);
+  }
+  write_host_file(data(fiscal_file_name), "KASSE-FISKAL" + le16(2) + le16(0));
+  FiscalRecords records;
+  EXPECT_EQ(records.open("C:/DATEN/").code(), 16);
+}
+
+// One sequence over receipts, a failed booking, an abandoned sale, movements, a Storno, a day
+// file deleted and made anew, another day and a restart: the numbers run on without a gap, the
+// failed booking keeps its number with its trace.
+TEST_F(FiscalTest, NumbersRunOnAcrossDayFilesAndStarts) {
+  using daybook::create_day_file;
+  auto records = std::make_unique<FiscalRecords>();
+  ASSERT_TRUE(records->open("C:/DATEN/").ok());
+  ASSERT_EQ(create_day_file(), 0);
+  TestReceipt sale;
+  EXPECT_EQ(book_with_record(*records, sale), 1);
+  ASSERT_TRUE(records->record_cash_movement(Kind::anfangsbestand, fiscal_start, 10000, "").ok());
+  // A booking that fails: its number is taken, recorded as not booked.
+  {
+    Result<std::int32_t> number =
+        records->begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions);
+    ASSERT_TRUE(number.ok());
+    EXPECT_EQ(number.value(), 3);
+    ASSERT_TRUE(records->finish_receipt(11).ok());
+  }
+  ASSERT_TRUE(records->record_abandoned(fiscal_start, fiscal_end, sale.header, sale.positions).ok());
+  EXPECT_EQ(book_with_record(*records, TestReceipt(daybook::payment_cash, -1), Kind::storno, 1), 5);
+  // The day file deleted and made anew, then another day.
+  daybook::close_day_file();
+  ASSERT_TRUE(platform::dos_remove_file(daybook::day_file.path));
+  ASSERT_EQ(create_day_file(), 0);
+  EXPECT_EQ(book_with_record(*records, sale), 6);
+  daybook::close_day_file();
+  daybook::day_file_name("060391");
+  ASSERT_EQ(create_day_file(), 0);
+  records = std::make_unique<FiscalRecords>();  // a restart
+  ASSERT_TRUE(records->open("C:/DATEN/").ok());
+  EXPECT_EQ(book_with_record(*records, sale), 7);
+
+  Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+  ASSERT_TRUE(log.ok());
+  struct Expected {
+    Kind kind;
+    Outcome outcome;
+    const char* day_file;
+    std::int32_t slot, reference;
+  } expected[] = {
+      {Kind::beleg, Outcome::booked, "T_050391.DAT", 1, 0},
+      {Kind::anfangsbestand, Outcome::booked, "", 0, 0},
+      {Kind::beleg, Outcome::not_booked, "T_050391.DAT", 4, 0},
+      {Kind::belegabbruch, Outcome::booked, "", 0, 0},
+      {Kind::storno, Outcome::booked, "T_050391.DAT", 4, 1},
+      {Kind::beleg, Outcome::booked, "T_050391.DAT", 1, 0},
+      {Kind::beleg, Outcome::booked, "T_060391.DAT", 1, 0},
+  };
+  ASSERT_EQ(log.value().transactions.size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    const Transaction& t = log.value().transactions[k];
+    EXPECT_EQ(t.number, static_cast<std::int32_t>(k + 1));
+    EXPECT_EQ(t.kind, expected[k].kind);
+    EXPECT_EQ(t.outcome, expected[k].outcome);
+    EXPECT_STREQ(t.day_file, expected[k].day_file);
+    EXPECT_EQ(t.slot, expected[k].slot);
+    EXPECT_EQ(t.reference, expected[k].reference);
+  }
+  const Transaction& first = log.value().transactions[0];
+  EXPECT_EQ(first.start, fiscal_start);
+  EXPECT_EQ(first.end, fiscal_end);
+  EXPECT_EQ(first.vat_amounts[1], 1798);
+  EXPECT_EQ(first.vat_amounts[2], 10);
+  const Transaction& abandoned = log.value().transactions[3];
+  ASSERT_EQ(abandoned.positions.size(), 2u);
+  EXPECT_STREQ(abandoned.positions[0].article_number, "2002");
+  EXPECT_STREQ(abandoned.positions[1].description, "T\x81te");
+  EXPECT_EQ(abandoned.positions[0].total, 1798);
+  EXPECT_EQ(log.value().transactions[4].total(), -1808);
+}
+
+// A receipt left in flight (begin, then the program ended) is settled by the next start by what
+// the day file holds at its slot.
+TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
+  enum class Then { booked, not_booked, other_receipt_there, day_file_gone };
+  struct Case {
+    Then then;
+    Outcome outcome;
+  } cases[] = {
+      {Then::booked, Outcome::booked},
+      {Then::not_booked, Outcome::not_booked},
+      {Then::other_receipt_there, Outcome::not_booked},
+      {Then::day_file_gone, Outcome::undecided},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.then));
+    daybook::close_day_file();
+    platform::dos_remove_file(daybook::day_file.path);
+    platform::dos_remove_file("C:/DATEN/FISKAL.DAT");
+    ASSERT_EQ(daybook::create_day_file(), 0);
+    TestReceipt sale;
+    {
+      FiscalRecords ended;
+      ASSERT_TRUE(ended.open("C:/DATEN/").ok());
+      ASSERT_TRUE(
+          ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
+              .ok());
+      if (c.then == Then::booked) {
+        ASSERT_EQ(daybook::book_receipt(sale.header, sale.positions), 0);
+      }
+      if (c.then == Then::other_receipt_there) {
+        TestReceipt other(daybook::payment_cheque);
+        ASSERT_EQ(daybook::book_receipt(other.header, other.positions), 0);
+      }
+    }  // ended without finish_receipt
+    daybook::close_day_file();
+    if (c.then == Then::day_file_gone) {
+      ASSERT_TRUE(platform::dos_remove_file(daybook::day_file.path));
+    }
+
+    FiscalRecords next;
+    ASSERT_TRUE(next.open("C:/DATEN/").ok());
+    Result<std::vector<Settlement>> settled = next.settle_at_start();
+    ASSERT_TRUE(settled.ok()) << settled.status().text();
+    ASSERT_EQ(settled.value().size(), 1u);
+    EXPECT_EQ(settled.value()[0].number, 1);
+    EXPECT_EQ(settled.value()[0].outcome, c.outcome);
+    Result<std::vector<Settlement>> again = next.settle_at_start();
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again.value().empty());
+    Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+    ASSERT_TRUE(log.ok());
+    ASSERT_EQ(log.value().transactions.size(), 1u);
+    EXPECT_EQ(log.value().transactions[0].outcome, c.outcome);
+    EXPECT_TRUE(log.value().transactions[0].settled_at_start);
+  }
+}
+
+// While one program has a receipt in flight, another waits for it rather than settling it.
+TEST_F(FiscalTest, InFlightReceiptKeepsTheLock) {
+  ASSERT_EQ(daybook::create_day_file(), 0);
+  FiscalRecords booking, other;
+  ASSERT_TRUE(booking.open("C:/DATEN/").ok());
+  ASSERT_TRUE(other.open("C:/DATEN/").ok());
+  TestReceipt sale;
+  ASSERT_TRUE(
+      booking.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
+          .ok());
+  EXPECT_EQ(other.record_cash_movement(Kind::einlage, fiscal_end, 100, "").status().code(), 22);
+  ASSERT_EQ(daybook::book_receipt(sale.header, sale.positions), 0);
+  ASSERT_TRUE(booking.finish_receipt(0).ok());
+  Result<std::int32_t> number = other.record_cash_movement(Kind::einlage, fiscal_end, 100, "");
+  ASSERT_TRUE(number.ok());
+  EXPECT_EQ(number.value(), 2);
+  EXPECT_EQ(other.log().transactions[0].outcome, Outcome::booked);
+}
+
+}  // namespace
