@@ -25,9 +25,11 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_records.h"
 #include "tests/support/file_faults.h"
 #include "tests/config/config_fixture.h"
 #include "tests/faults/shop_state.h"
+#include "tests/fiscal/fiscal_fixture.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/messages.h"
 
@@ -200,6 +202,40 @@ int find(const char* number, IndexCursor& cursor) {
   return result;
 }
 
+// FISKAL.DAT as the next start reads it: every transaction and closing, or why it is refused.
+std::string fiscal_state() {
+  kasse::Result<kasse::fiscal::FiscalLog> log = kasse::fiscal::read_fiscal_log("C:/DATEN/");
+  if (!log.ok()) return "refused: " + log.status().text();
+  std::string out;
+  char line[160];
+  for (const kasse::fiscal::Transaction& t : log.value().transactions) {
+    std::snprintf(line, sizeof line, "%d kind %d outcome %d amount %d %s\n", t.number,
+                  static_cast<int>(t.kind), static_cast<int>(t.outcome), t.amount, t.text);
+    out += line;
+  }
+  for (const kasse::fiscal::Closing& c : log.value().closings) {
+    std::snprintf(line, sizeof line, "Z %d from %d to %lld book %lld counted %lld\n", c.z_number,
+                  c.first_number, static_cast<long long>(c.last_number),
+                  static_cast<long long>(c.book_cash), static_cast<long long>(c.counted_cash));
+    out += line;
+  }
+  return out;
+}
+
+void write_fiscal_records() {
+  write_host_file(data_path(kasse::fiscal::fiscal_file_name),
+                  fiscal_fixture_head() + entnahme_fixture_frame());
+}
+
+// A step of the legal records: its status's code, also in error_number as the table reads it.
+int fiscal_step(const std::function<kasse::Status(kasse::fiscal::FiscalRecords&)>& step) {
+  kasse::fiscal::FiscalRecords records;
+  kasse::Status status = records.open("C:/DATEN/");
+  if (status.ok()) status = step(records);
+  error_number = status.code();
+  return status.code();
+}
+
 NewArticle new_article(const char* number, const char* description, std::int32_t price) {
   NewArticle row{};
   std::snprintf(row.article_number, sizeof row.article_number, "%-13s", number);
@@ -301,6 +337,24 @@ std::vector<Operation> operations() {
       {"create-device-record", [] {}, create_device_record, base_file_state},
       {"create-vat-table", [] {}, create_vat_table, base_file_state},
       {"create-shop-settings", [] {}, [] { return create_shop_settings(2); }, base_file_state},
+      {"fiscal-cash-movement", [] {},
+       [] {
+         return fiscal_step([](kasse::fiscal::FiscalRecords& records) {
+           return records
+               .record_cash_movement(kasse::fiscal::Kind::einlage, fiscal_end, 5000, "Wechselgeld")
+               .status();
+         });
+       },
+       fiscal_state},
+      {"fiscal-closing", write_fiscal_records,
+       [] {
+         return fiscal_step([](kasse::fiscal::FiscalRecords& records) {
+           std::int32_t pieces[kasse::fiscal::denomination_count] = {};
+           pieces[3] = 1;  // one 50 EUR note
+           return records.record_closing(fiscal_end, pieces).status();
+         });
+       },
+       fiscal_state},
   };
 }
 

@@ -9,6 +9,7 @@
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_records.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/test_support.h"
 
 class FiscalTest : public ConfigTest {
  protected:
@@ -21,6 +22,19 @@ class FiscalTest : public ConfigTest {
     ConfigTest::TearDown();
   }
 };
+
+// FISKAL.DAT byte for byte: its head, and the frame of an Entnahme of 20.00, "Privat", at
+// 02.01.2027 09:30:05 as number 1 (its CRC-32 reckoned apart from the code).
+inline std::string fiscal_fixture_head() {
+  return "KASSE-FISKAL" + kasse::testing::le16(1) + kasse::testing::le16(0);
+}
+inline std::string entnahme_fixture_frame() {
+  using kasse::testing::le16;
+  using kasse::testing::le32;
+  return le16(57) + "M" + le32(1) + std::string(1, '\x0c') + le16(2027) +
+         std::string("\x01\x02\x09\x1e\x05", 5) + le32(-2000) + "Privat" + std::string(35, '\0') +
+         le32(0x9f0968fe);
+}
 
 inline const kasse::fiscal::FiscalTime fiscal_start{1991, 3, 5, 9, 14, 2};
 inline const kasse::fiscal::FiscalTime fiscal_end{1991, 3, 5, 9, 15, 40};

@@ -19,12 +19,8 @@ using kasse::testing::write_host_file;
 
 namespace {
 
-const std::string fiscal_head = "KASSE-FISKAL" + le16(1) + le16(0);
-// An Entnahme of 20.00, "Privat", at 02.01.2027 09:30:05, as number 1 (its CRC-32 reckoned
-// apart from the code).
-const std::string entnahme_frame = le16(57) + "M" + le32(1) + std::string(1, '\x0c') + le16(2027) +
-                                   std::string("\x01\x02\x09\x1e\x05", 5) + le32(-2000) +
-                                   "Privat" + std::string(35, '\0') + le32(0x9f0968fe);
+const std::string fiscal_head = fiscal_fixture_head();
+const std::string entnahme_frame = entnahme_fixture_frame();
 
 TEST_F(FiscalTest, MovementFrameByteForByteBothWays) {
   {
