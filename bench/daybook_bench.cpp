@@ -120,7 +120,7 @@ void make_day_file(const char* short_form, int count, std::mt19937_64& random, s
       sqlite3_reset(insert);
     }
   }
-  close_day_file();
+  close_day_file().ignore();
   set_file_syncs(true);
 }
 
@@ -136,7 +136,7 @@ Sums total_ours(const char* short_form) {
   if (open_day_file(1) != 0) die(message_buffer);
   DayTotals totals;
   if (total_day_file(totals, vat_table) != TotalsResult::done) die("totals refused");
-  close_day_file();
+  close_day_file().ignore();
   Sums sums;
   for (int k = 0; k < vat_key_count; ++k) {
     sums.gross[k] = totals.gross[k];
@@ -215,7 +215,7 @@ double book_one(const char* short_form, std::mt19937_64& random) {
   day_file_name(short_form);
   if (open_day_file(2) != 0) die(message_buffer);
   if (book_receipt(r.header, r.lines) != 0) die(message_buffer);
-  close_day_file();
+  close_day_file().ignore();
   return micros_since(start);
 }
 

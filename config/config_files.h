@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/status.h"
 
 // Writes a file's whole content to `file`; false when a write failed.
 using ContentWriter = bool (*)(DosFile& file);
@@ -14,8 +15,8 @@ using ContentWriter = bool (*)(DosFile& file);
 // it is not overwritten (21), so that no save is lost.
 // `before`, when given, runs under the save lock just before the replacement (0 to go on, or
 // the error it has composed, which the save returns without replacing the file).
-using ReplaceStep = int (*)(const char* path);
-int replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
+using ReplaceStep = Status (*)(const char* path);
+Status replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
                         ReplaceStep before = nullptr);
 
 // What a load has read: the file open at `path`. A save of this program that follows takes only
@@ -28,4 +29,4 @@ void forget_loaded_files();
 // the same): 0; 13 when it is there; 19 when it may be there but cannot be looked at, or
 // cannot be created; 11 when writing, reaching the
 // device or taking the name fails. The file appears under its name only whole.
-int create_config_file(const char* path, bool text, ContentWriter write);
+Status create_config_file(const char* path, bool text, ContentWriter write);

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/status.h"
+
 inline constexpr int directory_width = 51;        // reader width of both lines
 inline constexpr int data_path_size = 80;         // a data directory followed by a file name
 inline constexpr const char* path_settings_name = "PARAM.SYS";
@@ -27,7 +29,7 @@ void form_article_paths();
 void make_data_path(char* out, std::size_t size, const char* name);
 
 // 0, 14 (missing), 12 (read: a line missing or without a line end). PARAM.SYS by its bare name.
-int load_path_settings();
+Status load_path_settings();
 // 0, 14 (cannot be opened for writing), 11 (writing or replacing failed). The file is replaced
 // as a whole: a failed save leaves the old PARAM.SYS as it was.
-int save_path_settings();
+Status save_path_settings();

@@ -8,6 +8,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "platform/status.h"
 
 // All amounts in hundredths.
 struct DayTotals {
@@ -31,9 +32,8 @@ int totals_key_index(char vat_key);
 bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
                            const LineRecord* positions, const VatTable& rates);
 
-enum class TotalsResult { done, read_error, overflow };
-
 // The totals of the open day file: every receipt from slot 1 on, as its header counts them,
-// read into receipt_header and the line table. read_error: error 12 with its message in
-// message_buffer; overflow: a guarded addition refused.
-TotalsResult total_day_file(DayTotals& totals, const VatTable& rates);
+// read into receipt_header and the line table. Ok; error 12 with its message; or
+// totals_overflow (no text): a guarded addition refused.
+inline constexpr int totals_overflow = -1;
+Status total_day_file(DayTotals& totals, const VatTable& rates);

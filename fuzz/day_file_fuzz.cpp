@@ -63,7 +63,7 @@ void book_one_receipt(long size) {
   line.vat_key = '1';
   int result = book_receipt(receipt, &line_table[1]);
   check_result("book_receipt", result, {error_write}, day_file.path);
-  close_day_file();
+  close_day_file().ignore();
   if (result != 0) return;
   // The receipt stands directly behind the slots in use: the file grows by its two slots at most.
   long grown = dos_file_size(day_file.path);
@@ -77,7 +77,7 @@ void book_one_receipt(long size) {
              "booking counted %d slots and %d receipts after %d and %d",
              day_file.header.slot_count, day_file.header.receipt_count, before.slot_count,
              before.receipt_count);
-  close_day_file();
+  close_day_file().ignore();
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result == 0) {
     check_accepted_header(file_size);
     read_every_receipt();
-    close_day_file();
+    close_day_file().ignore();
   }
 
   // As the deletion and the receipts report take it: a file that is there always opens; the
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   result = open_damaged_day_file();
   check_result("open_damaged_day_file", result, {}, day_file.path);
   if (result == 0 && day_file.damage == DayFileDamage::cut_short) read_every_receipt();
-  close_day_file();
+  close_day_file().ignore();
 
   result = open_day_file(2);
   check_result("open_day_file(2)", result, {error_read, error_record_length}, day_file.path);

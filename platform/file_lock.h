@@ -22,17 +22,17 @@ class FileLock {
   // holds it, waiting up to `wait_ms` milliseconds for another program to give it up. False
   // when another program keeps it (errno EWOULDBLOCK) or the file or directory cannot be
   // opened; a lock that this object holds already is kept.
-  bool acquire(const char* dos_path, int wait_ms);
-  bool acquire_directory_of(const char* dos_path, int wait_ms);
+  [[nodiscard]] bool acquire(const char* dos_path, int wait_ms);
+  [[nodiscard]] bool acquire_directory_of(const char* dos_path, int wait_ms);
   // The same for a host path (a file already mapped).
-  bool acquire_host(const std::string& host_path, int wait_ms);
+  [[nodiscard]] bool acquire_host(const std::string& host_path, int wait_ms);
   // Whether the locked file is the one that `host_path` names now.
   bool holds(const std::string& host_path) const;
   void release();
   bool held() const { return fd_ >= 0; }
 
  private:
-  bool take(const char* dos_path, bool directory, int wait_ms);
-  bool lock(int fd, int wait_ms);
+  [[nodiscard]] bool take(const char* dos_path, bool directory, int wait_ms);
+  [[nodiscard]] bool lock(int fd, int wait_ms);
   int fd_ = -1;
 };

@@ -278,13 +278,15 @@ bool dos_sync_directory_of(const char* dos_path) {
   return !path.empty() && sync_directory(directory_of(path));
 }
 
-DosFile::~DosFile() { close(); }
+// A close left to the end of the scope has no one to report to: what must be known is closed
+// with close() before.
+DosFile::~DosFile() { static_cast<void>(close()); }
 
 DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    close();
+    static_cast<void>(close());  // the file given up for the other one
     fd_ = other.fd_;
     text_ = other.text_;
     not_found_ = other.not_found_;
@@ -328,7 +330,7 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
 bool DosFile::open_host(const std::string& path, FileMode mode) { return open_mapped(path, mode, false); }
 
 bool DosFile::open_mapped(const std::string& path, FileMode mode, bool no_link) {
-  close();
+  static_cast<void>(close());  // the file open before is given up
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
   writing_ = false;
@@ -568,7 +570,7 @@ bool DosFile::close() {
 
 FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
-    file_.close();
+    static_cast<void>(file_.close());  // the temporary is removed
     // A spare stays for the next time; nothing in it is trusted.
     if (!spare_) file_seam::unlink(temporary_, false);
   }
@@ -653,11 +655,11 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
     if (opened && owner_.acquire_host(temporary_, temporary_lock_wait_ms)) {
       if (owner_.holds(temporary_)) return true;
       owner_.release();
-      file_.close();
+      static_cast<void>(file_.close());  // another program's name: tried anew
       temporary_.clear();
       continue;
     }
-    file_.close();
+    static_cast<void>(file_.close());  // the temporary is removed
     file_seam::unlink(temporary_, false);
     temporary_.clear();
     return false;
@@ -697,7 +699,7 @@ bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
     return false;
   }
   if (::chmod(temporary_.c_str(), mode_for(target_)) != 0 || !file_.truncate(length)) {
-    file_.close();
+    static_cast<void>(file_.close());  // the replacement has failed
     temporary_.clear();
     return false;
   }

@@ -85,7 +85,8 @@ void remove_day_file(int row) {
   FileLock lock;
   if (!lock.acquire(day_file.path, day_file_lock_wait_ms)) {
     show_message(format_file_error(errno == EWOULDBLOCK ? error_in_use : error_access,
-                                   day_file.path));
+                                   day_file.path)
+                     .c_str());
     return;
   }
   set_cursor(row, 1);
@@ -93,7 +94,7 @@ void remove_day_file(int row) {
   if (result == -1)
     show_message(error_texts[error_command]);
   else if (result != 0 || dos_file_exists(day_file.path))
-    show_message(format_file_error(error_access, day_file.path));
+    show_message(format_file_error(error_access, day_file.path).c_str());
 }
 
 }  // namespace

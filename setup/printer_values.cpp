@@ -130,7 +130,8 @@ void edit_receipt_format(int row, int column) {
     if (answer == choice_save) {
       shop_settings.receipt_format =
           static_cast<std::int16_t>(choice == format_variable_choice ? -number : number);
-      run_with_retry(save_shop_settings);
+      // Given up (ESC) after its message: the values stay as they were on disk.
+      static_cast<void>(run_with_retry(save_shop_settings));
       break;
     }
     if (answer == choice_repeat) {
@@ -171,7 +172,8 @@ void edit_printer_values() {
       int answer = ask_save(choice_save, printer_save_row, 1, finish_confirm);
       if (answer == choice_save) {
         copy_table_back();
-        run_with_retry(save_device_record);
+        // Given up (ESC) after its message: the values stay as they were on disk.
+        static_cast<void>(run_with_retry(save_device_record));
         break;
       }
       if (answer == choice_repeat) {

@@ -49,7 +49,8 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
       // The text of the field left with ESC is not taken over.
       int choice = ask_save(choice_save, save_row, 1, finish_erase);
       if (choice == choice_save) {
-        run_with_retry(save_shop_settings);
+        // Given up (ESC) after its message: the values stay as they were on disk.
+        static_cast<void>(run_with_retry(save_shop_settings));
         break;
       }
       if (choice == choice_repeat) continue;
@@ -89,7 +90,8 @@ void edit_currency(int row, int column) {
     int choice = ask_save(choice_save, row + 3, 1, finish_confirm);
     if (choice == choice_save) {
       copy_cut(shop_settings.currency, shared_field.text, currency_width);
-      run_with_retry(save_shop_settings);
+      // Given up (ESC) after its message: the values stay as they were on disk.
+      static_cast<void>(run_with_retry(save_shop_settings));
       break;
     }
     if (choice == choice_repeat) {

@@ -5,7 +5,6 @@
 const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
                                              "", "", "", "", "", "", "", "", "", "", "",
                                              "", ""};
-int error_number = 0;
 
 char message_buffer[message_buffer_size];
 char scratch_buffer[scratch_buffer_size];
@@ -59,23 +58,22 @@ const char* compose_texts(char* target, int size, const char* a, const char* b, 
   return target;
 }
 
-const char* format_file_error(int number, const char* name) {
+std::string format_file_error(int number, const char* name) {
   const char* text = number >= 0 && number < error_text_count && error_texts[number]
                          ? error_texts[number]
                          : "";
   char shortened[message_text_limit + 1];
   shorten_in_middle(name ? name : "", message_text_limit - static_cast<int>(std::strlen(text)),
                     shortened);
+  char message[message_buffer_size];
   if (number == error_exists || number == error_missing || number == error_in_use ||
       number == error_changed)
-    return compose_texts(message_buffer, message_buffer_size, shortened, text, "");
-  return compose_texts(message_buffer, message_buffer_size, text, shortened, "");
+    return compose_texts(message, sizeof message, shortened, text, "");
+  return compose_texts(message, sizeof message, text, shortened, "");
 }
 
-int file_error(int number, const char* path) {
-  error_number = number;
-  format_file_error(number, path);
-  return number;
+Status file_error(int number, const char* path) {
+  return Status::failure(number, format_file_error(number, path), path ? path : "");
 }
 
 const char* join_texts(const char* a, const char* b, const char* c) {

@@ -1,11 +1,15 @@
-// Messages: the error-message table, the error number of the last operation, the message and
-// scratch buffers, and the composition of messages into them (file errors above all).
+// Messages: the error-message table, the failures of the file operations (a Status with the
+// table's number and its composed message), the message and scratch buffers and the
+// composition of screen texts into them.
 #pragma once
 
-// Error-message table, indexes 0 to 20.
+#include <string>
+
+#include "platform/status.h"
+
+// Error-message table, indexes 0 to 23.
 inline constexpr int error_text_count = 24;
 extern const char* error_texts[error_text_count];
-extern int error_number;
 
 // Error numbers of the file operations.
 inline constexpr int error_write = 11, error_read = 12, error_exists = 13, error_missing = 14,
@@ -18,7 +22,8 @@ inline constexpr int error_in_use = 22, error_changed = 23;
 // The longest text that fits into a message box of 80 columns.
 inline constexpr int message_text_limit = 76;
 
-// Shared buffers: composed messages (80 characters) and short-lived results.
+// Shared buffers for composing screen texts (80 characters) and short-lived results; no failure
+// travels through them.
 inline constexpr int message_buffer_size = 81;
 inline constexpr int scratch_buffer_size = 162;
 extern char message_buffer[message_buffer_size];
@@ -32,13 +37,13 @@ void install_error_texts();
 // itself.
 const char* compose_texts(char* target, int size, const char* a, const char* b, const char* c);
 
-// The message of a file error in message_buffer: the table text, then the full path; for 13 and
-// 14 (and 22, 23) the path first. A path too long for the message box is shortened in its
-// middle ("...") so that the file name and the verdict stay whole.
-const char* format_file_error(int number, const char* name);
-// The failure of a file operation: sets error_number, composes its message for `path` in
-// message_buffer and returns `number`.
-int file_error(int number, const char* path);
+// The message of a file error: the table text, then the full path; for 13 and 14 (and 22, 23)
+// the path first; at most message_buffer_size - 1 characters. A path too long for the message
+// box is shortened in its middle ("...") so that the file name and the verdict stay whole.
+std::string format_file_error(int number, const char* name);
+// The failure of a file operation: code `number` (the table's), its message for `path` as
+// format_file_error composes it, and the path.
+Status file_error(int number, const char* path);
 
 const char* join_texts(const char* a, const char* b, const char* c);
 const char* join_with_dots(const char* a, const char* b);

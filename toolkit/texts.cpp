@@ -44,7 +44,6 @@ void install_error_texts() {
 
 void start_toolkit() {
   reset_screen_state();
-  error_number = 0;
   std::memset(message_buffer, 0, sizeof message_buffer);
   std::memset(scratch_buffer, 0, sizeof scratch_buffer);
   install_menu_texts();

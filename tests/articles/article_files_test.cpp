@@ -176,7 +176,7 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
     EXPECT_EQ(open_article_index(index_dos_path, article_read_only), error_access);
     EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(index_dos_path));
     close_article_files();
-    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0) << message_buffer;
+    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
     fail_file_steps(file_step_open, 1, error);
     EXPECT_EQ(open_article_data(data_dos_path, article_read_only), error_access);
     EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));

@@ -115,8 +115,8 @@ class ArticleFilesTest : public ShopDirectory {
   std::string data_bytes() const { return read_host_file(data_host()); }
   // Both files opened as article maintenance or the sale opens them.
   void open_both(int mode) const {
-    ASSERT_EQ(open_article_index(index_dos_path, mode), 0) << message_buffer;
-    ASSERT_EQ(open_article_data(data_dos_path, mode), 0) << message_buffer;
+    ASSERT_EQ(open_article_index(index_dos_path, mode), 0);
+    ASSERT_EQ(open_article_data(data_dos_path, mode), 0);
   }
 };
 

@@ -270,7 +270,7 @@ TEST_F(ConfigWriteFailure, FailedDirectorySyncIsAFailedSave) {
       EXPECT_EQ(file_steps_counted(), 2);
     }
     if (c.creates) {
-      EXPECT_EQ(c.operation(), 0) << message_buffer;  // created on the retry
+      EXPECT_EQ(c.operation(), 0);  // created on the retry
     }
   }
 }

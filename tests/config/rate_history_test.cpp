@@ -53,8 +53,8 @@ TEST_F(RateHistoryFile, ASaveOfChangedRatesRecordsTheOldOnesFirst) {
   {
     FixedClock clock({1991, 3, 5, 2}, {10, 15, 30, 0});
     vat_table.rates[1] = 1600;
-    ASSERT_EQ(save_vat_table(), 0) << message_buffer;
-    ASSERT_EQ(save_vat_table(), 0) << message_buffer;
+    ASSERT_EQ(save_vat_table(), 0);
+    ASSERT_EQ(save_vat_table(), 0);
   }
   std::string history =
       change_line("1991-03-05 10:15:30", values(2, 1400, 700), values(2, 1600, 700));
@@ -79,8 +79,8 @@ TEST_F(RateHistoryFile, FilesMadeAnewRecordTheirValuesWhenAHistoryIsThere) {
   ::unlink(data("MWST.SYS").c_str());
   ::unlink(data("BELVIN.SYS").c_str());
   FixedClock clock({1991, 3, 5, 2}, {9, 0, 0, 0});
-  ASSERT_EQ(create_vat_table(), 0) << message_buffer;
-  ASSERT_EQ(create_shop_settings(2), 0) << message_buffer;
+  ASSERT_EQ(create_vat_table(), 0);
+  ASSERT_EQ(create_shop_settings(2), 0);
   EXPECT_EQ(read_host_file(data("MWST.HIS")),
             first +
                 change_line("1991-03-05 09:00:00", values(1, 1600, 500), values(1, 1400, 700)) +

@@ -187,7 +187,7 @@ class DayFileTest : public ConfigTest {
     day_file_name("050391");
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     ConfigTest::TearDown();
   }
   std::string file_bytes() { return read_host_file(data("T_050391.DAT")); }
@@ -196,7 +196,7 @@ class DayFileTest : public ConfigTest {
   void open_for_sale() {
     int result = open_day_file(2);
     if (result == error_missing) result = create_day_file();
-    ASSERT_EQ(result, 0) << message_buffer;
+    ASSERT_EQ(result, 0);
   }
 };
 
@@ -211,9 +211,9 @@ TEST_F(DayFileTest, NameAndPathFollowTheBusinessDate) {
 TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
   ASSERT_EQ(open_day_file(2), error_missing);
   EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT ist nicht vorhanden");
-  ASSERT_EQ(create_day_file(), 0) << message_buffer;
+  ASSERT_EQ(create_day_file(), 0);
   EXPECT_EQ(error_number, 0);
-  close_day_file();
+  close_day_file().ignore();
   EXPECT_EQ(file_bytes(), bytes({0x38, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                  0, 0, 0, 0, 0, 0, 0, 0}));
 }
@@ -249,7 +249,7 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
       EXPECT_EQ(file_bytes(), existing);
     }
   }
-  EXPECT_EQ(open_day_file(2), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(2), 0);
 }
 
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
@@ -334,15 +334,15 @@ TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
-    ASSERT_EQ(open_damaged_day_file(), 0) << message_buffer;
+    ASSERT_EQ(open_damaged_day_file(), 0);
     EXPECT_TRUE(day_file.file.is_open());
     EXPECT_EQ(day_file.damage, c.damage);
     EXPECT_EQ(day_file.header.slot_count, c.slots);
     EXPECT_STREQ(day_file_damage_text(day_file.damage), c.text);
-    close_day_file();
+    close_day_file().ignore();
     EXPECT_EQ(open_day_file(1) == 0, c.damage == DayFileDamage::none);
     EXPECT_EQ(day_file.damage, c.damage);
-    close_day_file();
+    close_day_file().ignore();
     EXPECT_EQ(file_bytes(), c.content);
   }
   std::remove(data("T_050391.DAT").c_str());
@@ -355,16 +355,16 @@ TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
   std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +
                         first_receipt_bytes().substr(0, 100);
   write_file(content);
-  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(2), 0);
   EXPECT_EQ(day_file.header.slot_count, 2);
-  close_day_file();
+  close_day_file().ignore();
   write_file(day_header(0, 0, 0, 0, 0));
-  EXPECT_EQ(open_day_file(1), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(1), 0);
 }
 
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
   write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28) + zeros(12 * 56));
-  ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(1), 0);
   EXPECT_EQ(day_file.header.record_length, 56);
   EXPECT_EQ(day_file.header.slot_count, 12);
   EXPECT_EQ(day_file.header.receipt_count, 3);
@@ -377,7 +377,7 @@ TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
 TEST_F(DayFileTest, FirstReceiptOfThreePositionsAndTheSecondBehindIt) {
   open_for_sale();
   fill_first_receipt();
-  ASSERT_EQ(book_first(), 0) << message_buffer;
+  ASSERT_EQ(book_first(), 0);
   EXPECT_EQ(day_file.header.slot_count, 4);
   EXPECT_EQ(day_file.header.receipt_count, 1);
   std::string expected = day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes();
@@ -385,7 +385,7 @@ TEST_F(DayFileTest, FirstReceiptOfThreePositionsAndTheSecondBehindIt) {
   EXPECT_EQ(escaped(file_bytes()), escaped(expected));
 
   fill_second_receipt();
-  ASSERT_EQ(book_second(), 0) << message_buffer;
+  ASSERT_EQ(book_second(), 0);
   expected = day_header(6, 2, 18.03 + 4.50, -0.54, 0) + zeros(28) + first_receipt_bytes() +
              second_receipt_bytes();
   EXPECT_EQ(escaped(file_bytes()), escaped(expected));
@@ -398,7 +398,7 @@ TEST_F(DayFileTest, TotalsAddTheSumsAndDiscountsInCurrencyUnits) {
   ASSERT_EQ(book_receipt(receipt(1, 1999, -60, "1000", 1, 1), &line_table[1]), 0);
   fill_lines(1, {{"2", "Zwei", 501, 1, 501, 0, '1'}, {"3", "Drei", 0, 1, 0, 0, '0'}});
   ASSERT_EQ(book_receipt(receipt(2, 501, 0, "1001", 1, 1), &line_table[1]), 0);
-  close_day_file();
+  close_day_file().ignore();
 
   // A second run on the same business date reads the totals back and appends behind them.
   open_for_sale();
@@ -416,10 +416,10 @@ TEST_F(DayFileTest, TotalsAddTheSumsAndDiscountsInCurrencyUnits) {
 TEST_F(DayFileTest, ReadReceiptLoadsHeaderAndPositionsFromAFixture) {
   write_file(day_header(6, 2, 22.53, -0.54, 4) + zeros(28) + first_receipt_bytes() +
              second_receipt_bytes());
-  ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(1), 0);
   std::memset(line_table, 0x55, sizeof line_table);
 
-  ASSERT_EQ(read_receipt(1), 0) << message_buffer;
+  ASSERT_EQ(read_receipt(1), 0);
   EXPECT_EQ(receipt_header.position_count, 3);
   EXPECT_EQ(receipt_header.sum, 1803);
   EXPECT_EQ(receipt_header.discount, -54);
@@ -444,7 +444,7 @@ TEST_F(DayFileTest, ReadReceiptLoadsHeaderAndPositionsFromAFixture) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(static_cast<unsigned char>(line_table[i].key[0]), 0x55);
   EXPECT_EQ(line_table[4].price, 0x55555555);
 
-  ASSERT_EQ(read_receipt(1 + 3 + 1), 0) << message_buffer;
+  ASSERT_EQ(read_receipt(1 + 3 + 1), 0);
   EXPECT_EQ(receipt_header.position_count, 1);
   EXPECT_EQ(receipt_header.payment_kind, payment_cheque);
   EXPECT_STREQ(receipt_header.time, "1745");
@@ -487,14 +487,14 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
     std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
     write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(1), 0);
     write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
     EXPECT_EQ(read_receipt(c.slot), error_read);
     EXPECT_EQ(error_number, error_read);
     EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
     EXPECT_EQ(line_table[50].price, 0x55555555);
-    close_day_file();
+    close_day_file().ignore();
   }
 }
 
@@ -517,7 +517,7 @@ TEST_F(DayFileTest, BookedReceiptsReadBackAsBooked) {
   ASSERT_EQ(book_first(), 0);
   fill_second_receipt();
   ASSERT_EQ(book_second(), 0);
-  close_day_file();
+  close_day_file().ignore();
 
   ASSERT_EQ(open_day_file(1), 0);
   long slot = 1;
@@ -543,7 +543,7 @@ TEST_F(DayFileTest, BookingRefusesReceiptsThatCannotBeWritten) {
     SCOPED_TRACE(n);
     EXPECT_EQ(book_receipt(receipt(n, 0, 0, "1200", 1, 1), &line_table[1]), error_write);
   }
-  close_day_file();
+  close_day_file().ignore();
   // A file opened for reading only takes no booking.
   ASSERT_EQ(open_day_file(1), 0);
   DayFileHeader before = day_file.header;
@@ -573,7 +573,7 @@ TEST_F(DayFileTest, BookingThatWaitsTooLongForTheTransferReportsTheFileInUse) {
   EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
   transfer.unlock();
-  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  ASSERT_EQ(book_first(), 0);  // CR at the retry
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes()));
 }
@@ -601,7 +601,7 @@ TEST_F(DayFileTest, FailedRecordWriteIsBookedOnceAtTheRetry) {
   EXPECT_EQ(partial.size(), one_receipt.size() + 100);
   EXPECT_EQ(partial.substr(0, 28), one_receipt.substr(0, 28));  // the header still says one
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;
+  ASSERT_EQ(book_first(), 0);
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
                     second_receipt_bytes() + first_receipt_bytes()));
@@ -624,10 +624,10 @@ TEST_F(DayFileTest, FailedHeaderWriteIsBookedOnceAtTheRetry) {
   EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
   EXPECT_EQ(file_bytes().size(), 280u);
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  ASSERT_EQ(book_first(), 0);  // CR at the retry
   fill_second_receipt();
   ASSERT_EQ(book_second(), 0);
-  close_day_file();
+  close_day_file().ignore();
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(6, 2, 18.03 + 4.50, -0.54, 0) + zeros(28) + first_receipt_bytes() +
                     second_receipt_bytes()));
@@ -646,7 +646,7 @@ TEST_F(DayFileTest, HeaderIsWrittenOnlyAfterTheRecordsReachedTheDevice) {
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;
+  ASSERT_EQ(book_first(), 0);
   EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
 }
 
@@ -663,7 +663,7 @@ TEST_F(DayFileTest, NewFileThatCannotBeCompletedIsRemoved) {
   EXPECT_FALSE(day_file.file.is_open());
 
   open_for_sale();
-  close_day_file();
+  close_day_file().ignore();
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
 }
 
@@ -687,8 +687,8 @@ TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
     EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
   }
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
-  close_day_file();
+  ASSERT_EQ(book_first(), 0);  // CR at the retry
+  close_day_file().ignore();
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
                     second_receipt_bytes() + first_receipt_bytes()));
@@ -714,8 +714,8 @@ TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
     EXPECT_EQ(static_cast<long>(file_bytes().size()), size);
   }
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;
-  close_day_file();
+  ASSERT_EQ(book_first(), 0);
+  close_day_file().ignore();
   EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
 }
 
@@ -728,7 +728,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   // A sparse file as long as its slot count says.
   if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
     GTEST_SKIP() << "no sparse file of that size here";
-  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(2), 0);
   fill_first_receipt();  // four slots: one too many
   ScopedFileFaults faults;
   fail_file_change(0);
@@ -736,9 +736,9 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   EXPECT_EQ(file_changes_counted(), 0);
   EXPECT_EQ(day_file.header.slot_count, slots);
   fill_second_receipt();  // two slots fit
-  ASSERT_EQ(book_second(), 0) << message_buffer;
+  ASSERT_EQ(book_second(), 0);
   EXPECT_EQ(day_file.header.slot_count, INT32_MAX - 1);
-  close_day_file();
+  close_day_file().ignore();
   DosFile file;
   ASSERT_TRUE(file.open(day_file.path, FileMode::read_binary));
   unsigned char stored[6];
@@ -753,9 +753,9 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
 TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
   ScopedFileFaults faults;
   fail_file_change(0);
-  ASSERT_EQ(create_day_file(), 0) << message_buffer;
+  ASSERT_EQ(create_day_file(), 0);
   const long steps = file_changes_counted();
-  close_day_file();
+  close_day_file().ignore();
   ASSERT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
   for (bool power_cut : {false, true}) {
     for (long k = 1; k <= steps; ++k) {
@@ -763,13 +763,13 @@ TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
       ::unlink(data("T_050391.DAT").c_str());
       crash_at_file_step(file_change_steps, k, power_cut);
       EXPECT_NE(create_day_file(), 0);
-      close_day_file();
+      close_day_file().ignore();
       recover_from_crash();
       if (host_file_exists(data("T_050391.DAT"))) {
         EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
       }
       open_for_sale();
-      close_day_file();
+      close_day_file().ignore();
       EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
     }
   }

@@ -45,17 +45,17 @@ class DayTotalsTest : public ConfigTest {
     set_case_rates(vat_table, {});
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     select_screen_output(false);
     ::unsetenv("DOSPRN");
     ConfigTest::TearDown();
   }
   // The day file T_050391.DAT with these bytes, open read only with its header in memory.
   void open_day(const std::string& bytes) {
-    close_day_file();
+    close_day_file().ignore();
     write_host_file(data("T_050391.DAT"), bytes);
     day_file_name("050391");
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(1), 0);
   }
   // A fresh console, the case's rates and day file; a refused sum is answered with CR.
   void start_case(const TotalsCase& c) {
@@ -283,7 +283,7 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
     DayTotals totals;
     TotalsResult result = TotalsResult::overflow;
     long reads = reads_of([&] { result = total_day_file(totals, vat_table); });
-    ASSERT_EQ(result, TotalsResult::done) << message_buffer;
+    ASSERT_EQ(result, TotalsResult::done);
     EXPECT_EQ(totals.gross[1], c.key1 * c.count);
     EXPECT_EQ(totals.gross[2], c.key2 * c.count);
     std::int32_t paid = (c.key1 + c.key2) * c.count;
@@ -298,12 +298,12 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
     // A receipt alone, as the receipt report shows it, in one read.
     int read = -1;
     reads = reads_of([&] { read = read_receipt(1); });
-    ASSERT_EQ(read, 0) << message_buffer;
+    ASSERT_EQ(read, 0);
     if (reads >= 0) {
       EXPECT_EQ(reads, 1);
     }
     EXPECT_EQ(receipt_header.position_count, static_cast<int>(c.receipt.positions.size()));
-    close_day_file();
+    close_day_file().ignore();
   }
 }
 
@@ -331,12 +331,12 @@ TEST_F(DayTotalsTest, FileChangedBehindTheBlockInMemory) {
     open_day(file);
     DayBlockReader reader(day_file.file);
     long slot = 1, read = 0;
-    ASSERT_EQ(read_receipt(reader, slot), 0) << message_buffer;
+    ASSERT_EQ(read_receipt(reader, slot), 0);
     write_host_file(data("T_050391.DAT"), c.changed);  // in place, while open
     for (; read < 1000 && read_receipt(reader, slot) == 0; ++read) slot += 4;
     EXPECT_EQ(read, hit);
     EXPECT_EQ(error_number, 12);
     EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
-    close_day_file();
+    close_day_file().ignore();
   }
 }

@@ -61,7 +61,7 @@ class FaultTable : public ShopFiles {
  protected:
   // Removes every file of the shop but PARAM.SYS and lays out the old state again.
   void reset(const Operation& op) {
-    close_day_file();
+    close_day_file().ignore();
     close_article_files();
     end_file_faults();
     for (const std::string& name : directory_entries(root + "/DATEN"))
@@ -77,7 +77,7 @@ class FaultTable : public ShopFiles {
 
   // What the files hold, read as the programs read them, with the plan of the seam ended.
   std::string read_state(const Operation& op) {
-    close_day_file();
+    close_day_file().ignore();
     close_article_files();
     reset_configuration();
     std::strcpy(path_settings.data_directory, "C:/DATEN/");
@@ -92,7 +92,7 @@ class FaultTable : public ShopFiles {
     reset(op);
     const std::string old_state = read_state(op);
     reset(op);
-    ASSERT_EQ(op.run(), 0) << message_buffer;
+    ASSERT_EQ(op.run(), 0);
     const std::string new_state = read_state(op);
     ASSERT_NE(old_state, new_state);
 
@@ -101,7 +101,7 @@ class FaultTable : public ShopFiles {
       // The steps of this kind that the operation takes.
       reset(op);
       fail_file_steps(kind.steps, 0, EIO);
-      ASSERT_EQ(op.run(), 0) << message_buffer;
+      ASSERT_EQ(op.run(), 0);
       const long steps = file_steps_counted();
       long tried = 0, held = 0;
       // A power cut is tried with every outcome that the disk may leave at that step.
@@ -161,14 +161,14 @@ int book_one_receipt() {
   if (int result = open_day_file(2); result != 0) return result;
   fill_receipt_positions();
   int result = book_receipt(test_receipt_header(), &line_table[1]);
-  close_day_file();
+  close_day_file().ignore();
   return result;
 }
 
 int open_day_file_for_the_sale() {
   int result = open_day_file(2);
   if (result == error_missing) result = create_day_file();
-  close_day_file();
+  close_day_file().ignore();
   return result;
 }
 

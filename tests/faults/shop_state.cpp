@@ -28,7 +28,7 @@ void ShopFiles::SetUp() {
 }
 
 void ShopFiles::TearDown() {
-  close_day_file();
+  close_day_file().ignore();
   close_article_files();
   ConfigTest::TearDown();
 }
@@ -122,7 +122,7 @@ std::string day_file_state() {
   double total = 0;
   while (slot <= counts.slot_count) {
     if (read_receipt(slot) != 0 || receipt_header.position_count < 1) {
-      close_day_file();
+      close_day_file().ignore();
       return out + "torn at slot " + std::to_string(slot);
     }
     std::snprintf(line, sizeof line, "receipt at %ld: %d positions, sum %d, time %s\n", slot,
@@ -138,7 +138,7 @@ std::string day_file_state() {
     ++receipts;
     slot += receipt_header.position_count + 1;
   }
-  close_day_file();
+  close_day_file().ignore();
   if (slot != counts.slot_count + 1L || receipts != counts.receipt_count ||
       std::fabs(total - counts.sum_total) > 0.005)
     return out + "torn: the counts do not describe the receipts";

@@ -88,7 +88,7 @@ int book_as_the_sale(int& busy) {
     if (result != 0) return result;
     fill_receipt_positions();
     result = book_receipt(test_receipt_header(), &line_table[1]);
-    close_day_file();
+    close_day_file().ignore();
     return result;
   }
 }
@@ -106,11 +106,11 @@ TEST_F(TwoPrograms, SecondRumoIsToldAndTheLockEndsWithTheFirst) {
   EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_FALSE(day_file.file.is_open());
   // Reading (the reports) goes on.
-  EXPECT_EQ(open_day_file(1), 0) << message_buffer;
-  close_day_file();
+  EXPECT_EQ(open_day_file(1), 0);
+  close_day_file().ignore();
   first.kill_now();
   EXPECT_EQ(first.finish(), -SIGKILL);
-  EXPECT_EQ(open_day_file(2), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(2), 0);
 }
 
 // Both book 40 receipts as fast as they can: every receipt is there once, none written over.
@@ -149,7 +149,7 @@ TEST_F(TwoPrograms, SecondArticleMaintenanceIsTold) {
     return 0;
   });
   ASSERT_TRUE(first.wait_ready());
-  ASSERT_EQ(open_article_index(article_index_path, article_update), 0) << message_buffer;
+  ASSERT_EQ(open_article_index(article_index_path, article_update), 0);
   EXPECT_EQ(open_article_data(article_data_path, article_update), error_in_use);
   EXPECT_STREQ(message_buffer, "C:/DATEN/DATEN.DAT wird von einem anderen Programm benutzt");
   close_article_files();
@@ -160,7 +160,7 @@ TEST_F(TwoPrograms, SecondArticleMaintenanceIsTold) {
   first.kill_now();
   first.finish();
   ASSERT_EQ(open_article_index(article_index_path, article_update), 0);
-  EXPECT_EQ(open_article_data(article_data_path, article_update), 0) << message_buffer;
+  EXPECT_EQ(open_article_data(article_data_path, article_update), 0);
 }
 
 // Both load BELVIN.SYS, the first saves, then the second: the second is told that the file was
@@ -184,7 +184,7 @@ TEST_F(TwoPrograms, SecondBelvinanSavingDoesNotLoseTheFirstSave) {
   ASSERT_TRUE(second.wait_ready());
   ASSERT_EQ(load_shop_settings(), 0);
   std::strcpy(shop_settings.address[0], "Vom ersten");
-  ASSERT_EQ(save_shop_settings(), 0) << message_buffer;
+  ASSERT_EQ(save_shop_settings(), 0);
   second.let_go();
   EXPECT_EQ(second.finish(), 0);
   ASSERT_EQ(load_shop_settings(), 0);

@@ -58,7 +58,7 @@ class ReportTest : public SaleTest {
     report_menu_entry = 1;
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     dos_command_intercept(nullptr);
     SaleTest::TearDown();
   }

@@ -89,7 +89,7 @@ class UtilityTest : public SaleTest {
     command_result = 0;
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     dos_command_intercept(nullptr);
     ::unsetenv("DOSDRIVE_D");
     SaleTest::TearDown();

@@ -4,8 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/status.h"
+
+namespace kasse {
+// A Status against the number it stands for in the error table, 0 for ok:
+// EXPECT_EQ(load_vat_table(), error_read). A failed comparison prints code and text.
+inline bool operator==(const Status& status, int code) { return status.code() == code; }
+void PrintTo(const Status& status, std::ostream* out);
+}  // namespace kasse
 
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
 // returns to the previous one afterwards.

@@ -729,7 +729,7 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
 
   // RUMO had the file open before the transfer, its header in memory with the old count.
   day_file_name("050391");
-  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(2), 0);
   day_file.header.booked_count = 3;
   ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
   LineRecord line{};
@@ -738,8 +738,8 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   line.quantity = 3;
   line.price = 35;
   line.vat_key = '2';
-  ASSERT_EQ(book_receipt(header, &line), 0) << message_buffer;
-  close_day_file();
+  ASSERT_EQ(book_receipt(header, &line), 0);
+  close_day_file().ignore();
   std::string after = read_day();
   EXPECT_EQ(after.substr(24, 4), le32(6));
   EXPECT_EQ(after.substr(2, 4), le32(11));
@@ -785,12 +785,12 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
     line.total = bread.total;
     line.vat_key = bread.vat_key;
     if (booked == 0) booked = book_receipt(header, &line);
-    close_day_file();
+    close_day_file().ignore();
     return false;
   };
   TransferRun run = transfer_one(journal);
   transfer_fault = nullptr;
-  ASSERT_EQ(booked, 0) << message_buffer;
+  ASSERT_EQ(booked, 0);
   ASSERT_EQ(run.result, transfer_ok) << run.message;
   std::vector<FixtureReceipt> after = all_marked();
   after.push_back({"1300", 1, 0, {bread}});
