@@ -41,7 +41,7 @@ std::vector<IndexCursor> read_all_entries(std::int32_t count) {
   std::int32_t slot = 1;
   while (slot <= count) {
     int got = 0;
-    int result = read_index_entries(slot, page_entries, page, got);
+    Status result = read_index_entries(slot, page_entries, page, got);
     check_result("read_index_entries", result, {error_read}, index_path);
     if (result != 0) return {};
     FUZZ_CHECK(got > 0 && got <= page_entries && got <= count - slot + 1,
@@ -59,7 +59,7 @@ std::vector<IndexCursor> read_all_entries(std::int32_t count) {
 void check_single_reads(std::int32_t count) {
   for (std::int32_t slot : {0, 1, count, count + 1}) {
     IndexCursor cursor{};
-    int result = read_index_entry(slot, cursor);
+    Status result = read_index_entry(slot, cursor);
     check_result("read_index_entry", result, {error_read, error_missing, error_no_entry},
                  index_path);
     FUZZ_CHECK((result == 0) == (slot >= 1 && slot <= count),
@@ -96,7 +96,7 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
   IndexCursor cursor{};
   number.copy(cursor.article_number, article_number_length);
   cursor.record_number = -7;
-  int result = find_article(cursor);
+  Status result = find_article(cursor);
   if (error_number != 0) {
     check_result("find_article", error_number, {error_read}, index_path);
     return;
@@ -107,11 +107,11 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
     FUZZ_CHECK(cursor.record_number == -7, "a search that found nothing set a record number");
 
   IndexFile index;
-  int opened = open_index_file(index, index_path, false, 0);
+  Status opened = open_index_file(index, index_path, false, 0);
   check_result("open_index_file", opened, {error_read, error_record_length}, index_path);
   if (opened != 0) return;
   SearchResult on_disk;
-  int searched = search_index(index, cursor.folded_key, on_disk);
+  Status searched = search_index(index, cursor.folded_key, on_disk);
   check_result("search_index", searched, {error_read}, index_path);
   if (searched != 0) return;
   FUZZ_CHECK(on_disk.slot >= 1 && on_disk.slot <= count + 1, "search_index gave slot %d of %d",

@@ -30,7 +30,7 @@ void check_accepted_header(long size) {
 void read_every_receipt() {
   long slot = 1;
   while (slot <= day_file.header.slot_count) {
-    int result = read_receipt(slot);
+    Status result = read_receipt(slot);
     check_result("read_receipt", result, {error_read}, day_file.path);
     if (result != 0) return;
     int n = receipt_header.position_count;
@@ -61,7 +61,7 @@ void book_one_receipt(long size) {
   line.price = line.total = 199;
   line.quantity = 1;
   line.vat_key = '1';
-  int result = book_receipt(receipt, &line_table[1]);
+  Status result = book_receipt(receipt, &line_table[1]);
   check_result("book_receipt", result, {error_write}, day_file.path);
   close_day_file().ignore();
   if (result != 0) return;
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_shop_file(day_file.path, data, size);
   long file_size = static_cast<long>(size);
 
-  int result = open_day_file(1);
+  Status result = open_day_file(1);
   check_result("open_day_file(1)", result, {error_read, error_record_length}, day_file.path);
   if (result == 0) {
     check_accepted_header(file_size);

@@ -16,7 +16,7 @@ constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
   write_shop_file(vat_path, data, size);
-  int result = load_vat_table();
+  Status result = load_vat_table();
   // A short file is a file error; a rate outside the range names the file and its key.
   FUZZ_CHECK(result == error_number && (result == 0 || result == error_read),
              "load_vat_table returned %d with error_number %d", result, error_number);

@@ -137,4 +137,5 @@ inline IndexCursor cursor_for(const std::string& number) {
   return cursor;
 }
 
-inline std::string message() { return cp437_to_utf8(message_buffer); }
+// The message of a failure, readable.
+inline std::string message(const Status& failure) { return cp437_to_utf8(failure.text()); }

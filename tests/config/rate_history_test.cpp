@@ -63,8 +63,9 @@ TEST_F(RateHistoryFile, ASaveOfChangedRatesRecordsTheOldOnesFirst) {
 
   write_host_file(data("MWST.HIS"), history.substr(0, 100));
   vat_table.rates[2] = 1900;
-  EXPECT_EQ(save_vat_table(), 12);
-  EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/MWST.HIS");
+  Status status = save_vat_table();
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/MWST.HIS");
   EXPECT_EQ(read_host_file(data("MWST.SYS")), vat_file(1600, 700));
 }
 

@@ -122,8 +122,8 @@ std::string second_receipt_bytes() {
   return receipt_slot(1, 450, 0, "1745", 2, 5) + position_slot("0815", "Tee", 450, 1, 450, 0, '2');
 }
 
-int book_first() { return book_receipt(receipt(3, 1803, -54, "0930", 1, 2), &line_table[1]); }
-int book_second() { return book_receipt(receipt(1, 450, 0, "1745", 2, 5), &line_table[1]); }
+Status book_first() { return book_receipt(receipt(3, 1803, -54, "0930", 1, 2), &line_table[1]); }
+Status book_second() { return book_receipt(receipt(1, 450, 0, "1745", 2, 5), &line_table[1]); }
 
 // Runs `body` on a thread of its own under a seccomp filter that makes some system calls of
 // that thread fail with EIO; the filter ends with the thread. False when no filter could be set.
@@ -194,7 +194,7 @@ class DayFileTest : public ConfigTest {
   void write_file(const std::string& content) { write_host_file(data("T_050391.DAT"), content); }
   // Opens the file as the sale does: for update, created when it is not there.
   void open_for_sale() {
-    int result = open_day_file(2);
+    Status result = open_day_file(2);
     if (result == error_missing) result = create_day_file();
     ASSERT_EQ(result, 0);
   }
@@ -209,10 +209,12 @@ TEST_F(DayFileTest, NameAndPathFollowTheBusinessDate) {
 }
 
 TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
-  ASSERT_EQ(open_day_file(2), error_missing);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT ist nicht vorhanden");
-  ASSERT_EQ(create_day_file(), 0);
-  EXPECT_EQ(error_number, 0);
+  Status status = open_day_file(2);
+  ASSERT_EQ(status, error_missing);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT ist nicht vorhanden");
+  status = create_day_file();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(status.code(), 0);
   close_day_file().ignore();
   EXPECT_EQ(file_bytes(), bytes({0x38, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                  0, 0, 0, 0, 0, 0, 0, 0}));
@@ -221,9 +223,10 @@ TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
 TEST_F(DayFileTest, CreateLeavesAnExistingFileUntouched) {
   std::string existing = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes();
   write_file(existing);
-  EXPECT_EQ(create_day_file(), error_exists);
-  EXPECT_EQ(error_number, error_exists);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT ist schon vorhanden");
+  Status status = create_day_file();
+  EXPECT_EQ(status, error_exists);
+  EXPECT_EQ(status.code(), error_exists);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT ist schon vorhanden");
   EXPECT_FALSE(day_file.file.is_open());
   EXPECT_EQ(file_bytes(), existing);
 }
@@ -239,13 +242,15 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
       SCOPED_TRACE(error);
       for (int mode : {1, 2}) {
         fail_file_steps(file_step_open, 1, error);
-        EXPECT_EQ(open_day_file(mode), error_access);
-        EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+        Status status = open_day_file(mode);
+        EXPECT_EQ(status, error_access);
+        EXPECT_EQ(status.text(), "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
         EXPECT_FALSE(day_file.file.is_open());
       }
       fail_file_steps(file_step_open, 1, error);
-      EXPECT_EQ(create_day_file(), error_access);
-      EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+      Status status = create_day_file();
+      EXPECT_EQ(status, error_access);
+      EXPECT_EQ(status.text(), "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
       EXPECT_EQ(file_bytes(), existing);
     }
   }
@@ -255,8 +260,9 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
   std::snprintf(path_settings.data_directory, sizeof path_settings.data_directory, "C:/FEHLT/");
   day_file_name("050391");
-  EXPECT_EQ(create_day_file(), error_create);
-  EXPECT_STREQ(message_buffer, "Fehler beim Anlegen von C:/FEHLT/T_050391.DAT");
+  Status status = create_day_file();
+  EXPECT_EQ(status, error_create);
+  EXPECT_EQ(status.text(), "Fehler beim Anlegen von C:/FEHLT/T_050391.DAT");
 }
 
 TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
@@ -294,9 +300,10 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
     for (int mode : {1, 2}) {
-      EXPECT_EQ(open_day_file(mode), c.result);
-      EXPECT_EQ(error_number, c.result);
-      EXPECT_STREQ(message_buffer, c.message);
+      Status status = open_day_file(mode);
+      EXPECT_EQ(status, c.result);
+      EXPECT_EQ(status.code(), c.result);
+      EXPECT_EQ(status.text(), c.message);
       EXPECT_FALSE(day_file.file.is_open());
     }
     EXPECT_EQ(file_bytes(), c.content);
@@ -490,9 +497,10 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     ASSERT_EQ(open_day_file(1), 0);
     write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
-    EXPECT_EQ(read_receipt(c.slot), error_read);
-    EXPECT_EQ(error_number, error_read);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    Status status = read_receipt(c.slot);
+    EXPECT_EQ(status, error_read);
+    EXPECT_EQ(status.code(), error_read);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
     EXPECT_EQ(line_table[50].price, 0x55555555);
     close_day_file().ignore();
   }
@@ -505,8 +513,9 @@ TEST_F(DayFileTest, BookingRefusesACountBeyondTheSlotCountsRange) {
   day_file.header.slot_count = INT32_MAX - 3;
   DayFileHeader before = day_file.header;
   fill_first_receipt();
-  EXPECT_EQ(book_first(), error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  Status status = book_first();
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(dos_file_size(day_file.path), 28);
 }
@@ -547,8 +556,9 @@ TEST_F(DayFileTest, BookingRefusesReceiptsThatCannotBeWritten) {
   // A file opened for reading only takes no booking.
   ASSERT_EQ(open_day_file(1), 0);
   DayFileHeader before = day_file.header;
-  EXPECT_EQ(book_first(), error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  Status status = book_first();
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
 }
@@ -568,9 +578,10 @@ TEST_F(DayFileTest, BookingThatWaitsTooLongForTheTransferReportsTheFileInUse) {
     booking.wait();
     FAIL() << "the booking waited for the lock without end";
   }
-  EXPECT_EQ(booking.get(), error_in_use);
-  EXPECT_EQ(error_number, error_in_use);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
+  Status status = booking.get();
+  EXPECT_EQ(status, error_in_use);
+  EXPECT_EQ(status.code(), error_in_use);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
   transfer.unlock();
   ASSERT_EQ(book_first(), 0);  // CR at the retry
@@ -589,13 +600,15 @@ TEST_F(DayFileTest, FailedRecordWriteIsBookedOnceAtTheRetry) {
   DayFileHeader before = day_file.header;
 
   fill_first_receipt();
+  Status status;
   {
     FileSizeLimit limit(one_receipt.size() + 100);
     ASSERT_TRUE(limit.ok());
-    EXPECT_EQ(book_first(), error_write);
+    status = book_first();
+    EXPECT_EQ(status, error_write);
   }
-  EXPECT_EQ(error_number, error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_EQ(status.code(), error_write);
+  EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   std::string partial = file_bytes();
   EXPECT_EQ(partial.size(), one_receipt.size() + 100);
@@ -613,12 +626,12 @@ TEST_F(DayFileTest, FailedHeaderWriteIsBookedOnceAtTheRetry) {
   open_for_sale();
   fill_first_receipt();
   DayFileHeader before = day_file.header;
-  int result = -1;
+  Status result = Status::failure(-1, "");
   bool filtered = run_with_failing_calls({{SYS_pwrite64, 28}, {SYS_write, 28}},
                                          [&] { result = book_first(); });
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
   EXPECT_EQ(result, error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_EQ(result.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   // The positions are there, the header on disk does not count them.
   EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
@@ -638,7 +651,7 @@ TEST_F(DayFileTest, HeaderIsWrittenOnlyAfterTheRecordsReachedTheDevice) {
   open_for_sale();
   fill_first_receipt();
   DayFileHeader before = day_file.header;
-  int result = -1;
+  Status result = Status::failure(-1, "");
   bool filtered = run_with_failing_calls({{SYS_fsync}, {SYS_fdatasync}},
                                          [&] { result = book_first(); });
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
@@ -653,12 +666,12 @@ TEST_F(DayFileTest, HeaderIsWrittenOnlyAfterTheRecordsReachedTheDevice) {
 // A new file whose header cannot be made durable is taken away again, so that the retry of the
 // sale's opening creates it anew instead of finding a file without header.
 TEST_F(DayFileTest, NewFileThatCannotBeCompletedIsRemoved) {
-  int result = -1;
+  Status result = Status::failure(-1, "");
   bool filtered = run_with_failing_calls({{SYS_fsync}, {SYS_fdatasync}},
                                          [&] { result = create_day_file(); });
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
   EXPECT_NE(result, 0);
-  EXPECT_EQ(error_number, result);
+  EXPECT_FALSE(result.text().empty());
   EXPECT_FALSE(host_file_exists(data("T_050391.DAT")));
   EXPECT_FALSE(day_file.file.is_open());
 
@@ -681,8 +694,9 @@ TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
   {
     ScopedFileFaults faults;
     fail_file_steps(file_step_sync, 2, EIO);  // the records' sync works, the header's fails
-    EXPECT_EQ(book_first(), error_write);
-    EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    Status status = book_first();
+    EXPECT_EQ(status, error_write);
+    EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
     EXPECT_TRUE(same_header(day_file.header, before));
     EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
   }
@@ -704,8 +718,9 @@ TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
   {
     ScopedFileFaults faults;
     fail_file_steps(file_step_sync, 2, EIO, 3);
-    EXPECT_EQ(book_first(), error_write);
-    EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    Status status = book_first();
+    EXPECT_EQ(status, error_write);
+    EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
     EXPECT_TRUE(same_header(day_file.header, before));
     long size = static_cast<long>(file_bytes().size());
     long steps = file_steps_counted();
@@ -744,7 +759,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   unsigned char stored[6];
   ASSERT_TRUE(file.read_at(0, stored, sizeof stored));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 6), le16(56) + le32(INT32_MAX - 1));
-  file.close();
+  static_cast<void>(file.close());
   ::unlink(data("T_050391.DAT").c_str());
 }
 

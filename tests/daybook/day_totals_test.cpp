@@ -65,10 +65,10 @@ class DayTotalsTest : public ConfigTest {
     if (c.stops) expect_refused_then_cr();
   }
   // The totals of the open day file written through the channel: false when a sum was refused.
-  bool total_and_write(TotalsResult& result) {
+  bool total_and_write(Status& result) {
     DayTotals totals;
     result = total_day_file(totals, vat_table);
-    if (result != TotalsResult::done) return false;
+    if (result != 0) return false;
     return write_day_totals({day_file.name, "05.03.91", "12:34"}, day_file.header, totals,
                             vat_table);
   }
@@ -121,9 +121,9 @@ TEST_F(DayTotalsTest, LinesOnThePrinter) {
     ::unlink(printer.c_str());
     start_case(c);
     select_printer_output();
-    TotalsResult result;
+    Status result;
     EXPECT_EQ(total_and_write(result), !c.stops);
-    EXPECT_EQ(result, c.stops && c.lines.empty() ? TotalsResult::overflow : TotalsResult::done);
+    EXPECT_EQ(result, c.stops && c.lines.empty() ? totals_overflow : 0);
     select_screen_output(false);
     EXPECT_EQ(headless_keys_left(), 0u);
     EXPECT_EQ(escaped(host_file_exists(printer) ? read_host_file(printer) : ""),
@@ -136,7 +136,7 @@ TEST_F(DayTotalsTest, LinesOnTheScreen) {
     SCOPED_TRACE(c.what);
     start_case(c);
     start_screen_page();
-    TotalsResult result;
+    Status result;
     EXPECT_EQ(total_and_write(result), !c.stops);
     EXPECT_EQ(headless_keys_left(), 0u);
     for (std::size_t k = 0; k < c.lines.size(); ++k)
@@ -235,13 +235,14 @@ TEST_F(DayTotalsTest, DayFileShorterThanItsHeaderSays) {
     open_day(file);
     write_host_file(data("T_050391.DAT"), file.substr(0, c.size));  // cut in place while open
     DayTotals totals;
-    EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
-    EXPECT_EQ(error_number, 12);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    Status status = total_day_file(totals, vat_table);
+    EXPECT_EQ(status, error_read);
+    EXPECT_EQ(status.code(), 12);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
   }
   open_day(file);
   DayTotals totals;
-  ASSERT_EQ(total_day_file(totals, vat_table), TotalsResult::done);
+  ASSERT_EQ(total_day_file(totals, vat_table), 0);
   EXPECT_EQ(totals.gross[1], 1295);
   EXPECT_EQ(totals.gross[2], 105 + 379);
   EXPECT_EQ(totals.cash_gross, 1295 + 105);
@@ -256,8 +257,9 @@ TEST_F(DayTotalsTest, ReceiptWithAnImpossiblePositionCount) {
   file[56] = 51;
   open_day(file);
   DayTotals totals;
-  EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
-  EXPECT_EQ(error_number, 12);
+  Status status = total_day_file(totals, vat_table);
+  EXPECT_EQ(status, error_read);
+  EXPECT_EQ(status.code(), 12);
 }
 
 TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
@@ -281,9 +283,9 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
     std::string file = repeated_day_file(c.receipt, c.count);
     open_day(file);
     DayTotals totals;
-    TotalsResult result = TotalsResult::overflow;
+    Status result = Status::failure(totals_overflow, "");
     long reads = reads_of([&] { result = total_day_file(totals, vat_table); });
-    ASSERT_EQ(result, TotalsResult::done);
+    ASSERT_EQ(result, 0);
     EXPECT_EQ(totals.gross[1], c.key1 * c.count);
     EXPECT_EQ(totals.gross[2], c.key2 * c.count);
     std::int32_t paid = (c.key1 + c.key2) * c.count;
@@ -296,7 +298,7 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
       EXPECT_LE(reads, static_cast<long>(file.size() / advance) + 2);
     }
     // A receipt alone, as the receipt report shows it, in one read.
-    int read = -1;
+    Status read = Status::failure(-1, "");
     reads = reads_of([&] { read = read_receipt(1); });
     ASSERT_EQ(read, 0);
     if (reads >= 0) {
@@ -331,12 +333,13 @@ TEST_F(DayTotalsTest, FileChangedBehindTheBlockInMemory) {
     open_day(file);
     DayBlockReader reader(day_file.file);
     long slot = 1, read = 0;
-    ASSERT_EQ(read_receipt(reader, slot), 0);
+    Status status = read_receipt(reader, slot);
+    ASSERT_EQ(status, 0);
     write_host_file(data("T_050391.DAT"), c.changed);  // in place, while open
-    for (; read < 1000 && read_receipt(reader, slot) == 0; ++read) slot += 4;
+    for (; read < 1000 && (status = read_receipt(reader, slot)).ok(); ++read) slot += 4;
     EXPECT_EQ(read, hit);
-    EXPECT_EQ(error_number, 12);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(status.code(), 12);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
     close_day_file().ignore();
   }
 }

@@ -38,7 +38,7 @@ namespace {
 struct Operation {
   const char* name;
   std::function<void()> prepare;  // lays out the old state, byte for byte
-  std::function<int()> run;
+  std::function<Status()> run;
   std::function<std::string()> state;
 };
 
@@ -115,8 +115,8 @@ class FaultTable : public ShopFiles {
           } else {
             crash_at_file_step(kind.steps, k, kind.crash == 2, variant);
           }
-          int result = op.run();
-          bool reported = result != 0 && error_number == result;
+          Status result = op.run();
+          bool reported = !result.ok() && !result.text().empty();
           ++tried;
           if (kind.crash == 0) {
             EXPECT_TRUE(reported) << "a failure reported as success";
@@ -133,7 +133,7 @@ class FaultTable : public ShopFiles {
           // Done again, the operation gives the new state, once.
           bool again = true;
           if (kind.crash == 0 || after == old_state) {
-            op.run();
+            op.run().ignore();  // its outcome is the state it leaves
             again = read_state(op) == new_state;
             EXPECT_TRUE(again) << "done again:\n" << read_state(op);
           }
@@ -157,39 +157,40 @@ void write_day_file_with_one_receipt() {
 
 // ---- The operations ----
 
-int book_one_receipt() {
-  if (int result = open_day_file(2); result != 0) return result;
+Status book_one_receipt() {
+  if (Status result = open_day_file(2); !result.ok()) return result;
   fill_receipt_positions();
-  int result = book_receipt(test_receipt_header(), &line_table[1]);
+  Status result = book_receipt(test_receipt_header(), &line_table[1]);
   close_day_file().ignore();
   return result;
 }
 
-int open_day_file_for_the_sale() {
-  int result = open_day_file(2);
+Status open_day_file_for_the_sale() {
+  Status result = open_day_file(2);
   if (result == error_missing) result = create_day_file();
   close_day_file().ignore();
   return result;
 }
 
-int open_articles_for_update() {
-  if (int result = open_article_index(article_index_path, article_update); result != 0)
+Status open_articles_for_update() {
+  if (Status result = open_article_index(article_index_path, article_update); !result.ok())
     return result;
   return open_article_data(article_data_path, article_update);
 }
 
-int with_articles(const std::function<int()>& change) {
-  int result = open_articles_for_update();
-  if (result == 0) result = change();
+Status with_articles(const std::function<Status()>& change) {
+  Status result = open_articles_for_update();
+  if (result.ok()) result = change();
   close_article_files();
   return result;
 }
 
-int find(const char* number, IndexCursor& cursor) {
+Status find(const char* number, IndexCursor& cursor) {
   std::memset(&cursor, 0, sizeof cursor);
   std::snprintf(cursor.article_number, sizeof cursor.article_number, "%s", number);
-  int result = find_article(cursor);
-  if (result != 0 && error_number == 0) return error_missing;
+  Status result = find_article(cursor);
+  // Not found: a failure that no message reports.
+  if (result.code() == article_not_found) return Status::failure(error_missing, "");
   return result;
 }
 
@@ -218,8 +219,8 @@ std::vector<Operation> operations() {
        day_file_state},
       {"day-file-reopen", [] { write_configuration(); write_day_file_with_one_receipt(); },
        [] {
-         int result = open_day_file_for_the_sale();
-         if (result == 0) result = book_one_receipt();
+         Status result = open_day_file_for_the_sale();
+         if (result.ok()) result = book_one_receipt();
          return result;
        },
        day_file_state},
@@ -236,7 +237,7 @@ std::vector<Operation> operations() {
        [] {
          return with_articles([] {
            IndexCursor cursor;
-           if (int result = find("2002", cursor); result != 0) return result;
+           if (Status result = find("2002", cursor); !result.ok()) return result;
            return change_article(cursor.record_number, "Kaffee fein          ", 999, '1');
          });
        },
@@ -245,7 +246,7 @@ std::vector<Operation> operations() {
        [] {
          return with_articles([] {
            IndexCursor cursor;
-           if (int result = find("1001", cursor); result != 0) return result;
+           if (Status result = find("1001", cursor); !result.ok()) return result;
            return delete_article(cursor);
          });
        },
@@ -254,35 +255,35 @@ std::vector<Operation> operations() {
        [] {
          return with_articles([] {
            IndexCursor cursor;
-           if (int result = find("1001", cursor); result != 0) return result;
+           if (Status result = find("1001", cursor); !result.ok()) return result;
            return renumber_article(cursor, "5005         ");
          });
        },
        article_state},
       {"save-shop-settings", config,
        [] {
-         if (int result = load_shop_settings(); result != 0) return result;
+         if (Status result = load_shop_settings(); !result.ok()) return result;
          std::strcpy(shop_settings.address[0], "Neue Adresse");
          return save_shop_settings();
        },
        configuration_state},
       {"save-vat-table", config,
        [] {
-         if (int result = load_vat_table(); result != 0) return result;
+         if (Status result = load_vat_table(); !result.ok()) return result;
          vat_table.rates[1] = 1600;
          return save_vat_table();
        },
        configuration_state},
       {"save-device-record", config,
        [] {
-         if (int result = load_device_record(); result != 0) return result;
+         if (Status result = load_device_record(); !result.ok()) return result;
          printer_record.lines_per_page = 66;
          return save_device_record();
        },
        configuration_state},
       {"save-path-settings", config,
        [] {
-         if (int result = load_path_settings(); result != 0) return result;
+         if (Status result = load_path_settings(); !result.ok()) return result;
          std::strcpy(path_settings.program_directory, "C:/KASSE/");
          return save_path_settings();
        },

@@ -282,7 +282,7 @@ TEST_F(Files, ExclusiveLockHoldsAgainstEveryOtherOpen) {
   first.unlock();
   EXPECT_TRUE(second.lock_exclusive(false));
   EXPECT_FALSE(first.lock_exclusive(false));
-  second.close();
+  static_cast<void>(second.close());
   EXPECT_TRUE(first.lock_exclusive(false));
   DosFile closed;
   EXPECT_FALSE(closed.lock_exclusive(false));
@@ -347,7 +347,7 @@ TEST_F(FileFaults, ARunOfFailingSteps) {
   EXPECT_FALSE(file.write_at(1, "2", 1));
   EXPECT_FALSE(file.write_at(2, "3", 1));
   EXPECT_TRUE(file.write_at(3, "4", 1));
-  file.close();
+  static_cast<void>(file.close());
   EXPECT_EQ(read_host_file("D.DAT"), "1bc4ef");
 }
 
@@ -484,7 +484,8 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
     crash_at_file_step(file_change_steps, k + 1, true);  // after write, sync, rename, directory sync
     {
       FileReplacement r;
-      if (r.begin("R.SYS", false) && r.file().write_at(0, "new", 3)) r.commit();
+      // Cut off by the crash: whether it commits is what the test finds out below.
+      if (r.begin("R.SYS", false) && r.file().write_at(0, "new", 3)) static_cast<void>(r.commit());
     }
     recover_from_crash();
     EXPECT_EQ(read_host_file("R.SYS"), k == 4 ? "new" : "old");

@@ -82,7 +82,7 @@ void ok_with_one_article() {
 void restart_at_closing_choice(const std::string& printer) {
   headless_start();
   ::unlink(printer.c_str());
-  dos_remove_file("C:/DATEN/T_050391.DAT");
+  static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
   ok_with_one_article();
   cr(3);
   type_line("20");
@@ -500,7 +500,7 @@ TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
     restart_at_closing_choice(printer);
     // The day file can no longer be written.
     headless_check([] {
-      day_file.file.close();
+      static_cast<void>(day_file.file.close());
       ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::read_binary));
     });
     cr();  // "Drucken und speichern"
@@ -509,7 +509,7 @@ TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
       EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
       EXPECT_EQ(count(printed(), "Kassenbon"), 1);
       EXPECT_EQ(day_file_bytes(), empty_day_file);
-      day_file.file.close();
+      static_cast<void>(day_file.file.close());
       ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::update_binary));
     });
     answer_retry(retry);

@@ -829,7 +829,7 @@ TEST_F(UtilityTest, SaleSequenceRepeatedAndNotSaved) {
 
 // BELVIN.SYS that cannot be read: the message with the retry question; Esc gives up.
 TEST_F(UtilityTest, SaleSequenceWithoutItsFile) {
-  dos_remove_file("C:/DATEN/BELVIN.SYS");
+  static_cast<void>(dos_remove_file("C:/DATEN/BELVIN.SYS"));
   headless_check([] {
     expect_message("Grund-Dateien fehlen. Bitte anlegen");
     EXPECT_EQ(screen_text(25, 3), "CR=wiederholen, ESC=abbrechen");

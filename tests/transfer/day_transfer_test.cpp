@@ -282,7 +282,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
-    dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
+    static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + c.name).c_str()));
   }
   EXPECT_EQ(day_totals(journal).receipts, 0);
 
@@ -723,7 +723,7 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   std::thread transfer([&] { run = transfer_one(journal); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(read_day(), fixture_day_file(all_open()));  // not yet
-  holder.close();
+  static_cast<void>(holder.close());
   transfer.join();
   ASSERT_EQ(run.result, transfer_ok) << run.message;
 
@@ -771,9 +771,11 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   write_day(fixture_day_file(all_open(), 0));
   Journal journal;
   open(journal);
-  int booked = -1;
+  bool tried = false;
+  Status booked;
   transfer_fault = [&](TransferStep step) {
-    if (step != TransferStep::journal_commit || booked != -1) return false;
+    if (step != TransferStep::journal_commit || tried) return false;
+    tried = true;
     day_file_name("050391");
     booked = open_day_file(2);
     ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
@@ -790,6 +792,7 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   };
   TransferRun run = transfer_one(journal);
   transfer_fault = nullptr;
+  ASSERT_TRUE(tried);
   ASSERT_EQ(booked, 0);
   ASSERT_EQ(run.result, transfer_ok) << run.message;
   std::vector<FixtureReceipt> after = all_marked();

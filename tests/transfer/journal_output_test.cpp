@@ -88,7 +88,7 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
     EXPECT_EQ(day_file.header.booked_count, day_file_position_count());
     std::string rumo = printed([&] {
       DayTotals totals;
-      ASSERT_EQ(total_day_file(totals, vat_table), TotalsResult::done);
+      ASSERT_EQ(total_day_file(totals, vat_table), 0);
       EXPECT_TRUE(write_day_totals({day_file.name, "05.03.91", "12:34"}, day_file.header, totals,
                                    vat_table));
     });
@@ -237,7 +237,7 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
     day_file_name("050391");
     ASSERT_EQ(open_day_file(1), 0);
     rumo.emplace_back();
-    ASSERT_EQ(total_day_file(rumo.back(), vat_table), TotalsResult::done);
+    ASSERT_EQ(total_day_file(rumo.back(), vat_table), 0);
     close_day_file().ignore();
     transfer(journal);
   };
