@@ -48,6 +48,11 @@ void die(const std::string& why) {
   std::exit(1);
 }
 
+// A failure of the files ends the benchmark with its message.
+void check(const Status& status) {
+  if (!status.ok()) die(status.text());
+}
+
 void check(int rc, sqlite3* db, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
     die(std::string(what) + ": " + sqlite3_errmsg(db));
@@ -105,10 +110,10 @@ void make_day_file(const char* short_form, int count, std::mt19937_64& random, s
                    sqlite3_stmt* insert) {
   day_file_name(short_form);
   set_file_syncs(false);
-  if (create_day_file() != 0) die(message_buffer);
+  check(create_day_file());
   for (int k = 0; k < count; ++k) {
     Receipt r = random_receipt(random);
-    if (book_receipt(r.header, r.lines) != 0) die(message_buffer);
+    check(book_receipt(r.header, r.lines));
     for (int i = 0; insert && i < r.header.position_count; ++i) {
       const LineRecord& line = r.lines[i];
       sqlite3_bind_int(insert, 1, k + 1);
@@ -133,9 +138,9 @@ struct Sums {
 
 Sums total_ours(const char* short_form) {
   day_file_name(short_form);
-  if (open_day_file(1) != 0) die(message_buffer);
+  check(open_day_file(1));
   DayTotals totals;
-  if (total_day_file(totals, vat_table) != TotalsResult::done) die("totals refused");
+  if (!total_day_file(totals, vat_table).ok()) die("totals refused");
   close_day_file().ignore();
   Sums sums;
   for (int k = 0; k < vat_key_count; ++k) {
@@ -213,8 +218,8 @@ double book_one(const char* short_form, std::mt19937_64& random) {
   Receipt r = random_receipt(random, 5);
   auto start = std::chrono::steady_clock::now();
   day_file_name(short_form);
-  if (open_day_file(2) != 0) die(message_buffer);
-  if (book_receipt(r.header, r.lines) != 0) die(message_buffer);
+  check(open_day_file(2));
+  check(book_receipt(r.header, r.lines));
   close_day_file().ignore();
   return micros_since(start);
 }

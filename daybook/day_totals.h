@@ -29,7 +29,7 @@ int totals_key_index(char vat_key);
 // payment-kind sums are guarded additions: false when one refused (the result message has been
 // shown); the totals are then incomplete. The VAT sums are plain additions of the rounded
 // shares.
-bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
+[[nodiscard]] bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
                            const LineRecord* positions, const VatTable& rates);
 
 // The totals of the open day file: every receipt from slot 1 on, as its header counts them,

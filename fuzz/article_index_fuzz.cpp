@@ -63,7 +63,7 @@ void check_single_reads(std::int32_t count) {
     check_result("read_index_entry", result, {error_read, error_missing, error_no_entry},
                  index_path);
     FUZZ_CHECK((result == 0) == (slot >= 1 && slot <= count),
-               "read_index_entry(%d) of %d entries gave %d", slot, count, result);
+               "read_index_entry(%d) of %d entries gave %d", slot, count, result.code());
   }
 }
 
@@ -97,8 +97,8 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
   number.copy(cursor.article_number, article_number_length);
   cursor.record_number = -7;
   Status result = find_article(cursor);
-  if (error_number != 0) {
-    check_result("find_article", error_number, {error_read}, index_path);
+  if (!result.ok() && result.code() != article_not_found) {
+    check_result("find_article", result, {error_read}, index_path);
     return;
   }
   FUZZ_CHECK(cursor.slot >= 1 && cursor.slot <= count + 1, "find_article gave slot %d of %d",
@@ -124,7 +124,8 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
   FUZZ_CHECK((result == 0) == present && cursor.slot == expected &&
                  (!present || cursor.record_number == entries[expected - 1].record_number),
              "find_article(\"%s\") gave %d at slot %d, the ordered index has it %s slot %ld",
-             cursor.article_number, result, cursor.slot, present ? "at" : "before", expected);
+             cursor.article_number, result.code(), cursor.slot, present ? "at" : "before",
+             expected);
   FUZZ_CHECK(on_disk.found == present && on_disk.slot == expected &&
                  (!present || on_disk.record_number == entries[expected - 1].record_number),
              "search over the slots for \"%s\" gave %d at slot %d, the ordered index has it %s "
@@ -140,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_shop_file(index_path, data, size);
 
   // Article maintenance opens it for update, the sale read only; the searches run read only.
-  int result = 0;
+  Status result;
   for (int mode : {article_update, article_read_only}) {
     result = open_article_index(index_path, mode);
     check_result("open_article_index", result, {error_read, error_record_length}, index_path);

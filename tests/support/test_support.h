@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "tests/support/status_compare.h"
 
 namespace kasse {
-// A Status against the number it stands for in the error table, 0 for ok:
-// EXPECT_EQ(load_vat_table(), error_read). A failed comparison prints code and text.
-inline bool operator==(const Status& status, int code) { return status.code() == code; }
+// A failed comparison of a Status prints its code and text.
 void PrintTo(const Status& status, std::ostream* out);
 }  // namespace kasse
 
