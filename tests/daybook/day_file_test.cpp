@@ -734,6 +734,30 @@ TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
   EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
 }
 
+// The close tries once more to put back a header that a failed booking could not put back: the
+// close's result says whether that worked, so that the sale can say when it did not.
+TEST_F(DayFileTest, CloseReportsAHeaderThatCannotBePutBack) {
+  for (bool put_back : {true, false}) {
+    SCOPED_TRACE(put_back ? "put back at the close" : "not even at the close");
+    open_for_sale();
+    fill_first_receipt();
+    ScopedFileFaults faults;
+    // The header's sync and the put-back's fail; with them, the one at the close.
+    fail_file_steps(file_step_sync, 2, EIO, put_back ? 2 : 3);
+    EXPECT_EQ(book_first(), error_write);
+    Status closed = close_day_file();
+    if (put_back) {
+      EXPECT_EQ(closed, 0);
+      EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
+    } else {
+      EXPECT_EQ(closed, error_write);
+      EXPECT_EQ(closed.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    }
+    EXPECT_FALSE(day_file.file.is_open());
+    EXPECT_EQ(close_day_file(), 0);  // nothing left to put back
+  }
+}
+
 // The slot count is counted in 64 bits: a receipt that would take it beyond the 32-bit field is
 // refused before anything is written, and the file keeps its count.
 TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {

@@ -528,6 +528,31 @@ TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
   }
 }
 
+// A booking whose header could not be put back, given up with ESC: leaving the sale tries once
+// more to put it back, and says so when that fails too, since the file may then count a receipt
+// that is not booked.
+TEST_F(SaleTest, HeaderThatCannotBePutBackIsReportedWhenTheSaleIsLeft) {
+  ScopedFileFaults faults;
+  restart_at_closing_choice(printer);
+  // The records' sync works; the header's, its put-back's and the one at the close fail.
+  headless_check([] { fail_file_steps(file_step_sync, 2, EIO, 3); });
+  cr();  // "Drucken und speichern"
+  headless_check([] {
+    expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
+  });
+  headless_key(keys::esc);
+  headless_check([] {
+    expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(screen_text(25), "  Bitte CR-Taste drücken");
+    EXPECT_EQ(file_steps_counted(), 4);
+  });
+  cr();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(day_file.file.is_open());
+}
+
 // The day file is opened again after every booking; when that fails, CR opens it again and the
 // next sale begins, ESC leaves the sale. The booked receipt stays in the file either way.
 TEST_F(SaleTest, FailedReopeningAfterTheBookingIsRepeatedWithCrAndGivenUpWithEsc) {
