@@ -14,6 +14,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/text.h"
 
+namespace kasse::articles {
+
+using namespace platform;
+using namespace toolkit;
+
 ArticleFiles article_files;
 
 namespace {
@@ -699,3 +704,5 @@ Status renumber_article(const IndexCursor& cursor, const char* new_number) {
   if (!result.ok()) return result;
   return commit_new_index(fresh);
 }
+
+}  // namespace kasse::articles

@@ -28,6 +28,8 @@
 #include "articles/article_format.h"
 #include "platform/status.h"
 
+namespace kasse::articles {
+
 inline constexpr int article_path_size = 80;      // data directory and file name
 inline constexpr int article_batch_capacity = 50; // new articles inserted at a time
 
@@ -143,3 +145,5 @@ Status delete_article(const IndexCursor& cursor);
 // new index has its entry at the sorted place of the new number. 13 when the new number is in
 // the index.
 Status renumber_article(const IndexCursor& cursor, const char* new_number);
+
+}  // namespace kasse::articles

@@ -7,6 +7,8 @@
 #include "platform/status.h"
 #include "toolkit/field_editor.h"
 
+namespace kasse::articles {
+
 // Modes: the number must be in the index (10, 11) or must not be (20, 21); with 11 and 21 an
 // empty number is refused with "Bitte Text eingeben", with 10 and 20 it returns at once.
 inline constexpr int number_known = 10;
@@ -22,8 +24,8 @@ extern IndexCursor search_cursor;
 // Ok with the number in the descriptor's text and the ending key in key_char (27: ESC). A read
 // error of the index returns its failure; the caller shows it with ask_retry and calls the
 // input again on CR. "?" opens the key list.
-Status article_number_input(field_descriptor& field, int mode, int list_row, int list_column,
-                            int list_lines);
+Status article_number_input(toolkit::field_descriptor& field, int mode, int list_row,
+                            int list_column, int list_lines);
 
 // The composed file error for the typed number (13: " ist schon vorhanden", 14: " ist nicht
 // vorhanden" behind it), then "Schlüssel anzeigen " with Ja/Nein; Ja lists from the number on.
@@ -35,3 +37,5 @@ Status offer_key_list(int error_code, const char* number, int list_row, int list
 // per row, lines + 1 to a page, each page closed with "CR/ESC-Taste" two rows below its last
 // number; ESC ends the list. Ok, or the failure of a read error of the index.
 Status show_key_list(int row, int column, int lines, const char* start_text);
+
+}  // namespace kasse::articles

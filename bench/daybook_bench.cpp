@@ -37,6 +37,13 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 constexpr int total_receipts = 32767;

@@ -6,6 +6,11 @@
 #include "platform/printer.h"
 #include "toolkit/messages.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 DeviceRecord printer_record;
 DeviceRecord screen_record;
 DeviceRecord current_record;
@@ -128,3 +133,5 @@ Status create_device_record() {
   if (result.code() == error_exists || result.code() == error_access) printer_record = previous;
   return result;
 }
+
+}  // namespace kasse::config

@@ -7,6 +7,8 @@
 
 #include "platform/status.h"
 
+namespace kasse::config {
+
 inline constexpr const char* device_record_name = "DRUCK.SYS";
 inline constexpr int device_record_size = 64;
 inline constexpr int control_slot_count = 10;
@@ -71,3 +73,5 @@ Status load_device_record();
 Status save_device_record();
 // 0; 13 already there (left unchanged); 19 cannot be created; 11.
 Status create_device_record();
+
+}  // namespace kasse::config

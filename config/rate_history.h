@@ -18,6 +18,8 @@
 #include "config/vat_table.h"
 #include "platform/status.h"
 
+namespace kasse::config {
+
 inline constexpr const char* rate_history_name = "MWST.HIS";
 inline constexpr int rate_history_line_size = 145;  // without the CR LF
 
@@ -63,3 +65,5 @@ Status record_vat_table_change(const char* path);
 // and they differ. 0; 11; 12; 20 when another program's save keeps the lock.
 Status record_created_decimals(int decimals);
 Status record_created_rates(const VatTable& rates);
+
+}  // namespace kasse::config

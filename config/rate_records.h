@@ -6,6 +6,8 @@
 #include "config/vat_table.h"
 #include "platform/status.h"
 
+namespace kasse::config {
+
 // 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
 // of the rates is first recorded in MWST.HIS: 11 or 12 (a damaged history, named in the
 // message) then leave MWST.SYS as it was.
@@ -21,3 +23,5 @@ Status create_vat_table_of(const VatTable& rates);
 // differ from the last ones of MWST.HIS are recorded there (11, 12 or 20 when that fails; the
 // file is made).
 Status create_shop_settings(int decimal_places);
+
+}  // namespace kasse::config

@@ -8,6 +8,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 VatTable vat_table;
 
 namespace {
@@ -87,3 +92,5 @@ Status create_vat_table_file(const VatTable& rates) {
   if (result.code() == error_exists || result.code() == error_access) vat_table = previous;
   return result;
 }
+
+}  // namespace kasse::config

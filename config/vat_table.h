@@ -7,6 +7,8 @@
 #include "config/config_files.h"
 #include "platform/status.h"
 
+namespace kasse::config {
+
 inline constexpr const char* vat_table_name = "MWST.SYS";
 inline constexpr int vat_key_count = 10;
 inline constexpr int vat_table_size = 2 * vat_key_count;
@@ -45,3 +47,5 @@ Status replace_vat_table(ReplaceStep before);
 Status create_vat_table_file(const VatTable& rates);
 // The rates of a table made by "Grund-Dateien anlegen".
 inline constexpr VatTable created_vat_rates{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
+
+}  // namespace kasse::config

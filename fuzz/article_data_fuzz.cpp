@@ -9,6 +9,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using kasse::Status;
+
 namespace {
 
 constexpr const char* data_path = "C:/DATEN/DATEN.DAT";

@@ -12,6 +12,13 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 constexpr const char* short_form = "050391";

@@ -7,6 +7,11 @@
 #include "platform/codec.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using kasse::Status;
+
 namespace {
 constexpr const char* device_path = "C:/DATEN/DRUCK.SYS";
 

@@ -16,6 +16,12 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 std::string shop_root;

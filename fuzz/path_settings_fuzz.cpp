@@ -6,6 +6,10 @@
 #include "fuzz/fuzz_shop.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using kasse::Status;
+
 namespace {
 
 void check_directory(const char* what, const char* directory) {

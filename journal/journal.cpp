@@ -11,6 +11,10 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 int not_open(Journal& journal) {
@@ -232,3 +236,5 @@ int journal_rollback(Journal& journal) {
   if (!journal.connection->rollback()) return journal_database_failure(journal);
   return journal_succeed(journal);
 }
+
+}  // namespace kasse::journal

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace kasse::journal {
+
 inline constexpr int journal_day_file_size = 13;     // "T_DDMMYY.DAT" and the terminator
 inline constexpr int journal_time_size = 5;          // "hhmm" and the terminator
 inline constexpr int journal_article_size = 14;      // 13 characters and the terminator
@@ -341,3 +343,5 @@ void journal_stamp_now(char (&stamp)[journal_stamp_size]);
 // The business date of a day file name "T_DDMMYY.DAT" (letters in either case): years 80 to 99
 // are 1980 to 1999, 00 to 79 are 2000 to 2079. False when the name is not one or names no date.
 bool journal_date_from_day_file(const char* day_file, JournalDate& date);
+
+}  // namespace kasse::journal

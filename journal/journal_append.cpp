@@ -11,6 +11,11 @@
 #include "platform/cp437.h"
 #include "toolkit/text.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 // The day file's name as the journal keeps it: upper case, as the data directory lists it.
@@ -198,3 +203,5 @@ int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosit
   copy_cut(journal.error_text, text.c_str(), journal_error_size - 1);
   return result;
 }
+
+}  // namespace kasse::journal

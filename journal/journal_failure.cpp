@@ -8,6 +8,11 @@
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 // Parts of the host's texts (lower case) and what they mean; the first that a reason holds
@@ -92,3 +97,5 @@ int journal_succeed(Journal& journal) {
   journal.error_text[0] = 0;
   return journal_ok;
 }
+
+}  // namespace kasse::journal

@@ -8,6 +8,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::journal {
+
 // The reason of a host library or the system (English, UTF-8) for the screen: a common failure
 // in German with the host's text behind it in brackets ("Verbindung abgelehnt (Connection
 // refused)"), any other as it stands.
@@ -23,3 +25,5 @@ int journal_database_failure(Journal& journal);
 int journal_batch_failure(Journal& journal);
 // journal_ok, with the text cleared.
 int journal_succeed(Journal& journal);
+
+}  // namespace kasse::journal

@@ -10,6 +10,10 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 bool names(SqlConnection& c, int statement, const char* sql, std::vector<std::string>& out) {
@@ -89,3 +93,5 @@ int journal_events(Journal& journal, std::vector<std::string>& lines) {
     return journal_database_failure(journal);
   return journal_succeed(journal);
 }
+
+}  // namespace kasse::journal

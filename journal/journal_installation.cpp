@@ -6,6 +6,10 @@
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 bool run(Journal& journal, int statement, const SqlValueList& list,
@@ -46,3 +50,5 @@ int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installa
     return journal_database_failure(journal);
   return journal_succeed(journal);
 }
+
+}  // namespace kasse::journal

@@ -8,6 +8,10 @@
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 void range_values(SqlValueList& list, const JournalRange& range) {
@@ -124,3 +128,5 @@ int journal_positions(Journal& journal, const JournalRange& range,
   if (!readable) return unreadable_row(journal);
   return journal_succeed(journal);
 }
+
+}  // namespace kasse::journal

@@ -11,6 +11,10 @@
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
   if (!journal.connection)
     return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
@@ -196,3 +200,5 @@ bool journal_noted_head(const char* text, JournalNotedHead& head) {
   }
   return *p == 0;
 }
+
+}  // namespace kasse::journal

@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace kasse::platform {
+
 namespace {
 
 // The first line of the command's error output that is kept; the rest is read and dropped.
@@ -211,3 +213,6 @@ Status printer_end_job() {
 }
 
 bool printer_in_job() { return job.active; }
+
+
+}  // namespace kasse::platform

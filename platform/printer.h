@@ -10,6 +10,8 @@
 
 #include "platform/status.h"
 
+namespace kasse::platform {
+
 // The code of a failed print job.
 inline constexpr int print_job_failed = 1;
 
@@ -24,3 +26,5 @@ void printer_write(const char* bytes, std::size_t count);
 // 160 characters), empty when it wrote none. Ok outside a job.
 Status printer_end_job();
 bool printer_in_job();
+
+}  // namespace kasse::platform

@@ -64,7 +64,3 @@ class [[nodiscard]] Result {
 };
 
 }  // namespace kasse
-
-// Until every module stands in its namespace of the project.
-using kasse::Result;
-using kasse::Status;

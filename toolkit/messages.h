@@ -7,6 +7,8 @@
 
 #include "platform/status.h"
 
+namespace kasse::toolkit {
+
 // Error-message table, indexes 0 to 23.
 inline constexpr int error_text_count = 24;
 extern const char* error_texts[error_text_count];
@@ -47,3 +49,5 @@ Status file_error(int number, const char* path);
 
 const char* join_texts(const char* a, const char* b, const char* c);
 const char* join_with_dots(const char* a, const char* b);
+
+}  // namespace kasse::toolkit

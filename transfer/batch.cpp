@@ -15,6 +15,13 @@
 #include "transfer/transfer_settings.h"
 #include "transfer/vonrumo.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace journal;
+
 namespace {
 
 constexpr int message_size = 240;
@@ -157,3 +164,5 @@ int batch_help() {
   for (const char* line : usage_lines) host_write_line(HostStream::output, line);
   return exit_done;
 }
+
+}  // namespace kasse::vonrumo

@@ -16,6 +16,8 @@
 
 #include "transfer/day_transfer.h"
 
+namespace kasse::vonrumo {
+
 inline constexpr int exit_done = 0;
 // /A: day files refused, older than the journal, or with positions marked that the journal does
 // not hold, or a guard of the journal was missing and has been put back; the others went over.
@@ -37,3 +39,5 @@ int run_batch_schema();
 int batch_usage();
 // --help (or /?): the calls and the exit status on standard output, exit_done.
 int batch_help();
+
+}  // namespace kasse::vonrumo

@@ -7,6 +7,11 @@
 #include "platform/files.h"
 #include "transfer/money_text.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace journal;
+
 namespace {
 
 constexpr const char* byte_order_mark = "\xEF\xBB\xBF";
@@ -123,3 +128,5 @@ int export_positions(Journal& journal, const JournalRange& range, const char* do
   }
   return journal_ok;
 }
+
+}  // namespace kasse::vonrumo

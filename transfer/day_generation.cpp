@@ -10,6 +10,14 @@
 #include "toolkit/text.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 bool same_position(const JournalPosition& a, const JournalPosition& b) {
@@ -171,3 +179,5 @@ void older_file_text(const DayGeneration& generation, char* text, int size) {
                   "älter als das Journal (Generation %ld, im Journal schon %ld)"_cp,
                   static_cast<long>(generation.number), static_cast<long>(generation.latest));
 }
+
+}  // namespace kasse::vonrumo

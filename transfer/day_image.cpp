@@ -8,6 +8,12 @@
 #include "platform/codec.h"
 #include "platform/cp437.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 DayImageResult refuse(DayImageResult result, char* reason, int size, const char* text,
@@ -151,3 +157,5 @@ void image_position(const DayImage& image, long slot, LineRecord& position) {
 std::int16_t image_marker(const DayImage& image, long slot) {
   return get_le16(image.bytes.data() + slot_offset(slot) + position_marker_offset);
 }
+
+}  // namespace kasse::vonrumo

@@ -8,6 +8,8 @@
 #include "daybook/day_file.h"
 #include "journal/journal.h"
 
+namespace kasse::vonrumo {
+
 enum class DayImageResult {
   ok,
   missing,       // cannot be opened or read
@@ -17,9 +19,9 @@ enum class DayImageResult {
 };
 
 struct DayImage {
-  char name[day_file_name_size];  // "T_DDMMYY.DAT"
-  JournalDate date;
-  DayFileHeader header;
+  char name[daybook::day_file_name_size];  // "T_DDMMYY.DAT"
+  journal::JournalDate date;
+  daybook::DayFileHeader header;
   std::vector<unsigned char> bytes;      // slot 0 to the last slot the header counts
   std::vector<std::int32_t> receipt_slots;  // the slot of each receipt header, in file order
   long positions = 0;                    // position records
@@ -32,10 +34,12 @@ bool is_day_file_name(const char* name);
 // Reads `file` (open, named `name`) and checks it: the record length, the header's counts
 // against the receipts found by walking from slot 1, each receipt's sum against its positions,
 // the totals and the booked count. Anything but ok leaves a German reason (CP437) in `reason`.
-DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, char* reason,
+DayImageResult read_day_image(platform::DosFile& file, const char* name, DayImage& image, char* reason,
                               int reason_size);
 
 // The receipt header and the position records of the receipt at index `receipt` of the image.
-void image_receipt(const DayImage& image, std::size_t receipt, ReceiptHeader& header);
-void image_position(const DayImage& image, long slot, LineRecord& position);
+void image_receipt(const DayImage& image, std::size_t receipt, daybook::ReceiptHeader& header);
+void image_position(const DayImage& image, long slot, daybook::LineRecord& position);
 std::int16_t image_marker(const DayImage& image, long slot);
+
+}  // namespace kasse::vonrumo

@@ -19,6 +19,14 @@
 #include "transfer/installation.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 TransferFault transfer_fault;
 
 namespace {
@@ -436,3 +444,5 @@ int transfer_all_day_files(Journal& journal, TransferCounts& counts,
   if (outcome == transfer_ok) message[0] = 0;
   return outcome;
 }
+
+}  // namespace kasse::vonrumo

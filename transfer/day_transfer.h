@@ -26,6 +26,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::vonrumo {
+
 // What a transfer moved.
 struct TransferCounts {
   long files = 0;           // day files transferred (or found complete)
@@ -87,7 +89,7 @@ enum class UnheldMarked {
 
 // One day file of the data directory by its name "T_DDMMYY.DAT". The reason of a refusal, a
 // notice or a failure stands in `message` (CP437).
-int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+int transfer_day_file(journal::Journal& journal, const char* name, TransferCounts& counts,
                       const TransferObserver& observe, char* message, int message_size,
                       UnheldMarked unheld = UnheldMarked::name);
 
@@ -95,10 +97,12 @@ int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts
 // is reported through `refusal` (its message) and the others go on; a failure stops the run with
 // the message in `message` (also when the data directory is not there or cannot be read).
 using TransferRefusal = std::function<void(const char* message)>;
-int transfer_all_day_files(Journal& journal, TransferCounts& counts,
+int transfer_all_day_files(journal::Journal& journal, TransferCounts& counts,
                            const TransferObserver& observe, const TransferRefusal& refusal,
                            char* message, int message_size,
                            UnheldMarked unheld = UnheldMarked::name);
 
 // The names of the day files of the data directory, sorted; `listed` as for dos_file_names.
 std::vector<std::string> data_day_files(bool* listed = nullptr);
+
+}  // namespace kasse::vonrumo

@@ -22,6 +22,14 @@
 #include "transfer/journal_report.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 constexpr int from_row = 3, to_row = 4, shop_row = 5, channel_row = 7, result_row = 9;
@@ -228,3 +236,5 @@ void export_dialog(const char* title) {
   print_at(result_row, 1, line);
   wait_any_key(result_row + 2, 1);
 }
+
+}  // namespace kasse::vonrumo

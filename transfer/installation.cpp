@@ -10,6 +10,12 @@
 #include "transfer/day_transfer.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace config;
+using namespace journal;
+
 namespace {
 
 bool hex_digit(int ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'); }
@@ -76,3 +82,5 @@ int claim_shop_number(Journal& journal, const char* stamp, char* message, int me
                 static_cast<long>(transfer_settings.shop));
   return transfer_foreign_shop;
 }
+
+}  // namespace kasse::vonrumo

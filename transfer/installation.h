@@ -7,6 +7,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::vonrumo {
+
 inline constexpr const char* installation_file_name = "VONRUMO.ID";
 inline constexpr int installation_size = 33;  // 32 hex digits and the terminator
 
@@ -18,4 +20,6 @@ inline constexpr int installation_size = 33;  // 32 hex digits and the terminato
 // The shop number of the transfer settings for this installation: recorded in the journal when
 // it is free there. transfer_ok, transfer_foreign_shop when another installation has it, or
 // transfer_failed; the reason in `message`.
-int claim_shop_number(Journal& journal, const char* stamp, char* message, int message_size);
+int claim_shop_number(journal::Journal& journal, const char* stamp, char* message, int message_size);
+
+}  // namespace kasse::vonrumo

@@ -12,6 +12,13 @@
 #include "transfer/day_image.h"
 #include "transfer/money_text.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 constexpr int line_size = 320;
@@ -233,3 +240,5 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
   }
   return journal_ok;
 }
+
+}  // namespace kasse::vonrumo

@@ -4,6 +4,12 @@
 
 #include "platform/cp437.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace config;
+using namespace journal;
+
 namespace {
 
 // The key on which a rate is shown: the key that carries it in MWST.SYS (key 0 for rate 0),
@@ -53,3 +59,5 @@ bool range_report(const JournalTotals& journal, const VatTable& current_rates,
   report.counts.booked = static_cast<long>(journal.positions);
   return true;
 }
+
+}  // namespace kasse::vonrumo

@@ -7,13 +7,17 @@
 #include "daybook/totals_layout.h"
 #include "journal/journal.h"
 
+namespace kasse::vonrumo {
+
 struct RangeReport {
-  RangeTotals totals;
-  VatTable rates;
-  TotalsCounts counts;  // receipts and positions; every position of the journal is booked
+  daybook::RangeTotals totals;
+  config::VatTable rates;
+  daybook::TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
 // False when the range holds more distinct rates than there are VAT keys (reason in `reason`,
 // CP437). Sums and counts are not bounded: they are the journal's 64-bit ones.
-bool range_report(const JournalTotals& journal_totals, const VatTable& current_rates,
+bool range_report(const journal::JournalTotals& journal_totals, const config::VatTable& current_rates,
                   RangeReport& report, const char*& reason);
+
+}  // namespace kasse::vonrumo

@@ -17,6 +17,14 @@
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 constexpr int choice_row = 3, day_row = 5, progress_row = 7, refusal_row = 9, last_refusal_row = 19,
@@ -152,3 +160,5 @@ void check_dialog(const char* title) {
   if (printer && current_record.end_of_sheet == 1) output_to_page_end();
   select_screen_output(false);
 }
+
+}  // namespace kasse::vonrumo

@@ -9,6 +9,13 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace journal;
+
 TransferSettings transfer_settings;
 
 namespace {
@@ -89,3 +96,5 @@ int open_transfer_journal(Journal& journal, JournalUse use) {
     return journal_create_schema(journal, transfer_settings.shop);
   return journal_use_schema(journal, transfer_settings.shop);
 }
+
+}  // namespace kasse::vonrumo

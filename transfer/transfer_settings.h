@@ -13,6 +13,8 @@
 #include "journal/journal.h"
 #include "platform/status.h"
 
+namespace kasse::vonrumo {
+
 inline constexpr const char* transfer_settings_name = "VONRUMO.SYS";
 inline constexpr int shop_number_width = 6;
 inline constexpr int connection_width = 250;
@@ -42,4 +44,6 @@ enum class JournalUse {
 // Opens the journal the settings name: PostgreSQL when a connection is named, otherwise the
 // SQLite journal in the data directory (PARAM.SYS loaded). A guard put back is named in
 // journal.restored_guards. journal.error_text tells why not.
-int open_transfer_journal(Journal& journal, JournalUse use = JournalUse::transfer);
+int open_transfer_journal(journal::Journal& journal, JournalUse use = JournalUse::transfer);
+
+}  // namespace kasse::vonrumo

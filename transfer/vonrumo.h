@@ -6,6 +6,8 @@
 
 #include "platform/status.h"
 
+namespace kasse::vonrumo {
+
 // The main-menu entry shown preselected, 1 to 5.
 extern int vonrumo_menu_entry;
 
@@ -20,3 +22,5 @@ void run_vonrumo();
 // with each failure (ask_retry), otherwise the first failure ends it. Ok, or the failure (code
 // 27 without a text when the user gave up on the screen).
 Status load_transfer_configuration(bool retry);
+
+}  // namespace kasse::vonrumo

@@ -6,6 +6,12 @@
 
 #include "tests/articles/article_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 class ArticleInput : public ArticleFilesTest {

@@ -14,6 +14,12 @@
 #include "tests/support/file_size_limit.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 // DRUCK.SYS as create writes it: the Epson codes.

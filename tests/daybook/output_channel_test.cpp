@@ -13,6 +13,13 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 // The printer writes into a file of the test directory.

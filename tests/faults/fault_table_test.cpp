@@ -31,6 +31,14 @@
 #include "tests/register/sale_fixture.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::articles;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 // One writing operation: the files before it, the operation itself (run as the program runs

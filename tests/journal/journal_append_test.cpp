@@ -7,6 +7,9 @@
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+
 namespace {
 
 void expect_intact(Journal& journal, std::int32_t shop, std::int64_t receipts) {

@@ -7,6 +7,9 @@
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+
 namespace {
 
 FailingConnection& wrap(Journal& journal) {

@@ -5,6 +5,9 @@
 #include "tests/journal/journal_fixture.h"
 #include "toolkit/text.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::journal;
+
 namespace {
 
 struct Line {

@@ -6,6 +6,9 @@
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+
 namespace {
 
 struct Expected {

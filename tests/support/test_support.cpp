@@ -14,6 +14,10 @@
 #include <fstream>
 #include <sstream>
 
+namespace kasse::testing {
+
+using namespace platform;
+
 void ShopDirectory::SetUp() {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -95,9 +99,11 @@ ClockSettingSeam::~ClockSettingSeam() {
 
 void ClockSettingSeam::system_keeps_time(bool keeps) { seam_keeps_time = keeps; }
 
+}  // namespace kasse::testing
+
 namespace kasse {
 void PrintTo(const Status& status, std::ostream* out) {
   *out << "Status " << status.code();
-  if (!status.text().empty()) *out << " \"" << cp437_to_utf8(status.text()) << '"';
+  if (!status.text().empty()) *out << " \"" << platform::cp437_to_utf8(status.text()) << '"';
 }
 }  // namespace kasse

@@ -16,6 +16,8 @@ namespace kasse {
 void PrintTo(const Status& status, std::ostream* out);
 }  // namespace kasse
 
+namespace kasse::testing {
+
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
 // returns to the previous one afterwards.
 class ShopDirectory : public ::testing::Test {
@@ -53,3 +55,5 @@ class ClockSettingSeam {
   ClockSettingSeam& operator=(const ClockSettingSeam&) = delete;
   void system_keeps_time(bool keeps);
 };
+
+}  // namespace kasse::testing

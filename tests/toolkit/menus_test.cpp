@@ -6,6 +6,11 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using kasse::Status;
+
 namespace {
 
 using Menus = ToolkitScreen;

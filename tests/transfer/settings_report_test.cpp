@@ -10,6 +10,14 @@
 #include "transfer/journal_report.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::journal;
+using namespace kasse::testing;
+using namespace kasse::vonrumo;
+using kasse::Status;
+
 namespace {
 
 using TransferSettingsFile = ConfigTest;
