@@ -1,6 +1,5 @@
 #include "articles/article_files.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -388,11 +387,12 @@ Status open_article_data(const char* path, int mode) {
   // Only one program at a time changes the article files: the lock of DATEN.DAT (which is
   // changed in place, while DATEN.SCH is replaced) stands for both and is held until they are
   // closed.
-  if (mode == article_update && !update_lock.acquire(article_files.data_path, lock_wait_ms)) {
-    Status result = file_error(errno == EWOULDBLOCK ? error_in_use : error_missing,
-                               article_files.data_path);
-    article_files.data_mode = 0;
-    return result;
+  if (mode == article_update) {
+    if (Status held = update_lock.acquire(article_files.data_path, lock_wait_ms, error_missing);
+        !held.ok()) {
+      article_files.data_mode = 0;
+      return held;
+    }
   }
   if (mode != article_update) {
     Status result = reopen_kept_data();

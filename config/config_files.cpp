@@ -1,6 +1,5 @@
 #include "config/config_files.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "config/path_settings.h"
@@ -58,8 +57,8 @@ void forget_loaded_files() {
 Status replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
                         ReplaceStep before) {
   FileLock lock;
-  if (!lock.acquire_directory_of(path, save_lock_wait_ms))
-    return file_error(errno == EWOULDBLOCK ? error_in_use : open_error, path);
+  if (Status held = lock.acquire_directory_of(path, save_lock_wait_ms, open_error); !held.ok())
+    return held;
   // Saved by another program since this one loaded it: its values would be lost.
   FileIdentity now;
   const KnownFile* known = known_file(path);

@@ -1,6 +1,5 @@
 #include "config/rate_history.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -175,8 +174,8 @@ Status record_created(Change change) {
   char path[data_path_size];
   history_path(path, sizeof path);
   FileLock lock;
-  if (!lock.acquire_directory_of(path, record_lock_wait_ms))
-    return file_error(errno == EWOULDBLOCK ? error_in_use : error_write, path);
+  if (Status held = lock.acquire_directory_of(path, record_lock_wait_ms, error_write); !held.ok())
+    return held;
   RateHistory history;
   int bad_line = 0;
   if (Status result = load_rate_history(history, bad_line); !result.ok())

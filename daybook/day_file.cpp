@@ -1,6 +1,5 @@
 #include "daybook/day_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -115,10 +114,9 @@ namespace {
 // before its header is read, so that every booking counts on the header that the one before it
 // left, and it is held until the file is closed.
 Status lock_day_file() {
-  if (day_file.lock.acquire(day_file.path, day_file_lock_wait_ms)) return Status();
-  Status result = fail(errno == EWOULDBLOCK ? error_in_use : error_access);
-  close_day_file().ignore();  // only opened: nothing to put back
-  return result;
+  Status held = day_file.lock.acquire(day_file.path, day_file_lock_wait_ms, error_access);
+  if (!held.ok()) close_day_file().ignore();  // only opened: nothing to put back
+  return held;
 }
 
 }  // namespace
@@ -247,8 +245,10 @@ Status book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   // A data-transfer program may be setting booked markers and the booked count meanwhile: the
   // booking waits for it, and the header written below keeps the booked count on the device.
   // One that keeps the file longer is reported, and nothing is booked.
-  if (!day_file.file.lock_exclusive_within(day_file_booking_wait_ms))
-    return fail(errno == EWOULDBLOCK ? error_in_use : error_write);
+  if (Status held = day_file.file.lock_exclusive_within(day_file_booking_wait_ms, day_file.path,
+                                                       error_write);
+      !held.ok())
+    return held;
   struct Unlock {
     DosFile& file;
     ~Unlock() { file.unlock(); }

@@ -43,14 +43,15 @@ std::string read_shop_file(const char* dos_path);
 
 // The result of a file operation: ok, or one of the `refusals` with its error text and `name`
 // (the file's full DOS path) in its message.
-void check_result(const char* operation, const Status& result,
+void check_result(const char* operation, const kasse::Status& result,
                   std::initializer_list<int> refusals, const char* name);
 
 // The whole of a target for a loader without arguments: writes the input as `dos_path`, calls
 // `load` (named `operation` in the messages), checks its result as check_result does with the
 // path as the name, and returns it.
-Status load_input(const char* dos_path, const std::uint8_t* data, std::size_t size,
-                  Status (*load)(), const char* operation, std::initializer_list<int> refusals);
+kasse::Status load_input(const char* dos_path, const std::uint8_t* data, std::size_t size,
+                         kasse::Status (*load)(), const char* operation,
+                         std::initializer_list<int> refusals);
 
 // A value of a text configuration file after it was saved and loaded again: the value loaded
 // first, up to a CR in it (the writer ends every value there, so that it stays on its line).

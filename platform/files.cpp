@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/error_table.h"
 #include "platform/fd_io.h"
 #include "platform/file_seam.h"
 
@@ -539,14 +540,11 @@ bool set_lock(int fd, short type, off_t start, off_t length, bool wait) {
 
 bool DosFile::lock_exclusive(bool wait) { return set_lock(fd_, F_WRLCK, 0, turn_offset, wait); }
 
-bool DosFile::lock_exclusive_within(int wait_ms) {
+Status DosFile::lock_exclusive_within(int wait_ms, const char* dos_path, int failure) {
   for (int waited = 0;; waited += 10) {
-    if (set_lock(fd_, F_WRLCK, 0, turn_offset, false)) return true;
-    if (fd_ < 0 || (errno != EAGAIN && errno != EACCES)) return false;
-    if (waited >= wait_ms) {
-      errno = EWOULDBLOCK;
-      return false;
-    }
+    if (set_lock(fd_, F_WRLCK, 0, turn_offset, false)) return Status();
+    if (fd_ < 0 || (errno != EAGAIN && errno != EACCES)) return file_error(failure, dos_path);
+    if (waited >= wait_ms) return file_error(error_in_use, dos_path);
     timespec pause{0, 10 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_lock.h"
+#include "platform/status.h"
 
 namespace kasse::platform {
 
@@ -104,9 +105,10 @@ class DosFile {
   // writers never interleave. Without `wait` false at once when another open file holds it; with
   // `wait` blocks until it is free.
   [[nodiscard]] bool lock_exclusive(bool wait);
-  // The same, waiting up to `wait_ms` milliseconds for another open file to give it up; false
-  // (errno EWOULDBLOCK) when it keeps it.
-  [[nodiscard]] bool lock_exclusive_within(int wait_ms);
+  // The same, waiting up to `wait_ms` milliseconds for another open file to give it up: ok; 22
+  // (error_in_use, platform/error_table.h) when it keeps it; `failure`, the caller's error
+  // number, when the lock cannot be taken at all. The message names `dos_path`, this file's.
+  Status lock_exclusive_within(int wait_ms, const char* dos_path, int failure);
   void unlock();
   // A second exclusive lock of the file, independent of the first: one byte beyond its records,
   // so that programs of one kind take turns at the file (two transfers of a day file) while the

@@ -213,7 +213,6 @@ int demo_shop_main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  install_error_texts();
   reset_configuration();
   if (Status loaded = load_path_settings(); !loaded.ok()) {
     std::fprintf(stderr, "%s\n", cp437_to_utf8(loaded.text()).c_str());

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "platform/error_table.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_support.h"
 
 using namespace kasse::platform;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -289,6 +291,31 @@ TEST_F(Files, ExclusiveLockHoldsAgainstEveryOtherOpen) {
   EXPECT_TRUE(first.lock_exclusive(false));
   DosFile closed;
   EXPECT_FALSE(closed.lock_exclusive(false));
+}
+
+// A lock that cannot be taken is a failure of the error table: 22 when another program keeps
+// it, the caller's number when there is nothing to lock; the message names the file.
+TEST_F(Files, LockThatCannotBeTakenSaysWhy) {
+  write_host_file("T.DAT", "x");
+  FileLock first, second;
+  ASSERT_EQ(first.acquire("T.DAT", 0, error_access), 0);
+  Status held = second.acquire("T.DAT", 20, error_access);
+  EXPECT_EQ(held, error_in_use);
+  EXPECT_EQ(held.text(), "T.DAT wird von einem anderen Programm benutzt");
+  EXPECT_EQ(held.path(), "T.DAT");
+  EXPECT_EQ(second.acquire_directory_of("T.DAT", 0, error_write), 0);  // the directory's: free
+  Status missing = FileLock().acquire("FEHLT.DAT", 0, error_missing);
+  EXPECT_EQ(missing, error_missing);
+  EXPECT_EQ(missing.text(), "FEHLT.DAT ist nicht vorhanden");
+
+  DosFile one, other;
+  ASSERT_TRUE(one.open("T.DAT", FileMode::update_binary));
+  ASSERT_TRUE(other.open("T.DAT", FileMode::update_binary));
+  ASSERT_EQ(one.lock_exclusive_within(0, "T.DAT", error_write), 0);
+  Status records = other.lock_exclusive_within(20, "T.DAT", error_write);
+  EXPECT_EQ(records, error_in_use);
+  EXPECT_EQ(records.text(), "T.DAT wird von einem anderen Programm benutzt");
+  EXPECT_EQ(DosFile().lock_exclusive_within(0, "T.DAT", error_write), error_write);  // none open
 }
 
 TEST_F(Files, FileNamesOfADirectorySortedWithoutDirectories) {

@@ -14,6 +14,7 @@
 #include "config/shop_settings.h"
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
+#include "platform/error_table.h"
 #include "platform/file_lock.h"
 #include "register/sale_settings.h"
 #include "tests/daybook/day_file_fixture.h"
@@ -700,7 +701,7 @@ TEST_F(UtilityTest, DayFileInUseByAnotherProgramIsNotDeleted) {
   ScopedCommandIntercept interpreter(record_command);
   commands.clear();
   FileLock other;  // another RUMO selling into it
-  ASSERT_TRUE(other.acquire("C:/DATEN/T_010391.DAT", 0));
+  ASSERT_TRUE(other.acquire("C:/DATEN/T_010391.DAT", 0, error_access).ok());
   headless_start();
   type_line("010391");
   headless_keys({char_key('l'), keys::cr});
