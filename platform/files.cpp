@@ -572,7 +572,8 @@ FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
     static_cast<void>(file_.close());  // the temporary is removed
     // A spare stays for the next time; nothing in it is trusted.
-    if (!spare_) file_seam::unlink(temporary_, false);
+    // One that stays is removed by the next replacement of the file (its lock is free then).
+    if (!spare_) static_cast<void>(file_seam::unlink(temporary_, false));
   }
 }
 
@@ -618,7 +619,9 @@ void remove_stale_temporaries(const std::string& target) {
   ::closedir(dir);
   for (const std::string& path : stale) {
     FileLock probe;
-    if (probe.acquire_host(path, 0) && probe.holds(path)) file_seam::unlink(path, false);
+    // One that stays is tried again by the next replacement.
+    if (probe.acquire_host(path, 0) && probe.holds(path))
+      static_cast<void>(file_seam::unlink(path, false));
   }
 }
 
@@ -660,7 +663,8 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
       continue;
     }
     static_cast<void>(file_.close());  // the temporary is removed
-    file_seam::unlink(temporary_, false);
+    // One that stays is removed by the next replacement of the file (its lock is free then).
+    static_cast<void>(file_seam::unlink(temporary_, false));
     temporary_.clear();
     return false;
   }
@@ -675,7 +679,8 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
   if (file_seam::rename(from, to, RENAME_NOREPLACE, true) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
   if (file_seam::link(from, to) != 0) return false;
-  file_seam::unlink(from, false);
+  // The file has its name; a temporary name that stays is removed by the next replacement.
+  static_cast<void>(file_seam::unlink(from, false));
   return true;
 }
 
@@ -692,8 +697,11 @@ bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
   if (::lstat(temporary_.c_str(), &spare) == 0 &&
       (!S_ISREG(spare.st_mode) || spare.st_nlink != 1 ||
        (::stat(target_.c_str(), &target) == 0 && target.st_ino == spare.st_ino &&
-        target.st_dev == spare.st_dev)))
-    file_seam::unlink(temporary_, false);
+        target.st_dev == spare.st_dev)) &&
+      file_seam::unlink(temporary_, false) != 0) {
+    temporary_.clear();  // one that stays would be written over
+    return false;
+  }
   if (!file_.open_host(temporary_, FileMode::reuse_binary)) {
     temporary_.clear();
     return false;
@@ -718,7 +726,8 @@ bool FileReplacement::commit() {
     name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
                   S_ISREG(taken.st_mode);
   }
-  if (!ok && !spare_) file_seam::unlink(temporary_, false);
+  // A temporary that stays is removed by the next replacement of the file.
+  if (!ok && !spare_) static_cast<void>(file_seam::unlink(temporary_, false));
   temporary_.clear();
   // The temporary is gone or has its name: the lock that kept it from being taken for stale
   // ends (also so that it does not stand against the locks that the file itself gets).
@@ -727,7 +736,8 @@ bool FileReplacement::commit() {
   // The new name is only durable with its directory: a failing sync is a failed save. A new
   // file gives its name up again then, so that trying again creates it again.
   if (sync_directory(directory_of(target_))) return true;
-  if (exclusive_) file_seam::unlink(target_, false);
+  // A name that cannot be given up stays: trying again then finds the file there.
+  if (exclusive_) static_cast<void>(file_seam::unlink(target_, false));
   return false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/error_table.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/permissions_bind.h"
 #include "tests/support/test_support.h"
 
 using namespace kasse::platform;
@@ -247,6 +248,22 @@ TEST_F(Files, ASpareThatIsTheFileItselfIsMadeAnew) {
   ASSERT_TRUE(r.commit());
   EXPECT_EQ(read_host_file("I.SCH"), "new");
   EXPECT_EQ(read_host_file(".I.SCH.spare"), "old");
+}
+
+// Nor when it cannot be taken away (a directory that may not be changed): the replacement does
+// not begin, and the file keeps its bytes.
+TEST_F(Files, ASpareThatIsTheFileItselfAndCannotBeRemovedIsNotWritten) {
+  write_host_file("I.SCH", "old");
+  ASSERT_EQ(::link("I.SCH", ".I.SCH.spare"), 0);
+  ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+  {
+    PermissionsBind binding;
+    ASSERT_TRUE(binding.ok());
+    FileReplacement r;
+    EXPECT_FALSE(r.begin_in_spare("I.SCH", 5));
+  }
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  EXPECT_EQ(read_host_file("I.SCH"), "old");
 }
 
 // Each write, sync and rename of a replacement failing in turn: the file is always whole, old
