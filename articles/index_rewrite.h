@@ -28,7 +28,7 @@ struct PendingDeletion {
 };
 
 // The pending deletion that the header slot of the open index tells of (none when its bytes do
-// not check out). Returns 0 or the read error.
+// not check out). Ok or the read error.
 Status read_pending_deletion(IndexFile& index, PendingDeletion& pending);
 
 struct NewIndex {

@@ -43,7 +43,7 @@ struct SearchResult {
   std::int32_t record_number = 0;  // of the entry found
 };
 
-// Searches the folded key (13 characters) over slots 1 to index.count. Returns 0 or the read
+// Searches the folded key (13 characters) over slots 1 to index.count. Ok or the read
 // error; the result is the one of a binary search over the sorted slots.
 Status search_index(IndexFile& index, const char* key, SearchResult& result);
 

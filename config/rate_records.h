@@ -8,11 +8,11 @@
 
 namespace kasse::config {
 
-// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
+// Ok; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
 // of the rates is first recorded in MWST.HIS: 11 or 12 (a damaged history, named in the
 // message) then leave MWST.SYS as it was.
 Status save_vat_table();
-// 0; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
+// Ok; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
 // A table made anew whose rates differ from the last ones of MWST.HIS is recorded there (11, 12
 // or 20 when that fails; MWST.SYS is made then).
 Status create_vat_table();

@@ -108,7 +108,7 @@ void day_file_name(const char* short_form);
 // no file stays open. day_file.damage names what was wrong with a file that is there.
 Status open_day_file(int mode);
 // Read only, as open_day_file(1), but a damaged file stays open, its damage in day_file.damage
-// and its header in memory (all zero when the file is shorter than its header): 0. 14 or 19
+// and its header in memory (all zero when the file is shorter than its header): ok. 14 or 19
 // when there is no file or it cannot be opened, 12 when its header cannot be read.
 Status open_damaged_day_file();
 // 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
