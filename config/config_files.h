@@ -12,9 +12,9 @@ using ContentWriter = bool (*)(platform::DosFile& file);
 
 // Replaces `path` as a whole through a temporary file: ok; `open_error` when the replacement
 // cannot be started; 11 when writing, reaching the device or the rename fails (the old file is
-// then unchanged). Another program saving the same file is waited for a moment (20 when it
+// then unchanged). Another program saving the same file is waited for a moment (22 when it
 // keeps on), and a file that another program has replaced or changed since this program loaded
-// it is not overwritten (21), so that no save is lost.
+// it is not overwritten (23), so that no save is lost.
 // `before`, when given, runs under the save lock just before the replacement (ok to go on, or
 // its failure, which the save returns without replacing the file).
 using ReplaceStep = Status (*)(const char* path);

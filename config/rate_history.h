@@ -62,7 +62,7 @@ Status record_vat_table_change(const char* path);
 
 // After BELVIN.SYS or MWST.SYS was made anew ("Grund-Dateien anlegen" after the file was lost):
 // records the change from the history's last values to the created ones, when a history exists
-// and they differ. 0; 11; 12; 20 when another program's save keeps the lock.
+// and they differ. Ok; 11; 12; 22 when another program's save keeps the lock.
 Status record_created_decimals(int decimals);
 Status record_created_rates(const VatTable& rates);
 
