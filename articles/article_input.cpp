@@ -27,7 +27,7 @@ Status list_keys(int row, int column, int lines, const char* start_text, int rig
   field.row = row;
   field.label_column = column;
   field.input_column = column + 4;
-  field.type = field_text;
+  field.type = FieldKind::text;
   field.length = article_number_length;
   edit_field(field);
   if (key_char == keys::esc.ch) return Status();
@@ -84,7 +84,7 @@ Status article_number_input(field_descriptor& field, int mode, int list_row, int
   for (;;) {
     edit_field(field);
     if (key_char == keys::esc.ch) return Status();
-    if (key_char != keys::cr.ch && field.type > 0) {
+    if (key_char != keys::cr.ch && !field.type.in_form) {
       beep();
       continue;
     }
@@ -117,7 +117,7 @@ Status offer_key_list(int error_code, const char* number, int list_row, int list
   char typed[article_number_size];
   copy_cut(typed, number, article_number_length);
   show_message(format_file_error(error_code, typed).c_str());
-  if (ask_yes_no(choice_no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == choice_yes)
+  if (ask_yes_no(YesNo::no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == YesNo::yes)
     return show_key_list(list_row, list_column, list_lines, typed);
   return Status();
 }

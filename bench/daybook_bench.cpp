@@ -145,7 +145,7 @@ struct Sums {
 
 Sums total_ours(const char* short_form) {
   day_file_name(short_form);
-  check(open_day_file(1));
+  check(open_day_file(DayFileMode::read_only));
   DayTotals totals;
   if (!total_day_file(totals, vat_table).ok()) die("totals refused");
   close_day_file().ignore();
@@ -225,7 +225,7 @@ double book_one(const char* short_form, std::mt19937_64& random) {
   Receipt r = random_receipt(random, 5);
   auto start = std::chrono::steady_clock::now();
   day_file_name(short_form);
-  check(open_day_file(2));
+  check(open_day_file(DayFileMode::update));
   check(book_receipt(r.header, r.lines));
   close_day_file().ignore();
   return micros_since(start);

@@ -164,7 +164,7 @@ Status find_damage() {
 }
 
 // Opens the day file; a damaged one stays open only when `keep_damaged`.
-Status open_checked(int mode, bool keep_damaged) {
+Status open_checked(DayFileMode mode, bool keep_damaged) {
   // A file left open is closed first: a header it could not put back is tried once more, and
   // what its owner did not hear of it stays for the booking it keeps from being counted.
   close_day_file().ignore();
@@ -172,10 +172,10 @@ Status open_checked(int mode, bool keep_damaged) {
   // Only a file that is not there is missing; one that is there but cannot be opened (no
   // permission, a failing device) is an access error, which the sale must not answer by
   // creating the file.
-  if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
-                                                   : FileMode::update_binary))
+  if (!day_file.file.open(day_file.path, mode == DayFileMode::read_only ? FileMode::read_binary
+                                                                      : FileMode::update_binary))
     return fail(day_file.file.not_found() ? error_missing : error_access);
-  if (mode != 1) {
+  if (mode == DayFileMode::update) {
     if (Status result = lock_day_file(); !result.ok()) return result;
   }
   // The size is taken now, under the lock for an update: another program may have booked since
@@ -191,9 +191,9 @@ Status open_checked(int mode, bool keep_damaged) {
 
 }  // namespace
 
-Status open_day_file(int mode) { return open_checked(mode, false); }
+Status open_day_file(DayFileMode mode) { return open_checked(mode, false); }
 
-Status open_damaged_day_file() { return open_checked(1, true); }
+Status open_damaged_day_file() { return open_checked(DayFileMode::read_only, true); }
 
 namespace {
 

@@ -662,6 +662,13 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
       temporary_.clear();
       continue;
     }
+    struct stat named;
+    if (opened && ::lstat(temporary_.c_str(), &named) != 0 && errno == ENOENT) {
+      // Removed between its opening and its lock.
+      static_cast<void>(file_.close());  // nothing of it is left to keep
+      temporary_.clear();
+      continue;
+    }
     static_cast<void>(file_.close());  // the temporary is removed
     // One that stays is removed by the next replacement of the file (its lock is free then).
     static_cast<void>(file_seam::unlink(temporary_, false));

@@ -24,7 +24,8 @@ namespace {
 
 inline constexpr int first_key = 1, last_key = vat_key_count - 1;
 inline constexpr int rate_column = 15;
-inline constexpr int rate_type = -field_decimal_comma;  // a field of the table form
+// A field of the table form.
+inline constexpr FieldType rate_type = form_field(FieldKind::decimal_comma);
 inline constexpr int rate_length = 5;
 inline constexpr int rate_whole_max = max_vat_rate / 100;  // tested on the whole number
 inline constexpr int save_row = 17;
@@ -76,18 +77,11 @@ void edit_vat_rates() {
     print_rate(k);
 
     if (key_char == keys::esc.ch) {
-      int answer = ask_save(choice_save, save_row, 1, finish_confirm);
-      if (answer == choice_save) {
-        vat_table.rates[0] = 0;
-        // Given up (ESC) after its message: the values stay as they were on disk.
-        static_cast<void>(run_with_retry(save_vat_table));
+      auto apply = [] { vat_table.rates[0] = 0; };
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_vat_table) ==
+          SaveRound::ended)
         break;
-      }
-      if (answer == choice_repeat) {
-        clear_rows(save_row, save_row);
-        continue;
-      }
-      break;
+      continue;
     }
     k = next_form_line(k, last_key);
   }

@@ -139,7 +139,7 @@ struct FailingCall {
   long count = -1;  // -1: any; otherwise only calls whose third argument (the count) is this
 };
 
-bool run_with_failing_calls(std::vector<FailingCall> calls, const std::function<void()>& body) {
+bool run_with_failing_calls(const std::vector<FailingCall>& calls, const std::function<void()>& body) {
 #if defined(__x86_64__)
   constexpr unsigned arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -201,7 +201,7 @@ class DayFileTest : public ConfigTest {
   void write_file(const std::string& content) { write_host_file(data("T_050391.DAT"), content); }
   // Opens the file as the sale does: for update, created when it is not there.
   void open_for_sale() {
-    Status result = open_day_file(2);
+    Status result = open_day_file(DayFileMode::update);
     if (result == error_missing) result = create_day_file();
     ASSERT_EQ(result, 0);
   }
@@ -216,7 +216,7 @@ TEST_F(DayFileTest, NameAndPathFollowTheBusinessDate) {
 }
 
 TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
-  Status status = open_day_file(2);
+  Status status = open_day_file(DayFileMode::update);
   ASSERT_EQ(status, error_missing);
   EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT ist nicht vorhanden");
   status = create_day_file();
@@ -247,7 +247,7 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
     ScopedFileFaults faults;
     for (int error : {EACCES, EIO, EMFILE}) {
       SCOPED_TRACE(error);
-      for (int mode : {1, 2}) {
+      for (DayFileMode mode : {DayFileMode::read_only, DayFileMode::update}) {
         fail_file_steps(file_step_open, 1, error);
         Status status = open_day_file(mode);
         EXPECT_EQ(status, error_access);
@@ -261,7 +261,7 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
       EXPECT_EQ(file_bytes(), existing);
     }
   }
-  EXPECT_EQ(open_day_file(2), 0);
+  EXPECT_EQ(open_day_file(DayFileMode::update), 0);
 }
 
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
@@ -306,7 +306,7 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
-    for (int mode : {1, 2}) {
+    for (DayFileMode mode : {DayFileMode::read_only, DayFileMode::update}) {
       Status status = open_day_file(mode);
       EXPECT_EQ(status, c.result);
       EXPECT_EQ(status.code(), c.result);
@@ -318,7 +318,7 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
 }
 
 // Opened as found, a damaged file stays open read only and its damage is named; a whole one is
-// opened as open_day_file(1) opens it. The file itself is never changed.
+// opened as open_day_file(DayFileMode::read_only) opens it. The file itself is never changed.
 TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
   struct Case {
     const char* what;
@@ -354,7 +354,7 @@ TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
     EXPECT_EQ(day_file.header.slot_count, c.slots);
     EXPECT_STREQ(day_file_damage_text(day_file.damage), c.text);
     close_day_file().ignore();
-    EXPECT_EQ(open_day_file(1) == 0, c.damage == DayFileDamage::none);
+    EXPECT_EQ(open_day_file(DayFileMode::read_only) == 0, c.damage == DayFileDamage::none);
     EXPECT_EQ(day_file.damage, c.damage);
     close_day_file().ignore();
     EXPECT_EQ(file_bytes(), c.content);
@@ -369,16 +369,16 @@ TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
   std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +
                         first_receipt_bytes().substr(0, 100);
   write_file(content);
-  ASSERT_EQ(open_day_file(2), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0);
   EXPECT_EQ(day_file.header.slot_count, 2);
   close_day_file().ignore();
   write_file(day_header(0, 0, 0, 0, 0));
-  EXPECT_EQ(open_day_file(1), 0);
+  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0);
 }
 
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
   write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28) + zeros(12 * 56));
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   EXPECT_EQ(day_file.header.record_length, 56);
   EXPECT_EQ(day_file.header.slot_count, 12);
   EXPECT_EQ(day_file.header.receipt_count, 3);
@@ -430,7 +430,7 @@ TEST_F(DayFileTest, TotalsAddTheSumsAndDiscountsInCurrencyUnits) {
 TEST_F(DayFileTest, ReadReceiptLoadsHeaderAndPositionsFromAFixture) {
   write_file(day_header(6, 2, 22.53, -0.54, 4) + zeros(28) + first_receipt_bytes() +
              second_receipt_bytes());
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   std::memset(line_table, 0x55, sizeof line_table);
 
   ASSERT_EQ(read_receipt(1), 0);
@@ -471,7 +471,7 @@ TEST_F(DayFileTest, ReadReceiptShowsMarkersWrittenByTheDataTransfer) {
   position[54] = 1;
   write_file(day_header(2, 1, 0.01, 0, 1) + zeros(28) + receipt_slot(1, 1, 0, "0800", 1, 1) +
              position);
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   ASSERT_EQ(read_receipt(1), 0);
   EXPECT_EQ(line_table[1].booked_marker, 1);
 }
@@ -501,7 +501,7 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
     std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
     write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
-    ASSERT_EQ(open_day_file(1), 0);
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
     write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
     Status status = read_receipt(c.slot);
@@ -535,7 +535,7 @@ TEST_F(DayFileTest, BookedReceiptsReadBackAsBooked) {
   ASSERT_EQ(book_second(), 0);
   close_day_file().ignore();
 
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   long slot = 1;
   int receipts = 0;
   int positions = 0;
@@ -561,7 +561,7 @@ TEST_F(DayFileTest, BookingRefusesReceiptsThatCannotBeWritten) {
   }
   close_day_file().ignore();
   // A file opened for reading only takes no booking.
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   DayFileHeader before = day_file.header;
   Status status = book_first();
   EXPECT_EQ(status, error_write);
@@ -774,7 +774,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   // A sparse file as long as its slot count says.
   if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
     GTEST_SKIP() << "no sparse file of that size here";
-  ASSERT_EQ(open_day_file(2), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0);
   fill_first_receipt();  // four slots: one too many
   ScopedFileFaults faults;
   fail_file_change(0);

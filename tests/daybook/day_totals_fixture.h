@@ -24,6 +24,6 @@ class DayTotalsTest : public ConfigTest {
     kasse::daybook::close_day_file().ignore();
     kasse::testing::write_host_file(data("T_050391.DAT"), bytes);
     kasse::daybook::day_file_name("050391");
-    ASSERT_EQ(kasse::daybook::open_day_file(1), 0);
+    ASSERT_EQ(kasse::daybook::open_day_file(kasse::daybook::DayFileMode::read_only), 0);
   }
 };

@@ -166,7 +166,7 @@ void write_day_file_with_one_receipt() {
 // ---- The operations ----
 
 Status book_one_receipt() {
-  if (Status result = open_day_file(2); !result.ok()) return result;
+  if (Status result = open_day_file(DayFileMode::update); !result.ok()) return result;
   fill_receipt_positions();
   Status result = book_receipt(test_receipt_header(), &line_table[1]);
   close_day_file().ignore();
@@ -174,7 +174,7 @@ Status book_one_receipt() {
 }
 
 Status open_day_file_for_the_sale() {
-  Status result = open_day_file(2);
+  Status result = open_day_file(DayFileMode::update);
   if (result == error_missing) result = create_day_file();
   close_day_file().ignore();
   return result;

@@ -117,7 +117,8 @@ ReceiptHeader test_receipt_header() {
 std::string day_file_state() {
   day_file_name("050391");
   if (!host_file_exists(data_path(day_file.name))) return "no day file";
-  if (Status failure = open_day_file(1); !failure.ok()) return refused(failure);
+  if (Status failure = open_day_file(DayFileMode::read_only); !failure.ok())
+    return refused(failure);
   const DayFileHeader counts = day_file.header;
   char line[160];
   std::snprintf(line, sizeof line, "slots %d receipts %d total %.2f discounts %.2f booked %d\n",

@@ -86,7 +86,7 @@ class TwoPrograms : public ShopFiles {
 // sale does; busy: the number of times it was told that another program has the file.
 Status book_as_the_sale(int& busy) {
   for (;;) {
-    Status result = open_day_file(2);
+    Status result = open_day_file(DayFileMode::update);
     if (result == error_in_use) {  // CR at the retry: try again
       ++busy;
       ::usleep(1000);
@@ -103,22 +103,22 @@ Status book_as_the_sale(int& busy) {
 TEST_F(TwoPrograms, SecondRumoIsToldAndTheLockEndsWithTheFirst) {
   Child first;
   first.start([](const Child& self) {
-    if (open_day_file(2) != 0) return 1;
+    if (open_day_file(DayFileMode::update) != 0) return 1;
     self.signal_ready();
     self.wait_for_go();  // killed here
     return 0;
   });
   ASSERT_TRUE(first.wait_ready());
-  Status status = open_day_file(2);
+  Status status = open_day_file(DayFileMode::update);
   EXPECT_EQ(status, error_in_use);
   EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_FALSE(day_file.file.is_open());
   // Reading (the reports) goes on.
-  EXPECT_EQ(open_day_file(1), 0);
+  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0);
   close_day_file().ignore();
   first.kill_now();
   EXPECT_EQ(first.finish(), -SIGKILL);
-  EXPECT_EQ(open_day_file(2), 0);
+  EXPECT_EQ(open_day_file(DayFileMode::update), 0);
 }
 
 // Both book 40 receipts as fast as they can: every receipt is there once, none written over.

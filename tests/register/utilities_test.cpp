@@ -98,7 +98,6 @@ class UtilityTest : public SaleTest {
   }
   void TearDown() override {
     close_day_file().ignore();
-    dos_command_intercept(nullptr);
     ::unsetenv("DOSDRIVE_D");
     SaleTest::TearDown();
   }

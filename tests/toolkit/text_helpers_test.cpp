@@ -63,10 +63,10 @@ TEST(CharClass, EveryCodeOfTheTable) {
   for (int c = '0'; c <= '9'; ++c) want[c] = 9;
   for (int c : {142, 153, 154}) want[c] = -1;
   for (int c : {132, 148, 129, 225}) want[c] = -2;
-  want[' '] = 3;
-  for (int c : {'"', '*', '+', ',', '.', '/'}) want[c] = 4;
+  want[static_cast<unsigned char>(' ')] = 3;
+  for (unsigned char c : {'"', '*', '+', ',', '.', '/'}) want[c] = 4;
   for (int c = ':'; c <= '?'; ++c) want[c] = 5;
-  for (int c : {'!', '#', '$', '%', '&', '\'', '(', ')', '-', '@', '[', ']', '_'}) want[c] = 6;
+  for (unsigned char c : {'!', '#', '$', '%', '&', '\'', '(', ')', '-', '@', '[', ']', '_'}) want[c] = 6;
   for (int code = 0; code < 256; ++code) EXPECT_EQ(char_class(code), want[code]) << code;
   EXPECT_EQ(char_class('\\'), 0);
   EXPECT_EQ(char_class('?'), 5);
@@ -76,8 +76,8 @@ TEST(CharClass, EveryCodeOfTheTable) {
 }
 
 TEST(FindByInitial, StepsThroughMatchesFromTheEntryAfterTheCurrent) {
-  const char* const entries[] = {"",           "1  Barverkauf", "2  Ausgabe", "A  Artikel",
-                                 "ä  Ändern"_cp, "a  andere",     "E  Ende"};
+  const char* const entries[] = {"1  Barverkauf", "2  Ausgabe", "A  Artikel", "ä  Ändern"_cp,
+                                 "a  andere",     "E  Ende"};
   struct Case {
     int key, current, found;
   } cases[] = {
@@ -87,7 +87,7 @@ TEST(FindByInitial, StepsThroughMatchesFromTheEntryAfterTheCurrent) {
       {132, 1, 4},  {142, 4, 4},  {'x', 2, 0},  {'2', 0, 2},  {'3', 3, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(find_by_initial(c.key, 6, c.current, entries), c.found)
+    EXPECT_EQ(find_by_initial(c.key, c.current, entries), c.found)
         << "key " << c.key << " from " << c.current;
 }
 
