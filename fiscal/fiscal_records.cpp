@@ -1,14 +1,14 @@
 #include "fiscal/fiscal_records.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "fiscal/closing.h"
 #include "platform/codec.h"
-#include "toolkit/messages.h"
+#include "platform/error_table.h"
 
 namespace kasse::fiscal {
 
+using platform::file_error;
 using platform::get_le16;
 using platform::get_le32;
 using platform::put_le16;
@@ -23,8 +23,8 @@ constexpr int settlement_size = 6;
 constexpr int movement_size = 57;
 constexpr int closing_size = 259;
 constexpr int frame_overhead = 7;  // length, type, CRC
-constexpr long max_frame_size =
-    frame_overhead + receipt_body_size + daybook::max_receipt_positions * daybook::position_record_size;
+constexpr long max_frame_size = frame_overhead + receipt_body_size +
+                                daybook::max_receipt_positions * daybook::position_record_size;
 constexpr int digest_position_bytes = daybook::position_marker_offset;  // without the marker
 
 std::uint32_t crc32(std::uint32_t crc, const unsigned char* bytes, std::size_t length) {
@@ -56,10 +56,6 @@ void put_time(unsigned char* out, const FiscalTime& t) {
 
 FiscalTime get_time(const unsigned char* in) {
   return {get_le16(in), in[2], in[3], in[4], in[5], in[6]};
-}
-
-Status file_failure(int number, const std::string& path) {
-  return Status::failure(number, toolkit::format_file_error(number, path.c_str()), path);
 }
 
 std::vector<unsigned char> encode_receipt(const Transaction& t) {
@@ -225,8 +221,7 @@ bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLo
 // The frames of `bytes` (what follows the last whole frame read before) into the log: the
 // length of the whole frames. `torn` tells of bytes behind them that make no whole frame: at
 // most one frame's worth is a write a crash cut short; more is a damaged file (false).
-bool read_frames(const std::vector<unsigned char>& bytes, FiscalLog& log, long& whole,
-                 bool& torn) {
+bool read_frames(const std::vector<unsigned char>& bytes, FiscalLog& log, long& whole, bool& torn) {
   std::size_t at = 0;
   torn = false;
   while (at < bytes.size()) {
@@ -267,7 +262,7 @@ Result<Outcome> look_in_day_file(const std::string& data_directory, const Transa
   platform::DosFile day;
   if (!day.open(path.c_str(), platform::FileMode::read_binary)) {
     if (day.not_found()) return Outcome::undecided;
-    return file_failure(toolkit::error_access, path);
+    return file_error(platform::error_access, path.c_str());
   }
   unsigned char head[daybook::day_header_size];
   if (!day.read_at(0, head, sizeof head)) return Outcome::undecided;
@@ -280,7 +275,7 @@ Result<Outcome> look_in_day_file(const std::string& data_directory, const Transa
   unsigned char slots[(daybook::max_receipt_positions + 1) * daybook::day_record_length];
   std::size_t length = static_cast<std::size_t>(n + 1) * daybook::day_record_length;
   if (!day.read_at(daybook::slot_offset(t.slot), slots, length))
-    return file_failure(toolkit::error_read, path);
+    return file_error(platform::error_read, path.c_str());
   daybook::ReceiptHeader header;
   daybook::decode_receipt_header(slots, header);
   daybook::LineRecord positions[daybook::max_receipt_positions] = {};
@@ -298,9 +293,7 @@ Transaction* pending_receipt(FiscalLog& log) {
 
 }  // namespace
 
-bool is_cash_movement(Kind kind) {
-  return kind >= Kind::anfangsbestand && kind <= Kind::differenz;
-}
+bool is_cash_movement(Kind kind) { return kind >= Kind::anfangsbestand && kind <= Kind::differenz; }
 
 std::int32_t FiscalLog::last_number() const {
   return transactions.empty() ? 0 : transactions.back().number;
@@ -330,8 +323,7 @@ std::uint32_t receipt_digest(const daybook::ReceiptHeader& header,
   return crc;
 }
 
-void receipt_vat_amounts(const daybook::ReceiptHeader& header,
-                         const daybook::LineRecord* positions,
+void receipt_vat_amounts(const daybook::ReceiptHeader& header, const daybook::LineRecord* positions,
                          std::int32_t (&amounts)[vat_key_count]) {
   for (std::int32_t& amount : amounts) amount = 0;
   for (int k = 0; k < header.position_count && k < daybook::max_receipt_positions; ++k) {
@@ -347,16 +339,17 @@ Result<FiscalLog> read_fiscal_log(const char* data_directory) {
   FiscalLog log;
   if (!file.open(path.c_str(), platform::FileMode::read_binary)) {
     if (file.not_found()) return log;
-    return file_failure(toolkit::error_access, path);
+    return file_error(platform::error_access, path.c_str());
   }
   std::vector<unsigned char> bytes;
-  if (!read_all(file, 0, bytes)) return file_failure(toolkit::error_read, path);
+  if (!read_all(file, 0, bytes)) return file_error(platform::error_read, path.c_str());
   if (bytes.size() < fiscal_head_size || !head_fits(bytes.data()))
-    return file_failure(toolkit::error_record_length, path);
+    return file_error(platform::error_record_length, path.c_str());
   bytes.erase(bytes.begin(), bytes.begin() + fiscal_head_size);
   long whole = 0;
   bool torn = false;
-  if (!read_frames(bytes, log, whole, torn)) return file_failure(toolkit::error_record_length, path);
+  if (!read_frames(bytes, log, whole, torn))
+    return file_error(platform::error_record_length, path.c_str());
   return log;
 }
 
@@ -365,7 +358,7 @@ Status FiscalRecords::open(const char* data_directory) {
   data_directory_ = data_directory;
   path_ = data_directory_ + fiscal_file_name;
   if (!file_.open(path_.c_str(), platform::FileMode::update_binary)) {
-    if (!file_.not_found()) return file_failure(toolkit::error_access, path_);
+    if (!file_.not_found()) return file_error(platform::error_access, path_.c_str());
     // Made whole in a file of its own that takes the name only with its head on the device.
     unsigned char head[fiscal_head_size] = {};
     std::memcpy(head, head_text, 12);
@@ -373,17 +366,18 @@ Status FiscalRecords::open(const char* data_directory) {
     platform::FileReplacement replacement;
     if (!replacement.begin_new(path_.c_str(), false) ||
         !replacement.file().write_at(0, head, sizeof head))
-      return file_failure(toolkit::error_create, path_);
+      return file_error(platform::error_create, path_.c_str());
     if (!replacement.commit() && !replacement.name_taken())
-      return file_failure(toolkit::error_create, path_);
+      return file_error(platform::error_create, path_.c_str());
     if (!file_.open(path_.c_str(), platform::FileMode::update_binary))
-      return file_failure(toolkit::error_create, path_);
+      return file_error(platform::error_create, path_.c_str());
   }
   unsigned char head[fiscal_head_size];
-  if (!file_.read_at(0, head, sizeof head)) return file_failure(toolkit::error_read, path_);
+  if (!file_.read_at(0, head, sizeof head)) return file_error(platform::error_read, path_.c_str());
   if (!head_fits(head)) {
-    file_.close();
-    return file_failure(toolkit::error_record_length, path_);
+    // Only read: nothing of it is lost by a failing close.
+    static_cast<void>(file_.close());
+    return file_error(platform::error_record_length, path_.c_str());
   }
   end_ = fiscal_head_size;
   if (Status status = lock(); !status.ok()) return status;
@@ -393,20 +387,17 @@ Status FiscalRecords::open(const char* data_directory) {
 }
 
 void FiscalRecords::close() {
-  if (file_.is_open()) {
-    // Closed for reading and writing alike: every frame has reached the device already.
-    file_.close();
-  }
+  // Every frame has reached the device when its operation returned: nothing is left for the
+  // close to write.
+  if (file_.is_open()) static_cast<void>(file_.close());
   log_ = {};
   end_ = 0;
   unsure_ = in_flight_ = false;
 }
 
 Status FiscalRecords::lock() {
-  if (!file_.is_open()) return file_failure(toolkit::error_missing, path_);
-  if (!file_.lock_exclusive_within(fiscal_lock_wait_ms))
-    return file_failure(errno == EWOULDBLOCK ? toolkit::error_in_use : toolkit::error_write, path_);
-  return {};
+  if (!file_.is_open()) return file_error(platform::error_missing, path_.c_str());
+  return file_.lock_exclusive_within(fiscal_lock_wait_ms, path_.c_str(), platform::error_write);
 }
 
 void FiscalRecords::unlock() { file_.unlock(); }
@@ -414,18 +405,18 @@ void FiscalRecords::unlock() { file_.unlock(); }
 Status FiscalRecords::refresh(std::vector<Settlement>* settled) {
   if (unsure_) {
     if (!file_.truncate(end_) || !file_.flush_to_device())
-      return file_failure(toolkit::error_write, path_);
+      return file_error(platform::error_write, path_.c_str());
     unsure_ = false;
   }
   std::vector<unsigned char> bytes;
-  if (!read_all(file_, end_, bytes)) return file_failure(toolkit::error_read, path_);
+  if (!read_all(file_, end_, bytes)) return file_error(platform::error_read, path_.c_str());
   long whole = 0;
   bool torn = false;
   if (!read_frames(bytes, log_, whole, torn))
-    return file_failure(toolkit::error_record_length, path_);
+    return file_error(platform::error_record_length, path_.c_str());
   end_ += whole;
   if (torn && (!file_.truncate(end_) || !file_.flush_to_device()))
-    return file_failure(toolkit::error_write, path_);
+    return file_error(platform::error_write, path_.c_str());
   if (settled == nullptr || in_flight_) return {};
   Transaction* pending = pending_receipt(log_);
   if (pending == nullptr) return {};
@@ -453,7 +444,7 @@ Status FiscalRecords::append(char type, const std::vector<unsigned char>& payloa
     // Cut off again, so that a record reported as not written is not there; when even that
     // fails, the next operation cuts it off before anything else.
     unsure_ = !file_.truncate(end_) || !file_.flush_to_device();
-    return file_failure(toolkit::error_write, path_);
+    return file_error(platform::error_write, path_.c_str());
   }
   end_ += static_cast<long>(bytes.size());
   return {};
@@ -461,7 +452,8 @@ Status FiscalRecords::append(char type, const std::vector<unsigned char>& payloa
 
 Status FiscalRecords::put_day_header_back() {
   if (!daybook::day_file.header_unsure) return {};
-  if (daybook::write_day_header() != 0) return file_failure(toolkit::error_write, daybook::day_file.path);
+  if (!daybook::write_day_header().ok())
+    return file_error(platform::error_write, daybook::day_file.path);
   daybook::day_file.header_unsure = false;
   return {};
 }
@@ -482,7 +474,7 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
   if (in_flight_ || (kind != Kind::beleg && kind != Kind::storno) ||
       !daybook::day_file.file.is_open() || header.position_count < 1 ||
       header.position_count > daybook::max_receipt_positions)
-    return file_failure(toolkit::error_write, path_);
+    return file_error(platform::error_write, path_.c_str());
   if (Status status = lock(); !status.ok()) return status;
   std::vector<Settlement> settled;
   Status status = refresh(&settled);
@@ -517,26 +509,25 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
   return t.number;
 }
 
-Status FiscalRecords::finish_receipt(int booking_result) {
-  if (!in_flight_) return file_failure(toolkit::error_write, path_);
+Status FiscalRecords::finish_receipt(const Status& booking) {
+  if (!in_flight_) return file_error(platform::error_write, path_.c_str());
   in_flight_ = false;
   Transaction* pending = pending_receipt(log_);
   Status status;
-  if (booking_result != 0) status = put_day_header_back();
+  if (!booking.ok()) status = put_day_header_back();
   // With the day file's header unsure the receipt stays in flight for the next operation.
   if (status.ok() && pending != nullptr)
-    status = settle(*pending, false, booking_result == 0 ? Outcome::booked : Outcome::not_booked);
+    status = settle(*pending, false, booking.ok() ? Outcome::booked : Outcome::not_booked);
   unlock();
   return status;
 }
 
-Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start,
-                                                     const FiscalTime& end,
+Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, const FiscalTime& end,
                                                      const daybook::ReceiptHeader& header,
                                                      const daybook::LineRecord* positions) {
   if (in_flight_ || header.position_count < 1 ||
       header.position_count > daybook::max_receipt_positions)
-    return file_failure(toolkit::error_write, path_);
+    return file_error(platform::error_write, path_.c_str());
   if (Status status = lock(); !status.ok()) return status;
   std::vector<Settlement> settled;
   Status status = refresh(&settled);
@@ -565,7 +556,7 @@ Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start,
 
 Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const FiscalTime& time,
                                                          std::int32_t amount, const char* text) {
-  if (in_flight_) return file_failure(toolkit::error_write, path_);
+  if (in_flight_) return file_error(platform::error_write, path_.c_str());
   Result<std::int32_t> effect = movement_effect(kind, amount);
   if (!effect.ok()) return effect.status();
   if (Status status = lock(); !status.ok()) return status;
@@ -589,7 +580,7 @@ Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const Fiscal
 
 Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
                                               const std::int32_t (&pieces)[denomination_count]) {
-  if (in_flight_) return file_failure(toolkit::error_write, path_);
+  if (in_flight_) return file_error(platform::error_write, path_.c_str());
   for (std::int32_t count : pieces)
     if (count < 0) return Status::failure(1, "Anzahl ungültig");
   if (Status status = lock(); !status.ok()) return status;
@@ -597,7 +588,7 @@ Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
   Status status = refresh(&settled);
   Closing closing;
   if (status.ok() && pending_receipt(log_) != nullptr)
-    status = file_failure(toolkit::error_in_use, path_);  // a receipt not yet settled
+    status = file_error(platform::error_in_use, path_.c_str());  // a receipt not yet settled
   if (status.ok()) {
     std::int32_t first = log_.closings.empty() ? 1 : log_.closings.back().last_number + 1;
     closing = compute_closing(log_.since_last_closing(), log_.last_z_number() + 1, first, time,

@@ -54,7 +54,7 @@ namespace kasse::fiscal {
 
 inline constexpr char fiscal_file_name[] = "FISKAL.DAT";
 inline constexpr int fiscal_head_size = 16;
-inline constexpr int vat_key_count = 10;  // the register's keys '0' to '9'
+inline constexpr int vat_key_count = 10;       // the register's keys '0' to '9'
 inline constexpr int movement_text_size = 41;  // 40 characters and the terminator
 // How long an operation waits for another program's booking to finish.
 inline constexpr int fiscal_lock_wait_ms = 3000;
@@ -66,15 +66,15 @@ struct FiscalTime {
 
 enum class Kind : std::uint8_t {
   beleg = 1,
-  storno = 2,         // a receipt of negative quantities that cancels another
-  belegabbruch = 3,   // a sale abandoned after its first position
+  storno = 2,        // a receipt of negative quantities that cancels another
+  belegabbruch = 3,  // a sale abandoned after its first position
   anfangsbestand = 10,
   einlage = 11,
-  entnahme = 12,      // Privatentnahme
+  entnahme = 12,  // Privatentnahme
   geldtransit = 13,
   einzahlung = 14,
   auszahlung = 15,
-  differenz = 16,     // counted less book cash at a closing
+  differenz = 16,  // counted less book cash at a closing
 };
 bool is_cash_movement(Kind kind);
 
@@ -84,19 +84,19 @@ enum class Outcome : std::uint8_t { pending = 0, booked = 1, not_booked = 2, und
 struct Transaction {
   std::int32_t number = 0;
   Kind kind = Kind::beleg;
-  std::int32_t reference = 0;       // Storno: the receipt it cancels
-  FiscalTime start, end;            // a movement: both its time
+  std::int32_t reference = 0;  // Storno: the receipt it cancels
+  FiscalTime start, end;       // a movement: both its time
   char day_file[daybook::day_file_name_size] = {};
   std::int32_t slot = 0;
   std::int16_t position_count = 0;
-  std::int16_t payment_kind = 0;    // daybook::payment_cash or payment_cheque
+  std::int16_t payment_kind = 0;  // daybook::payment_cash or payment_cheque
   std::int32_t sum = 0, discount = 0;
   std::uint32_t digest = 0;
   std::int32_t vat_amounts[vat_key_count] = {};
-  std::int32_t amount = 0;          // a movement: its effect on the drawer, hundredths
+  std::int32_t amount = 0;  // a movement: its effect on the drawer, hundredths
   char text[movement_text_size] = {};
   std::vector<daybook::LineRecord> positions;  // a Belegabbruch's
-  Outcome outcome = Outcome::booked;  // receipts: how the booking ended; others: booked
+  Outcome outcome = Outcome::booked;           // receipts: how the booking ended; others: booked
   bool settled_at_start = false;
   // A receipt's amount: sum and discount.
   std::int64_t total() const { return static_cast<std::int64_t>(sum) + discount; }
@@ -104,8 +104,9 @@ struct Transaction {
 
 inline constexpr int denomination_count = 15;
 // 500 EUR notes down to 1 ct coins, in hundredths.
-inline constexpr std::int32_t denominations[denomination_count] = {
-    50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
+inline constexpr std::int32_t denominations[denomination_count] = {50000, 20000, 10000, 5000, 2000,
+                                                                   1000,  500,   200,   100,  50,
+                                                                   20,    10,    5,     2,    1};
 inline constexpr int movement_kind_count = 6;  // Anfangsbestand to Auszahlung
 
 struct Closing {
@@ -135,8 +136,7 @@ struct FiscalLog {
 // A receipt's digest and its amounts per VAT key, from the bytes it has in the day file.
 std::uint32_t receipt_digest(const daybook::ReceiptHeader& header,
                              const daybook::LineRecord* positions);
-void receipt_vat_amounts(const daybook::ReceiptHeader& header,
-                         const daybook::LineRecord* positions,
+void receipt_vat_amounts(const daybook::ReceiptHeader& header, const daybook::LineRecord* positions,
                          std::int32_t (&amounts)[vat_key_count]);
 
 // Reads FISKAL.DAT of a data directory ("C:/DATEN/") whole, changing nothing; a torn last frame
@@ -172,9 +172,9 @@ class FiscalRecords {
                                                    const FiscalTime& start, const FiscalTime& end,
                                                    const daybook::ReceiptHeader& header,
                                                    const daybook::LineRecord* positions);
-  // After the booking, with its result (0 booked). A failure here leaves the receipt booked or
+  // After the booking, with its outcome. A failure here leaves the receipt booked or
   // not as the booking said; its record is settled by the next operation.
-  [[nodiscard]] Status finish_receipt(int booking_result);
+  [[nodiscard]] Status finish_receipt(const Status& booking);
 
   // A sale abandoned after its first position, with its positions.
   [[nodiscard]] Result<std::int32_t> record_abandoned(const FiscalTime& start,
@@ -202,8 +202,8 @@ class FiscalRecords {
   std::string path_;
   std::string data_directory_;
   FiscalLog log_;
-  long end_ = 0;          // the end of the last whole frame read or written
-  bool unsure_ = false;   // a failed write may have left bytes beyond end_
+  long end_ = 0;         // the end of the last whole frame read or written
+  bool unsure_ = false;  // a failed write may have left bytes beyond end_
   bool in_flight_ = false;
 };
 

@@ -229,13 +229,12 @@ void write_fiscal_records() {
                   fiscal_fixture_head() + entnahme_fixture_frame());
 }
 
-// A step of the legal records: its status's code, also in error_number as the table reads it.
-int fiscal_step(const std::function<kasse::Status(kasse::fiscal::FiscalRecords&)>& step) {
+// A step of the legal records, with the record file opened as the programs open it.
+Status fiscal_step(const std::function<Status(kasse::fiscal::FiscalRecords&)>& step) {
   kasse::fiscal::FiscalRecords records;
-  kasse::Status status = records.open("C:/DATEN/");
+  Status status = records.open("C:/DATEN/");
   if (status.ok()) status = step(records);
-  error_number = status.code();
-  return status.code();
+  return status;
 }
 
 NewArticle new_article(const char* number, const char* description, std::int32_t price) {

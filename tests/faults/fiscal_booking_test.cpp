@@ -38,7 +38,7 @@ struct Verdict {
 class FiscalBooking : public ShopFiles {
  protected:
   void reset() {
-    close_day_file();
+    close_day_file().ignore();  // the files are laid out anew
     end_file_faults();
     for (const std::string& name : directory_entries(root + "/DATEN"))
       ::unlink((root + "/DATEN/" + name).c_str());
@@ -48,31 +48,31 @@ class FiscalBooking : public ShopFiles {
     day_file_name("050391");
   }
 
-  // The booking as the sale does it; 0 when the receipt is booked.
-  static int book() {
+  // The booking as the sale does it; ok when the receipt is booked.
+  static Status book() {
     FiscalRecords records;
-    if (!records.open("C:/DATEN/").ok()) return 1;
-    int result = open_day_file(DayFileMode::update);
-    if (result == 0) {
+    Status result = records.open("C:/DATEN/");
+    if (result.ok()) result = open_day_file(DayFileMode::update);
+    if (result.ok()) {
       fill_receipt_positions();
       const ReceiptHeader header = test_receipt_header();
-      Result<std::int32_t> number =
-          records.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, header, &line_table[1]);
+      Result<std::int32_t> number = records.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end,
+                                                          header, &line_table[1]);
       if (!number.ok()) {
-        result = number.status().code();
+        result = number.status();
       } else {
         result = book_receipt(header, &line_table[1]);
         // Its failure leaves the receipt as the booking said: the next operation settles it.
         records.finish_receipt(result).ignore();
       }
     }
-    close_day_file();
+    close_day_file().ignore();  // the booking's outcome is what counts
     return result;
   }
 
   // What the next start finds, after it has settled what was in flight.
   Verdict read_back() {
-    close_day_file();
+    close_day_file().ignore();  // what the files hold is read afresh
     Verdict v;
     {
       FiscalRecords records;
@@ -89,7 +89,7 @@ class FiscalBooking : public ShopFiles {
     }
     Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
     day_file_name("050391");
-    if (!log.ok() || open_day_file(DayFileMode::read_only) != 0) {
+    if (!log.ok() || !open_day_file(DayFileMode::read_only).ok()) {
       v.text = "unreadable";
       return v;
     }
@@ -105,14 +105,13 @@ class FiscalBooking : public ShopFiles {
       ++booked_records;
       // Its receipt is in the day file at its slot, with its bytes.
       ok = ok && std::strcmp(t.day_file, "T_050391.DAT") == 0 &&
-           t.slot + t.position_count <= day_file.header.slot_count &&
-           read_receipt(t.slot) == 0 &&
+           t.slot + t.position_count <= day_file.header.slot_count && read_receipt(t.slot) == 0 &&
            receipt_digest(receipt_header, &line_table[1]) == t.digest;
     }
     v.new_receipts = day_file.header.receipt_count - 1;
-    ok = ok && booked_records == v.new_receipts && day_file.header.slot_count ==
-                                                       2 + 3 * v.new_receipts;
-    close_day_file();
+    ok = ok && booked_records == v.new_receipts &&
+         day_file.header.slot_count == 2 + 3 * v.new_receipts;
+    close_day_file().ignore();  // read only
     v.consistent = ok;
     char line[160];
     std::snprintf(line, sizeof line, "%s, %d new receipt(s), %d number(s) not booked\n%s",
@@ -137,14 +136,14 @@ TEST_F(FiscalBooking, HoldsAtEveryFaultPoint) {
   ASSERT_TRUE(before.consistent) << before.text;
   ASSERT_EQ(before.new_receipts, 0);
   reset();
-  ASSERT_EQ(book(), 0);
+  ASSERT_TRUE(book().ok());
   Verdict done = read_back();
   ASSERT_TRUE(done.consistent) << done.text;
   ASSERT_EQ(done.new_receipts, 1);
   ASSERT_EQ(done.not_booked, 0);
 
   const FaultKind kinds[] = {
-      {"error", file_change_steps, EIO, 0},      {"disk-full", file_step_write, ENOSPC, 0},
+      {"error", file_change_steps, EIO, 0},        {"disk-full", file_step_write, ENOSPC, 0},
       {"open-refused", file_step_open, EACCES, 0}, {"killed", file_change_steps, 0, 1},
       {"power-cut", file_change_steps, 0, 2},
   };
@@ -152,20 +151,20 @@ TEST_F(FiscalBooking, HoldsAtEveryFaultPoint) {
     SCOPED_TRACE(kind.name);
     reset();
     fail_file_steps(kind.steps, 0, EIO);
-    ASSERT_EQ(book(), 0);
+    ASSERT_TRUE(book().ok());
     const long steps = file_steps_counted();
     long tried = 0, held = 0;
     for (long k = 1; k <= steps; ++k) {
       for (long variant = 0, variants = 1; variant < variants; ++variant) {
-        SCOPED_TRACE(::testing::Message() << "step " << k << " of " << steps << ", outcome "
-                                          << variant);
+        SCOPED_TRACE(::testing::Message()
+                     << "step " << k << " of " << steps << ", outcome " << variant);
         reset();
         if (kind.crash == 0) {
           fail_file_steps(kind.steps, k, kind.error);
         } else {
           crash_at_file_step(kind.steps, k, kind.crash == 2, variant);
         }
-        int result = book();
+        Status result = book();
         ++tried;
         if (kind.crash != 0) {
           EXPECT_TRUE(file_crash_happened());
@@ -175,13 +174,13 @@ TEST_F(FiscalBooking, HoldsAtEveryFaultPoint) {
         end_file_faults();
         Verdict after = read_back();
         bool fits = after.consistent && after.not_booked <= 1 &&
-                    (result == 0 ? after.new_receipts == 1 && after.not_booked == 0
+                    (result.ok() ? after.new_receipts == 1 && after.not_booked == 0
                                  : kind.crash != 0 || after.new_receipts == 0);
-        EXPECT_TRUE(fits) << "result " << result << ": " << after.text;
+        EXPECT_TRUE(fits) << "result " << result.code() << ": " << after.text;
         // Booked again when it was not, the receipt is there once, with its record.
         bool again = true;
         if (after.new_receipts == 0) {
-          EXPECT_EQ(book(), 0);
+          EXPECT_TRUE(book().ok());
           Verdict twice = read_back();
           again = twice.consistent && twice.new_receipts == 1 &&
                   twice.not_booked == after.not_booked;

@@ -19,8 +19,8 @@ Transaction movement(std::int32_t number, Kind kind, std::int32_t effect) {
   return t;
 }
 
-Transaction receipt(std::int32_t number, Kind kind, Outcome outcome, int payment,
-                    std::int32_t sum, std::int32_t discount = 0) {
+Transaction receipt(std::int32_t number, Kind kind, Outcome outcome, int payment, std::int32_t sum,
+                    std::int32_t discount = 0) {
   Transaction t;
   t.number = number;
   t.kind = kind;
@@ -41,13 +41,20 @@ TEST(MovementEffect, SignByKind) {
     bool ok;
     std::int32_t effect;
   } cases[] = {
-      {Kind::anfangsbestand, 15000, true, 15000}, {Kind::anfangsbestand, 0, true, 0},
-      {Kind::anfangsbestand, -1, false, 0},       {Kind::einlage, 500, true, 500},
-      {Kind::einlage, 0, false, 0},               {Kind::entnahme, 2000, true, -2000},
-      {Kind::entnahme, -2000, false, 0},          {Kind::geldtransit, -30000, true, -30000},
-      {Kind::geldtransit, 5000, true, 5000},      {Kind::geldtransit, 0, false, 0},
-      {Kind::einzahlung, 1200, true, 1200},       {Kind::auszahlung, 4599, true, -4599},
-      {Kind::differenz, 100, false, 0},           {Kind::beleg, 100, false, 0},
+      {Kind::anfangsbestand, 15000, true, 15000},
+      {Kind::anfangsbestand, 0, true, 0},
+      {Kind::anfangsbestand, -1, false, 0},
+      {Kind::einlage, 500, true, 500},
+      {Kind::einlage, 0, false, 0},
+      {Kind::entnahme, 2000, true, -2000},
+      {Kind::entnahme, -2000, false, 0},
+      {Kind::geldtransit, -30000, true, -30000},
+      {Kind::geldtransit, 5000, true, 5000},
+      {Kind::geldtransit, 0, false, 0},
+      {Kind::einzahlung, 1200, true, 1200},
+      {Kind::auszahlung, 4599, true, -4599},
+      {Kind::differenz, 100, false, 0},
+      {Kind::beleg, 100, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.kind) << " " << c.entered);
@@ -76,24 +83,40 @@ TEST(Closing, BookCashAndDifference) {
       {"nothing", {}, 0, 0, 0, 0, 0},
       {"start only", {movement(1, Kind::anfangsbestand, 15000)}, 15000, 15000, 0, 0, 0},
       {"a euro short",
-       {movement(1, Kind::anfangsbestand, 15000), receipt(2, Kind::beleg, Outcome::booked, cash, 1808),
-        movement(3, Kind::entnahme, -2000)},
-       14708, 14808, -100, 1808, 0},
+       {movement(1, Kind::anfangsbestand, 15000),
+        receipt(2, Kind::beleg, Outcome::booked, cash, 1808), movement(3, Kind::entnahme, -2000)},
+       14708,
+       14808,
+       -100,
+       1808,
+       0},
       {"discount, cheque, storno",
        {receipt(1, Kind::beleg, Outcome::booked, cash, 1000, -100),
         receipt(2, Kind::beleg, Outcome::booked, cheque, 5000),
         receipt(3, Kind::storno, Outcome::booked, cash, -1000, 100)},
-       0, 0, 0, 0, 5000},
+       0,
+       0,
+       0,
+       0,
+       5000},
       {"not booked, abandoned, undecided move nothing",
        {receipt(1, Kind::beleg, Outcome::not_booked, cash, 1000),
         receipt(2, Kind::belegabbruch, Outcome::booked, cash, 700),
         receipt(3, Kind::beleg, Outcome::undecided, cash, 300)},
-       50, 0, 50, 0, 0},
+       50,
+       0,
+       50,
+       0,
+       0},
       {"every movement",
        {movement(1, Kind::anfangsbestand, 10000), movement(2, Kind::einlage, 5000),
         movement(3, Kind::entnahme, -1000), movement(4, Kind::geldtransit, -8000),
         movement(5, Kind::einzahlung, 250), movement(6, Kind::auszahlung, -499)},
-       5751, 5751, 0, 0, 0},
+       5751,
+       5751,
+       0,
+       0,
+       0},
   };
   std::int32_t none[denomination_count] = {};
   for (const Case& c : cases) {
@@ -117,7 +140,7 @@ TEST(Closing, BookCashAndDifference) {
 // Closings recorded one after another: Z numbers ascend across starts, each covers what came
 // after the one before, its difference is a movement of its own that the next does not count.
 TEST_F(FiscalTest, ClosingsInSequence) {
-  ASSERT_EQ(daybook::create_day_file(), 0);
+  ASSERT_TRUE(daybook::create_day_file().ok());
   std::int32_t pieces[denomination_count] = {};
   pieces[4] = 5;  // 5 x 20 EUR
   {

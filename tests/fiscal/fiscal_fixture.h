@@ -18,7 +18,7 @@ class FiscalTest : public ConfigTest {
     kasse::daybook::day_file_name("050391");
   }
   void TearDown() override {
-    kasse::daybook::close_day_file();
+    kasse::daybook::close_day_file().ignore();  // nothing booked is left to put back
     ConfigTest::TearDown();
   }
 };
@@ -71,10 +71,10 @@ struct TestReceipt {
 inline std::int32_t book_with_record(kasse::fiscal::FiscalRecords& records, const TestReceipt& r,
                                      kasse::fiscal::Kind kind = kasse::fiscal::Kind::beleg,
                                      std::int32_t reference = 0) {
-  kasse::Result<std::int32_t> number =
-      records.begin_receipt(kind, reference, fiscal_start, fiscal_end, r.header, r.positions);
+  kasse::Result<std::int32_t> number = records.begin_receipt(kind, reference, fiscal_start,
+                                                             fiscal_end, r.header, r.positions);
   if (!number.ok()) return -1;
-  int booked = kasse::daybook::book_receipt(r.header, r.positions);
-  if (!records.finish_receipt(booked).ok() || booked != 0) return -1;
+  kasse::Status booked = kasse::daybook::book_receipt(r.header, r.positions);
+  if (!records.finish_receipt(booked).ok() || !booked.ok()) return -1;
   return number.value();
 }

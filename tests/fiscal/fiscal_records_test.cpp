@@ -26,15 +26,17 @@ TEST_F(FiscalTest, MovementFrameByteForByteBothWays) {
   {
     FiscalRecords records;
     ASSERT_TRUE(records.open("C:/DATEN/").ok());
-    Result<std::int32_t> number =
-        records.record_cash_movement(Kind::entnahme, {2027, 1, 2, 9, 30, 5}, 2000, "Privat");
+    Result<std::int32_t> number = records.record_cash_movement(Kind::entnahme,
+                                                               {2027, 1, 2, 9, 30, 5}, 2000,
+                                                               "Privat");
     ASSERT_TRUE(number.ok()) << number.status().text();
     EXPECT_EQ(number.value(), 1);
   }
   EXPECT_EQ(kasse::testing::escaped(read_host_file(data(fiscal_file_name))),
             kasse::testing::escaped(fiscal_head + entnahme_frame));
 
-  write_host_file(data(fiscal_file_name), fiscal_head + entnahme_frame + entnahme_frame.substr(0, 9));
+  write_host_file(data(fiscal_file_name),
+                  fiscal_head + entnahme_frame + entnahme_frame.substr(0, 9));
   Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
   ASSERT_TRUE(log.ok()) << log.status().text();
   ASSERT_EQ(log.value().transactions.size(), 1u);
@@ -86,28 +88,29 @@ TEST_F(FiscalTest, NumbersRunOnAcrossDayFilesAndStarts) {
   using daybook::create_day_file;
   auto records = std::make_unique<FiscalRecords>();
   ASSERT_TRUE(records->open("C:/DATEN/").ok());
-  ASSERT_EQ(create_day_file(), 0);
+  ASSERT_TRUE(create_day_file().ok());
   TestReceipt sale;
   EXPECT_EQ(book_with_record(*records, sale), 1);
   ASSERT_TRUE(records->record_cash_movement(Kind::anfangsbestand, fiscal_start, 10000, "").ok());
   // A booking that fails: its number is taken, recorded as not booked.
   {
-    Result<std::int32_t> number =
-        records->begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions);
+    Result<std::int32_t> number = records->begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end,
+                                                         sale.header, sale.positions);
     ASSERT_TRUE(number.ok());
     EXPECT_EQ(number.value(), 3);
-    ASSERT_TRUE(records->finish_receipt(11).ok());
+    ASSERT_TRUE(records->finish_receipt(Status::failure(11, "Fehler beim Schreiben")).ok());
   }
-  ASSERT_TRUE(records->record_abandoned(fiscal_start, fiscal_end, sale.header, sale.positions).ok());
+  ASSERT_TRUE(
+      records->record_abandoned(fiscal_start, fiscal_end, sale.header, sale.positions).ok());
   EXPECT_EQ(book_with_record(*records, TestReceipt(daybook::payment_cash, -1), Kind::storno, 1), 5);
   // The day file deleted and made anew, then another day.
-  daybook::close_day_file();
+  ASSERT_TRUE(daybook::close_day_file().ok());
   ASSERT_TRUE(platform::dos_remove_file(daybook::day_file.path));
-  ASSERT_EQ(create_day_file(), 0);
+  ASSERT_TRUE(create_day_file().ok());
   EXPECT_EQ(book_with_record(*records, sale), 6);
-  daybook::close_day_file();
+  ASSERT_TRUE(daybook::close_day_file().ok());
   daybook::day_file_name("060391");
-  ASSERT_EQ(create_day_file(), 0);
+  ASSERT_TRUE(create_day_file().ok());
   records = std::make_unique<FiscalRecords>();  // a restart
   ASSERT_TRUE(records->open("C:/DATEN/").ok());
   EXPECT_EQ(book_with_record(*records, sale), 7);
@@ -167,10 +170,11 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.then));
-    daybook::close_day_file();
-    platform::dos_remove_file(daybook::day_file.path);
-    platform::dos_remove_file("C:/DATEN/FISKAL.DAT");
-    ASSERT_EQ(daybook::create_day_file(), 0);
+    ASSERT_TRUE(daybook::close_day_file().ok());
+    // Each case from no files (the first finds none).
+    static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
+    static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    ASSERT_TRUE(daybook::create_day_file().ok());
     TestReceipt sale;
     {
       FiscalRecords ended;
@@ -179,14 +183,14 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
           ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
               .ok());
       if (c.then == Then::booked) {
-        ASSERT_EQ(daybook::book_receipt(sale.header, sale.positions), 0);
+        ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
       }
       if (c.then == Then::other_receipt_there) {
         TestReceipt other(daybook::payment_cheque);
-        ASSERT_EQ(daybook::book_receipt(other.header, other.positions), 0);
+        ASSERT_TRUE(daybook::book_receipt(other.header, other.positions).ok());
       }
     }  // ended without finish_receipt
-    daybook::close_day_file();
+    ASSERT_TRUE(daybook::close_day_file().ok());
     if (c.then == Then::day_file_gone) {
       ASSERT_TRUE(platform::dos_remove_file(daybook::day_file.path));
     }
@@ -211,7 +215,7 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
 
 // While one program has a receipt in flight, another waits for it rather than settling it.
 TEST_F(FiscalTest, InFlightReceiptKeepsTheLock) {
-  ASSERT_EQ(daybook::create_day_file(), 0);
+  ASSERT_TRUE(daybook::create_day_file().ok());
   FiscalRecords booking, other;
   ASSERT_TRUE(booking.open("C:/DATEN/").ok());
   ASSERT_TRUE(other.open("C:/DATEN/").ok());
@@ -220,8 +224,8 @@ TEST_F(FiscalTest, InFlightReceiptKeepsTheLock) {
       booking.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
           .ok());
   EXPECT_EQ(other.record_cash_movement(Kind::einlage, fiscal_end, 100, "").status().code(), 22);
-  ASSERT_EQ(daybook::book_receipt(sale.header, sale.positions), 0);
-  ASSERT_TRUE(booking.finish_receipt(0).ok());
+  ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
+  ASSERT_TRUE(booking.finish_receipt(Status::success()).ok());
   Result<std::int32_t> number = other.record_cash_movement(Kind::einlage, fiscal_end, 100, "");
   ASSERT_TRUE(number.ok());
   EXPECT_EQ(number.value(), 2);
