@@ -285,6 +285,31 @@ Result<Outcome> look_in_day_file(const std::string& data_directory, const Transa
   return receipt_digest(header, positions) == t.digest ? Outcome::booked : Outcome::not_booked;
 }
 
+// The record of a receipt's header and positions, numbered.
+Transaction receipt_transaction(std::int32_t number, Kind kind, const FiscalTime& start,
+                                const FiscalTime& end, const daybook::ReceiptHeader& header,
+                                const daybook::LineRecord* positions) {
+  Transaction t;
+  t.number = number;
+  t.kind = kind;
+  t.start = start;
+  t.end = end;
+  t.position_count = header.position_count;
+  t.payment_kind = header.payment_kind;
+  t.sum = header.sum;
+  t.discount = header.discount;
+  t.digest = receipt_digest(header, positions);
+  receipt_vat_amounts(header, positions, t.vat_amounts);
+  return t;
+}
+
+// Whether `number` is a booked Beleg, as a Storno's reference must be.
+bool booked_beleg(const FiscalLog& log, std::int32_t number) {
+  for (const Transaction& t : log.transactions)
+    if (t.number == number) return t.kind == Kind::beleg && t.outcome == Outcome::booked;
+  return false;
+}
+
 Transaction* pending_receipt(FiscalLog& log) {
   for (auto it = log.transactions.rbegin(); it != log.transactions.rend(); ++it)
     if (it->outcome == Outcome::pending) return &*it;
@@ -481,22 +506,15 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
   // A header that a failed booking could not put back goes back first, as the booking itself
   // would do: until it has, the slot the receipt takes is not known.
   if (status.ok()) status = put_day_header_back();
+  if (status.ok() && kind == Kind::storno && !booked_beleg(log_, reference))
+    status = Status::failure(1, "Der stornierte Beleg ist nicht gebucht");
   Transaction t;
   if (status.ok()) {
-    t.number = log_.last_number() + 1;
-    t.kind = kind;
+    t = receipt_transaction(log_.last_number() + 1, kind, start, end, header, positions);
     t.reference = kind == Kind::storno ? reference : 0;
-    t.start = start;
-    t.end = end;
     std::memcpy(t.day_file, daybook::day_file.name, sizeof t.day_file);
     t.day_file[sizeof t.day_file - 1] = 0;
     t.slot = daybook::day_file.header.slot_count + 1;
-    t.position_count = header.position_count;
-    t.payment_kind = header.payment_kind;
-    t.sum = header.sum;
-    t.discount = header.discount;
-    t.digest = receipt_digest(header, positions);
-    receipt_vat_amounts(header, positions, t.vat_amounts);
     t.outcome = Outcome::pending;
     status = append('P', encode_receipt(t));
   }
@@ -533,16 +551,8 @@ Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, co
   Status status = refresh(&settled);
   Transaction t;
   if (status.ok()) {
-    t.number = log_.last_number() + 1;
-    t.kind = Kind::belegabbruch;
-    t.start = start;
-    t.end = end;
-    t.position_count = header.position_count;
-    t.payment_kind = header.payment_kind;
-    t.sum = header.sum;
-    t.discount = header.discount;
-    t.digest = receipt_digest(header, positions);
-    receipt_vat_amounts(header, positions, t.vat_amounts);
+    t = receipt_transaction(log_.last_number() + 1, Kind::belegabbruch, start, end, header,
+                            positions);
     t.positions.assign(positions, positions + header.position_count);
     status = append('A', encode_receipt(t));
   }

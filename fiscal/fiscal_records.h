@@ -167,7 +167,8 @@ class FiscalRecords {
   [[nodiscard]] Result<std::vector<Settlement>> settle_at_start();
 
   // Before daybook::book_receipt into the open day file (daybook::day_file): the receipt's
-  // record in flight, under the next number (returned). `kind` beleg or storno.
+  // record in flight, under the next number (returned). `kind` beleg or storno; a Storno's
+  // `reference` must be a booked Beleg.
   [[nodiscard]] Result<std::int32_t> begin_receipt(Kind kind, std::int32_t reference,
                                                    const FiscalTime& start, const FiscalTime& end,
                                                    const daybook::ReceiptHeader& header,

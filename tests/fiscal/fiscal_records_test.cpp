@@ -102,6 +102,11 @@ TEST_F(FiscalTest, NumbersRunOnAcrossDayFilesAndStarts) {
   }
   ASSERT_TRUE(
       records->record_abandoned(fiscal_start, fiscal_end, sale.header, sale.positions).ok());
+  // A Storno names a booked Beleg: neither the movement nor the receipt that was not booked.
+  for (std::int32_t wrong : {0, 2, 3, 9})
+    EXPECT_EQ(book_with_record(*records, TestReceipt(daybook::payment_cash, -1), Kind::storno,
+                               wrong),
+              -1);
   EXPECT_EQ(book_with_record(*records, TestReceipt(daybook::payment_cash, -1), Kind::storno, 1), 5);
   // The day file deleted and made anew, then another day.
   ASSERT_TRUE(daybook::close_day_file().ok());
