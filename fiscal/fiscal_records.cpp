@@ -310,10 +310,11 @@ bool booked_beleg(const FiscalLog& log, std::int32_t number) {
   return false;
 }
 
+// Only the last can be in flight: every operation settles it before it writes anything.
 Transaction* pending_receipt(FiscalLog& log) {
-  for (auto it = log.transactions.rbegin(); it != log.transactions.rend(); ++it)
-    if (it->outcome == Outcome::pending) return &*it;
-  return nullptr;
+  if (log.transactions.empty() || log.transactions.back().outcome != Outcome::pending)
+    return nullptr;
+  return &log.transactions.back();
 }
 
 }  // namespace
