@@ -1,5 +1,6 @@
 #include "fiscal/fiscal_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fiscal/closing.h"
@@ -16,7 +17,8 @@ using platform::put_le32;
 
 namespace {
 
-constexpr char head_text[] = "KASSE-FISKAL";  // 12 bytes, then the version
+constexpr char head_text[] = "KASSE-FISKAL";  // without its terminator, then the version
+constexpr std::size_t head_text_size = sizeof head_text - 1;
 constexpr std::int16_t format_version = 1;
 constexpr int receipt_body_size = 97;
 constexpr int settlement_size = 6;
@@ -252,8 +254,8 @@ bool read_all(platform::DosFile& file, long from, std::vector<unsigned char>& by
 }
 
 bool head_fits(const unsigned char* head) {
-  return std::memcmp(head, head_text, 12) == 0 && get_le16(head + 12) == format_version &&
-         get_le16(head + 14) == 0;
+  return std::memcmp(head, head_text, head_text_size) == 0 &&
+         get_le16(head + 12) == format_version && get_le16(head + 14) == 0;
 }
 
 // What the day file holds at a pending receipt's slot.
@@ -387,7 +389,7 @@ Status FiscalRecords::open(const char* data_directory) {
     if (!file_.not_found()) return file_error(platform::error_access, path_.c_str());
     // Made whole in a file of its own that takes the name only with its head on the device.
     unsigned char head[fiscal_head_size] = {};
-    std::memcpy(head, head_text, 12);
+    std::copy_n(head_text, head_text_size, head);
     put_le16(head + 12, format_version);
     platform::FileReplacement replacement;
     if (!replacement.begin_new(path_.c_str(), false) ||
