@@ -172,21 +172,36 @@ std::vector<unsigned char> frame(char type, const std::vector<unsigned char>& pa
   return out;
 }
 
-// Takes one whole frame into the log; false for a frame that is no record of this format.
+// Whether `number` follows the last transaction's.
+bool next_number(const FiscalLog& log, std::int32_t number) {
+  return static_cast<std::int64_t>(number) == static_cast<std::int64_t>(log.last_number()) + 1;
+}
+
+// Takes one whole frame into the log; false for a frame that is no record of this format, or
+// one that breaks the sequence: numbers one after another, a receipt in flight followed only by
+// its outcome, Z numbers one after another, each closing from the one after the last closing's
+// last number to the last number, its difference included.
 bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLog& log) {
+  bool in_flight = !log.transactions.empty() && log.transactions.back().outcome == Outcome::pending;
+  if (in_flight && type != 'S') return false;
   switch (type) {
     case 'P':
     case 'A': {
       Transaction t;
-      if (!decode_receipt(p, length, type == 'A', t)) return false;
+      if (!decode_receipt(p, length, type == 'A', t) || !next_number(log, t.number) ||
+          t.position_count < 1 || t.position_count > daybook::max_receipt_positions)
+        return false;
+      if (type == 'A' ? t.kind != Kind::belegabbruch
+                      : t.kind != Kind::beleg && t.kind != Kind::storno)
+        return false;
       t.outcome = type == 'A' ? Outcome::booked : Outcome::pending;
       log.transactions.push_back(std::move(t));
       return true;
     }
     case 'S': {
-      if (length != settlement_size || log.transactions.empty()) return false;
+      if (length != settlement_size || !in_flight || p[4] < 1 || p[4] > 3 || p[5] > 1) return false;
       Transaction& t = log.transactions.back();
-      if (t.number != get_le32(p) || t.outcome != Outcome::pending) return false;
+      if (t.number != get_le32(p)) return false;
       t.outcome = static_cast<Outcome>(p[4]);
       t.settled_at_start = p[5] == 1;
       return true;
@@ -196,6 +211,7 @@ bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLo
       Transaction t;
       t.number = get_le32(p);
       t.kind = static_cast<Kind>(p[4]);
+      if (!next_number(log, t.number) || movement_slot(t.kind) < 0) return false;
       t.start = t.end = get_time(p + 5);
       t.amount = get_le32(p + 12);
       platform::get_text(t.text, p + 16, movement_text_size);
@@ -205,7 +221,16 @@ bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLo
     case 'Z': {
       if (length != closing_size) return false;
       Closing c = decode_closing(p);
+      std::int64_t first = log.closings.empty() ? 1 : log.closings.back().last_number + 1LL;
+      if (static_cast<std::int64_t>(c.z_number) != log.last_z_number() + 1LL ||
+          c.first_number != first)
+        return false;
+      std::int64_t last = c.difference_number != 0 ? c.difference_number : log.last_number();
+      if (c.last_number != last) return false;
       if (c.difference_number != 0) {
+        if (!next_number(log, c.difference_number) || c.difference < INT32_MIN ||
+            c.difference > INT32_MAX)
+          return false;
         Transaction t;
         t.number = c.difference_number;
         t.kind = Kind::differenz;

@@ -140,7 +140,11 @@ void receipt_vat_amounts(const daybook::ReceiptHeader& header, const daybook::Li
                          std::int32_t (&amounts)[vat_key_count]);
 
 // Reads FISKAL.DAT of a data directory ("C:/DATEN/") whole, changing nothing; a torn last frame
-// is left out. A missing file reads as empty.
+// is left out. A missing file reads as empty. Refused (16) as damaged: another head, more than
+// one frame's worth of bytes that make no frame, a frame of no known type or size, and a break
+// of the sequence (a number that does not follow the last, a receipt in flight followed by
+// anything but its outcome, a Z number that does not follow the last, a closing that does not
+// run from the last closing's end to the last number).
 [[nodiscard]] Result<FiscalLog> read_fiscal_log(const char* data_directory);
 
 // What a later program found of a receipt left in flight.

@@ -48,8 +48,9 @@ TEST_F(FiscalTest, MovementFrameByteForByteBothWays) {
   EXPECT_EQ(t.start, (FiscalTime{2027, 1, 2, 9, 30, 5}));
 }
 
-// A torn last frame is cut off before the next is written; bytes beyond one frame's worth, or
-// another head, make a damaged file that is refused and left alone.
+// A torn last frame is cut off before the next is written; bytes beyond one frame's worth, a
+// number out of its sequence, or another head make a damaged file that is refused and left
+// alone.
 TEST_F(FiscalTest, TornTailCutDamageRefused) {
   struct Case {
     std::string tail;
@@ -58,6 +59,7 @@ TEST_F(FiscalTest, TornTailCutDamageRefused) {
       {entnahme_frame.substr(0, 30), true},
       {std::string(40, '\0'), true},
       {std::string(4000, '\0'), false},
+      {entnahme_frame, false},  // number 1 again
   };
   for (const Case& c : cases) {
     write_host_file(data(fiscal_file_name), fiscal_head + entnahme_frame + c.tail);
