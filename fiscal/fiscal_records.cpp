@@ -337,6 +337,13 @@ bool booked_beleg(const FiscalLog& log, std::int32_t number) {
   return false;
 }
 
+// A number left for the next transaction (and for a closing the next Z number).
+Status numbers_left(const FiscalLog& log, bool closing) {
+  if (log.last_number() == INT32_MAX || (closing && log.last_z_number() == INT32_MAX))
+    return Status::failure(1, "Keine Belegnummer mehr frei");
+  return {};
+}
+
 // Only the last can be in flight: every operation settles it before it writes anything.
 Transaction* pending_receipt(FiscalLog& log) {
   if (log.transactions.empty() || log.transactions.back().outcome != Outcome::pending)
@@ -531,6 +538,7 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
   if (Status status = lock(); !status.ok()) return status;
   std::vector<Settlement> settled;
   Status status = refresh(&settled);
+  if (status.ok()) status = numbers_left(log_, false);
   // A header that a failed booking could not put back goes back first, as the booking itself
   // would do: until it has, the slot the receipt takes is not known.
   if (status.ok()) status = put_day_header_back();
@@ -577,6 +585,7 @@ Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, co
   if (Status status = lock(); !status.ok()) return status;
   std::vector<Settlement> settled;
   Status status = refresh(&settled);
+  if (status.ok()) status = numbers_left(log_, false);
   Transaction t;
   if (status.ok()) {
     t = receipt_transaction(log_.last_number() + 1, Kind::belegabbruch, start, end, header,
@@ -600,6 +609,7 @@ Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const Fiscal
   if (Status status = lock(); !status.ok()) return status;
   std::vector<Settlement> settled;
   Status status = refresh(&settled);
+  if (status.ok()) status = numbers_left(log_, false);
   Transaction t;
   if (status.ok()) {
     t.number = log_.last_number() + 1;
@@ -624,6 +634,7 @@ Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
   if (Status status = lock(); !status.ok()) return status;
   std::vector<Settlement> settled;
   Status status = refresh(&settled);
+  if (status.ok()) status = numbers_left(log_, true);
   Closing closing;
   if (status.ok() && pending_receipt(log_) != nullptr)
     status = file_error(platform::error_in_use, path_.c_str());  // a receipt not yet settled

@@ -6,6 +6,7 @@
 import os
 import struct
 import sys
+import zlib
 
 
 def le16(v):
@@ -88,6 +89,32 @@ CREATED_DEVICE = (le16(72) + le16(2) + le16(72) +
                            ([], [13, 10], [27, 69], [27, 70], [14], [20], [15], [18], [], [])) +
                   le16(1) + le16(1) + le16(2) + le16(1))
 
+def fiscal_frame(kind, payload):
+    body = struct.pack('<H', len(payload)) + kind + payload
+    return body + struct.pack('<I', zlib.crc32(body))
+
+
+FISCAL_HEAD = b'KASSE-FISKAL' + le16(1) + le16(0)
+FISCAL_TIME = le16(2027) + bytes([1, 2, 9, 30, 5])
+
+
+def fiscal_receipt(number, kind, positions):
+    return (le32(number) + bytes([kind, 0]) + le32(0) + FISCAL_TIME + FISCAL_TIME +
+            text('T_020127.DAT', 13) + le32(1) + le16(positions) + le16(1) + le32(1808) +
+            le32(0) + le32(0) + le32(0) + le32(1798) + le32(10) + bytes(28))
+
+
+def fiscal_movement(number, kind, amount):
+    return le32(number) + bytes([kind]) + FISCAL_TIME + le32(amount) + text('Wechselgeld', 41)
+
+
+def fiscal_closing(z, first, last, difference_number, difference):
+    return (le32(z) + FISCAL_TIME + le32(first) + le32(last) + le32(difference_number) +
+            bytes(80) + struct.pack('<q', 1808) + bytes(8) + bytes(48) + struct.pack('<q', 1808) +
+            struct.pack('<q', 1808 + difference) + struct.pack('<q', difference) + le32(1) +
+            le32(0) + bytes(60))
+
+
 SEEDS = {
     'day_file': {
         'new': day_file([]),
@@ -105,6 +132,22 @@ SEEDS = {
         'position_count_51': with_le16(ONE_RECEIPT, 56, 51),
         'negative_position_count': with_le16(ONE_RECEIPT, 56, -1),
         'last_position_cut_short': ONE_RECEIPT[:-1],
+    },
+    'fiscal_records': {
+        'head_only': FISCAL_HEAD,
+        'movement': FISCAL_HEAD + fiscal_frame(b'M', fiscal_movement(1, 10, 5000)),
+        'in_flight': FISCAL_HEAD + fiscal_frame(b'P', fiscal_receipt(1, 1, 2)),
+        'booked_and_closed': FISCAL_HEAD + fiscal_frame(b'P', fiscal_receipt(1, 1, 2)) +
+        fiscal_frame(b'S', le32(1) + bytes([1, 0])) +
+        fiscal_frame(b'Z', fiscal_closing(1, 1, 2, 2, -100)),
+        'abandoned': FISCAL_HEAD + fiscal_frame(b'A', fiscal_receipt(1, 3, 1) +
+                                                text('2002', 14) + text('Kaffee', 22) +
+                                                le32(899) + le32(2) + le32(1798) + le32(0) +
+                                                b'1' + bytes(3)),
+        # Damaged or torn.
+        'torn_last_frame': FISCAL_HEAD + fiscal_frame(b'M', fiscal_movement(1, 10, 5000))[:20],
+        'number_twice': FISCAL_HEAD + 2 * fiscal_frame(b'M', fiscal_movement(1, 10, 5000)),
+        'other_version': b'KASSE-FISKAL' + le16(2) + le16(0),
     },
     'article_index': {
         'empty': index_file([]),
