@@ -65,10 +65,10 @@ bool record_restored_guards(SqlConnection& c, std::int32_t shop,
   return true;
 }
 
-int journal_events(Journal& journal, std::vector<std::string>& lines) {
+kasse::Status journal_events(Journal& journal, std::vector<std::string>& lines) {
   lines.clear();
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlRowVisitor each = [&](const SqlRow& row) {
     std::int64_t shop = 0;
     row.integer(1, shop);
@@ -87,5 +87,5 @@ int journal_events(Journal& journal, std::vector<std::string>& lines) {
   if (!journal.connection->run(statement_events, journal_statement_sql(statement_events), nullptr,
                                0, &each))
     return journal_database_failure(journal);
-  return journal_succeed(journal);
+  return {};
 }

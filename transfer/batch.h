@@ -22,7 +22,8 @@ inline constexpr int exit_done = 0;
 inline constexpr int exit_refused = 1;
 inline constexpr int exit_findings = 1;     // /P: a finding, or something it could not check
                                             // (a day file, a missing journal)
-inline constexpr int exit_failed = 2;       // the journal or a day file write failed: stopped
+// The journal or a day file write failed: stopped; or standard output refused a line.
+inline constexpr int exit_failed = 2;
 // Configuration files or the journal cannot be opened, or (/A) the shop number belongs to another
 // installation in the journal.
 inline constexpr int exit_setup = 3;

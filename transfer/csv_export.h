@@ -11,6 +11,7 @@
 #include <string>
 
 #include "journal/journal.h"
+#include "platform/status.h"
 
 // "E_DDMMYY.CSV": named like the day files, by the first day of the range.
 inline constexpr int export_file_name_size = 13;
@@ -22,7 +23,7 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
                               int number);
 
 // Writes the file at the DOS path as a whole (a file there is replaced only once the new one is
-// complete). journal_ok with the number of positions in `rows`; otherwise the journal's error,
-// or journal_error_open when the file cannot be written (reason in `reason`, CP437).
-int export_positions(Journal& journal, const JournalRange& range, const char* dos_path,
-                     long& rows, char* reason, int reason_size);
+// complete). The number of positions written; otherwise the journal's failure, or
+// transfer_export_unwritten when the file cannot be written.
+kasse::Result<long> export_positions(Journal& journal, const JournalRange& range,
+                                     const char* dos_path);

@@ -23,11 +23,11 @@ struct CheckSummary {
   long heads_lost = 0;      // noted heads that the chain no longer runs through
 };
 
-// Results besides journal_ok: the journal's own error codes when it cannot be read.
+// The journal's failure when it cannot be read.
 // One line (CP437) per finding, then the closing verdict lines with the head of each shop's
 // chain, through `line`.
 using CheckLine = std::function<void(const char* line)>;
-int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
+kasse::Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
                   const std::vector<JournalNotedHead>& noted = {});
 
 // Whether the check found anything or could not check something: a break of the chain, a

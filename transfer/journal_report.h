@@ -6,6 +6,7 @@
 #include "config/vat_table.h"
 #include "daybook/totals_layout.h"
 #include "journal/journal.h"
+#include "platform/status.h"
 
 struct RangeReport {
   RangeTotals totals;
@@ -13,7 +14,7 @@ struct RangeReport {
   TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
-// False when the range holds more distinct rates than there are VAT keys (reason in `reason`,
-// CP437). Sums and counts are not bounded: they are the journal's 64-bit ones.
-bool range_report(const JournalTotals& journal_totals, const VatTable& current_rates,
-                  RangeReport& report, const char*& reason);
+// transfer_too_many_rates when the range holds more distinct rates than there are VAT keys.
+// Sums and counts are not bounded: they are the journal's 64-bit ones.
+kasse::Status range_report(const JournalTotals& journal_totals, const VatTable& current_rates,
+                           RangeReport& report);
