@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/intercepts.h"
 
@@ -60,6 +61,15 @@ std::string le16(int value) {
 std::string le32(std::int64_t value) {
   return bytes({static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                 static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 24) & 0xFF)});
+}
+
+void kasse::PrintTo(const Status& status, std::ostream* out) {
+  if (status.ok()) {
+    *out << "ok";
+    return;
+  }
+  *out << "code " << status.code() << ": " << cp437_to_utf8(status.text());
+  if (!status.path().empty()) *out << " (" << status.path() << ")";
 }
 
 std::string escaped(const std::string& data) {

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
+// An outcome as a failed assertion prints it: "ok", or its code, text (UTF-8) and path.
+namespace kasse {
+void PrintTo(const Status& status, std::ostream* out);
+}
+// What a call that worked returns: EXPECT_EQ(journal_commit(journal), ok_status).
+inline const kasse::Status ok_status;
+
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
 // returns to the previous one afterwards.
 class ShopDirectory : public ::testing::Test {

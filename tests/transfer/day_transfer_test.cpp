@@ -46,7 +46,7 @@ std::vector<FixtureReceipt> all_open() {
 
 using DayTransfer = TransferTest;
 
-// One transfer of a day file: its result, its counts and its message.
+// One transfer of a day file: its result's code, its counts and its message.
 struct TransferRun {
   int result;
   TransferCounts counts;
@@ -54,9 +54,9 @@ struct TransferRun {
 };
 TransferRun transfer_one(Journal& journal, const char* name = "T_050391.DAT") {
   TransferRun run{};
-  char text[240];
-  run.result = transfer_day_file(journal, name, run.counts, nullptr, text, sizeof text);
-  run.message = text;
+  kasse::Status status = transfer_day_file(journal, name, run.counts, nullptr);
+  run.result = status.code();
+  run.message = status.text();
   return run;
 }
 
@@ -79,9 +79,7 @@ std::string held_receipts(Journal& journal, std::int16_t day = 5) {
                                 }
                                 ++positions;
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), ok_status);
   end_receipt();
   return out;
 }
@@ -148,11 +146,8 @@ TEST_P(DayTransfer, MarkedPositionsTheJournalLacksAreNamedUntilTakenIn) {
   EXPECT_EQ(again.counts.receipts, 0);
 
   TransferCounts counts;
-  char text[240];
-  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, text, sizeof text,
-                              UnheldMarked::take),
-            transfer_ok)
-      << text;
+  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, UnheldMarked::take),
+            ok_status);
   EXPECT_EQ(counts.receipts, 2);
   EXPECT_EQ(counts.positions, 4);
   EXPECT_EQ(counts.taken, 3);
@@ -182,9 +177,7 @@ TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int) {
                                 rows.push_back({r, p});
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), ok_status);
   ASSERT_EQ(rows.size(), 2u);
   const JournalReceipt& r = rows[0].first;
   EXPECT_EQ(r.shop, 0);
@@ -436,7 +429,7 @@ TEST_P(DayTransfer, RowRefusedInTheMiddleOfABatchLeavesItUntransferred) {
   EXPECT_EQ(repeat.counts.receipts, static_cast<long>(receipts.size()));
   EXPECT_EQ(day_totals(journal).receipts, static_cast<std::int64_t>(receipts.size()));
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
   EXPECT_TRUE(v.intact);
 }
 
@@ -502,9 +495,7 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
   EXPECT_FALSE(check_failed(summary)) << ::testing::PrintToString(lines);
   EXPECT_EQ(summary.day_files, 1);
   EXPECT_EQ(summary.receipts, 4);
@@ -616,9 +607,7 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
   EXPECT_TRUE(check_failed(summary));
   // The finding, the verdict, the head of the shop's chain and the sums.
   ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
@@ -651,9 +640,7 @@ TEST_P(DayTransfer, EarlierGenerationBroughtBackIsNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
   EXPECT_TRUE(check_failed(summary));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
@@ -670,11 +657,9 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   open(journal);
   TransferCounts counts;
   std::vector<std::string> refusals;
-  char message[240];
-  EXPECT_EQ(transfer_all_day_files(journal, counts, nullptr,
-                                   [&](const char* text) { refusals.push_back(text); }, message,
-                                   sizeof message),
-            transfer_refused);
+  kasse::Status result = transfer_all_day_files(
+      journal, counts, nullptr, [&](const char* text) { refusals.push_back(text); });
+  EXPECT_EQ(result.code(), transfer_refused);
   EXPECT_EQ(counts.files, 2);
   EXPECT_EQ(counts.refused, 1);
   EXPECT_EQ(counts.receipts, 3);
@@ -685,9 +670,9 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   // A data directory that is not there stops the run with its name.
   std::strcpy(path_settings.data_directory, "C:/FEHLT/");
   TransferCounts none;
-  EXPECT_EQ(transfer_all_day_files(journal, none, nullptr, nullptr, message, sizeof message),
-            transfer_failed);
-  EXPECT_STREQ(message, "C:/FEHLT/: Verzeichnis nicht vorhanden");
+  result = transfer_all_day_files(journal, none, nullptr, nullptr);
+  EXPECT_EQ(result.code(), transfer_failed);
+  EXPECT_EQ(result.text(), "C:/FEHLT/: Verzeichnis nicht vorhanden");
   EXPECT_EQ(none.files + none.refused, 0);
 
   // One that is there but cannot be read (no permission, a failing device) stops it as well:
@@ -701,10 +686,10 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
     {
       ScopedFileFaults faults;
       fail_file_steps(file_step_open, 1, error);
-      EXPECT_EQ(transfer_all_day_files(journal, unread, nullptr, nullptr, message, sizeof message),
-                transfer_failed);
+      result = transfer_all_day_files(journal, unread, nullptr, nullptr);
+      EXPECT_EQ(result.code(), transfer_failed);
     }
-    EXPECT_STREQ(message, "C:/DATEN/: Verzeichnis nicht lesbar");
+    EXPECT_EQ(result.text(), "C:/DATEN/: Verzeichnis nicht lesbar");
     EXPECT_EQ(unread.files + unread.refused, 0);
     EXPECT_EQ(escaped(read_day("T_080391.DAT")), escaped(waiting));
   }
@@ -860,9 +845,7 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                                         std::to_string(p.vat_rate) + " " +
                                         std::to_string(p.vat) + "; ";
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), ok_status);
   EXPECT_EQ(held, "0930 1 1400 159; 1000 1 1400 159; 1000 1 700 7; 1015 2 1600 179; "
                   "1100 2 700 7; ");
   journal_close(journal);
@@ -883,7 +866,7 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                                 rate = p.vat_rate;
                                 return true;
                               }),
-            journal_ok);
+            ok_status);
   EXPECT_EQ(rate, 1600);
 }
 
@@ -908,15 +891,15 @@ TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
   ASSERT_EQ(second.result, transfer_ok) << second.message;
   JournalTotals all = day_totals(journal), one{}, two{};
   JournalRange range{1, {1991, 3, 5}, {1991, 3, 5}};
-  ASSERT_EQ(journal_totals(journal, range, one), journal_ok);
+  ASSERT_EQ(journal_totals(journal, range, one), ok_status);
   range.shop = 2;
-  ASSERT_EQ(journal_totals(journal, range, two), journal_ok);
+  ASSERT_EQ(journal_totals(journal, range, two), ok_status);
   EXPECT_EQ(one.receipts, 2);
   EXPECT_EQ(two.receipts, 1);
   EXPECT_EQ(all.receipts, 3);
   EXPECT_EQ(all.gross, one.gross + two.gross);
   JournalVerification verification;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), ok_status);
   EXPECT_TRUE(verification.intact);
   EXPECT_EQ(verification.heads.size(), 2u);
 }
@@ -946,10 +929,9 @@ TEST_P(TwoShops, SecondInstallationUnderTheSameNumberIsRefused) {
   EXPECT_EQ(one.result, transfer_foreign_shop);
   EXPECT_EQ(one.message, refused);
   TransferCounts counts;
-  char message[240];
-  EXPECT_EQ(transfer_all_day_files(journal, counts, nullptr, nullptr, message, sizeof message),
-            transfer_foreign_shop);
-  EXPECT_EQ(message, refused);
+  kasse::Status all = transfer_all_day_files(journal, counts, nullptr, nullptr);
+  EXPECT_EQ(all.code(), transfer_foreign_shop);
+  EXPECT_EQ(all.text(), refused);
   EXPECT_EQ(counts.files + counts.receipts, 0);
   EXPECT_EQ(escaped(read_day()), escaped(day));
   EXPECT_EQ(day_totals(journal).receipts, 1);

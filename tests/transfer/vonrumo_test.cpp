@@ -87,9 +87,9 @@ class Vonrumo : public ShopDirectory {
 std::string head_of_shop_0() {
   Journal journal;
   std::vector<JournalChainHead> heads;
-  if (open_transfer_journal(journal, JournalUse::read) != journal_ok ||
-      journal_chain_heads(journal, 0, heads) != journal_ok || heads.size() != 1)
-    return std::string("no head: ") + journal.error_text;
+  kasse::Status read = open_transfer_journal(journal, JournalUse::read);
+  if (read.ok()) read = journal_chain_heads(journal, 0, heads);
+  if (!read.ok() || heads.size() != 1) return std::string("no head: ") + read.text();
   char text[journal_head_text_size];
   journal_head_text(heads[0], text, sizeof text);
   return text;
