@@ -433,6 +433,62 @@ TEST_P(DayTransfer, RowRefusedInTheMiddleOfABatchLeavesItUntransferred) {
   EXPECT_TRUE(v.intact);
 }
 
+// A batch whose failure cannot be taken back either (its rollback refused, or the server's
+// session ended meanwhile): the journal is closed, which takes the transaction back, and the
+// message names it after the failure; the journal holds nothing of the batch, the day file is
+// untouched, and a repeat on the journal opened anew takes it whole.
+TEST_P(DayTransfer, RollbackThatFailsClosesTheJournalAndIsNamed) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool server_gone;   // PostgreSQL: the session ended before the rollback
+    const char* named;  // the message begins so
+  };
+  const Case cases[] = {
+      {"the rollback refused", "T_050391.DAT", false,
+       "T_050391.DAT: Journal-Fehler; Zurücknehmen fehlgeschlagen: Journal-Fehler"},
+      {"the server's session ended", "T_060391.DAT", true,
+       "T_060391.DAT: Journal-Fehler; Zurücknehmen fehlgeschlagen: Journal-Fehler: Verbindung "
+       "unterbrochen ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.server_gone && connection.empty()) continue;
+    write_day(fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}),
+              c.name);
+    const std::string original = read_day(c.name);
+    Journal journal;
+    open(journal);
+    transfer_fault = [&](TransferStep step) {
+      if (step == TransferStep::journal_rollback) return !c.server_gone;
+      if (step != TransferStep::journal_append) return false;
+      if (c.server_gone) {
+        Journal other;
+        EXPECT_EQ(journal_open_postgres(other, connection.c_str()), ok_status);
+        EXPECT_TRUE(other.connection &&
+                    other.connection->execute(
+                        "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity"
+                        " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+      }
+      return true;
+    };
+    TransferRun failed = transfer_one(journal, c.name);
+    transfer_fault = nullptr;
+    EXPECT_EQ(failed.result, transfer_failed);
+    EXPECT_EQ(cp437_to_utf8(failed.message).rfind(c.named, 0), 0u) << cp437_to_utf8(failed.message);
+    EXPECT_FALSE(journal.connection);
+    EXPECT_EQ(escaped(read_day(c.name)), escaped(original));
+
+    Journal again;
+    open(again);
+    std::int16_t day = static_cast<std::int16_t>((c.name[2] - '0') * 10 + (c.name[3] - '0'));
+    EXPECT_EQ(held_receipts(again, day), "");
+    TransferRun repeat = transfer_one(again, c.name);
+    ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+    EXPECT_EQ(held_receipts(again, day), "1/1:2 1/4:1");
+  }
+}
+
 // A transfer finds a crash between the markers and the count: it writes only the count.
 TEST_P(DayTransfer, MarkersWithoutTheirCountGetIt) {
   Journal journal;
