@@ -71,7 +71,7 @@ kasse::Status journal_events(Journal& journal, std::vector<std::string>& lines) 
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlRowVisitor each = [&](const SqlRow& row) {
     std::int64_t shop = 0;
-    row.integer(1, shop);
+    static_cast<void>(row.integer(1, shop));  // a shop that does not read shows as 0
     std::string event = row.text(2);
     static constexpr const char* restored = "guard restored: ";
     std::string text = event.rfind(restored, 0) == 0

@@ -17,7 +17,7 @@ std::string journal_iso_date(const JournalDate& date);
 // Whether the record can be written: texts end within their fields, the day file names the
 // business date, counts and kinds in range; the positions' values are kept as they stand.
 // False with the German reason (CP437).
-bool journal_receipt_valid(const JournalReceipt& receipt, const JournalPosition* positions,
+[[nodiscard]] bool journal_receipt_valid(const JournalReceipt& receipt, const JournalPosition* positions,
                            const char*& reason);
 
 // Bound values under construction; the texts they point to live as long as the list.
@@ -44,6 +44,6 @@ void add_position_values(SqlValueList& list, const JournalReceipt& receipt,
 
 // A receipt from the receipt columns 0 .. receipt_column_count - 1 of a row; false when a value
 // does not fit its field (the record then holds what could be read).
-bool read_receipt_columns(const SqlRow& row, JournalReceipt& receipt);
+[[nodiscard]] bool read_receipt_columns(const SqlRow& row, JournalReceipt& receipt);
 // A position from the position columns starting at `first`, with its number.
-bool read_position_columns(const SqlRow& row, int first, JournalPosition& position, int& number);
+[[nodiscard]] bool read_position_columns(const SqlRow& row, int first, JournalPosition& position, int& number);

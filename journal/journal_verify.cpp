@@ -25,9 +25,11 @@ kasse::Status journal_read_chain(Journal& journal, std::int32_t shop, const Jour
     return going;
   };
   SqlRowVisitor each = [&](const SqlRow& row) {
+    // Only where one receipt ends; should they not read, read_receipt_columns below finds the
+    // row not well formed.
     std::int64_t shop_number = 0, sequence = 0;
-    row.integer(0, shop_number);
-    row.integer(1, sequence);
+    static_cast<void>(row.integer(0, shop_number));
+    static_cast<void>(row.integer(1, sequence));
     if (have && (shop_number != current.receipt.shop || sequence != current.receipt.sequence) &&
         !hand_on())
       return false;

@@ -24,7 +24,7 @@ class SqlRow {
  public:
   virtual bool is_null(int column) const = 0;
   // False when the value is NULL or not an integer.
-  virtual bool integer(int column, std::int64_t& value) const = 0;
+  [[nodiscard]] virtual bool integer(int column, std::int64_t& value) const = 0;
   virtual std::string text(int column) const = 0;
 
  protected:
@@ -106,4 +106,4 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
 
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be
 // read at all (readable tells which).
-bool conninfo_has_password(const char* conninfo, bool& readable);
+[[nodiscard]] bool conninfo_has_password(const char* conninfo, bool& readable);

@@ -30,11 +30,11 @@ inline constexpr int exit_setup = 3;
 inline constexpr int exit_usage = 64;       // an argument that is none of these
 
 // /A; with /N also the positions marked as transferred that the journal does not hold.
-int run_batch_transfer(UnheldMarked unheld = UnheldMarked::name);
+[[nodiscard]] int run_batch_transfer(UnheldMarked unheld = UnheldMarked::name);
 // `heads` are the noted heads as typed (count of them).
-int run_batch_check(const char* const* heads = nullptr, int count = 0);
-int run_batch_schema();
+[[nodiscard]] int run_batch_check(const char* const* heads = nullptr, int count = 0);
+[[nodiscard]] int run_batch_schema();
 // An argument that is none of them: the call's form on standard error.
-int batch_usage();
+[[nodiscard]] int batch_usage();
 // --help (or /?): the calls and the exit status on standard output, exit_done.
-int batch_help();
+[[nodiscard]] int batch_help();

@@ -27,7 +27,7 @@ extern TransferSettings transfer_settings;
 // longer than 250 characters or holds a control character, or the shop number is not a number
 // from 0 to 999999 (message in message_buffer, naming the file and the line). A last line
 // without a line end is read whole.
-int load_transfer_settings();
+[[nodiscard]] int load_transfer_settings();
 
 // What the journal is opened for.
 enum class JournalUse {

@@ -9,7 +9,7 @@ extern int vonrumo_menu_entry;
 
 // The program: no argument the screen, "/A" the batch transfer, "/P" the check. Returns the
 // exit status (the screen returns only when the launcher could not be started).
-int vonrumo_main(int argc, const char* const* argv);
+[[nodiscard]] int vonrumo_main(int argc, const char* const* argv);
 
 // The main routine on the running backend: start-up, main menu, hand-over to BELVIN.EXE.
 void run_vonrumo();
@@ -17,4 +17,4 @@ void run_vonrumo();
 // Loads PARAM.SYS, BELVIN.SYS, MWST.SYS, DRUCK.SYS and VONRUMO.SYS; `retry` asks on the screen
 // with each failure (ask_retry), otherwise the first failure ends it. 0, or the error number
 // with its message in message_buffer (27 when the user gave up on the screen).
-int load_transfer_configuration(bool retry);
+[[nodiscard]] int load_transfer_configuration(bool retry);
