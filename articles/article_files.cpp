@@ -14,6 +14,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/text.h"
 
+namespace kasse::articles {
+
+using namespace platform;
+using namespace toolkit;
+
 ArticleFiles article_files;
 
 namespace {
@@ -714,3 +719,5 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
   if (result != 0) return result;
   return commit_new_index(fresh);
 }
+
+}  // namespace kasse::articles

@@ -27,6 +27,8 @@
 
 #include "articles/article_format.h"
 
+namespace kasse::articles {
+
 inline constexpr int article_path_size = 80;      // data directory and file name
 inline constexpr int article_batch_capacity = 50; // new articles inserted at a time
 
@@ -141,3 +143,5 @@ int delete_article(const IndexCursor& cursor);
 // new index has its entry at the sorted place of the new number. 13 when the new number is in
 // the index.
 int renumber_article(const IndexCursor& cursor, const char* new_number);
+
+}  // namespace kasse::articles

@@ -5,6 +5,11 @@
 #include "platform/codec.h"
 #include "toolkit/text.h"
 
+namespace kasse::articles {
+
+using namespace platform;
+using namespace toolkit;
+
 void fold_article_number(const char* article_number, char* key) {
   char number[article_number_size];
   copy_cut(number, article_number, article_number_length);
@@ -19,3 +24,5 @@ void encode_index_entry(const char* article_number, std::int32_t record_number,
   out[article_number_length] = 0;
   put_le32(out + article_number_size, record_number);
 }
+
+}  // namespace kasse::articles

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace kasse::articles {
+
 inline constexpr int index_record_length = 18;
 inline constexpr int article_record_length = 68;
 inline constexpr int article_part_size = 28;
@@ -35,3 +37,5 @@ void fold_article_number(const char* article_number, char* key);
 // One index slot: the article number blank-padded to 13 and its NUL, then the record number.
 void encode_index_entry(const char* article_number, std::int32_t record_number,
                         unsigned char* out);
+
+}  // namespace kasse::articles

@@ -7,6 +7,11 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::articles {
+
+using namespace platform;
+using namespace toolkit;
+
 IndexCursor search_cursor;
 
 namespace {
@@ -124,3 +129,5 @@ int show_key_list(int row, int column, int lines, const char* start_text) {
   help_index = saved_help;
   return result;
 }
+
+}  // namespace kasse::articles

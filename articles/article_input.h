@@ -6,6 +6,8 @@
 #include "articles/article_files.h"
 #include "toolkit/field_editor.h"
 
+namespace kasse::articles {
+
 // Modes: the number must be in the index (10, 11) or must not be (20, 21); with 11 and 21 an
 // empty number is refused with "Bitte Text eingeben", with 10 and 20 it returns at once.
 inline constexpr int number_known = 10;
@@ -21,7 +23,7 @@ extern IndexCursor search_cursor;
 // Returns 0 with the number in the descriptor's text and the ending key in key_char (27: ESC).
 // A read error of the index returns with error_number set and the message in message_buffer;
 // the caller shows it with ask_retry and calls the input again on CR. "?" opens the key list.
-int article_number_input(field_descriptor& field, int mode, int list_row, int list_column,
+int article_number_input(toolkit::field_descriptor& field, int mode, int list_row, int list_column,
                          int list_lines);
 
 // The composed file error for the typed number (13: " ist schon vorhanden", 14: " ist nicht
@@ -34,3 +36,5 @@ int offer_key_list(int error_code, const char* number, int list_row, int list_co
 // per row, lines + 1 to a page, each page closed with "CR/ESC-Taste" two rows below its last
 // number; ESC ends the list. Returns 0 or the error number of a read error of the index.
 int show_key_list(int row, int column, int lines, const char* start_text);
+
+}  // namespace kasse::articles

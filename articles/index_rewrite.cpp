@@ -6,6 +6,11 @@
 #include "platform/codec.h"
 #include "toolkit/messages.h"
 
+namespace kasse::articles {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 // Where the pending deletion stands in the header slot.
@@ -120,3 +125,5 @@ int commit_new_index(NewIndex& index) {
   if (index.next_slot != index.count + 1L || !index.replacement.commit()) return write_error(index);
   return 0;
 }
+
+}  // namespace kasse::articles

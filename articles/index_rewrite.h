@@ -19,6 +19,8 @@
 #include "articles/index_search.h"
 #include "platform/files.h"
 
+namespace kasse::articles {
+
 struct PendingDeletion {
   std::int32_t record_number = 0;  // 0: none
   std::int32_t deleted = 0;        // the deleted count of DATEN.DAT once it is cleared
@@ -29,7 +31,7 @@ struct PendingDeletion {
 int read_pending_deletion(IndexFile& index, PendingDeletion& pending);
 
 struct NewIndex {
-  FileReplacement replacement;
+  platform::FileReplacement replacement;
   IndexFile* old = nullptr;
   std::int32_t count = 0;      // entries of the new index
   std::int32_t next_slot = 1;  // the slot that the next entry goes to
@@ -48,3 +50,5 @@ int copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last);
 int add_new_entry(NewIndex& index, const char* article_number, std::int32_t record_number);
 // All entries written: the new index reaches the device and takes the name of the old one.
 int commit_new_index(NewIndex& index);
+
+}  // namespace kasse::articles

@@ -6,6 +6,11 @@
 #include "platform/codec.h"
 #include "toolkit/messages.h"
 
+namespace kasse::articles {
+
+using namespace platform;
+using namespace toolkit;
+
 unsigned char index_block[index_block_bytes];
 
 namespace {
@@ -283,3 +288,5 @@ int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
   }
   return 0;
 }
+
+}  // namespace kasse::articles

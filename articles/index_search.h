@@ -8,6 +8,8 @@
 #include "articles/article_format.h"
 #include "platform/files.h"
 
+namespace kasse::articles {
+
 // The block buffer of the index and data operations: read windows of the search, the whole of a
 // small index, the blocks of a shift, the new records of a batch. Its content is valid only
 // within one operation.
@@ -19,7 +21,7 @@ extern unsigned char index_block[index_block_bytes];
 inline constexpr long index_whole_read_bytes = 32768;
 
 struct IndexFile {
-  DosFile file;
+  platform::DosFile file;
   const char* path = nullptr;  // the full path, also for the messages of the operations below
   std::int32_t count = 0;
   bool whole = false;  // slots 1 to count stand in `block` from byte 18 on
@@ -48,3 +50,5 @@ int search_index(IndexFile& index, const char* key, SearchResult& result);
 // block, in the order that never overwrites an entry before it has been read.
 int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
                         std::int32_t delta);
+
+}  // namespace kasse::articles

@@ -54,6 +54,11 @@
 #include "toolkit/screen.h"
 #include "tools/article_stock.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using namespace kasse::testing;
+using namespace kasse::tools;
+
 namespace {
 
 using Number = std::array<char, article_number_size>;  // 13 digits and the terminator

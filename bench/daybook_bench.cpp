@@ -37,6 +37,12 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 constexpr int total_receipts = 32767;

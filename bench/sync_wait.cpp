@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+using namespace kasse::platform;
+
 double sync_wait_micros(const std::string& directory) {
   const std::string path = directory + "/sync-probe";
   DosFile file;

@@ -30,6 +30,13 @@
 #include "transfer/day_transfer.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::journal;
+using namespace kasse::vonrumo;
+
 namespace {
 
 constexpr int receipts = 10000, positions_per_receipt = 10;

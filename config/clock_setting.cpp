@@ -2,6 +2,10 @@
 
 #include "platform/files.h"
 
+namespace kasse::config {
+
+using namespace platform;
+
 bool clock_setting_allows() {
   DosFile file;
   if (!file.open(clock_setting_name, FileMode::read_text)) return false;
@@ -16,3 +20,5 @@ bool clock_setting_allows() {
   }
   return length == 1 && line[0] == '1';
 }
+
+}  // namespace kasse::config

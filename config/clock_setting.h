@@ -3,7 +3,11 @@
 // file, or with anything else in it, the clock is never set.
 #pragma once
 
+namespace kasse::config {
+
 inline constexpr const char* clock_setting_name = "UHR.SYS";
 
 // Read afresh at every call, so that a change takes effect without a new start.
 bool clock_setting_allows();
+
+}  // namespace kasse::config

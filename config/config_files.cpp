@@ -8,6 +8,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/text.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 // The four configuration files as this program last loaded or saved them.
@@ -92,3 +97,5 @@ int create_config_file(const char* path, bool text, ContentWriter write) {
   if (dos_file_identity(path, made)) remember(path, made);
   return 0;
 }
+
+}  // namespace kasse::config

@@ -4,8 +4,10 @@
 
 #include "platform/files.h"
 
+namespace kasse::config {
+
 // Writes a file's whole content to `file`; false when a write failed.
-using ContentWriter = bool (*)(DosFile& file);
+using ContentWriter = bool (*)(platform::DosFile& file);
 
 // Replaces `path` as a whole through a temporary file: 0; `open_error` when the replacement
 // cannot be started; 11 when writing, reaching the device or the rename fails (the old file is
@@ -20,7 +22,7 @@ int replace_config_file(const char* path, bool text, int open_error, ContentWrit
 
 // What a load has read: the file open at `path`. A save of this program that follows takes only
 // this content to be replaced.
-void remember_loaded_file(const char* path, const DosFile& file);
+void remember_loaded_file(const char* path, const platform::DosFile& file);
 // Nothing loaded yet (the start of a program).
 void forget_loaded_files();
 
@@ -29,3 +31,5 @@ void forget_loaded_files();
 // cannot be created; 11 when writing, reaching the
 // device or taking the name fails. The file appears under its name only whole.
 int create_config_file(const char* path, bool text, ContentWriter write);
+
+}  // namespace kasse::config

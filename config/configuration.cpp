@@ -3,6 +3,10 @@
 #include "config/config_files.h"
 #include "toolkit/text.h"
 
+namespace kasse::config {
+
+using namespace toolkit;
+
 void reset_configuration() {
   path_settings = PathSettings{};
   shop_settings = ShopSettings{};
@@ -15,3 +19,5 @@ void reset_configuration() {
   select_screen_record();
   forget_loaded_files();
 }
+
+}  // namespace kasse::config

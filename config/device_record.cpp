@@ -6,6 +6,11 @@
 #include "platform/printer.h"
 #include "toolkit/messages.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 DeviceRecord printer_record;
 DeviceRecord screen_record;
 DeviceRecord current_record;
@@ -129,3 +134,5 @@ int create_device_record() {
   if (result == error_exists || result == error_access) printer_record = previous;
   return result;
 }
+
+}  // namespace kasse::config

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kasse::config {
+
 inline constexpr const char* device_record_name = "DRUCK.SYS";
 inline constexpr int device_record_size = 64;
 inline constexpr int control_slot_count = 10;
@@ -69,3 +71,5 @@ int load_device_record();
 int save_device_record();
 // 0; 13 already there (left unchanged); 19 cannot be created; 11.
 int create_device_record();
+
+}  // namespace kasse::config

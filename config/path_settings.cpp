@@ -6,6 +6,11 @@
 #include "config/setting_line.h"
 #include "toolkit/messages.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 PathSettings path_settings;
 char article_index_path[data_path_size];
 char article_data_path[data_path_size];
@@ -48,3 +53,5 @@ int save_path_settings() {
   error_number = 0;
   return replace_config_file(path_settings_name, true, error_missing, write_path_settings);
 }
+
+}  // namespace kasse::config

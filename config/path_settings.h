@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace kasse::config {
+
 inline constexpr int directory_width = 51;        // reader width of both lines
 inline constexpr int data_path_size = 80;         // a data directory followed by a file name
 inline constexpr const char* path_settings_name = "PARAM.SYS";
@@ -31,3 +33,5 @@ int load_path_settings();
 // 0, 14 (cannot be opened for writing), 11 (writing or replacing failed). The file is replaced
 // as a whole: a failed save leaves the old PARAM.SYS as it was.
 int save_path_settings();
+
+}  // namespace kasse::config

@@ -15,6 +15,11 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 constexpr std::int64_t day_seconds = 86400;
@@ -290,3 +295,5 @@ int record_created_decimals(int decimals) {
 int record_created_rates(const VatTable& rates) {
   return record_created([&rates](RateState& state) { state.rates = rates; });
 }
+
+}  // namespace kasse::config

@@ -17,6 +17,8 @@
 
 #include "config/vat_table.h"
 
+namespace kasse::config {
+
 inline constexpr const char* rate_history_name = "MWST.HIS";
 inline constexpr int rate_history_line_size = 145;  // without the CR LF
 
@@ -62,3 +64,5 @@ RateState rates_in_force(const RateHistory& history, const RateState& current, s
 // and they differ. 0; 11; 12; 20 when another program's save keeps the lock.
 [[nodiscard]] int record_created_decimals(int decimals);
 [[nodiscard]] int record_created_rates(const VatTable& rates);
+
+}  // namespace kasse::config

@@ -3,6 +3,8 @@
 #include "config/rate_history.h"
 #include "config/shop_settings.h"
 
+namespace kasse::config {
+
 // The change goes into the history first, so that MWST.SYS never shows rates it lacks.
 int save_vat_table() { return replace_vat_table(record_vat_table_change); }
 
@@ -19,3 +21,5 @@ int create_shop_settings(int decimal_places) {
   // Quantity decimals made anew after the file was lost hold from now on.
   return record_created_decimals(decimal_places);
 }
+
+}  // namespace kasse::config

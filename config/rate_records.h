@@ -5,6 +5,8 @@
 
 #include "config/vat_table.h"
 
+namespace kasse::config {
+
 // 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
 // of the rates is first recorded in MWST.HIS: 11 or 12 (a damaged history, named in the
 // message) then leave MWST.SYS as it was.
@@ -20,3 +22,5 @@
 // differ from the last ones of MWST.HIS are recorded there (11, 12 or 20 when that fails; the
 // file is made).
 [[nodiscard]] int create_shop_settings(int decimal_places);
+
+}  // namespace kasse::config

@@ -5,6 +5,11 @@
 
 #include "toolkit/numbers.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 void read_setting_line(SettingReader& reader, char* value, int width) {
   int count = 0;
   bool line_end = false;
@@ -56,3 +61,5 @@ bool write_setting_number(DosFile& file, int number) {
   std::snprintf(text, sizeof text, "%d\n", number);
   return file.write_text(text);
 }
+
+}  // namespace kasse::config

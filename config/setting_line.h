@@ -4,9 +4,11 @@
 
 #include "platform/files.h"
 
+namespace kasse::config {
+
 // One text configuration file being read, value by value.
 struct SettingReader {
-  DosFile* file = nullptr;
+  platform::DosFile* file = nullptr;
   // Holds once a read has reached the end of the file (or failed); it then also holds after a
   // last line without a line end.
   bool at_end = false;
@@ -30,6 +32,8 @@ int parse_setting_number(const char* value);
 
 // Writes one value and a line end, cut to `width` characters (and at a line end or CR in the
 // value, so that every value stays on its own line); false when writing failed.
-bool write_setting_line(DosFile& file, const char* value, int width);
+bool write_setting_line(platform::DosFile& file, const char* value, int width);
 // Writes a number as plain decimal text ("-72") and a line end.
-bool write_setting_number(DosFile& file, int number);
+bool write_setting_number(platform::DosFile& file, int number);
+
+}  // namespace kasse::config

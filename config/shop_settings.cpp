@@ -9,6 +9,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/text.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 ShopSettings shop_settings;
 char default_sale_sequence[sale_sequence_width + 1] = "1111100000";
 
@@ -173,3 +178,5 @@ int create_shop_settings_file(int decimal_places) {
   if (result == error_exists || result == error_access) shop_settings = previous;
   return result;
 }
+
+}  // namespace kasse::config

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kasse::config {
+
 inline constexpr const char* shop_settings_name = "BELVIN.SYS";
 
 // Reader widths of the lines (the values are written cut to them).
@@ -82,3 +84,5 @@ int coded_preset_count(const char* count_text);
 
 // Sets the presets as create and repair do: slot 0 "2" and "1", slots 1 and 2 empty.
 void reset_presets();
+
+}  // namespace kasse::config

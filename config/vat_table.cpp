@@ -8,6 +8,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 
+namespace kasse::config {
+
+using namespace platform;
+using namespace toolkit;
+
 VatTable vat_table;
 
 namespace {
@@ -90,3 +95,5 @@ int create_vat_table_file(const VatTable& rates) {
   if (result == error_exists || result == error_access) vat_table = previous;
   return result;
 }
+
+}  // namespace kasse::config

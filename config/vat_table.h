@@ -6,6 +6,8 @@
 
 #include "config/config_files.h"
 
+namespace kasse::config {
+
 inline constexpr const char* vat_table_name = "MWST.SYS";
 inline constexpr int vat_key_count = 10;
 inline constexpr int vat_table_size = 2 * vat_key_count;
@@ -44,3 +46,5 @@ inline constexpr int vat_rates_set_to_zero = -1;
 [[nodiscard]] int create_vat_table_file(const VatTable& rates);
 // The rates of a table made by "Grund-Dateien anlegen".
 inline constexpr VatTable created_vat_rates{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
+
+}  // namespace kasse::config

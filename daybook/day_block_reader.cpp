@@ -1,5 +1,9 @@
 #include "daybook/day_block_reader.h"
 
+namespace kasse::daybook {
+
+using namespace platform;
+
 DayBlockReader::DayBlockReader(DosFile& file, std::size_t block_bytes)
     : file_(file), block_(block_bytes) {}
 
@@ -15,3 +19,5 @@ const unsigned char* DayBlockReader::bytes(long offset, std::size_t count) {
   }
   return block_.data() + (offset - start_);
 }
+
+}  // namespace kasse::daybook

@@ -9,13 +9,15 @@
 
 #include "platform/files.h"
 
+namespace kasse::daybook {
+
 // A block of the walks over a day file (the totals, the search for a receipt): 1 170 records.
 inline constexpr std::size_t day_block_bytes = 64 * 1024;
 
 class DayBlockReader {
  public:
   // Reads `file` (open) in blocks of `block_bytes`, which holds at least one whole receipt.
-  explicit DayBlockReader(DosFile& file, std::size_t block_bytes = day_block_bytes);
+  explicit DayBlockReader(platform::DosFile& file, std::size_t block_bytes = day_block_bytes);
 
   // The `count` bytes at `offset` (within a block): from the block in memory when it holds them
   // all, otherwise from one read of a new block that starts at `offset`. nullptr when the file
@@ -24,8 +26,10 @@ class DayBlockReader {
   [[nodiscard]] const unsigned char* bytes(long offset, std::size_t count);
 
  private:
-  DosFile& file_;
+  platform::DosFile& file_;
   std::vector<unsigned char> block_;
   long start_ = 0;           // the file offset of block_[0]
   std::size_t length_ = 0;   // bytes of the block that the file held
 };
+
+}  // namespace kasse::daybook

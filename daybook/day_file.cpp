@@ -8,6 +8,12 @@
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
 
+namespace kasse::daybook {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 DayFileState day_file;
 ReceiptHeader receipt_header;
 
@@ -318,3 +324,5 @@ void close_day_file() {
 long day_file_position_count() {
   return static_cast<long>(day_file.header.slot_count) - day_file.header.receipt_count;
 }
+
+}  // namespace kasse::daybook

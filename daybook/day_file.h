@@ -12,6 +12,8 @@
 #include "daybook/day_block_reader.h"
 #include "daybook/line_table.h"
 
+namespace kasse::daybook {
+
 inline constexpr int day_record_length = 56;      // every slot, and the stored record length
 inline constexpr int day_header_size = 28;        // bytes of slot 0 that are written
 inline constexpr int receipt_header_size = 22;    // bytes of a receipt's first slot
@@ -68,10 +70,10 @@ const char* day_file_damage_text(DayFileDamage damage);
 struct DayFileState {
   DayFileHeader header;
   char name[day_file_name_size];
-  char path[data_path_size];
-  DosFile file;
+  char path[config::data_path_size];
+  platform::DosFile file;
   bool header_unsure;  // a failed booking could not put the previous header back
-  FileLock lock;       // held while the file is open for update
+  platform::FileLock lock;       // held while the file is open for update
   DayFileDamage damage;  // what the last opening found wrong with the file
 };
 extern DayFileState day_file;
@@ -139,3 +141,5 @@ void close_day_file();
 
 // Position records in the file: slot count - receipt count.
 long day_file_position_count();
+
+}  // namespace kasse::daybook

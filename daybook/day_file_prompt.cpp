@@ -9,6 +9,12 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+namespace kasse::daybook {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 constexpr const char* date_label = "Welches Tages-Datum (TTMMJJ) (?):";
@@ -68,3 +74,5 @@ bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken) {
     close_day_file();
   }
 }
+
+}  // namespace kasse::daybook

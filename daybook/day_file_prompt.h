@@ -3,6 +3,8 @@
 
 #include "daybook/day_file.h"
 
+namespace kasse::daybook {
+
 // The damaged day files that the question takes besides whole ones.
 enum class DamageTaken {
   none,       // a damaged file is refused with its message and the date asked again
@@ -16,3 +18,5 @@ enum class DamageTaken {
 // the header stays), its damage in day_file.damage; false with key_char Esc when the user gave
 // up. After a listing the screen stands again as it stood before it.
 bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken);
+
+}  // namespace kasse::daybook

@@ -2,6 +2,11 @@
 
 #include "toolkit/numbers.h"
 
+namespace kasse::daybook {
+
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 // target += value, guarded; false when the sum reached the result limit.
@@ -54,3 +59,5 @@ TotalsResult total_day_file(DayTotals& totals, const VatTable& rates) {
   }
   return TotalsResult::done;
 }
+
+}  // namespace kasse::daybook

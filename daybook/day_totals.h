@@ -9,12 +9,14 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 
+namespace kasse::daybook {
+
 // All amounts in hundredths.
 struct DayTotals {
-  std::int32_t gross[vat_key_count];         // position totals per VAT key
-  std::int32_t discount[vat_key_count];      // their discount shares (0 or negative)
-  std::int32_t vat[vat_key_count];           // the VAT contained in the totals
-  std::int32_t discount_vat[vat_key_count];  // the VAT contained in the discount shares
+  std::int32_t gross[config::vat_key_count];         // position totals per VAT key
+  std::int32_t discount[config::vat_key_count];      // their discount shares (0 or negative)
+  std::int32_t vat[config::vat_key_count];           // the VAT contained in the totals
+  std::int32_t discount_vat[config::vat_key_count];  // the VAT contained in the discount shares
   std::int32_t cash_gross, cash_discount;      // receipts paid cash
   std::int32_t cheque_gross, cheque_discount;  // receipts paid by cheque
 };
@@ -29,11 +31,13 @@ int totals_key_index(char vat_key);
 // shown); the totals are then incomplete. The VAT sums are plain additions of the rounded
 // shares.
 bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
-                           const LineRecord* positions, const VatTable& rates);
+                           const LineRecord* positions, const config::VatTable& rates);
 
 enum class TotalsResult { done, read_error, overflow };
 
 // The totals of the open day file: every receipt from slot 1 on, as its header counts them,
 // read into receipt_header and the line table. read_error: error 12 with its message in
 // message_buffer; overflow: a guarded addition refused.
-TotalsResult total_day_file(DayTotals& totals, const VatTable& rates);
+TotalsResult total_day_file(DayTotals& totals, const config::VatTable& rates);
+
+}  // namespace kasse::daybook

@@ -14,6 +14,12 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::daybook {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 LineRecord line_table[line_count];
 PositionWindow position_window = {1, 1, window_rows};
 
@@ -265,3 +271,5 @@ void show_amount_line(int row, int column, const char* label, const char* amount
   output_control(control_condensed_off);
   output_new_lines(1);
 }
+
+}  // namespace kasse::daybook

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace kasse::daybook {
+
 inline constexpr int line_count = 51;           // records 0 to 50
 inline constexpr int last_line = line_count - 1;
 inline constexpr int line_record_size = 70;
@@ -77,3 +79,5 @@ void scroll_position_window(int top, int bottom, int zeros, int style);
 void delete_position(int i, int style);
 // "%-17s%4s%12s": label, currency text, amount text.
 void show_amount_line(int row, int column, const char* label, const char* amount_text);
+
+}  // namespace kasse::daybook

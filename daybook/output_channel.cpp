@@ -15,6 +15,12 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+namespace kasse::daybook {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 // The Epson German character set: the letters and the bytes that stand for them.
@@ -263,3 +269,5 @@ void output_formatted(const char* format, ...) {
                                                                    : sizeof line - 1;
   output_bytes(line, length);
 }
+
+}  // namespace kasse::daybook

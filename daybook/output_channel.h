@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace kasse::daybook {
+
 // On the screen a report waits at each full page: a line end that reaches the last row is
 // followed, before anything else is written, by "Weiter mit beliebiger Taste, Abbruch mit ESC"
 // there; a key begins the next page at the top of a cleared screen, Esc (key_char) stops the
@@ -55,3 +57,5 @@ void output_text(const char* text, bool convert);
 void output_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Bytes to the current stream, unchanged.
 void output_bytes(const char* bytes, std::size_t count);
+
+}  // namespace kasse::daybook

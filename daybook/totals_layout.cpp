@@ -7,6 +7,11 @@
 #include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
 
+namespace kasse::daybook {
+
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 constexpr int day_width = 12;  // the amount columns of a day's report
@@ -239,3 +244,5 @@ void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,
   Layout layout{false, std::max(day_width, measure.widest), false, 0};
   (void)write_sums(layout, sums, rates);
 }
+
+}  // namespace kasse::daybook

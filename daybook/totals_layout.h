@@ -9,6 +9,8 @@
 #include "daybook/day_file.h"
 #include "daybook/day_totals.h"
 
+namespace kasse::daybook {
+
 // The head names the day file (its name without path), a date and a time (display forms).
 struct TotalsHead {
   const char* file_name;
@@ -28,10 +30,10 @@ TotalsCounts day_file_counts(const DayFileHeader& header);
 
 // The sums of a range of days (the journal of the data transfer), 64-bit, per VAT key as a day's.
 struct RangeTotals {
-  std::int64_t gross[vat_key_count];
-  std::int64_t discount[vat_key_count];
-  std::int64_t vat[vat_key_count];
-  std::int64_t discount_vat[vat_key_count];
+  std::int64_t gross[config::vat_key_count];
+  std::int64_t discount[config::vat_key_count];
+  std::int64_t vat[config::vat_key_count];
+  std::int64_t discount_vat[config::vat_key_count];
   std::int64_t cash;    // totals and discount shares of the receipts paid cash
   std::int64_t cheque;  // the same for cheque
 };
@@ -40,11 +42,13 @@ struct RangeTotals {
 // all written even after Esc (the totals are not cut short). False when a guarded addition
 // refused (the result message has been shown): the output stops there.
 bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
-                      const DayTotals& totals, const VatTable& rates);
+                      const DayTotals& totals, const config::VatTable& rates);
 // The same with the counts of a day file's header.
 bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
-                      const DayTotals& totals, const VatTable& rates);
+                      const DayTotals& totals, const config::VatTable& rates);
 // The same layout for a range: the sums are added in 64 bits without a limit, and the amount
 // columns, 12 wide as a day's, are widened together when an amount needs more.
 void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,
-                        const RangeTotals& totals, const VatTable& rates);
+                        const RangeTotals& totals, const config::VatTable& rates);
+
+}  // namespace kasse::daybook

@@ -9,6 +9,10 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+
 namespace {
 
 constexpr const char* data_path = "C:/DATEN/DATEN.DAT";

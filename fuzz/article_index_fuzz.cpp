@@ -12,6 +12,9 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+
 namespace {
 
 constexpr const char* index_path = "C:/DATEN/DATEN.SCH";

@@ -12,6 +12,12 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 constexpr const char* short_form = "050391";

@@ -7,6 +7,10 @@
 #include "platform/codec.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+
 namespace {
 constexpr const char* device_path = "C:/DATEN/DRUCK.SYS";
 

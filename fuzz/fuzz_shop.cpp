@@ -16,6 +16,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+
 namespace {
 
 std::string shop_root;

@@ -6,6 +6,9 @@
 #include "fuzz/fuzz_shop.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::config;
+
 namespace {
 
 void check_directory(const char* what, const char* directory) {

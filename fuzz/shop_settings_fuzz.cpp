@@ -11,6 +11,9 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::config;
+
 namespace {
 
 constexpr const char* settings_path = "C:/DATEN/BELVIN.SYS";

@@ -9,6 +9,10 @@
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+
 namespace {
 constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
 }

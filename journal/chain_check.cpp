@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kasse::journal {
+
 namespace {
 bool same(const unsigned char* a, const unsigned char* b) {
   return std::memcmp(a, b, journal_hash_size) == 0;
@@ -123,3 +125,5 @@ void ChainCheck::judge(const ChainLink& row, const ChainLink* next) {
   }
   accept(row);
 }
+
+}  // namespace kasse::journal

@@ -5,6 +5,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::journal {
+
 // What the check needs of one row.
 struct ChainLink {
   std::int32_t shop;
@@ -47,3 +49,5 @@ class ChainCheck {
   unsigned char anchor_stored_[journal_hash_size] = {};
   unsigned char anchor_computed_[journal_hash_size] = {};
 };
+
+}  // namespace kasse::journal

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace kasse::journal {
+
 namespace {
 
 // Fixed-width little-endian integers, texts with their length in front: no two different rows
@@ -90,3 +92,5 @@ bool hash_from_hex(std::string_view hex, unsigned char hash[journal_hash_size]) 
   }
   return true;
 }
+
+}  // namespace kasse::journal

@@ -8,6 +8,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::journal {
+
 // Over receipt.previous_hash, the receipt's fields (its stored position count among them) and
 // the `count` positions given, in this order. The sequence number is not part of it: it only
 // orders the rows, and a row's place in the chain is the hash it links to, so that renumbered
@@ -19,3 +21,5 @@
 // 64 lower-case hex digits, and back (false for anything else).
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]);
 [[nodiscard]] bool hash_from_hex(std::string_view hex, unsigned char hash[journal_hash_size]);
+
+}  // namespace kasse::journal

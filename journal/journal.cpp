@@ -11,14 +11,18 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
-kasse::Status not_open() {
+Status not_open() {
   return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
 }
 
 // The transaction's end as the journal keeps it; a state error when none is open.
-kasse::Status end_transaction(Journal& journal) {
+Status end_transaction(Journal& journal) {
   if (!journal.connection) return not_open();
   if (!journal.in_transaction)
     return journal_fail(journal_error_state, "Journal: keine Übertragung offen"_cp);
@@ -50,7 +54,7 @@ JournalBounds journal_bounds = journal_default_bounds;
 Journal::Journal() = default;
 Journal::~Journal() { journal_close(*this); }
 
-kasse::Status journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) {
+Status journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) {
   journal_close(journal);
   std::string text = std::string("Journal "_cp) + (dos_path ? dos_path : "") +
                      " nicht zu öffnen"_cp;
@@ -78,7 +82,7 @@ kasse::Status journal_open_sqlite(Journal& journal, const char* dos_path, bool r
   return {};
 }
 
-kasse::Status journal_open_postgres(Journal& journal, const char* conninfo, bool read_only) {
+Status journal_open_postgres(Journal& journal, const char* conninfo, bool read_only) {
   journal_close(journal);
   if (conninfo == nullptr || conninfo[0] == 0)
     return journal_fail(journal_error_setting, "Keine Verbindung zum Journal-Server angegeben"_cp);
@@ -106,7 +110,7 @@ const char* journal_postgres_setting() {
   return setting != nullptr && setting[0] != 0 ? setting : nullptr;
 }
 
-kasse::Status journal_open_configured(Journal& journal, const char* sqlite_dos_path) {
+Status journal_open_configured(Journal& journal, const char* sqlite_dos_path) {
   const char* conninfo = journal_postgres_setting();
   return conninfo != nullptr ? journal_open_postgres(journal, conninfo)
                              : journal_open_sqlite(journal, sqlite_dos_path);
@@ -125,7 +129,7 @@ void journal_close(Journal& journal) {
 namespace {
 
 // The owner's step, or (create false) a shop's: what is missing is made in one transaction.
-kasse::Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
+Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   journal.restored_guards.clear();
   if (!journal.connection) return not_open();
   if (journal.in_transaction)
@@ -160,7 +164,7 @@ kasse::Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
     journal.restored_guards = state.missing_guards;
     return {};
   }
-  kasse::Status result = journal_database_failure(journal);
+  Status result = journal_database_failure(journal);
   std::string reason = c.error();
   abandon_transaction(c);
   // A shop without the owner's rights cannot put a guard back: the owner's step is asked for.
@@ -176,15 +180,15 @@ kasse::Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
 
 }  // namespace
 
-kasse::Status journal_create_schema(Journal& journal, std::int32_t shop) {
+Status journal_create_schema(Journal& journal, std::int32_t shop) {
   return prepare_schema(journal, shop, true);
 }
 
-kasse::Status journal_use_schema(Journal& journal, std::int32_t shop) {
+Status journal_use_schema(Journal& journal, std::int32_t shop) {
   return prepare_schema(journal, shop, false);
 }
 
-kasse::Status journal_check_schema(Journal& journal) {
+Status journal_check_schema(Journal& journal) {
   journal.missing_guards.clear();
   if (!journal.connection) return not_open();
   SqlConnection& c = *journal.connection;
@@ -203,12 +207,12 @@ kasse::Status journal_check_schema(Journal& journal) {
   return {};
 }
 
-kasse::Status journal_begin(Journal& journal, JournalBatch batch) {
+Status journal_begin(Journal& journal, JournalBatch batch) {
   if (!journal.connection) return not_open();
   if (journal.in_transaction)
     return journal_fail(journal_error_state, "Journal: Übertragung schon offen"_cp);
   if (!journal.connection->begin()) {
-    kasse::Status result = journal_database_failure(journal);
+    Status result = journal_database_failure(journal);
     // In case the begin took effect and only its answer failed.
     abandon_transaction(*journal.connection);
     return result;
@@ -219,18 +223,20 @@ kasse::Status journal_begin(Journal& journal, JournalBatch batch) {
   return {};
 }
 
-kasse::Status journal_commit(Journal& journal) {
-  if (kasse::Status result = end_transaction(journal); !result.ok()) return result;
+Status journal_commit(Journal& journal) {
+  if (Status result = end_transaction(journal); !result.ok()) return result;
   SqlConnection& c = *journal.connection;
   if (c.commit()) return {};
-  kasse::Status result = journal_batch_failure(journal);
+  Status result = journal_batch_failure(journal);
   // Whatever the database left open of the transaction goes.
   abandon_transaction(c);
   return result;
 }
 
-kasse::Status journal_rollback(Journal& journal) {
-  if (kasse::Status result = end_transaction(journal); !result.ok()) return result;
+Status journal_rollback(Journal& journal) {
+  if (Status result = end_transaction(journal); !result.ok()) return result;
   if (!journal.connection->rollback()) return journal_database_failure(journal);
   return {};
 }
+
+}  // namespace kasse::journal

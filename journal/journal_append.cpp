@@ -11,6 +11,11 @@
 #include "platform/cp437.h"
 #include "toolkit/text.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 // The day file's name as the journal keeps it: upper case, as the data directory lists it.
@@ -48,7 +53,7 @@ void drop_transaction(Journal& journal) {
 
 // The end of the shop's chain: from this transaction's appends, or read (on PostgreSQL after
 // taking the shop's lock, so that no other transfer of the shop appends meanwhile).
-kasse::Status chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
+Status chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
   for (const JournalChainHead& known : journal.open_heads)
     if (known.shop == shop) {
       head = known;
@@ -92,9 +97,9 @@ void remember_head(Journal& journal, const JournalReceipt& receipt) {
 }
 
 // The receipt row and its position rows, in the transaction that is open.
-kasse::Status write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
+Status write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
   JournalChainHead head;
-  if (kasse::Status result = chain_head(journal, receipt.shop, head); !result.ok()) return result;
+  if (Status result = chain_head(journal, receipt.shop, head); !result.ok()) return result;
   receipt.sequence = head.last_sequence + 1;
   std::memcpy(receipt.previous_hash, head.last_hash, journal_hash_size);
   if (!receipt_hash(receipt, positions, receipt.position_count, receipt.hash))
@@ -123,7 +128,7 @@ kasse::Status write_rows(Journal& journal, JournalReceipt& receipt, const Journa
 
 }  // namespace
 
-kasse::Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
+Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
                         std::int32_t generation, std::int32_t slot, bool& found) {
   found = false;
   if (!journal.connection)
@@ -143,12 +148,12 @@ kasse::Status journal_has_receipt(Journal& journal, std::int32_t shop, const cha
   return {};
 }
 
-kasse::Status journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
+Status journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
   if (!journal.connection)
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   const char* reason = "";
   if (!journal_receipt_valid(receipt, positions, reason)) {
-    kasse::Status result = journal_fail(journal_error_record,
+    Status result = journal_fail(journal_error_record,
                               (std::string("Bon nicht übernehmbar: "_cp) + reason).c_str());
     if (journal.in_transaction && journal.batch == JournalBatch::whole) drop_transaction(journal);
     return result;
@@ -159,12 +164,12 @@ kasse::Status journal_append(Journal& journal, JournalReceipt& receipt, const Jo
   if (!journal.in_transaction) {
     // A transaction of its own.
     if (!c.begin()) {
-      kasse::Status result = journal_database_failure(journal);
+      Status result = journal_database_failure(journal);
       abandon_transaction(c);
       return result;
     }
     journal.open_heads.clear();
-    kasse::Status result = write_rows(journal, receipt, positions);
+    Status result = write_rows(journal, receipt, positions);
     journal.open_heads.clear();
     if (result.ok() && c.commit()) return {};
     if (result.ok()) result = journal_database_failure(journal);
@@ -174,7 +179,7 @@ kasse::Status journal_append(Journal& journal, JournalReceipt& receipt, const Jo
   if (journal.batch == JournalBatch::whole) {
     // The rows are sent behind those of the appends before; a failure among them, this
     // append's or an earlier one's, takes back the transaction.
-    kasse::Status result = write_rows(journal, receipt, positions);
+    Status result = write_rows(journal, receipt, positions);
     if (result.ok()) {
       remember_head(journal, receipt);
       return {};
@@ -185,7 +190,7 @@ kasse::Status journal_append(Journal& journal, JournalReceipt& receipt, const Jo
   }
   // Inside the caller's transaction: a savepoint takes back a failed append alone.
   if (!run_plain(journal, statement_savepoint)) return journal_database_failure(journal);
-  kasse::Status result = write_rows(journal, receipt, positions);
+  Status result = write_rows(journal, receipt, positions);
   if (result.ok() && run_plain(journal, statement_release)) {
     remember_head(journal, receipt);
     return {};
@@ -196,3 +201,5 @@ kasse::Status journal_append(Journal& journal, JournalReceipt& receipt, const Jo
     drop_transaction(journal);
   return result;
 }
+
+}  // namespace kasse::journal

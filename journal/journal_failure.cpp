@@ -8,6 +8,11 @@
 #include "platform/cp437.h"
 #include "toolkit/messages.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 // Parts of the host's texts (lower case) and what they mean; the first that a reason holds
@@ -69,21 +74,21 @@ std::string german_reason(const std::string& reason) {
   return reason;
 }
 
-kasse::Status journal_fail(int code, const char* text, const std::string& reason,
+Status journal_fail(int code, const char* text, const std::string& reason,
                            const std::string& path) {
   std::string cp437_reason =
       reason.empty() ? std::string() : ": " + utf8_to_cp437(german_reason(reason));
   char composed[journal_error_size];
   compose_texts(composed, journal_error_size, text, cp437_reason.c_str(), nullptr);
-  return kasse::Status::failure(code, composed, path);
+  return Status::failure(code, composed, path);
 }
 
-kasse::Status journal_database_failure(const Journal& journal) {
+Status journal_database_failure(const Journal& journal) {
   return journal_fail(journal_error_database, "Journal-Fehler",
                       journal.connection ? journal.connection->error() : std::string());
 }
 
-kasse::Status journal_batch_failure(const Journal& journal) {
+Status journal_batch_failure(const Journal& journal) {
   if (!journal.connection || journal.connection->failure() != SqlFailure::duplicate)
     return journal_database_failure(journal);
   return journal_fail(journal_error_exists, "Bon der Übertragung schon im Journal"_cp,
@@ -93,3 +98,5 @@ kasse::Status journal_batch_failure(const Journal& journal) {
 void abandon_transaction(SqlConnection& connection) {
   static_cast<void>(connection.rollback());  // see the header: the earlier failure counts
 }
+
+}  // namespace kasse::journal

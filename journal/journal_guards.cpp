@@ -10,6 +10,10 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 bool names(SqlConnection& c, int statement, const char* sql, std::vector<std::string>& out) {
@@ -65,7 +69,7 @@ bool record_restored_guards(SqlConnection& c, std::int32_t shop,
   return true;
 }
 
-kasse::Status journal_events(Journal& journal, std::vector<std::string>& lines) {
+Status journal_events(Journal& journal, std::vector<std::string>& lines) {
   lines.clear();
   if (!journal.connection)
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
@@ -89,3 +93,5 @@ kasse::Status journal_events(Journal& journal, std::vector<std::string>& lines) 
     return journal_database_failure(journal);
   return {};
 }
+
+}  // namespace kasse::journal

@@ -9,6 +9,8 @@
 
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 struct JournalSchemaState {
   std::vector<std::string> missing_tables;
   // Guards missing from tables that are there (a table not yet made has none to miss).
@@ -20,3 +22,5 @@ struct JournalSchemaState {
 // One event row per guard put back, of `shop`, at the local time now; in the open transaction.
 [[nodiscard]] bool record_restored_guards(SqlConnection& connection, std::int32_t shop,
                                           const std::vector<std::string>& guards);
+
+}  // namespace kasse::journal

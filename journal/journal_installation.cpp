@@ -6,6 +6,10 @@
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 bool run(Journal& journal, int statement, const SqlValueList& list,
@@ -28,7 +32,7 @@ bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
 
 }  // namespace
 
-kasse::Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
+Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
                        const char* stamp, std::string& owner) {
   owner.clear();
   if (!journal.connection)
@@ -46,3 +50,5 @@ kasse::Status journal_claim_shop(Journal& journal, std::int32_t shop, const char
     return journal_database_failure(journal);
   return {};
 }
+
+}  // namespace kasse::journal

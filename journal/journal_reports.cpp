@@ -8,6 +8,10 @@
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 void range_values(SqlValueList& list, const JournalRange& range) {
@@ -41,13 +45,13 @@ class ReadSnapshot {
   bool open_ = false;
 };
 
-kasse::Status unreadable_row() {
+Status unreadable_row() {
   return journal_fail(journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
 }
 
 }  // namespace
 
-kasse::Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
+Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
   totals = JournalTotals{};
   if (!journal.connection)
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
@@ -102,7 +106,7 @@ kasse::Status journal_totals(Journal& journal, const JournalRange& range, Journa
   return {};
 }
 
-kasse::Status journal_positions(Journal& journal, const JournalRange& range,
+Status journal_positions(Journal& journal, const JournalRange& range,
                       const JournalPositionVisitor& visit) {
   if (!journal.connection)
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
@@ -124,3 +128,5 @@ kasse::Status journal_positions(Journal& journal, const JournalRange& range,
   if (!readable) return unreadable_row();
   return {};
 }
+
+}  // namespace kasse::journal

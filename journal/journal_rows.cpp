@@ -10,6 +10,11 @@
 #include "platform/cp437.h"
 #include "toolkit/text.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+using namespace toolkit;
+
 namespace {
 
 template <std::size_t N>
@@ -209,3 +214,5 @@ bool journal_date_from_day_file(const char* day_file, JournalDate& date) {
   date = named;
   return true;
 }
+
+}  // namespace kasse::journal

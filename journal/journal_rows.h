@@ -11,6 +11,8 @@
 #include "journal/journal.h"
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 // "YYYY-MM-DD".
 std::string journal_iso_date(const JournalDate& date);
 
@@ -47,3 +49,5 @@ void add_position_values(SqlValueList& list, const JournalReceipt& receipt,
 [[nodiscard]] bool read_receipt_columns(const SqlRow& row, JournalReceipt& receipt);
 // A position from the position columns starting at `first`, with its number.
 [[nodiscard]] bool read_position_columns(const SqlRow& row, int first, JournalPosition& position, int& number);
+
+}  // namespace kasse::journal

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace kasse::journal {
+
 // Dates are ISO texts (YYYY-MM-DD), compared as texts; hashes 64 hex digits; amounts hundredths.
 const char* const journal_tables_sql = R"sql(
 CREATE TABLE IF NOT EXISTS journal_receipt (
@@ -264,3 +266,5 @@ const char* journal_statement_sql(int statement) {
   if (statement < 0 || statement >= statement_count) return "";
   return texts.text[statement].c_str();
 }
+
+}  // namespace kasse::journal

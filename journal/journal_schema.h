@@ -6,6 +6,8 @@
 #include "journal/journal.h"
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 // The tables and indexes, created when missing.
 extern const char* const journal_tables_sql;
 // Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows.
@@ -61,3 +63,5 @@ const char* journal_layout_sql(SqlDialect dialect);
 // first, then the position's from position_number on.
 inline constexpr int receipt_column_count = 18;
 inline constexpr int position_column_count = 11;
+
+}  // namespace kasse::journal

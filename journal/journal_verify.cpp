@@ -11,7 +11,11 @@
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
 
-kasse::Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
+namespace kasse::journal {
+
+using namespace platform;
+
+Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
   if (!journal.connection)
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValue value = sql_integer(shop < 0 ? -1 : shop);
@@ -58,10 +62,10 @@ kasse::Status journal_read_chain(Journal& journal, std::int32_t shop, const Jour
   return {};
 }
 
-kasse::Status journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
+Status journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
                    const std::vector<JournalNotedHead>& noted) {
   ChainCheck check(verification, noted);
-  kasse::Status result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
+  Status result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
     ChainLink link{};
     link.shop = row.receipt.shop;
     link.sequence = row.receipt.sequence;
@@ -130,7 +134,7 @@ void journal_verdict_text(const JournalVerification& v, char* text, int size) {
                   receipts);
 }
 
-kasse::Status journal_chain_heads(Journal& journal, std::int32_t shop,
+Status journal_chain_heads(Journal& journal, std::int32_t shop,
                         std::vector<JournalChainHead>& heads) {
   heads.clear();
   if (!journal.connection)
@@ -198,3 +202,5 @@ bool journal_noted_head(const char* text, JournalNotedHead& head) {
   }
   return *p == 0;
 }
+
+}  // namespace kasse::journal

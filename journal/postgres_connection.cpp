@@ -18,6 +18,10 @@
 #include "journal/sql_connection.h"
 #include "platform/host_streams.h"
 
+namespace kasse::journal {
+
+using namespace platform;
+
 namespace {
 
 std::string first_line(const char* message) {
@@ -385,3 +389,5 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
   }
   return journal;
 }
+
+}  // namespace kasse::journal

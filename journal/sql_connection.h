@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace kasse::journal {
+
 enum class SqlDialect { sqlite, postgres };
 
 // A bound parameter: text (NUL-terminated UTF-8) or, when text is nullptr, an integer.
@@ -107,3 +109,5 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be
 // read at all (readable tells which).
 [[nodiscard]] bool conninfo_has_password(const char* conninfo, bool& readable);
+
+}  // namespace kasse::journal

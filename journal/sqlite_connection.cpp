@@ -10,6 +10,8 @@
 #include "journal/journal.h"
 #include "journal/sql_connection.h"
 
+namespace kasse::journal {
+
 namespace {
 
 class SqliteRow final : public SqlRow {
@@ -184,3 +186,5 @@ std::unique_ptr<SqlConnection> open_sqlite_connection(const std::string& host_pa
   }
   return connection;
 }
+
+}  // namespace kasse::journal

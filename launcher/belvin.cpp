@@ -10,6 +10,11 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+namespace kasse::belvin {
+
+using namespace platform;
+using namespace toolkit;
+
 const char* const launcher_entries[launcher_entry_count + 1] = {
     "",
     "1  Computer-Kasse"_cp,
@@ -164,3 +169,5 @@ void run_belvin() {
   show_notice_screen();
   run_program_menu();
 }
+
+}  // namespace kasse::belvin

@@ -4,6 +4,8 @@
 // one run to the next.
 #pragma once
 
+namespace kasse::belvin {
+
 // The menu: entries 1 to 5 (slot 0 unused) and the bare name of the program each entry starts
 // (nullptr for "E  Ende").
 inline constexpr int launcher_entry_count = 5;
@@ -56,3 +58,5 @@ void leave_launcher();
 
 // The launcher's main routine: toolkit start, title and information screens, menu loop.
 void run_belvin();
+
+}  // namespace kasse::belvin

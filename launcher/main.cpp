@@ -3,8 +3,8 @@
 #include "platform/backend.h"
 
 int main() {
-  if (!platform_start_terminal()) return 1;
-  run_belvin();
-  platform_end();
+  if (!kasse::platform::platform_start_terminal()) return 1;
+  kasse::belvin::run_belvin();
+  kasse::platform::platform_end();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/backend.h"
 
+namespace kasse::platform {
+
 namespace {
 Backend* backend = nullptr;
 bool ended = false;
@@ -22,3 +24,5 @@ bool platform_ended() { return ended; }
 void platform_present() {
   if (backend && !ended) backend->present();
 }
+
+}  // namespace kasse::platform

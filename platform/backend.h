@@ -4,6 +4,8 @@
 
 #include "platform/keyboard.h"
 
+namespace kasse::platform {
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -35,3 +37,5 @@ void platform_end();
 bool platform_ended();
 // The screen as it stands reaches the device now (the backend's present).
 void platform_present();
+
+}  // namespace kasse::platform

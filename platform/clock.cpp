@@ -7,6 +7,8 @@
 
 #include "platform/time_sync.h"
 
+namespace kasse::platform {
+
 namespace {
 const ClockHooks* hooks = nullptr;
 
@@ -100,3 +102,5 @@ bool clock_set_time(const DosTime& time) {
 void clock_permit_setting(bool permitted) { setting_permitted = permitted; }
 
 void clock_set_hooks(const ClockHooks* h) { hooks = h; }
+
+}  // namespace kasse::platform

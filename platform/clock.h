@@ -1,6 +1,8 @@
 // The system date and time as DOS reports and sets them.
 #pragma once
 
+namespace kasse::platform {
+
 struct DosDate {
   int year = 0;   // 1980 ..
   int month = 0;  // 1 .. 12
@@ -39,3 +41,5 @@ struct ClockHooks {
   bool (*keeps_time)();
 };
 void clock_set_hooks(const ClockHooks* hooks);
+
+}  // namespace kasse::platform

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace kasse::platform {
+
 inline void put_le16(unsigned char* out, std::int16_t value) {
   auto v = static_cast<std::uint16_t>(value);
   out[0] = static_cast<unsigned char>(v & 0xFF);
@@ -52,3 +54,5 @@ inline void get_text(char* text, const unsigned char* in, std::size_t size) {
   std::memcpy(text, in, size);
   text[size - 1] = 0;
 }
+
+}  // namespace kasse::platform

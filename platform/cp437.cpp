@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+namespace kasse::platform {
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -37,3 +39,5 @@ std::string utf8_to_cp437(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace kasse::platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kasse::platform {
+
 namespace cp437_detail {
 
 inline constexpr char32_t table[256] = {
@@ -120,3 +122,12 @@ constexpr std::uint8_t cp437_upper(std::uint8_t ch) {
 std::string cp437_to_utf8(std::string_view cp437);
 std::string utf8_to_cp437(std::string_view utf8);  // characters outside CP437 become '?'
 void append_utf8(std::string& out, char32_t c);
+
+}  // namespace kasse::platform
+
+namespace kasse {
+
+// The readable source texts are written so in every module.
+using platform::operator""_cp;
+
+}  // namespace kasse

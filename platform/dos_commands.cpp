@@ -23,6 +23,8 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
+namespace kasse::platform {
+
 namespace {
 
 DosCommandInterceptor interceptor = nullptr;
@@ -557,3 +559,5 @@ int run_dos_command_on_path(const char* command, const char* path, const char* t
 }
 
 void dos_command_intercept(DosCommandInterceptor i) { interceptor = i; }
+
+}  // namespace kasse::platform

@@ -3,6 +3,8 @@
 // the console of the screen grid and read the keyboard, in the manner of German MS-DOS 5.
 #pragma once
 
+namespace kasse::platform {
+
 // Runs one command line, with DOS paths through the drive mapping of platform/files.h:
 //   DIR [path]   lists a directory, or the entries of one matching * and ? in the last part
 //   DEL path     removes the one file named (no wildcards, no directories)
@@ -19,3 +21,5 @@ int run_dos_command_on_path(const char* command, const char* path, const char* t
 // run_dos_command returns. nullptr restores the built-in commands.
 using DosCommandInterceptor = int (*)(const char* command_line);
 void dos_command_intercept(DosCommandInterceptor interceptor);
+
+}  // namespace kasse::platform

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace kasse::platform {
+
 namespace {
 
 // The one loop of both: offset < 0 writes at the file position.
@@ -27,3 +29,5 @@ bool write_all(int fd, const void* bytes, std::size_t count) { return write_loop
 bool write_all_at(int fd, long offset, const void* bytes, std::size_t count) {
   return offset >= 0 && write_loop(fd, offset, bytes, count);
 }
+
+}  // namespace kasse::platform

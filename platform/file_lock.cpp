@@ -11,6 +11,8 @@
 
 #include "platform/files.h"
 
+namespace kasse::platform {
+
 FileLock::~FileLock() { release(); }
 
 bool FileLock::acquire(const char* dos_path, int wait_ms) { return take(dos_path, false, wait_ms); }
@@ -69,3 +71,5 @@ void FileLock::release() {
   ::close(fd_);  // the lock belongs to this descriptor alone and ends with it
   fd_ = -1;
 }
+
+}  // namespace kasse::platform

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace kasse::platform {
+
 class FileLock {
  public:
   FileLock() = default;
@@ -36,3 +38,5 @@ class FileLock {
   bool lock(int fd, int wait_ms);
   int fd_ = -1;
 };
+
+}  // namespace kasse::platform

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+namespace kasse::platform {
+
 namespace file_seam {
 
 namespace {
@@ -60,3 +62,5 @@ int unlink(const std::string& path, bool counted) {
 }
 
 }  // namespace file_seam
+
+}  // namespace kasse::platform

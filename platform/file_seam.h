@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace kasse::platform {
+
 enum FileStep : unsigned {
   file_step_write = 1,
   file_step_truncate = 2,
@@ -63,3 +65,5 @@ int link(const std::string& from, const std::string& to);
 int unlink(const std::string& path, bool counted);
 
 }  // namespace file_seam
+
+}  // namespace kasse::platform

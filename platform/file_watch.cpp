@@ -9,6 +9,8 @@
 
 #include "platform/files.h"
 
+namespace kasse::platform {
+
 namespace {
 
 // What is a change of the file itself: a write (by any program, through any open file, also a
@@ -111,3 +113,5 @@ bool FileWatch::changed() {
     }
   }
 }
+
+}  // namespace kasse::platform

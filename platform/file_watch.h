@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace kasse::platform {
+
 class FileWatch {
  public:
   FileWatch() = default;
@@ -48,3 +50,5 @@ class FileWatch {
   Watched watched_[max_watched];
   int count_ = 0;
 };
+
+}  // namespace kasse::platform

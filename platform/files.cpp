@@ -18,6 +18,8 @@
 #include "platform/fd_io.h"
 #include "platform/file_seam.h"
 
+namespace kasse::platform {
+
 namespace {
 
 // Finds an existing entry of `directory` whose name matches `name` regardless of case, as DOS
@@ -728,3 +730,5 @@ bool FileReplacement::commit() {
   if (exclusive_) file_seam::unlink(target_, false);
   return false;
 }
+
+}  // namespace kasse::platform

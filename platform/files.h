@@ -14,6 +14,8 @@
 
 #include "platform/file_lock.h"
 
+namespace kasse::platform {
+
 // The host path of a DOS path; empty when the drive is not mapped.
 std::string host_path(const char* dos_path);
 
@@ -188,3 +190,5 @@ class FileReplacement {
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
 bool dos_sync_directory_of(const char* dos_path);
+
+}  // namespace kasse::platform

@@ -10,6 +10,8 @@
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
 
+namespace kasse::platform {
+
 bool host_write_line(HostStream stream, const char* cp437_text) {
   std::string line = cp437_to_utf8(cp437_text ? cp437_text : "");
   line += '\n';
@@ -44,3 +46,5 @@ std::string capture_host_errors(const std::function<void()>& work) {
   if (text.size() > kept) text.resize(kept);
   return text;
 }
+
+}  // namespace kasse::platform

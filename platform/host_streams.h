@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace kasse::platform {
+
 enum class HostStream { output, error };
 
 // Writes the CP437 text as UTF-8 followed by a line end; false when the stream refused it.
@@ -15,3 +17,5 @@ bool host_write_line(HostStream stream, const char* cp437_text);
 // what was written meanwhile (its first 4 KiB). When standard error cannot be caught, `work` runs
 // as it is and nothing is returned.
 std::string capture_host_errors(const std::function<void()>& work);
+
+}  // namespace kasse::platform

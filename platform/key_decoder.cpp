@@ -4,6 +4,8 @@
 
 #include "platform/cp437.h"
 
+namespace kasse::platform {
+
 namespace {
 
 constexpr std::uint8_t esc_byte = 27;
@@ -249,3 +251,5 @@ bool decode_key_name(const char* name, KeyCode* key) {
   }
   return false;
 }
+
+}  // namespace kasse::platform

@@ -9,6 +9,8 @@
 
 #include "platform/keyboard.h"
 
+namespace kasse::platform {
+
 enum class KeyDecodeStatus : std::uint8_t {
   key,        // `key` holds a key word; `consumed` bytes belong to it
   ignored,    // `consumed` bytes carry no key the PC has (unknown sequence, invalid UTF-8, NUL)
@@ -32,3 +34,5 @@ KeyDecodeResult decode_key(const std::uint8_t* bytes, std::size_t count, bool ti
 // "kUP5" (Ctrl+Up, taken as Up) or "kpZRO" (keypad 0, the digit). Returns false for names
 // without a PC key.
 bool decode_key_name(const char* name, KeyCode* key);
+
+}  // namespace kasse::platform

@@ -2,6 +2,8 @@
 
 #include "platform/backend.h"
 
+namespace kasse::platform {
+
 namespace {
 
 // Scan codes of the US/German PC keyboard for the printable ASCII characters (the key that
@@ -66,3 +68,5 @@ std::uint8_t console_read_raw() {
 }
 
 void keyboard_reset() { pending_scan = 0; }
+
+}  // namespace kasse::platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kasse::platform {
+
 // A key word: character code 0-255 (0 for an extended key) and the PC scan code.
 struct KeyCode {
   std::uint8_t ch = 0;
@@ -48,3 +50,5 @@ std::uint8_t console_read_raw();
 
 // Forgets a half-read extended key (start of a program or a test).
 void keyboard_reset();
+
+}  // namespace kasse::platform

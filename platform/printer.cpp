@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace kasse::platform {
+
 namespace {
 
 // The first line of the command's error output that is kept; the rest is read and dropped.
@@ -215,3 +217,5 @@ bool printer_in_job() { return job.active; }
 bool printer_job_failed() { return last_job_failed; }
 
 const char* printer_failure_reason() { return last_reason.c_str(); }
+
+}  // namespace kasse::platform

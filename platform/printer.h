@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace kasse::platform {
+
 // Opens the destination or starts the command; false when that fails (the job has failed then,
 // and its bytes are lost).
 bool printer_begin_job();
@@ -22,3 +24,5 @@ bool printer_job_failed();
 // The first line that the print command of the last job wrote to its error output, when that
 // job failed (CP437, at most 160 characters); empty otherwise.
 const char* printer_failure_reason();
+
+}  // namespace kasse::platform

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace kasse::platform {
+
 namespace {
 ExecInterceptor interceptor = nullptr;
 
@@ -51,3 +53,5 @@ int dos_exec(const char* dos_name, const char* argv0) {
 bool process_enter_directory(const char* host_directory) {
   return ::chdir(host_directory) == 0;
 }
+
+}  // namespace kasse::platform

@@ -2,6 +2,8 @@
 // the program.
 #pragma once
 
+namespace kasse::platform {
+
 // The DOS version this host answers with (5.0), so the hand-over to the launcher is always tried.
 int dos_major_version();
 
@@ -25,3 +27,5 @@ void process_ignore_write_signals();
 // The host directory `host_directory` becomes the current one, and so drive C: of the programs
 // started from it (tools that lay out a shop). False with errno set when it cannot.
 bool process_enter_directory(const char* host_directory);
+
+}  // namespace kasse::platform

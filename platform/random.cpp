@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace kasse::platform {
+
 bool host_random_bytes(unsigned char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
@@ -14,3 +16,5 @@ bool host_random_bytes(unsigned char* bytes, std::size_t count) {
   }
   return true;
 }
+
+}  // namespace kasse::platform

@@ -3,5 +3,9 @@
 
 #include <cstddef>
 
+namespace kasse::platform {
+
 // Fills `count` bytes from the host's random source; false when it cannot be read.
 [[nodiscard]] bool host_random_bytes(unsigned char* bytes, std::size_t count);
+
+}  // namespace kasse::platform

@@ -29,6 +29,8 @@
 #include "platform/terminal_style.h"
 #include "platform/video.h"
 
+namespace kasse::platform {
+
 namespace {
 
 // ncurses waits this long after an ESC for the rest of a sequence it knows, and gives the ESC
@@ -457,3 +459,5 @@ bool platform_start_terminal() {
   set_active_backend(&terminal);
   return true;
 }
+
+}  // namespace kasse::platform

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace kasse::platform {
+
 namespace {
 
 bool codeset_is_utf8() {
@@ -32,3 +34,5 @@ bool terminal_choose_locale() {
   std::setlocale(LC_CTYPE, ctype);
   return utf8 && codeset_is_utf8();
 }
+
+}  // namespace kasse::platform

@@ -10,6 +10,8 @@
 
 #include "platform/fd_io.h"
 
+namespace kasse::platform {
+
 namespace {
 
 struct Restore {
@@ -110,3 +112,5 @@ void terminal_restore_end_as_hangup() {
   ::raise(SIGHUP);
   ::_exit(128 + SIGHUP);
 }
+
+}  // namespace kasse::platform

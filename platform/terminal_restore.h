@@ -4,6 +4,8 @@
 // write and tcsetattr; then the signal acts as it would have without the program's handler.
 #pragma once
 
+namespace kasse::platform {
+
 // Keeps the modes of the terminal on standard input as the host set them (before curses runs).
 void terminal_restore_keep_modes();
 // Prepares what endwin sends, for the current screen size: call once curses runs and after each
@@ -19,3 +21,5 @@ void terminal_restore_remove_handlers();
 // nohup or a start script's trap): the program ends as the hang-up signal ends it. The kernel
 // closes the open files.
 [[noreturn]] void terminal_restore_end_as_hangup();
+
+}  // namespace kasse::platform

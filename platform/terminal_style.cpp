@@ -1,5 +1,7 @@
 #include "platform/terminal_style.h"
 
+namespace kasse::platform {
+
 namespace {
 
 // BIOS colour number (blue 1, green 2, cyan 3, red 4, magenta 5, brown 6, grey 7) -> ANSI.
@@ -42,3 +44,5 @@ TerminalStyle terminal_style(std::uint8_t attribute, TerminalPalette palette) {
   }
   return s;
 }
+
+}  // namespace kasse::platform

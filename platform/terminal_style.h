@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kasse::platform {
+
 enum class TerminalPalette : std::uint8_t { mono, eight, sixteen };
 
 // Colours are ANSI numbers (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan,
@@ -18,3 +20,5 @@ struct TerminalStyle {
 };
 
 TerminalStyle terminal_style(std::uint8_t attribute, TerminalPalette palette);
+
+}  // namespace kasse::platform

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace kasse::platform {
+
 namespace {
 
 // The kernel keeps a process name to 15 characters: systemd-timesyncd is "systemd-timesyn".
@@ -68,3 +70,5 @@ bool system_keeps_time() {
   int state = ::adjtimex(&reading);
   return kernel_clock_synchronised(state, reading.status) || time_service_running();
 }
+
+}  // namespace kasse::platform

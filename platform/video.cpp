@@ -5,6 +5,8 @@
 
 #include "platform/backend.h"
 
+namespace kasse::platform {
+
 namespace {
 
 struct Screen {
@@ -176,3 +178,5 @@ void video_mark_drawn() {
 void video_mark_all_changed() {
   for (auto& row : screen.changed) std::fill(std::begin(row), std::end(row), true);
 }
+
+}  // namespace kasse::platform

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kasse::platform {
+
 inline constexpr int video_rows = 25;
 inline constexpr int video_columns = 80;
 
@@ -48,3 +50,5 @@ void video_reset();
 bool video_cell_changed(int row, int column);
 void video_mark_drawn();
 void video_mark_all_changed();
+
+}  // namespace kasse::platform

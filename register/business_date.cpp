@@ -2,6 +2,10 @@
 
 #include "platform/clock.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+
 char business_date[business_date_size];
 char business_date_display[display_date_size];
 
@@ -41,3 +45,5 @@ void take_system_date() {
   business_date[6] = '\0';
   format_date(business_date, business_date_display);
 }
+
+}  // namespace kasse::rumo

@@ -2,6 +2,8 @@
 // DD.MM.YY, and the digit pairs that dates and times are written with.
 #pragma once
 
+namespace kasse::rumo {
+
 inline constexpr int business_date_size = 7;
 inline constexpr int display_date_size = 9;
 extern char business_date[business_date_size];
@@ -17,3 +19,5 @@ void format_time(const char* digits, char* display);
 // Date or time parts as two digits each (the last two of each value), one after the other
 // from `out`, without a terminator: {1, 12, 1999} gives "011299".
 void put_digit_pairs(const int* parts, int count, char* out);
+
+}  // namespace kasse::rumo

@@ -19,6 +19,13 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+
 namespace {
 
 // Screen rows of the completion (below the position window of the sale).
@@ -217,3 +224,5 @@ CompletionEnd complete_sale(int n) {
   if (closing != closing_print && !reopened) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }
+
+}  // namespace kasse::rumo

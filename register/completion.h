@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kasse::rumo {
+
 // Where the sale goes on after the completion.
 enum class CompletionEnd {
   next_sale,  // printed and/or booked: a new sale on a fresh screen
@@ -18,3 +20,5 @@ CompletionEnd complete_sale(int n);
 // Minus `percent` % of an amount in hundredths, rounded half away from zero: the discount of a
 // sum and the discount share of a position.
 std::int32_t discount_of(std::int32_t amount, int percent);
+
+}  // namespace kasse::rumo

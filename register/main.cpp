@@ -3,7 +3,7 @@
 #include "register/rumo.h"
 
 int main() {
-  if (!platform_start_terminal()) return 1;
-  run_rumo();
+  if (!kasse::platform::platform_start_terminal()) return 1;
+  kasse::rumo::run_rumo();
   return 0;
 }

@@ -17,6 +17,14 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace articles;
+using namespace daybook;
+
 namespace {
 
 // The four entries of the menu.
@@ -482,3 +490,5 @@ void article_maintenance(const char* title) {
   show_cursor();
   help_index = 0;
 }
+
+}  // namespace kasse::rumo

@@ -6,6 +6,8 @@
 // device before the menu shows again.
 #pragma once
 
+namespace kasse::rumo {
+
 // Screen rows of the table.
 inline constexpr int maintenance_header_row = 3;
 inline constexpr int maintenance_top_row = 4;
@@ -15,3 +17,5 @@ inline constexpr int maintenance_rule_length = 52;
 // ändern, löschen"); returns when the user leaves it, with both article files closed, the
 // cursor shown and help index 0.
 void article_maintenance(const char* title);
+
+}  // namespace kasse::rumo

@@ -12,6 +12,13 @@
 #include "daybook/output_channel.h"
 #include "toolkit/numbers.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+
 namespace {
 
 // The address is centred over 62 columns; the totals stand from column 26 on.
@@ -149,3 +156,5 @@ void print_receipt(std::int32_t payment) {
   else
     output_new_lines(-format);
 }
+
+}  // namespace kasse::rumo

@@ -22,6 +22,13 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+
 int report_menu_entry = 1;
 
 namespace {
@@ -212,3 +219,5 @@ void report_menu(const char* title) {
     }
   }
 }
+
+}  // namespace kasse::rumo

@@ -16,6 +16,12 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 int main_menu_entry = 1;
 
 namespace {
@@ -69,3 +75,5 @@ void run_rumo() {
   }
   end_sequence();
 }
+
+}  // namespace kasse::rumo

@@ -19,6 +19,14 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace articles;
+using namespace daybook;
+
 namespace {
 
 // Input fields of a position: column, length and type on the position's row.
@@ -408,3 +416,5 @@ void run_sale(const char* title) {
   show_cursor();
   help_index = 0;
 }
+
+}  // namespace kasse::rumo

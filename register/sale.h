@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kasse::rumo {
+
 // Screen rows of the sale.
 inline constexpr int sale_header_row = 3;
 inline constexpr int sale_window_top = 4;
@@ -41,3 +43,5 @@ extern const char* const text_invalid_vat_key;
 // Opens the day file of the business date for update, creating it when it is not there; a
 // failure shows its message with the retry question. False when the cashier gave up with ESC.
 bool open_sale_day_file();
+
+}  // namespace kasse::rumo

@@ -10,6 +10,12 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 // ---- Sale sequence ----
@@ -140,3 +146,5 @@ void edit_quantity_presets() {
     break;
   }
 }
+
+}  // namespace kasse::rumo

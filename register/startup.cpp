@@ -5,6 +5,12 @@
 #include "toolkit/menus.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 int load_startup_configuration() {
   copy_cut(default_sale_sequence, "1111100000", sale_sequence_width);
   current_stream = OutputStream::screen;
@@ -16,3 +22,5 @@ int load_startup_configuration() {
   form_article_paths();
   return 0;
 }
+
+}  // namespace kasse::rumo

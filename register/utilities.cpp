@@ -22,6 +22,13 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::rumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+
 int utilities_menu_entry = 1;
 
 namespace {
@@ -200,3 +207,5 @@ void utilities_menu(const char* title) {
     }
   }
 }
+
+}  // namespace kasse::rumo

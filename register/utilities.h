@@ -2,6 +2,8 @@
 // a directory of a disk, deleting a day file, the sale sequence and the quantity presets.
 #pragma once
 
+namespace kasse::rumo {
+
 // The entry last chosen, 1 to 7, preselected the next time the menu is shown.
 extern int utilities_menu_entry;
 
@@ -28,3 +30,5 @@ void show_directory(int row, int column);
 // not cover its positions, and DEL of the file after "Löschen". A file that is still there
 // afterwards is reported. It asks below the screen's title, which the caller has drawn.
 void delete_day_file();
+
+}  // namespace kasse::rumo

@@ -19,6 +19,13 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::belvinan {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace articles;
+
 namespace {
 
 inline constexpr int decimals_input_column = 48;
@@ -124,3 +131,5 @@ void create_base_files() {
   else if (!given_up)
     show_message("Alle Grund-Dateien sind schon vorhanden");
 }
+
+}  // namespace kasse::belvinan

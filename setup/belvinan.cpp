@@ -12,6 +12,12 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+namespace kasse::belvinan {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 inline constexpr int entry_count = 9;
@@ -89,3 +95,5 @@ void run_belvinan() {
   }
   leave();
 }
+
+}  // namespace kasse::belvinan

@@ -2,6 +2,8 @@
 // hands control back to the launcher.
 #pragma once
 
+namespace kasse::belvinan {
+
 // The start state of the program: the toolkit (help lines, error texts, shared field, cursor
 // hidden) and the configuration records with the default sale sequence.
 void start_belvinan();
@@ -10,3 +12,5 @@ void start_belvinan();
 // and leaving by exec of BELVIN.EXE. Returns only when that hand-over did not happen; the
 // screen has then been given back (platform_end).
 void run_belvinan();
+
+}  // namespace kasse::belvinan

@@ -9,6 +9,11 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::belvinan {
+
+using namespace toolkit;
+using namespace config;
+
 static_assert(edited_directory_width <= directory_width, "an edited directory fits PARAM.SYS");
 
 namespace {
@@ -68,3 +73,5 @@ bool edit_directories(int row, int column) {
   help_index = 0;
   return saved;
 }
+
+}  // namespace kasse::belvinan

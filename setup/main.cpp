@@ -3,7 +3,7 @@
 #include "setup/belvinan.h"
 
 int main() {
-  if (!platform_start_terminal()) return 1;
-  run_belvinan();
+  if (!kasse::platform::platform_start_terminal()) return 1;
+  kasse::belvinan::run_belvinan();
   return 0;
 }

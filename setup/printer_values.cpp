@@ -14,6 +14,12 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+namespace kasse::belvinan {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 // Receipt format.
@@ -190,3 +196,5 @@ void edit_printer_values() {
   show_cursor();
   help_index = 0;
 }
+
+}  // namespace kasse::belvinan

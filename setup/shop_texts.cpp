@@ -12,6 +12,12 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::belvinan {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 inline constexpr int line_length = 63;  // address lines and texts as entered here
@@ -100,3 +106,5 @@ void edit_currency(int row, int column) {
   }
   help_index = 0;
 }
+
+}  // namespace kasse::belvinan

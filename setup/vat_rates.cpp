@@ -14,6 +14,12 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::belvinan {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+
 namespace {
 
 inline constexpr int first_key = 1, last_key = vat_key_count - 1;
@@ -86,3 +92,5 @@ void edit_vat_rates() {
   show_cursor();
   help_index = 0;
 }
+
+}  // namespace kasse::belvinan

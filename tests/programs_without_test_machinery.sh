@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shop's programs hold none of the test machinery: no symbol of the fault planner, the
-# headless console or the tests' clock (tests/support) is in a program file of DIR.
+# headless console or the tests' clock (tests/support, namespace kasse::testing) is in a program
+# file of DIR.
 # Usage: programs_without_test_machinery.sh DIR; exit 77 (skipped) without nm.
 set -uo pipefail
 if ! command -v nm >/dev/null; then
@@ -9,7 +10,7 @@ if ! command -v nm >/dev/null; then
 fi
 machinery='fail_file_steps|crash_at_file_step|recover_from_crash|power_cut_variants|end_file_faults'
 machinery+='|file_crash_happened|fail_file_change|set_file_syncs|headless|clock_fix'
-machinery+='|clock_set_intercept|clock_sync_intercept|clock_intercepts_start'
+machinery+='|clock_set_intercept|clock_sync_intercept|clock_intercepts_start|kasse::testing::'
 status=0 programs=0
 for program in "$1"/*.EXE; do
   [ -f "$program" ] || continue

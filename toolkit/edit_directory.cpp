@@ -11,6 +11,10 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 namespace {
 
 inline constexpr int drive_count = 7;  // A to G
@@ -61,3 +65,5 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
   replace_char(result, '\\', '/');
   return 0;
 }
+
+}  // namespace kasse::toolkit

@@ -4,6 +4,8 @@
 // directory to be listed.
 #pragma once
 
+namespace kasse::toolkit {
+
 // Longest directory text (without drive and leading separator), and the longest directory the
 // dialog returns: drive, colon, separator, the text and its closing separator.
 inline constexpr int directory_text_length = 47;
@@ -14,3 +16,5 @@ inline constexpr int edited_directory_width = directory_text_length + 4;
 // edited_directory_width + 1 bytes; it may be `stored` itself), or 1 when the user left the
 // directory text with ESC (`result` untouched).
 int edit_directory(int row, int column, const char* stored, const char* label, char* result);
+
+}  // namespace kasse::toolkit

@@ -11,6 +11,10 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 field_descriptor shared_field;
 
 namespace {
@@ -218,3 +222,5 @@ int input_in_range(field_descriptor& field, long low, long high) {
 int contains_blank(const char* text) { return std::strchr(text, ' ') ? error_blank : 0; }
 
 void reset_field_editor() { shared_field = field_descriptor{}; }
+
+}  // namespace kasse::toolkit

@@ -1,6 +1,8 @@
 // The single-line field editor: every value typed into RUMO and BELVINAN goes through it.
 #pragma once
 
+namespace kasse::toolkit {
+
 struct field_descriptor {
   char label[81];
   char initial[81];
@@ -61,3 +63,5 @@ int contains_blank(const char* text);
 
 // Resets shared_field (part of start_toolkit).
 void reset_field_editor();
+
+}  // namespace kasse::toolkit

@@ -10,6 +10,10 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 namespace {
 
 void message_box(const char* text, const char* answer_line, bool escape_answers) {
@@ -224,3 +228,5 @@ int ask_delete(int initial, int row, int column, int finish) {
 int ask_save(int initial, int row, int column, int finish) {
   return choice_line(3, initial, row, column, "", entries_save, finish, choice_dont_save);
 }
+
+}  // namespace kasse::toolkit

@@ -2,6 +2,8 @@
 // and the short prompts.
 #pragma once
 
+namespace kasse::toolkit {
+
 // Standard texts.
 extern const char* const text_cancel_input;
 extern const char* const text_result_range;
@@ -69,3 +71,5 @@ int ask_yes_no(int initial, int row, int column, const char* prompt, int finish)
 int ask_ok_repeat_cancel(int initial, int row, int column, int finish);
 int ask_delete(int initial, int row, int column, int finish);
 int ask_save(int initial, int row, int column, int finish);
+
+}  // namespace kasse::toolkit

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kasse::toolkit {
+
 const char* error_texts[error_text_count] = {"", "", "", "", "", "", "", "", "", "", "",
                                              "", "", "", "", "", "", "", "", "", "", "",
                                              "", ""};
@@ -85,3 +87,5 @@ const char* join_texts(const char* a, const char* b, const char* c) {
 const char* join_with_dots(const char* a, const char* b) {
   return compose_texts(scratch_buffer, scratch_buffer_size, a, " ... ", b);
 }
+
+}  // namespace kasse::toolkit

@@ -2,6 +2,8 @@
 // scratch buffers, and the composition of messages into them (file errors above all).
 #pragma once
 
+namespace kasse::toolkit {
+
 // Error-message table, indexes 0 to 20.
 inline constexpr int error_text_count = 24;
 extern const char* error_texts[error_text_count];
@@ -42,3 +44,5 @@ int file_error(int number, const char* path);
 
 const char* join_texts(const char* a, const char* b, const char* c);
 const char* join_with_dots(const char* a, const char* b);
+
+}  // namespace kasse::toolkit

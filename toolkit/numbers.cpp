@@ -9,6 +9,8 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 
+namespace kasse::toolkit {
+
 int result_overflow = 0;
 
 namespace {
@@ -141,3 +143,5 @@ std::int32_t multiply_scaled(std::int32_t a, int da, std::int32_t c, int dc, int
   if (x >= limit || x <= -limit) return refuse_result();
   return static_cast<std::int32_t>(x);
 }
+
+}  // namespace kasse::toolkit

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kasse::toolkit {
+
 inline constexpr double amount_limit = 2140000000.0;
 
 // 1 after the last add_guarded or multiply_scaled refused its result, 0 after it succeeded.
@@ -26,3 +28,5 @@ std::int32_t multiply_scaled(std::int32_t a, int da, std::int32_t c, int dc, int
 // The decimal value of a text: leading blanks and tabs and one sign, then digits up to the first
 // other character (0 for none). A value beyond the 32-bit range gives the nearest 32-bit limit.
 std::int32_t parse_decimal(const char* text);
+
+}  // namespace kasse::toolkit

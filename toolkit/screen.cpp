@@ -8,6 +8,10 @@
 #include "platform/video.h"
 #include "toolkit/text.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 int help_key_enabled = 1;
 int normal_attribute = attribute_normal;
 
@@ -231,3 +235,5 @@ int find_by_initial(int key, int count, int current, const char* const* entries)
   }
   return 0;
 }
+
+}  // namespace kasse::toolkit

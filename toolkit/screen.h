@@ -6,6 +6,8 @@
 
 #include "platform/video.h"
 
+namespace kasse::toolkit {
+
 inline constexpr int attribute_normal = 7;
 inline constexpr int attribute_selected = 112;
 inline constexpr int attribute_confirmed = 240;
@@ -58,7 +60,7 @@ void print_centred(int row, const char* text);
 // The whole screen as it stands, cells and cursor position, to be put back after something that
 // writes over it (a DOS command's listing, which may also scroll it).
 struct ScreenImage {
-  VideoCell cells[video_rows][video_columns];
+  platform::VideoCell cells[platform::video_rows][platform::video_columns];
   int cursor_row = 0, cursor_column = 0;
 };
 void save_screen(ScreenImage& image);
@@ -79,3 +81,5 @@ int poll_for_escape();
 // The next entry after `current` (going round) of a menu of `count` entries from index 1 whose
 // initial is `key` in upper case, or 0 when there is none.
 int find_by_initial(int key, int count, int current, const char* const* entries);
+
+}  // namespace kasse::toolkit

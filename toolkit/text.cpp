@@ -6,6 +6,10 @@
 
 #include "platform/cp437.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 int text_length(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 
 
@@ -75,3 +79,5 @@ int char_class(int ch) {
     default: return 0;
   }
 }
+
+}  // namespace kasse::toolkit

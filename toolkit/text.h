@@ -2,6 +2,8 @@
 // and the character classes of the field editor.
 #pragma once
 
+namespace kasse::toolkit {
+
 // The length of a text; a null text has none.
 int text_length(const char* text);
 // Copies at most `width` characters of source into target (room for width + 1 bytes) and ends
@@ -23,3 +25,5 @@ void fold_text(const char* source, char* destination, int width);
 // The field editor's class of a character: 1 A-Z, 2 a-z, 9 a digit, -1 Ä Ö Ü, -2 ä ö ü ß,
 // 3 the blank, 4 to 6 the groups of punctuation, 0 any other.
 int char_class(int ch);
+
+}  // namespace kasse::toolkit

@@ -9,6 +9,10 @@
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
+namespace kasse::toolkit {
+
+using namespace platform;
+
 const char* const text_cancel_input = "Eingabe abbrechen ? ";
 const char* const text_result_range = "Ergebnis wird zu groß/klein"_cp;
 const char* const text_delete_position = "Diese Position löschen ? "_cp;
@@ -54,3 +58,5 @@ void start_toolkit() {
   init_cursor();
   hide_cursor();
 }
+
+}  // namespace kasse::toolkit

@@ -6,6 +6,11 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 
+namespace kasse::tools {
+
+using namespace platform;
+using namespace articles;
+
 namespace {
 
 constexpr std::size_t block_bytes = 1 << 20;
@@ -63,3 +68,5 @@ bool write_article_stock(const char* index_path, const char* data_path, std::int
                       sizeof data_header) &&
          dos_sync_directory_of(index_path);
 }
+
+}  // namespace kasse::tools

@@ -9,12 +9,16 @@
 
 #include "articles/article_files.h"
 
+namespace kasse::tools {
+
 // The entry of slot s (1 to count): its article number (up to 13 characters, blank-padded here)
 // and record number.
 using StockEntry = std::function<void(std::int32_t slot, char* number, std::int32_t& record)>;
 // The article part of record r (1 to count).
-using StockArticle = std::function<void(std::int32_t record, ArticleRecord& article)>;
+using StockArticle = std::function<void(std::int32_t record, articles::ArticleRecord& article)>;
 
 // Creates or overwrites both files (DOS paths) and syncs them. False when a write fails.
 bool write_article_stock(const char* index_path, const char* data_path, std::int32_t count,
                          const StockEntry& entry, const StockArticle& article);
+
+}  // namespace kasse::tools

@@ -28,6 +28,13 @@
 #include "toolkit/text.h"
 #include "tools/article_stock.h"
 
+namespace kasse::tools {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace articles;
+
 namespace {
 
 // Quantities without decimal places, as most shops sell them.
@@ -192,9 +199,7 @@ void generate_article_files(std::int32_t count) {
   std::printf("DATEN.SCH und DATEN.DAT mit %d Artikeln angelegt\n", count);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int demo_shop_main(int argc, char** argv) {
   long generated = 0;
   if (argc == 3) {
     char* end = nullptr;
@@ -229,3 +234,9 @@ int main(int argc, char** argv) {
 
   return failures == 0 ? 0 : 1;
 }
+
+}  // namespace
+
+}  // namespace kasse::tools
+
+int main(int argc, char** argv) { return kasse::tools::demo_shop_main(argc, argv); }

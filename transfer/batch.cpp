@@ -15,6 +15,13 @@
 #include "transfer/transfer_settings.h"
 #include "transfer/vonrumo.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace journal;
+
 namespace {
 
 constexpr int message_size = 240;
@@ -59,7 +66,7 @@ bool load_batch_configuration() {
 // The configuration and the journal, without a screen.
 bool start_batch(Journal& journal, JournalUse use) {
   if (!load_batch_configuration()) return false;
-  if (kasse::Status opened = open_transfer_journal(journal, use); !opened.ok()) {
+  if (Status opened = open_transfer_journal(journal, use); !opened.ok()) {
     say_error(opened.text().c_str());
     return false;
   }
@@ -84,16 +91,16 @@ int run_batch_transfer(UnheldMarked unheld) {
   say_restored_guards(journal);
   bool restored = !journal.restored_guards.empty();
   TransferCounts counts;
-  kasse::Status result = transfer_all_day_files(journal, counts, nullptr, say_error, unheld);
+  Status result = transfer_all_day_files(journal, counts, nullptr, say_error, unheld);
   // The head of the shop's chain closes the line: noted down, it shows later whether rows went.
   std::vector<JournalChainHead> heads;
   char head[journal_head_text_size] = {};
-  if (kasse::Status read = journal_chain_heads(journal, transfer_settings.shop, heads);
+  if (Status read = journal_chain_heads(journal, transfer_settings.shop, heads);
       read.ok()) {
     JournalChainHead none{transfer_settings.shop, 0, 0, {}};
     journal_head_text(heads.empty() ? none : heads.front(), head, sizeof head);
   } else if (result.code() != transfer_failed) {
-    result = kasse::Status::failure(transfer_failed, read.text());
+    result = Status::failure(transfer_failed, read.text());
   }
   journal_close(journal);
   // Transferred all the same: the status stays that of the transfer.
@@ -124,7 +131,7 @@ int run_batch_check(const char* const* heads, int count) {
   Journal journal;
   Output output;
   auto say = [&output](const char* line) { output.say(line); };
-  if (kasse::Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {
+  if (Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {
     // What is not there cannot pass: a missing journal or its missing tables are findings.
     if (opened.code() != journal_error_missing && opened.code() != journal_error_schema) {
       say_error(opened.text().c_str());
@@ -134,7 +141,7 @@ int run_batch_check(const char* const* heads, int count) {
     return output.exit_status(exit_findings);
   }
   CheckSummary summary;
-  if (kasse::Status checked = check_journal(journal, say, summary, noted); !checked.ok()) {
+  if (Status checked = check_journal(journal, say, summary, noted); !checked.ok()) {
     say_error(checked.text().c_str());
     return exit_failed;
   }
@@ -177,3 +184,5 @@ int batch_help() {
   for (const char* line : usage_lines) output.say(line);
   return output.exit_status(exit_done);
 }
+
+}  // namespace kasse::vonrumo

@@ -16,6 +16,8 @@
 
 #include "transfer/day_transfer.h"
 
+namespace kasse::vonrumo {
+
 inline constexpr int exit_done = 0;
 // /A: day files refused, older than the journal, or with positions marked that the journal does
 // not hold, or a guard of the journal was missing and has been put back; the others went over.
@@ -38,3 +40,5 @@ inline constexpr int exit_usage = 64;       // an argument that is none of these
 [[nodiscard]] int batch_usage();
 // --help (or /?): the calls and the exit status on standard output, exit_done.
 [[nodiscard]] int batch_help();
+
+}  // namespace kasse::vonrumo

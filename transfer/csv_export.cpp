@@ -8,6 +8,11 @@
 #include "transfer/money_text.h"
 #include "transfer/transfer_status.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace journal;
+
 namespace {
 
 constexpr const char* byte_order_mark = "\xEF\xBB\xBF";
@@ -99,11 +104,11 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
   return line;
 }
 
-kasse::Result<long> export_positions(Journal& journal, const JournalRange& range,
+Result<long> export_positions(Journal& journal, const JournalRange& range,
                                      const char* dos_path) {
   long rows = 0;
   std::string content = byte_order_mark + csv_head_line();
-  kasse::Status result = journal_positions(
+  Status result = journal_positions(
       journal, range,
       [&](const JournalReceipt& receipt, const JournalPosition& position, int number) {
         content += csv_position_line(receipt, position, number);
@@ -116,7 +121,9 @@ kasse::Result<long> export_positions(Journal& journal, const JournalRange& range
       !replacement.file().write(content.data(), content.size()) || !replacement.commit()) {
     char reason[transfer_message_size];
     std::snprintf(reason, sizeof reason, "Fehler beim Schreiben auf %s", dos_path);
-    return kasse::Status::failure(transfer_export_unwritten, reason, dos_path);
+    return Status::failure(transfer_export_unwritten, reason, dos_path);
   }
   return rows;
 }
+
+}  // namespace kasse::vonrumo

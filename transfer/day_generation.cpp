@@ -10,6 +10,14 @@
 #include "toolkit/text.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 bool same_position(const JournalPosition& a, const JournalPosition& b) {
@@ -102,7 +110,7 @@ void journal_position_of(const LineRecord& line, const VatTable& rates, JournalP
   copy_cut(out.description, line.description, journal_description_size - 1);
 }
 
-kasse::Status read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
+Status read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
   held.clear();
   JournalRange range{transfer_settings.shop, image.date, image.date};
   return journal_positions(
@@ -133,12 +141,12 @@ void choose_day_generation(HeldGenerations& generations, const DayImage& image,
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
 }
 
-kasse::Status find_day_generation(Journal& journal, const DayImage& image,
+Status find_day_generation(Journal& journal, const DayImage& image,
                                   DayGeneration& generation) {
   generation = DayGeneration{};
   // The receipts of the day file in the journal, by generation and slot.
   HeldGenerations generations;
-  if (kasse::Status result = read_day_generations(journal, image, generations); !result.ok())
+  if (Status result = read_day_generations(journal, image, generations); !result.ok())
     return result;
   choose_day_generation(generations, image, generation);
   return {};
@@ -172,3 +180,5 @@ void older_file_text(const DayGeneration& generation, char* text, int size) {
                   "älter als das Journal (Generation %ld, im Journal schon %ld)"_cp,
                   static_cast<long>(generation.number), static_cast<long>(generation.latest));
 }
+
+}  // namespace kasse::vonrumo

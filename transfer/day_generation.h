@@ -22,13 +22,15 @@
 #include "journal/journal.h"
 #include "transfer/day_image.h"
 
+namespace kasse::vonrumo {
+
 // A position of a day file as the journal takes it, with the VAT of its key at `rates`.
-void journal_position_of(const LineRecord& line, const VatTable& rates, JournalPosition& out);
+void journal_position_of(const daybook::LineRecord& line, const config::VatTable& rates, journal::JournalPosition& out);
 
 // A receipt the journal holds, with its positions.
 struct StoredReceipt {
-  JournalReceipt receipt;
-  std::vector<JournalPosition> positions;
+  journal::JournalReceipt receipt;
+  std::vector<journal::JournalPosition> positions;
 };
 using StoredReceipts = std::map<std::int32_t, StoredReceipt>;  // by slot
 
@@ -47,12 +49,13 @@ bool day_file_is_older(const DayGeneration& generation);
 // What the journal holds of the day file of `image` (its name, the shop of the transfer
 // settings), by generation. Results of the journal.
 using HeldGenerations = std::map<std::int32_t, StoredReceipts>;
-kasse::Status read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held);
+Status read_day_generations(journal::Journal& journal, const DayImage& image,
+                                   HeldGenerations& held);
 // The generation of the day file of `image` among those held (which it takes from).
 void choose_day_generation(HeldGenerations& held, const DayImage& image,
                            DayGeneration& generation);
 // read_day_generations, then choose_day_generation.
-kasse::Status find_day_generation(Journal& journal, const DayImage& image,
+Status find_day_generation(journal::Journal& journal, const DayImage& image,
                                   DayGeneration& generation);
 
 // Whether the journal's receipt is the receipt at index r of the image: the same header fields,
@@ -69,3 +72,5 @@ void older_file_text(const DayGeneration& generation, char* text, int size);
 // journal holds none there (they went into another journal, or the journal is new).
 int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
                             std::size_t r);
+
+}  // namespace kasse::vonrumo

@@ -9,12 +9,18 @@
 #include "platform/cp437.h"
 #include "transfer/transfer_status.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
-kasse::Status refuse(const char* text, const char* name) {
+Status refuse(const char* text, const char* name) {
   char reason[transfer_message_size];
   std::snprintf(reason, sizeof reason, "%s: %s", name, text);
-  return kasse::Status::failure(transfer_refused, reason);
+  return Status::failure(transfer_refused, reason);
 }
 
 bool digit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -47,7 +53,7 @@ bool is_day_file_name(const char* name) {
          upper(name[11]) == 'T';
 }
 
-kasse::Status read_day_image(DosFile& file, const char* name, DayImage& image) {
+Status read_day_image(DosFile& file, const char* name, DayImage& image) {
   image = DayImage{};
   std::snprintf(image.name, sizeof image.name, "%s", name);
   for (char* p = image.name; *p; ++p) *p = upper(*p);
@@ -137,3 +143,5 @@ void image_position(const DayImage& image, long slot, LineRecord& position) {
 std::int16_t image_marker(const DayImage& image, long slot) {
   return get_le16(image.bytes.data() + slot_offset(slot) + position_marker_offset);
 }
+
+}  // namespace kasse::vonrumo

@@ -9,10 +9,12 @@
 #include "journal/journal.h"
 #include "platform/status.h"
 
+namespace kasse::vonrumo {
+
 struct DayImage {
-  char name[day_file_name_size];  // "T_DDMMYY.DAT"
-  JournalDate date;
-  DayFileHeader header;
+  char name[daybook::day_file_name_size];  // "T_DDMMYY.DAT"
+  journal::JournalDate date;
+  daybook::DayFileHeader header;
   std::vector<unsigned char> bytes;      // slot 0 to the last slot the header counts
   std::vector<std::int32_t> receipt_slots;  // the slot of each receipt header, in file order
   long positions = 0;                    // position records
@@ -27,9 +29,11 @@ struct DayImage {
 // the totals and the booked count. Anything but ok is transfer_refused with the file's name and
 // the reason (CP437): not a day file of this format, unreadable, truncated, or disagreeing with
 // itself.
-kasse::Status read_day_image(DosFile& file, const char* name, DayImage& image);
+Status read_day_image(platform::DosFile& file, const char* name, DayImage& image);
 
 // The receipt header and the position records of the receipt at index `receipt` of the image.
-void image_receipt(const DayImage& image, std::size_t receipt, ReceiptHeader& header);
-void image_position(const DayImage& image, long slot, LineRecord& position);
+void image_receipt(const DayImage& image, std::size_t receipt, daybook::ReceiptHeader& header);
+void image_position(const DayImage& image, long slot, daybook::LineRecord& position);
 std::int16_t image_marker(const DayImage& image, long slot);
+
+}  // namespace kasse::vonrumo

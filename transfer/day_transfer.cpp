@@ -19,28 +19,36 @@
 #include "transfer/installation.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 TransferFault transfer_fault;
 
 namespace {
 
 bool step_fails(TransferStep step) { return transfer_fault && transfer_fault(step); }
 
-kasse::Status fail(int code, const char* name, const char* text) {
+Status fail(int code, const char* name, const char* text) {
   char message[transfer_message_size];
   std::snprintf(message, sizeof message, "%s: %s", name, text);
-  return kasse::Status::failure(code, message);
+  return Status::failure(code, message);
 }
 
 // A failure of the journal (or of a step the seam failed), behind the day file's name, its
 // open transaction taken back. Should that fail too, the journal is closed, which takes the
 // transaction back (the database ends it with its connection), so that nothing of it can be
 // committed later in this run; the message says so.
-kasse::Status journal_failed(Journal& journal, const char* name,
-                             const kasse::Status& failure = {}) {
+Status journal_failed(Journal& journal, const char* name,
+                             const Status& failure = {}) {
   std::string text = failure.ok() ? "Journal-Fehler" : failure.text();
   if (journal.in_transaction) {
-    kasse::Status undone = step_fails(TransferStep::journal_rollback)
-                               ? kasse::Status::failure(transfer_failed, "Journal-Fehler")
+    Status undone = step_fails(TransferStep::journal_rollback)
+                               ? Status::failure(transfer_failed, "Journal-Fehler")
                                : journal_rollback(journal);
     if (!undone.ok()) {
       journal_close(journal);
@@ -149,7 +157,7 @@ struct RecordsLock {
 // so that RUMO warns before it deletes a file with positions the journal lacks.
 long booked_count_of(const FileTransfer& t) { return t.image.marked - t.left_unheld; }
 
-kasse::Status write_booked_count(FileTransfer& t) {
+Status write_booked_count(FileTransfer& t) {
   DayImage& image = t.image;
   const long booked = booked_count_of(t);
   if (image.header.booked_count == booked) return {};
@@ -167,7 +175,7 @@ kasse::Status write_booked_count(FileTransfer& t) {
 
 // Receipts first .. end - 1 of the image: into the journal (one transaction), then their markers
 // and the booked count onto the device.
-kasse::Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
+Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   DayImage& image = t.image;
   const char* name = image.name;
   // Receipts of the batch with a position to book, and whether all their positions go (a
@@ -190,7 +198,7 @@ kasse::Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end
 
   // The batch goes whole or not at all: its appends need not wait for each answer.
   if (step_fails(TransferStep::journal_begin)) return journal_failed(t.journal, name);
-  if (kasse::Status begun = journal_begin(t.journal, JournalBatch::whole); !begun.ok())
+  if (Status begun = journal_begin(t.journal, JournalBatch::whole); !begun.ok())
     return journal_failed(t.journal, name, begun);
   long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
   for (auto [r, whole] : open) {
@@ -214,7 +222,7 @@ kasse::Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end
     }
     receipt.position_count = static_cast<std::int16_t>(n);
     if (step_fails(TransferStep::journal_append)) return journal_failed(t.journal, name);
-    if (kasse::Status appended = journal_append(t.journal, receipt, lines); !appended.ok())
+    if (Status appended = journal_append(t.journal, receipt, lines); !appended.ok())
       return journal_failed(t.journal, name, appended);
     ++receipts;
     positions += n;
@@ -222,9 +230,9 @@ kasse::Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end
   }
   if (step_fails(TransferStep::journal_commit))
     return journal_failed(t.journal, name,
-                          kasse::Status::failure(transfer_failed,
+                          Status::failure(transfer_failed,
                                                  "Übertragung in das Journal fehlgeschlagen"_cp));
-  if (kasse::Status committed = journal_commit(t.journal); !committed.ok())
+  if (Status committed = journal_commit(t.journal); !committed.ok())
     return journal_failed(t.journal, name, committed);
 
   // The journal holds the batch: now its markers, as one write over the batch's slots, which
@@ -300,7 +308,7 @@ void note_uncertain_rates(const RateSource& rates, const char* name, bool transf
 
 // What a file that went over needs looked at: older than the journal, marked positions that
 // the journal does not hold. Ok when nothing.
-kasse::Status file_notice(const FileTransfer& t) {
+Status file_notice(const FileTransfer& t) {
   char older[100] = {}, unheld[120] = {};
   if (day_file_is_older(t.generation)) older_file_text(t.generation, older, sizeof older);
   if (t.left_unheld > 0)
@@ -311,11 +319,11 @@ kasse::Status file_notice(const FileTransfer& t) {
   char message[transfer_message_size];
   std::snprintf(message, sizeof message, "%s: %s%s%s", t.image.name, older,
                 older[0] && unheld[0] ? "; " : "", unheld);
-  return kasse::Status::failure(transfer_noticed, message);
+  return Status::failure(transfer_noticed, message);
 }
 
 // One day file, its shop number claimed.
-kasse::Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
+Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
                             const TransferObserver& observe, UnheldMarked unheld) {
   char path[data_path_size];
   make_data_path(path, sizeof path, name);
@@ -341,7 +349,7 @@ kasse::Status transfer_file(Journal& journal, const char* name, TransferCounts& 
       ++counts.refused;
       return fail(transfer_refused, name, "kann nicht gesperrt werden");
     }
-    if (kasse::Status read = read_day_image(file, name, image); !read.ok()) {
+    if (Status read = read_day_image(file, name, image); !read.ok()) {
       ++counts.refused;
       return read;
     }
@@ -352,7 +360,7 @@ kasse::Status transfer_file(Journal& journal, const char* name, TransferCounts& 
   // receipts only get their markers. A day file made anew after its deletion is the next one.
   DayGeneration generation;
   if (step_fails(TransferStep::journal_read)) return journal_failed(journal, image.name);
-  if (kasse::Status found = find_day_generation(journal, image, generation); !found.ok())
+  if (Status found = find_day_generation(journal, image, generation); !found.ok())
     return journal_failed(journal, image.name, found);
   RateSource rates;
   rates.current = RateState{shop_settings.decimal_places, vat_table};
@@ -369,7 +377,7 @@ kasse::Status transfer_file(Journal& journal, const char* name, TransferCounts& 
   }
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);
-    if (kasse::Status result = transfer_batch(t, first, end); !result.ok()) return result;
+    if (Status result = transfer_batch(t, first, end); !result.ok()) return result;
     if (observe)
       observe(TransferProgress{image.name, static_cast<long>(end), static_cast<long>(receipts),
                                counts.positions});
@@ -379,7 +387,7 @@ kasse::Status transfer_file(Journal& journal, const char* name, TransferCounts& 
     RecordsLock lock{file};
     if (!lock.held)
       return fail(transfer_failed, name, "kann nicht gesperrt werden");
-    if (kasse::Status result = write_booked_count(t); !result.ok()) return result;
+    if (Status result = write_booked_count(t); !result.ok()) return result;
   }
   ++counts.files;
   note_uncertain_rates(rates, image.name, counts.receipts > receipts_before, counts);
@@ -389,7 +397,7 @@ kasse::Status transfer_file(Journal& journal, const char* name, TransferCounts& 
 }
 
 // The shop number for this installation, before anything goes into its chain.
-kasse::Status claim(Journal& journal) {
+Status claim(Journal& journal) {
   char stamp[journal_stamp_size];
   journal_stamp_now(stamp);
   return claim_shop_number(journal, stamp);
@@ -404,13 +412,13 @@ std::vector<std::string> data_day_files(bool* listed) {
   return names;
 }
 
-kasse::Status transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+Status transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
                                 const TransferObserver& observe, UnheldMarked unheld) {
-  if (kasse::Status result = claim(journal); !result.ok()) return result;
+  if (Status result = claim(journal); !result.ok()) return result;
   return transfer_file(journal, name, counts, observe, unheld);
 }
 
-kasse::Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
+Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
                                      const TransferObserver& observe,
                                      const TransferRefusal& refusal, UnheldMarked unheld) {
   // A data directory that is not there is no day without sales.
@@ -423,11 +431,11 @@ kasse::Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
   if (!listed)
     return fail(transfer_failed, path_settings.data_directory, "Verzeichnis nicht lesbar");
   if (names.empty()) return {};
-  if (kasse::Status result = claim(journal); !result.ok()) return result;
+  if (Status result = claim(journal); !result.ok()) return result;
   int outcome = 0;
   std::string last;
   for (const std::string& name : names) {
-    kasse::Status result = transfer_file(journal, name.c_str(), counts, observe, unheld);
+    Status result = transfer_file(journal, name.c_str(), counts, observe, unheld);
     if (transfer_stopped(result)) return result;
     if (result.code() == transfer_refused || result.code() == transfer_noticed) {
       // A refusal weighs more than a notice.
@@ -437,5 +445,7 @@ kasse::Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
     }
   }
   if (outcome == 0) return {};
-  return kasse::Status::failure(outcome, last);
+  return Status::failure(outcome, last);
 }
+
+}  // namespace kasse::vonrumo

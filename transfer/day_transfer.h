@@ -27,6 +27,8 @@
 #include "journal/journal.h"
 #include "transfer/transfer_status.h"
 
+namespace kasse::vonrumo {
+
 // What a transfer moved.
 struct TransferCounts {
   long files = 0;           // day files transferred (or found complete)
@@ -79,7 +81,7 @@ enum class UnheldMarked {
 
 // One day file of the data directory by its name "T_DDMMYY.DAT": ok, or transfer_refused,
 // transfer_noticed, transfer_failed or transfer_foreign_shop with its reason (transfer_status.h).
-kasse::Status transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+Status transfer_day_file(journal::Journal& journal, const char* name, TransferCounts& counts,
                                 const TransferObserver& observe,
                                 UnheldMarked unheld = UnheldMarked::name);
 
@@ -88,10 +90,12 @@ kasse::Status transfer_day_file(Journal& journal, const char* name, TransferCoun
 // weightiest of them (a refusal before a notice, with the last one's text). A failure stops the
 // run (also when the data directory is not there or cannot be read).
 using TransferRefusal = std::function<void(const char* message)>;
-kasse::Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
+Status transfer_all_day_files(journal::Journal& journal, TransferCounts& counts,
                                      const TransferObserver& observe,
                                      const TransferRefusal& refusal,
                                      UnheldMarked unheld = UnheldMarked::name);
 
 // The names of the day files of the data directory, sorted; `listed` as for dos_file_names.
 std::vector<std::string> data_day_files(bool* listed = nullptr);
+
+}  // namespace kasse::vonrumo

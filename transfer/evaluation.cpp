@@ -22,6 +22,14 @@
 #include "transfer/journal_report.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 constexpr int from_row = 3, to_row = 4, shop_row = 5, channel_row = 7, result_row = 9;
@@ -63,7 +71,7 @@ bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
 }
 
 bool open_journal(Journal& journal) {
-  kasse::Status opened = open_transfer_journal(journal, JournalUse::read);
+  Status opened = open_transfer_journal(journal, JournalUse::read);
   if (opened.ok()) return true;
   show_message(opened.text().c_str());
   return false;
@@ -154,7 +162,7 @@ void evaluate_dialog(const char* title) {
     select_screen_output(false);
     return;
   }
-  kasse::Status read = journal_totals(journal, range, totals);
+  Status read = journal_totals(journal, range, totals);
   if (read.ok()) read = journal_chain_heads(journal, range.shop, heads);
   if (!read.ok()) {
     select_screen_output(false);
@@ -163,7 +171,7 @@ void evaluate_dialog(const char* title) {
   }
   journal_close(journal);
   RangeReport report;
-  if (kasse::Status laid_out = range_report(totals, vat_table, report); !laid_out.ok()) {
+  if (Status laid_out = range_report(totals, vat_table, report); !laid_out.ok()) {
     select_screen_output(false);
     show_message(laid_out.text().c_str());
     return;
@@ -217,7 +225,7 @@ void export_dialog(const char* title) {
   }
   Journal journal;
   if (!open_journal(journal)) return;
-  kasse::Result<long> rows = export_positions(journal, range, path);
+  Result<long> rows = export_positions(journal, range, path);
   if (!rows.ok()) {
     show_message(rows.status().text().c_str());
     return;
@@ -227,3 +235,5 @@ void export_dialog(const char* title) {
   print_at(result_row, 1, line);
   wait_any_key(result_row + 2, 1);
 }
+
+}  // namespace kasse::vonrumo

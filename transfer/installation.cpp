@@ -10,6 +10,12 @@
 #include "transfer/transfer_status.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace config;
+using namespace journal;
+
 namespace {
 
 bool hex_digit(int ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'); }
@@ -30,15 +36,15 @@ Read read_identity(const char* path, char (&identity)[installation_size]) {
   return Read::found;
 }
 
-kasse::Status say(const char* path, const char* text) {
+Status say(const char* path, const char* text) {
   char message[transfer_message_size];
   std::snprintf(message, sizeof message, "%s: %s", path, text);
-  return kasse::Status::failure(transfer_failed, message, path);
+  return Status::failure(transfer_failed, message, path);
 }
 
 }  // namespace
 
-kasse::Status installation_identity(char (&identity)[installation_size]) {
+Status installation_identity(char (&identity)[installation_size]) {
   char path[data_path_size];
   make_data_path(path, sizeof path, installation_file_name);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -61,19 +67,21 @@ kasse::Status installation_identity(char (&identity)[installation_size]) {
   return say(path, "nicht lesbar (Kennung der Installation)");
 }
 
-kasse::Status claim_shop_number(Journal& journal, const char* stamp) {
+Status claim_shop_number(Journal& journal, const char* stamp) {
   char identity[installation_size];
-  if (kasse::Status known = installation_identity(identity); !known.ok()) return known;
+  if (Status known = installation_identity(identity); !known.ok()) return known;
   std::string owner;
-  if (kasse::Status claimed =
+  if (Status claimed =
           journal_claim_shop(journal, transfer_settings.shop, identity, stamp, owner);
       !claimed.ok())
-    return kasse::Status::failure(transfer_failed, claimed.text());
+    return Status::failure(transfer_failed, claimed.text());
   if (owner == identity) return {};
   char message[transfer_message_size];
   std::snprintf(message, sizeof message,
                 "Filiale %ld gehört im Journal zu einer anderen Installation: nichts übertragen "
                 "(Filialnummer in VONRUMO.SYS prüfen)"_cp,
                 static_cast<long>(transfer_settings.shop));
-  return kasse::Status::failure(transfer_foreign_shop, message);
+  return Status::failure(transfer_foreign_shop, message);
 }
+
+}  // namespace kasse::vonrumo

@@ -12,6 +12,13 @@
 #include "transfer/day_image.h"
 #include "transfer/money_text.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 constexpr int line_size = 320;
@@ -76,7 +83,7 @@ long differing_receipts(const std::string& name, const StoredReceipts& stored,
 }
 
 // One day file against what the journal holds of it.
-kasse::Status compare_day_file(Journal& journal, const std::string& name, const CheckLine& line,
+Status compare_day_file(Journal& journal, const std::string& name, const CheckLine& line,
                                CheckSummary& summary) {
   char text[line_size];
   char path[data_path_size];
@@ -84,7 +91,7 @@ kasse::Status compare_day_file(Journal& journal, const std::string& name, const 
   DosFile file;
   DayImage image;
   char reason[line_size / 2] = {};
-  kasse::Status read;
+  Status read;
   if (file.open(path, FileMode::read_binary)) read = read_day_image(file, name.c_str(), image);
   if (!file.is_open() || !read.ok()) {
     std::snprintf(reason, sizeof reason, "%s", read.text().c_str());
@@ -98,7 +105,7 @@ kasse::Status compare_day_file(Journal& journal, const std::string& name, const 
   // The journal's receipts of this file's generation: a day file deleted after its transfer and
   // made anew has its own.
   HeldGenerations held;
-  if (kasse::Status result = read_day_generations(journal, image, held); !result.ok())
+  if (Status result = read_day_generations(journal, image, held); !result.ok())
     return result;
   ++summary.day_files;
   // The latest generation of the name, should the file be none of those held.
@@ -164,11 +171,11 @@ kasse::Status compare_day_file(Journal& journal, const std::string& name, const 
 
 }  // namespace
 
-kasse::Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
+Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
                   const std::vector<JournalNotedHead>& noted) {
   summary = CheckSummary{};
   JournalVerification verification;
-  if (kasse::Status result = journal_verify(journal, journal_all_shops, verification, noted);
+  if (Status result = journal_verify(journal, journal_all_shops, verification, noted);
       !result.ok())
     return result;
   char text[line_size];
@@ -185,7 +192,7 @@ kasse::Status check_journal(Journal& journal, const CheckLine& line, CheckSummar
     line(text);
   }
   std::vector<std::string> events;
-  if (kasse::Status result = journal_events(journal, events); !result.ok()) return result;
+  if (Status result = journal_events(journal, events); !result.ok()) return result;
   for (const std::string& event : events) {
     std::snprintf(text, sizeof text, "Vermerk: %s", event.c_str());
     line(text);
@@ -202,7 +209,7 @@ kasse::Status check_journal(Journal& journal, const CheckLine& line, CheckSummar
   }
   for (const std::string& name : names) {
     if (!is_day_file_name(name.c_str())) continue;
-    if (kasse::Status result = compare_day_file(journal, name, line, summary); !result.ok())
+    if (Status result = compare_day_file(journal, name, line, summary); !result.ok())
       return result;
   }
 
@@ -235,3 +242,5 @@ kasse::Status check_journal(Journal& journal, const CheckLine& line, CheckSummar
   }
   return {};
 }
+
+}  // namespace kasse::vonrumo

@@ -11,6 +11,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::vonrumo {
+
 struct CheckSummary {
   bool chain_intact = false;
   long receipts = 0;        // receipt rows walked
@@ -27,8 +29,8 @@ struct CheckSummary {
 // One line (CP437) per finding, then the closing verdict lines with the head of each shop's
 // chain, through `line`.
 using CheckLine = std::function<void(const char* line)>;
-kasse::Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
-                  const std::vector<JournalNotedHead>& noted = {});
+Status check_journal(journal::Journal& journal, const CheckLine& line, CheckSummary& summary,
+                            const std::vector<journal::JournalNotedHead>& noted = {});
 
 // Whether the check found anything or could not check something: a break of the chain, a
 // difference, a day file not checked, a missing guard or a noted head lost.
@@ -36,3 +38,5 @@ inline bool check_failed(const CheckSummary& summary) {
   return !summary.chain_intact || summary.differences != 0 || summary.unreadable != 0 ||
          summary.missing_guards != 0 || summary.heads_lost != 0;
 }
+
+}  // namespace kasse::vonrumo

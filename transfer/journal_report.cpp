@@ -5,6 +5,12 @@
 #include "platform/cp437.h"
 #include "transfer/transfer_status.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace config;
+using namespace journal;
+
 namespace {
 
 // The key on which a rate is shown: the key that carries it in MWST.SYS (key 0 for rate 0),
@@ -28,7 +34,7 @@ int key_for_rate(std::int16_t rate, const VatTable& current, const JournalTotals
 
 }  // namespace
 
-kasse::Status range_report(const JournalTotals& journal, const VatTable& current_rates,
+Status range_report(const JournalTotals& journal, const VatTable& current_rates,
                            RangeReport& report) {
   report = RangeReport{};
   report.rates = current_rates;
@@ -36,7 +42,7 @@ kasse::Status range_report(const JournalTotals& journal, const VatTable& current
   for (const JournalRateTotals& r : journal.rates) {
     int k = key_for_rate(r.vat_rate, current_rates, journal, used);
     if (k < 0)
-      return kasse::Status::failure(transfer_too_many_rates,
+      return Status::failure(transfer_too_many_rates,
                                     "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
     used[k] = true;
     report.rates.rates[k] = r.vat_rate;
@@ -52,3 +58,5 @@ kasse::Status range_report(const JournalTotals& journal, const VatTable& current
   report.counts.booked = static_cast<long>(journal.positions);
   return {};
 }
+
+}  // namespace kasse::vonrumo

@@ -8,13 +8,17 @@
 #include "journal/journal.h"
 #include "platform/status.h"
 
+namespace kasse::vonrumo {
+
 struct RangeReport {
-  RangeTotals totals;
-  VatTable rates;
-  TotalsCounts counts;  // receipts and positions; every position of the journal is booked
+  daybook::RangeTotals totals;
+  config::VatTable rates;
+  daybook::TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
 // transfer_too_many_rates when the range holds more distinct rates than there are VAT keys.
 // Sums and counts are not bounded: they are the journal's 64-bit ones.
-kasse::Status range_report(const JournalTotals& journal_totals, const VatTable& current_rates,
-                           RangeReport& report);
+Status range_report(const journal::JournalTotals& journal_totals,
+                           const config::VatTable& current_rates, RangeReport& report);
+
+}  // namespace kasse::vonrumo

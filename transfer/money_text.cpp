@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kasse::vonrumo {
+
 MoneyText fixed_text(std::int64_t value, int decimals, char separator) {
   MoneyText out{};
   if (decimals < 0) decimals = 0;
@@ -20,3 +22,5 @@ MoneyText fixed_text(std::int64_t value, int decimals, char separator) {
                   static_cast<unsigned long long>(magnitude % scale));
   return out;
 }
+
+}  // namespace kasse::vonrumo

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kasse::vonrumo {
+
 struct MoneyText {
   char text[48];  // room for any 64-bit value with its sign, separator and places
 };
@@ -12,3 +14,5 @@ struct MoneyText {
 MoneyText fixed_text(std::int64_t value, int decimals, char separator);
 // Hundredths in the house form, zero as 0.00.
 inline MoneyText money_text(std::int64_t hundredths) { return fixed_text(hundredths, 2, '.'); }
+
+}  // namespace kasse::vonrumo

@@ -17,6 +17,14 @@
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+using namespace journal;
+
 namespace {
 
 constexpr int choice_row = 3, day_row = 5, progress_row = 7, refusal_row = 9, last_refusal_row = 19,
@@ -28,7 +36,7 @@ const char* const file_choices[] = {nullptr, "Alle", "Eine", "Abbrechen"};
 
 // The journal for one dialog; its failure shown in the message box.
 bool open_journal(Journal& journal, JournalUse use) {
-  kasse::Status opened = open_transfer_journal(journal, use);
+  Status opened = open_transfer_journal(journal, use);
   if (opened.ok()) return true;
   show_message(opened.text().c_str());
   return false;
@@ -72,7 +80,7 @@ void transfer_dialog(const char* title) {
   if (!open_journal(journal, JournalUse::transfer)) return;
   TransferCounts counts;
   char message[message_size];
-  kasse::Status result;
+  Status result;
   // The transfer, once as it is and again when the positions marked that the journal does not
   // hold are to be taken in.
   for (UnheldMarked unheld : {UnheldMarked::name, UnheldMarked::take}) {
@@ -126,7 +134,7 @@ void check_dialog(const char* title) {
   if (ask_output_channel(3, 1, channel_screen, finish_keep, true) != choice_yes) return;
   Journal journal;
   // Read only: a journal that is not there is said, never made.
-  if (kasse::Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {
+  if (Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {
     select_screen_output(false);
     show_message(opened.text().c_str());
     return;
@@ -134,7 +142,7 @@ void check_dialog(const char* title) {
   bool printer = current_stream == OutputStream::printer;
   if (!printer) start_screen_page();
   CheckSummary summary;
-  kasse::Status result = check_journal(
+  Status result = check_journal(
       journal,
       [printer](const char* text) {
         output_blanks(-1);
@@ -151,3 +159,5 @@ void check_dialog(const char* title) {
   if (printer && current_record.end_of_sheet == 1) output_to_page_end();
   select_screen_output(false);
 }
+
+}  // namespace kasse::vonrumo

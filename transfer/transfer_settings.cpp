@@ -9,6 +9,13 @@
 #include "platform/files.h"
 #include "toolkit/messages.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace journal;
+
 TransferSettings transfer_settings;
 
 namespace {
@@ -70,11 +77,11 @@ int load_transfer_settings() {
   return 0;
 }
 
-kasse::Status open_transfer_journal(Journal& journal, JournalUse use) {
+Status open_transfer_journal(Journal& journal, JournalUse use) {
   const char* connection = transfer_settings.connection[0] ? transfer_settings.connection
                                                            : journal_postgres_setting();
   bool read_only = use == JournalUse::read;
-  kasse::Status result;
+  Status result;
   if (connection) {
     result = journal_open_postgres(journal, connection, read_only);
   } else {
@@ -89,3 +96,5 @@ kasse::Status open_transfer_journal(Journal& journal, JournalUse use) {
     return journal_create_schema(journal, transfer_settings.shop);
   return journal_use_schema(journal, transfer_settings.shop);
 }
+
+}  // namespace kasse::vonrumo

@@ -12,6 +12,8 @@
 
 #include "journal/journal.h"
 
+namespace kasse::vonrumo {
+
 inline constexpr const char* transfer_settings_name = "VONRUMO.SYS";
 inline constexpr int shop_number_width = 6;
 inline constexpr int connection_width = 250;
@@ -41,4 +43,7 @@ enum class JournalUse {
 // Opens the journal the settings name: PostgreSQL when a connection is named, otherwise the
 // SQLite journal in the data directory (PARAM.SYS loaded). A guard put back is named in
 // journal.restored_guards. The journal's failure when it cannot be opened or used.
-kasse::Status open_transfer_journal(Journal& journal, JournalUse use = JournalUse::transfer);
+Status open_transfer_journal(journal::Journal& journal,
+                                    JournalUse use = JournalUse::transfer);
+
+}  // namespace kasse::vonrumo

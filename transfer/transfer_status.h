@@ -4,6 +4,8 @@
 
 #include "platform/status.h"
 
+namespace kasse::vonrumo {
+
 // The longest message and its terminator (a longer one is cut there).
 inline constexpr int transfer_message_size = 240;
 
@@ -23,6 +25,8 @@ inline constexpr int transfer_export_unwritten = 206;
 
 // Whether a transfer stopped there (a failure, or the shop number of another installation),
 // rather than going on past a refused or noticed day file.
-inline bool transfer_stopped(const kasse::Status& status) {
+inline bool transfer_stopped(const Status& status) {
   return status.code() == transfer_failed || status.code() == transfer_foreign_shop;
 }
+
+}  // namespace kasse::vonrumo

@@ -16,6 +16,13 @@
 #include "transfer/transfer_screen.h"
 #include "transfer/transfer_settings.h"
 
+namespace kasse::vonrumo {
+
+using namespace platform;
+using namespace toolkit;
+using namespace config;
+using namespace daybook;
+
 int vonrumo_menu_entry = 1;
 
 namespace {
@@ -103,3 +110,5 @@ int vonrumo_main(int argc, const char* const* argv) {
   run_vonrumo();
   return 0;
 }
+
+}  // namespace kasse::vonrumo

@@ -4,6 +4,8 @@
 // screen as VONRUMO.EXE /A (transfer) and VONRUMO.EXE /P (check) for a scheduler.
 #pragma once
 
+namespace kasse::vonrumo {
+
 // The main-menu entry shown preselected, 1 to 5.
 extern int vonrumo_menu_entry;
 
@@ -18,3 +20,5 @@ void run_vonrumo();
 // with each failure (ask_retry), otherwise the first failure ends it. 0, or the error number
 // with its message in message_buffer (27 when the user gave up on the screen).
 [[nodiscard]] int load_transfer_configuration(bool retry);
+
+}  // namespace kasse::vonrumo

@@ -10,6 +10,11 @@
 #include "tests/articles/article_fixture.h"
 #include "tests/support/file_faults.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using namespace kasse::testing;
+
 namespace {
 
 std::int32_t get32(const std::string& bytes, std::size_t at) {

@@ -44,9 +44,9 @@ inline std::string padded(const std::string& text, std::size_t n) {
 }
 
 // DATEN.SCH: the 6 header bytes; with entries, the 12 unwritten bytes of slot 0 read as zeros.
-inline std::string index_header(std::int32_t count) { return le16(18) + le32(count); }
+inline std::string index_header(std::int32_t count) { return kasse::testing::le16(18) + kasse::testing::le32(count); }
 inline std::string index_entry(const std::string& number, std::int32_t record) {
-  return padded(number, 13) + std::string(1, '\0') + le32(record);
+  return padded(number, 13) + std::string(1, '\0') + kasse::testing::le32(record);
 }
 struct Entry {
   std::string number;
@@ -57,7 +57,7 @@ struct Entry {
 inline std::string deletion_note(std::int32_t record, std::int32_t deleted) {
   std::uint32_t check = 0x4B415353u ^ static_cast<std::uint32_t>(record) ^
                         (static_cast<std::uint32_t>(deleted) << 1);
-  return le32(record) + le32(deleted) + le32(check);
+  return kasse::testing::le32(record) + kasse::testing::le32(deleted) + kasse::testing::le32(check);
 }
 // DATEN.SCH with its entries; `note` (12 bytes) after the header, which makes even an empty
 // index a whole header slot.
@@ -71,7 +71,7 @@ inline std::string index_file(const std::vector<Entry>& entries, const std::stri
 
 // DATEN.DAT: the 10 header bytes; with records, the 58 unwritten bytes of record 0 as zeros.
 inline std::string data_header(std::int32_t records, std::int32_t deleted) {
-  return le16(68) + le32(records) + le32(deleted);
+  return kasse::testing::le16(68) + kasse::testing::le32(records) + kasse::testing::le32(deleted);
 }
 struct Article {
   std::string description;  // the bytes of the 22-byte field up to its terminator
@@ -83,7 +83,7 @@ struct Article {
 inline std::string article_record(const Article& a) {
   std::string out = a.description.substr(0, 21);
   out.resize(22, '\0');
-  out += le32(a.price);
+  out += kasse::testing::le32(a.price);
   out += static_cast<char>(a.vat_key);
   out += static_cast<char>(a.reserved);
   out += a.extension;
@@ -98,31 +98,31 @@ inline std::string data_file(const std::vector<Article>& articles, std::int32_t 
   return out;
 }
 
-class ArticleFilesTest : public ShopDirectory {
+class ArticleFilesTest : public kasse::testing::ShopDirectory {
  protected:
   void SetUp() override {
-    ShopDirectory::SetUp();
-    headless_start();
-    start_toolkit();
-    close_article_files();
-    ASSERT_TRUE(dos_make_directory("C:/DATEN"));
+    kasse::testing::ShopDirectory::SetUp();
+    kasse::testing::headless_start();
+    kasse::toolkit::start_toolkit();
+    kasse::articles::close_article_files();
+    ASSERT_TRUE(kasse::platform::dos_make_directory("C:/DATEN"));
   }
   std::string index_host() const { return root + "/DATEN/DATEN.SCH"; }
   std::string data_host() const { return root + "/DATEN/DATEN.DAT"; }
-  void write_index(const std::string& bytes) const { write_host_file(index_host(), bytes); }
-  void write_data(const std::string& bytes) const { write_host_file(data_host(), bytes); }
-  std::string index_bytes() const { return read_host_file(index_host()); }
-  std::string data_bytes() const { return read_host_file(data_host()); }
+  void write_index(const std::string& bytes) const { kasse::testing::write_host_file(index_host(), bytes); }
+  void write_data(const std::string& bytes) const { kasse::testing::write_host_file(data_host(), bytes); }
+  std::string index_bytes() const { return kasse::testing::read_host_file(index_host()); }
+  std::string data_bytes() const { return kasse::testing::read_host_file(data_host()); }
   // Both files opened as article maintenance or the sale opens them.
   void open_both(int mode) const {
-    ASSERT_EQ(open_article_index(index_dos_path, mode), 0) << message_buffer;
-    ASSERT_EQ(open_article_data(data_dos_path, mode), 0) << message_buffer;
+    ASSERT_EQ(kasse::articles::open_article_index(index_dos_path, mode), 0) << kasse::toolkit::message_buffer;
+    ASSERT_EQ(kasse::articles::open_article_data(data_dos_path, mode), 0) << kasse::toolkit::message_buffer;
   }
 };
 
-inline NewArticle new_article(const std::string& number, const std::string& description,
+inline kasse::articles::NewArticle new_article(const std::string& number, const std::string& description,
                               std::int32_t price, char vat_key) {
-  NewArticle row{};
+  kasse::articles::NewArticle row{};
   number.copy(row.article_number, 13);
   description.copy(row.description, 20);
   row.price = price;
@@ -130,11 +130,11 @@ inline NewArticle new_article(const std::string& number, const std::string& desc
   return row;
 }
 
-inline IndexCursor cursor_for(const std::string& number) {
-  IndexCursor cursor{};
+inline kasse::articles::IndexCursor cursor_for(const std::string& number) {
+  kasse::articles::IndexCursor cursor{};
   number.copy(cursor.article_number, 13);
   cursor.record_number = -7;  // a search that finds nothing leaves it so
   return cursor;
 }
 
-inline std::string message() { return cp437_to_utf8(message_buffer); }
+inline std::string message() { return kasse::platform::cp437_to_utf8(kasse::toolkit::message_buffer); }

@@ -10,6 +10,11 @@
 
 #include "tests/articles/article_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using namespace kasse::testing;
+
 namespace {
 
 struct Row {

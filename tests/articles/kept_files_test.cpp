@@ -11,6 +11,11 @@
 #include "tests/articles/article_fixture.h"
 #include "tests/support/file_faults.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using namespace kasse::testing;
+
 namespace {
 
 class KeptFiles : public ArticleFilesTest {

@@ -14,6 +14,11 @@
 #include "tests/support/file_size_limit.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+
 namespace {
 
 // DRUCK.SYS as create writes it: the Epson codes.

@@ -12,15 +12,15 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
-class ConfigTest : public ShopDirectory {
+class ConfigTest : public kasse::testing::ShopDirectory {
  protected:
   void SetUp() override {
-    ShopDirectory::SetUp();
-    headless_start();
-    start_toolkit();
-    reset_configuration();
-    ASSERT_TRUE(dos_make_directory("C:/DATEN"));
-    std::strcpy(path_settings.data_directory, "C:/DATEN/");
+    kasse::testing::ShopDirectory::SetUp();
+    kasse::testing::headless_start();
+    kasse::toolkit::start_toolkit();
+    kasse::config::reset_configuration();
+    ASSERT_TRUE(kasse::platform::dos_make_directory("C:/DATEN"));
+    std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
   }
   std::string data(const char* name) const { return root + "/DATEN/" + name; }
 };

@@ -13,6 +13,11 @@
 #include "tests/support/intercepts.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+
 namespace {
 
 using RateHistoryFile = ConfigTest;

@@ -7,6 +7,11 @@
 #include "tests/config/config_fixture.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+
 // --- the line reader -------------------------------------------------------------------------
 
 struct ReaderCase {

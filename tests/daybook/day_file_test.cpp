@@ -29,6 +29,12 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 // ---- Fixture writers, independent of the code under test ----

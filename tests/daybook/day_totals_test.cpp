@@ -19,6 +19,12 @@
 #include "tests/daybook/totals_cases.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 const char* const refused = "Ergebnis wird zu groß/klein"_cp;

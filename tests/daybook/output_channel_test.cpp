@@ -11,6 +11,12 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 // The printer writes into a file of the test directory.

@@ -13,6 +13,8 @@
 #include "platform/cp437.h"
 #include "tests/daybook/day_file_fixture.h"
 
+using kasse::operator""_cp;
+
 inline const std::string totals_head = "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34";
 inline const std::string vat_heading = "                                 Brutto         MwSt        Netto";
 
@@ -112,8 +114,8 @@ inline std::vector<TotalsCase> totals_cases() {
 }
 
 // The rates of a case: 14 % and 7 % for keys 1 and 2, or those the case gives from key 1 on.
-inline void set_case_rates(VatTable& table, const std::vector<int>& rates) {
-  table = VatTable{};
+inline void set_case_rates(kasse::config::VatTable& table, const std::vector<int>& rates) {
+  table = kasse::config::VatTable{};
   table.rates[1] = 1400;
   table.rates[2] = 700;
   for (std::size_t k = 0; k < rates.size(); ++k)

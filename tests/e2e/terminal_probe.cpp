@@ -24,6 +24,8 @@
 #include "platform/process.h"
 #include "platform/video.h"
 
+using namespace kasse::platform;
+
 namespace {
 
 void write_at(int row, int column, const char* text, std::uint8_t attribute) {

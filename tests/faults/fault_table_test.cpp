@@ -31,6 +31,13 @@
 #include "tests/register/sale_fixture.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::articles;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 // One writing operation: the files before it, the operation itself (run as the program runs

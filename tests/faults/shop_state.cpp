@@ -17,6 +17,12 @@
 #include "tests/support/test_support.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::articles;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 std::string data_path(const char* name) { return std::string("DATEN/") + name; }
 
 void ShopFiles::SetUp() {

@@ -31,7 +31,7 @@ std::vector<std::string> directory_entries(const std::string& directory);
 std::string one_receipt_day_file();
 // The receipt that the suites book: two positions in line records 1 and 2, its header.
 void fill_receipt_positions();
-ReceiptHeader test_receipt_header();
+kasse::daybook::ReceiptHeader test_receipt_header();
 
 // The day file of 05.03.91: its counts and totals and every receipt, walked from slot 1; "torn"
 // where the counts do not describe the receipts.

@@ -20,6 +20,12 @@
 #include "tests/register/sale_fixture.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::articles;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+
 namespace {
 
 // A child process that runs `body` and ends with its result; `ready` is written once it holds

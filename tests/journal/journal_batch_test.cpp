@@ -6,6 +6,10 @@
 #include "platform/files.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+using kasse::testing::ok_status;
+
 namespace {
 
 // The receipts of a batch: shops 1 and 2 in turn, receipt k with 1 + k % 50 positions.

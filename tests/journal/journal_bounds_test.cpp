@@ -15,6 +15,10 @@
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+using namespace kasse::testing;
+
 namespace {
 
 // The bounds of the connections opened while it lives.

@@ -7,6 +7,10 @@
 #include "platform/cp437.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+using kasse::testing::ok_status;
+
 namespace {
 
 FailingConnection& wrap(Journal& journal) {

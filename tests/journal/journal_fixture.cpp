@@ -9,6 +9,11 @@
 #include "platform/files.h"
 #include "toolkit/text.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::journal;
+using namespace kasse::testing;
+
 namespace {
 
 const char* const sqlite_journal = "C:/DATEN/JOURNAL.DB";

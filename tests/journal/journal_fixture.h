@@ -21,23 +21,23 @@ void PrintTo(Backend backend, std::ostream* out);
 // The PostgreSQL server of the tests, or nullptr when none is configured.
 const char* test_server_conninfo();
 
-class JournalTest : public ShopDirectory, public ::testing::WithParamInterface<Backend> {
+class JournalTest : public kasse::testing::ShopDirectory, public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // Opens `journal` on the case's database (and creates the schema).
-  kasse::Status open(Journal& journal);
+  kasse::Status open(kasse::journal::Journal& journal);
   // A second connection of its own, beside the journal, for what an intruder would do by hand.
-  std::unique_ptr<SqlConnection> raw();
+  std::unique_ptr<kasse::journal::SqlConnection> raw();
   // Runs statements on a raw connection; false with the reason in `error` when one fails.
   bool raw_execute(const std::string& sql, std::string* error = nullptr);
   // Makes the raw connection one that the append-only guards and the foreign keys do not stop
   // (as someone with the database's files or its superuser could).
-  void lift_guards(SqlConnection& connection);
+  void lift_guards(kasse::journal::SqlConnection& connection);
   std::int64_t raw_count(const std::string& sql);
 
-  Journal journal;
+  kasse::journal::Journal journal;
   std::string conninfo;  // PostgreSQL: the case's connection text
   std::string schema;
 
@@ -47,21 +47,21 @@ class JournalTest : public ShopDirectory, public ::testing::WithParamInterface<B
 
 // A receipt of shop `shop` in day file `day_file` at `slot` with n positions whose values follow
 // from `seed`; the positions in `positions`.
-JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_t slot, int n,
-                            int seed, std::vector<JournalPosition>& positions);
+kasse::journal::JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_t slot, int n,
+                            int seed, std::vector<kasse::journal::JournalPosition>& positions);
 // Appends `count` receipts of 3 positions to the shop's chain, slots 1, 5, 9, ...
-void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, int count);
+void append_receipts(kasse::journal::Journal& journal, std::int32_t shop, const char* day_file, int count);
 // The receipt rows of a shop's chain (or of journal_all_shops) as journal_read_chain reads them.
-std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop);
+std::vector<kasse::journal::JournalChainRow> chain_of(kasse::journal::Journal& journal, std::int32_t shop);
 // The server process of the journal's PostgreSQL connection; 0 when it cannot be read.
-std::int64_t backend_of(Journal& journal);
+std::int64_t backend_of(kasse::journal::Journal& journal);
 
 // A connection that fails on command: the step with number fail_at (1 for the first begin, run,
 // send or commit after arming) fails; with `after`, the step is done in the database first and only
 // its answer is lost.
-class FailingConnection final : public SqlConnection {
+class FailingConnection final : public kasse::journal::SqlConnection {
  public:
-  explicit FailingConnection(std::unique_ptr<SqlConnection> inner) : inner_(std::move(inner)) {}
+  explicit FailingConnection(std::unique_ptr<kasse::journal::SqlConnection> inner) : inner_(std::move(inner)) {}
   void arm(int fail_at, bool after = false) {
     steps_ = 0;
     fail_at_ = fail_at;
@@ -69,11 +69,11 @@ class FailingConnection final : public SqlConnection {
   }
   int steps() const { return steps_; }
 
-  SqlDialect dialect() const override { return inner_->dialect(); }
+  kasse::journal::SqlDialect dialect() const override { return inner_->dialect(); }
   bool execute(const char* script) override;
-  bool run(int id, const char* sql, const SqlValue* values, int count,
-           const SqlRowVisitor* each_row) override;
-  bool send(int id, const char* sql, const SqlValue* values, int count) override;
+  bool run(int id, const char* sql, const kasse::journal::SqlValue* values, int count,
+           const kasse::journal::SqlRowVisitor* each_row) override;
+  bool send(int id, const char* sql, const kasse::journal::SqlValue* values, int count) override;
   bool begin() override;
   bool commit() override;
   bool rollback() override;
@@ -85,7 +85,7 @@ class FailingConnection final : public SqlConnection {
   template <typename Step>
   bool forward(Step step);
 
-  std::unique_ptr<SqlConnection> inner_;
+  std::unique_ptr<kasse::journal::SqlConnection> inner_;
   int steps_ = 0;
   int fail_at_ = 0;
   bool after_ = false;

@@ -13,6 +13,10 @@
 #include "platform/files.h"
 #include "tests/journal/journal_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+using namespace kasse::testing;
+
 namespace {
 
 // An environment variable set for one test and put back afterwards.

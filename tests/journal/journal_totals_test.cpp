@@ -5,6 +5,10 @@
 #include "tests/journal/journal_fixture.h"
 #include "toolkit/text.h"
 
+using namespace kasse::toolkit;
+using namespace kasse::journal;
+using kasse::testing::ok_status;
+
 namespace {
 
 struct Line {

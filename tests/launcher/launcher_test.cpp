@@ -18,6 +18,11 @@
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using namespace kasse::belvin;
+
 namespace {
 
 // The hand-overs the launcher asked for, and what the screen looked like at that moment.

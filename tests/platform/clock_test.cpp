@@ -8,6 +8,9 @@
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+using namespace kasse::testing;
+
 namespace {
 
 // On the fixed clock a date that is taken becomes the date; the host clock is never touched.

@@ -14,6 +14,9 @@
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+using namespace kasse::testing;
+
 namespace {
 
 // The file's modification time as the local wall time given.

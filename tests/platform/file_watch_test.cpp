@@ -12,6 +12,9 @@
 #include "platform/files.h"
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+using namespace kasse::testing;
+
 namespace {
 
 class FileWatchTest : public ShopDirectory {

@@ -13,6 +13,9 @@
 #include "tests/support/file_faults.h"
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+using namespace kasse::testing;
+
 namespace {
 
 class Files : public ShopDirectory {};

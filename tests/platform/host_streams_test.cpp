@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace kasse::platform;
+
 namespace {
 
 struct FileIdentity {

@@ -6,6 +6,9 @@
 #include "platform/keyboard.h"
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+using namespace kasse::testing;
+
 namespace {
 
 struct Decoded {

@@ -4,6 +4,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+
 namespace {
 
 std::string text(const TerminalStyle& s) {

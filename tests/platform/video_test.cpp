@@ -5,6 +5,9 @@
 #include "platform/video.h"
 #include "tests/support/test_support.h"
 
+using namespace kasse::platform;
+using namespace kasse::testing;
+
 TEST(Cp437, LiteralsAreConvertedAtCompileTime) {
   static_assert("Löschen"_cp[1] == '\x94');
   EXPECT_EQ(std::string("äöüÄÖÜß═·"_cp), bytes({132, 148, 129, 142, 153, 154, 225, 205, 250}));

@@ -19,6 +19,13 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 const std::string empty_day_file = le16(56) + std::string(26, '\0');

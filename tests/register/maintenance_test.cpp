@@ -18,6 +18,13 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::articles;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 const char* const title = "Artikel eingeben, ändern, löschen"_cp;

@@ -14,6 +14,12 @@
 #include "daybook/output_channel.h"
 #include "tests/register/sale_fixture.h"
 
+using namespace kasse::platform;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 const std::string SI = "\x0f", DC2 = "\x12", NL = "\r\n";

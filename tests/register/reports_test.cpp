@@ -21,6 +21,13 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 const std::string more = "Weiter: Bitte eine Taste drücken"_cp;

@@ -16,6 +16,12 @@
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
 namespace {
 
 const char* const reminder = "Vergessen Sie die Datensicherung nicht ! ! !";

@@ -20,6 +20,8 @@
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
+using kasse::operator""_cp;
+
 struct TestArticle {
   const char* number;       // CP437
   const char* description;  // CP437
@@ -30,13 +32,13 @@ struct TestArticle {
 // DATEN.SCH with the articles in the order given (listed ascending by folded key); entry k
 // carries record number k.
 inline std::string index_file(const std::vector<TestArticle>& articles) {
-  std::string out = le16(18) + le32(static_cast<std::int64_t>(articles.size())) +
+  std::string out = kasse::testing::le16(18) + kasse::testing::le32(static_cast<std::int64_t>(articles.size())) +
                     std::string(12, '\0');
   int record = 0;
   for (const TestArticle& article : articles) {
     std::string number = article.number;
     number.resize(13, ' ');
-    out += number + '\0' + le32(++record);
+    out += number + '\0' + kasse::testing::le32(++record);
   }
   return out;
 }
@@ -44,12 +46,12 @@ inline std::string index_file(const std::vector<TestArticle>& articles) {
 // DATEN.DAT with record k for the k-th article: description blank-padded to 20 and two zero
 // bytes, price, VAT key, reserved 0, and the 40 zero bytes of the stock extension.
 inline std::string data_file(const std::vector<TestArticle>& articles) {
-  std::string out = le16(68) + le32(static_cast<std::int64_t>(articles.size())) + le32(0) +
+  std::string out = kasse::testing::le16(68) + kasse::testing::le32(static_cast<std::int64_t>(articles.size())) + kasse::testing::le32(0) +
                     std::string(58, '\0');
   for (const TestArticle& article : articles) {
     std::string description = article.description;
     description.resize(20, ' ');
-    out += description + std::string(2, '\0') + le32(article.price) + article.vat_key + '\0' +
+    out += description + std::string(2, '\0') + kasse::testing::le32(article.price) + article.vat_key + '\0' +
            std::string(40, '\0');
   }
   return out;
@@ -63,15 +65,15 @@ inline std::string shop_settings_file() {
 
 // MWST.SYS: key 1 14.00 %, key 2 7.00 %, the others not set up.
 inline std::string vat_table_file() {
-  return le16(0) + le16(1400) + le16(700) + std::string(14, '\0');
+  return kasse::testing::le16(0) + kasse::testing::le16(1400) + kasse::testing::le16(700) + std::string(14, '\0');
 }
 
 // DRUCK.SYS with the Epson codes: 72 lines, margin 2, new line CR LF, condensed SI / DC2.
 inline std::string printer_file() {
-  return le16(72) + le16(2) + le16(72) + std::string(5, '\0') + bytes({13, 10, 0, 0, 0}) +
-         bytes({27, 69, 0, 0, 0}) + bytes({27, 70, 0, 0, 0}) + bytes({14, 0, 0, 0, 0}) +
-         bytes({20, 0, 0, 0, 0}) + bytes({15, 0, 0, 0, 0}) + bytes({18, 0, 0, 0, 0}) +
-         std::string(10, '\0') + le16(1) + le16(1) + le16(2) + le16(1);
+  return kasse::testing::le16(72) + kasse::testing::le16(2) + kasse::testing::le16(72) + std::string(5, '\0') + kasse::testing::bytes({13, 10, 0, 0, 0}) +
+         kasse::testing::bytes({27, 69, 0, 0, 0}) + kasse::testing::bytes({27, 70, 0, 0, 0}) + kasse::testing::bytes({14, 0, 0, 0, 0}) +
+         kasse::testing::bytes({20, 0, 0, 0, 0}) + kasse::testing::bytes({15, 0, 0, 0, 0}) + kasse::testing::bytes({18, 0, 0, 0, 0}) +
+         std::string(10, '\0') + kasse::testing::le16(1) + kasse::testing::le16(1) + kasse::testing::le16(2) + kasse::testing::le16(1);
 }
 
 // The articles of most tests, ascending by folded key.
@@ -85,33 +87,33 @@ class SaleTest : public ConfigTest {
  protected:
   void SetUp() override {
     ConfigTest::SetUp();
-    write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
-    write_host_file(data("BELVIN.SYS"), shop_settings_file());
-    write_host_file(data("MWST.SYS"), vat_table_file());
-    write_host_file(data("DRUCK.SYS"), printer_file());
+    kasse::testing::write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
+    kasse::testing::write_host_file(data("BELVIN.SYS"), shop_settings_file());
+    kasse::testing::write_host_file(data("MWST.SYS"), vat_table_file());
+    kasse::testing::write_host_file(data("DRUCK.SYS"), printer_file());
     write_articles(sale_test_articles);
-    ASSERT_EQ(load_startup_configuration(), 0) << headless_screen_utf8();
-    std::strcpy(business_date, "050391");
-    format_date(business_date, business_date_display);
-    DosDate date{1991, 3, 5, 2};
-    DosTime time{12, 34, 56, 0};
-    clock_fix(&date, &time);
+    ASSERT_EQ(kasse::rumo::load_startup_configuration(), 0) << kasse::testing::headless_screen_utf8();
+    std::strcpy(kasse::rumo::business_date, "050391");
+    kasse::rumo::format_date(kasse::rumo::business_date, kasse::rumo::business_date_display);
+    kasse::platform::DosDate date{1991, 3, 5, 2};
+    kasse::platform::DosTime time{12, 34, 56, 0};
+    kasse::testing::clock_fix(&date, &time);
     printer = root + "/PRN.OUT";
     ::setenv("DOSPRN", printer.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("DOSPRN");
-    clock_fix(nullptr, nullptr);
+    kasse::testing::clock_fix(nullptr, nullptr);
     ConfigTest::TearDown();
   }
 
-  void run() { run_sale("Barverkauf"); }
+  void run() { kasse::rumo::run_sale("Barverkauf"); }
   void write_articles(const std::vector<TestArticle>& articles) {
-    write_host_file(data("DATEN.SCH"), index_file(articles));
-    write_host_file(data("DATEN.DAT"), data_file(articles));
+    kasse::testing::write_host_file(data("DATEN.SCH"), index_file(articles));
+    kasse::testing::write_host_file(data("DATEN.DAT"), data_file(articles));
   }
-  std::string day_file_bytes() { return read_host_file(data("T_050391.DAT")); }
-  std::string printed() { return read_host_file(printer); }
+  std::string day_file_bytes() { return kasse::testing::read_host_file(data("T_050391.DAT")); }
+  std::string printed() { return kasse::testing::read_host_file(printer); }
 
   std::string printer;
 };
@@ -119,15 +121,15 @@ class SaleTest : public ConfigTest {
 // Keys. A field is typed and confirmed with CR; retyped after Ctrl+End has blanked its
 // initial text.
 inline void type_line(const char* text) {
-  headless_type(text);
-  headless_key(keys::cr);
+  kasse::testing::headless_type(text);
+  kasse::testing::headless_key(kasse::platform::keys::cr);
 }
 inline void retype(const char* text) {
-  headless_key(keys::ctrl_end);
+  kasse::testing::headless_key(kasse::platform::keys::ctrl_end);
   type_line(text);
 }
 inline void cr(int n = 1) {
-  for (int k = 0; k < n; ++k) headless_key(keys::cr);
+  for (int k = 0; k < n; ++k) kasse::testing::headless_key(kasse::platform::keys::cr);
 }
 // A whole position from its article number: number, quantity, then CR through description,
 // price, total and VAT key; the cursor moves on to the next position.
@@ -147,7 +149,7 @@ inline void key_manual(const char* quantity, const char* description, const char
   type_line(vat_key);
 }
 // ESC in an empty article number field, then "Abbrechen" at the end prompt.
-inline void leave_sale() { headless_keys({keys::esc, keys::esc, keys::cr}); }
+inline void leave_sale() { kasse::testing::headless_keys({kasse::platform::keys::esc, kasse::platform::keys::esc, kasse::platform::keys::cr}); }
 
 // An expected screen row: CP437 texts placed at their columns on 80 blanks, or right-aligned
 // so that they end in a column; readable() for comparing with headless_row_utf8.
@@ -160,29 +162,29 @@ struct ScreenRow {
   ScreenRow& ending(int last_column, const std::string& cp437) {
     return at(last_column - static_cast<int>(cp437.size()) + 1, cp437);
   }
-  std::string readable() const { return cp437_to_utf8(text); }
+  std::string readable() const { return kasse::platform::cp437_to_utf8(text); }
 };
 
 inline void expect_cursor(int row, int column) {
-  EXPECT_EQ(headless_cursor_row(), row) << headless_screen_utf8();
-  EXPECT_EQ(headless_cursor_column(), column) << headless_screen_utf8();
+  EXPECT_EQ(kasse::testing::headless_cursor_row(), row) << kasse::testing::headless_screen_utf8();
+  EXPECT_EQ(kasse::testing::headless_cursor_column(), column) << kasse::testing::headless_screen_utf8();
 }
 
 // The message box: the text from column 3 of row 24.
 inline void expect_message(const char* cp437) {
-  EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(cp437))), cp437_to_utf8(cp437))
-      << headless_screen_utf8();
+  EXPECT_EQ(kasse::testing::headless_text(24, 3, static_cast<int>(std::strlen(cp437))), kasse::platform::cp437_to_utf8(cp437))
+      << kasse::testing::headless_screen_utf8();
 }
 
 // "Ja" in a Ja/Nein question that preselects "Nein".
 inline void answer_yes() {
-  headless_type("j");
-  headless_key(keys::cr);
+  kasse::testing::headless_type("j");
+  kasse::testing::headless_key(kasse::platform::keys::cr);
 }
 
 // A screen row from `column` on with its trailing blanks removed, readable.
 inline std::string screen_text(int row, int column = 1) {
-  std::string text = headless_text(row, column, 81 - column);
+  std::string text = kasse::testing::headless_text(row, column, 81 - column);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

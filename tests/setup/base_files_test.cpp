@@ -7,6 +7,12 @@
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+using namespace kasse::belvinan;
+
 namespace {
 
 const char* const base_files[] = {"DATEN.SCH", "DATEN.DAT", "DRUCK.SYS", "MWST.SYS", "BELVIN.SYS"};

@@ -10,6 +10,11 @@
 #include "tests/support/intercepts.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using namespace kasse::belvinan;
+
 namespace {
 
 struct ExecRequest {

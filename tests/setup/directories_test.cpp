@@ -12,6 +12,12 @@
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::testing;
+using namespace kasse::belvinan;
+
 namespace {
 
 using DirectoryDialog = SetupScreen;

@@ -6,6 +6,11 @@
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using namespace kasse::belvinan;
+
 namespace {
 
 std::string shop_file(const char* receipt_format) {

@@ -30,45 +30,45 @@ inline std::string created_shop_settings(char decimals) {
 // MWST.SYS: ten 16-bit rates.
 inline std::string vat_file(std::initializer_list<int> rates) {
   std::string out;
-  for (int rate : rates) out += le16(rate);
+  for (int rate : rates) out += kasse::testing::le16(rate);
   return out;
 }
 
 // DRUCK.SYS with the create values (Epson codes).
 inline std::string created_device_record() {
-  return le16(72) + le16(2) + le16(72) +               // lines, margin, characters
-         bytes({0, 0, 0, 0, 0}) +                      // slot 0
-         bytes({13, 10, 0, 0, 0}) + bytes({27, 69, 0, 0, 0}) + bytes({27, 70, 0, 0, 0}) +
-         bytes({14, 0, 0, 0, 0}) + bytes({20, 0, 0, 0, 0}) + bytes({15, 0, 0, 0, 0}) +
-         bytes({18, 0, 0, 0, 0}) + bytes({0, 0, 0, 0, 0}) + bytes({0, 0, 0, 0, 0}) +
-         le16(1) + le16(1) + le16(2) + le16(1);        // charset, line, reserved, end of sheet
+  return kasse::testing::le16(72) + kasse::testing::le16(2) + kasse::testing::le16(72) +               // lines, margin, characters
+         kasse::testing::bytes({0, 0, 0, 0, 0}) +                      // slot 0
+         kasse::testing::bytes({13, 10, 0, 0, 0}) + kasse::testing::bytes({27, 69, 0, 0, 0}) + kasse::testing::bytes({27, 70, 0, 0, 0}) +
+         kasse::testing::bytes({14, 0, 0, 0, 0}) + kasse::testing::bytes({20, 0, 0, 0, 0}) + kasse::testing::bytes({15, 0, 0, 0, 0}) +
+         kasse::testing::bytes({18, 0, 0, 0, 0}) + kasse::testing::bytes({0, 0, 0, 0, 0}) + kasse::testing::bytes({0, 0, 0, 0, 0}) +
+         kasse::testing::le16(1) + kasse::testing::le16(1) + kasse::testing::le16(2) + kasse::testing::le16(1);        // charset, line, reserved, end of sheet
 }
 
-class SetupScreen : public ShopDirectory {
+class SetupScreen : public kasse::testing::ShopDirectory {
  protected:
   void SetUp() override {
-    ShopDirectory::SetUp();
-    headless_start();
-    start_belvinan();
+    kasse::testing::ShopDirectory::SetUp();
+    kasse::testing::headless_start();
+    kasse::belvinan::start_belvinan();
     ASSERT_EQ(::mkdir((root + "/DATEN").c_str(), 0755), 0);
-    write_host_file(root + "/PARAM.SYS", text_lines({"C:/", "C:/DATEN/"}));
+    kasse::testing::write_host_file(root + "/PARAM.SYS", text_lines({"C:/", "C:/DATEN/"}));
   }
 
   // PARAM.SYS loaded, as the program does at its start.
-  void load_paths() { ASSERT_EQ(load_path_settings(), 0); }
+  void load_paths() { ASSERT_EQ(kasse::config::load_path_settings(), 0); }
 
   std::string data_file(const char* name) const { return root + "/DATEN/" + name; }
-  std::string read_data(const char* name) const { return read_host_file(data_file(name)); }
+  std::string read_data(const char* name) const { return kasse::testing::read_host_file(data_file(name)); }
   void write_data(const char* name, const std::string& content) const {
-    write_host_file(data_file(name), content);
+    kasse::testing::write_host_file(data_file(name), content);
   }
 
   // A readable text typed key by key.
-  static void type(const char* utf8) { headless_type(utf8_to_cp437(utf8).c_str()); }
-  static std::string row(int r) { return headless_row_utf8(r); }
+  static void type(const char* utf8) { kasse::testing::headless_type(kasse::platform::utf8_to_cp437(utf8).c_str()); }
+  static std::string row(int r) { return kasse::testing::headless_row_utf8(r); }
   // The row without its trailing blanks.
   static std::string trimmed_row(int r) {
-    std::string text = headless_row_utf8(r);
+    std::string text = kasse::testing::headless_row_utf8(r);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }

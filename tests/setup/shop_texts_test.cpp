@@ -9,6 +9,11 @@
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using namespace kasse::belvinan;
+
 namespace {
 
 // A BELVIN.SYS with a sale sequence and coded presets of its own, so that a save that lost

@@ -5,6 +5,11 @@
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+using namespace kasse::belvinan;
+
 namespace {
 
 class VatRates : public SetupScreen {

@@ -14,6 +14,10 @@
 
 #include "platform/fd_io.h"
 
+namespace kasse::testing {
+
+using namespace platform;
+
 namespace {
 
 extern const file_seam::Hooks planner;
@@ -432,3 +436,5 @@ const file_seam::Hooks planner = {
 };
 
 }  // namespace
+
+}  // namespace kasse::testing

@@ -24,6 +24,8 @@
 
 #include "platform/file_seam.h"
 
+namespace kasse::testing {
+
 void fail_file_steps(unsigned steps, long k, int error, long count = 1);
 void crash_at_file_step(unsigned steps, long k, bool power_cut, long variant = 0);
 // After crash_at_file_step: whether the crash happened; the end of the crash.
@@ -53,3 +55,5 @@ class ScopedFileFaults {
   ScopedFileFaults(const ScopedFileFaults&) = delete;
   ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
 };
+
+}  // namespace kasse::testing

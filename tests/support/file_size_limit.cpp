@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace kasse::testing {
+
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
   ::getrlimit(RLIMIT_FSIZE, &saved_);
   saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -14,3 +16,5 @@ FileSizeLimit::~FileSizeLimit() {
   ::setrlimit(RLIMIT_FSIZE, &saved_);
   std::signal(SIGXFSZ, saved_handler_);
 }
+
+}  // namespace kasse::testing

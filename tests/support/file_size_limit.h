@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 
+namespace kasse::testing {
+
 // While it lives, files may not grow beyond `bytes`: a write past it fails with EFBIG (SIGXFSZ is
 // ignored). The previous limit and handler come back when it ends. ok() tells whether the limit
 // was set.
@@ -19,3 +21,5 @@ class FileSizeLimit {
   void (*saved_handler_)(int) = nullptr;
   bool ok_ = false;
 };
+
+}  // namespace kasse::testing

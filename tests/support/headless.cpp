@@ -9,6 +9,10 @@
 #include "platform/process.h"
 #include "tests/support/intercepts.h"
 
+namespace kasse::testing {
+
+using namespace platform;
+
 namespace {
 
 struct ScriptItem {
@@ -139,3 +143,5 @@ std::string headless_screen_utf8() {
 }
 
 std::string headless_after_end() { return headless.after_end; }
+
+}  // namespace kasse::testing

@@ -2,6 +2,10 @@
 
 #include "platform/time_sync.h"
 
+namespace kasse::testing {
+
+using namespace platform;
+
 namespace {
 
 bool fixed = false;
@@ -50,3 +54,5 @@ void clock_fix(const DosDate* date, const DosTime* time) {
   if (date) fixed_date = *date;
   fixed_time = time ? *time : DosTime{};
 }
+
+}  // namespace kasse::testing

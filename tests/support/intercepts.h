@@ -8,10 +8,12 @@
 #include "platform/dos_commands.h"
 #include "platform/process.h"
 
+namespace kasse::testing {
+
 // A setter in place of the host clock: it receives the whole new date and time of day, and its
 // result is what the setting returns; a fixed clock takes the new values when the setter accepts
 // them. nullptr: no setter (the fixed clock takes every setting, an unfixed one refuses it).
-using ClockSetter = bool (*)(const DosDate& date, const DosTime& time);
+using ClockSetter = bool (*)(const platform::DosDate& date, const platform::DosTime& time);
 void clock_set_intercept(ClockSetter setter);
 
 // A stand-in for the question whether the system keeps its own time; nullptr returns to the
@@ -20,7 +22,7 @@ using ClockSyncProbe = bool (*)();
 void clock_sync_intercept(ClockSyncProbe probe);
 
 // A fixed date and time instead of the host clock (nullptr returns to the host clock).
-void clock_fix(const DosDate* date, const DosTime* time);
+void clock_fix(const platform::DosDate* date, const platform::DosTime* time);
 
 // Puts the tests' clock in the clock's hook (the headless start does it).
 void clock_intercepts_start();
@@ -28,8 +30,8 @@ void clock_intercepts_start();
 // The same seams for the length of a scope: each undoes itself at its end, however the test ends.
 class ScopedFixedClock {
  public:
-  ScopedFixedClock(const DosDate& date, const DosTime& time) { clock_fix(&date, &time); }
-  explicit ScopedFixedClock(const DosDate& date) { clock_fix(&date, nullptr); }
+  ScopedFixedClock(const platform::DosDate& date, const platform::DosTime& time) { clock_fix(&date, &time); }
+  explicit ScopedFixedClock(const platform::DosDate& date) { clock_fix(&date, nullptr); }
   ~ScopedFixedClock() { clock_fix(nullptr, nullptr); }
   ScopedFixedClock(const ScopedFixedClock&) = delete;
   ScopedFixedClock& operator=(const ScopedFixedClock&) = delete;
@@ -45,18 +47,20 @@ class ScopedClockSetter {
 
 class ScopedExecIntercept {
  public:
-  explicit ScopedExecIntercept(ExecInterceptor interceptor) { dos_exec_intercept(interceptor); }
-  ~ScopedExecIntercept() { dos_exec_intercept(nullptr); }
+  explicit ScopedExecIntercept(platform::ExecInterceptor interceptor) { platform::dos_exec_intercept(interceptor); }
+  ~ScopedExecIntercept() { platform::dos_exec_intercept(nullptr); }
   ScopedExecIntercept(const ScopedExecIntercept&) = delete;
   ScopedExecIntercept& operator=(const ScopedExecIntercept&) = delete;
 };
 
 class ScopedCommandIntercept {
  public:
-  explicit ScopedCommandIntercept(DosCommandInterceptor interceptor) {
-    dos_command_intercept(interceptor);
+  explicit ScopedCommandIntercept(platform::DosCommandInterceptor interceptor) {
+    platform::dos_command_intercept(interceptor);
   }
-  ~ScopedCommandIntercept() { dos_command_intercept(nullptr); }
+  ~ScopedCommandIntercept() { platform::dos_command_intercept(nullptr); }
   ScopedCommandIntercept(const ScopedCommandIntercept&) = delete;
   ScopedCommandIntercept& operator=(const ScopedCommandIntercept&) = delete;
 };
+
+}  // namespace kasse::testing

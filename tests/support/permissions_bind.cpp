@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace kasse::testing {
+
 namespace {
 
 bool get(__user_cap_data_struct (&data)[2]) {
@@ -42,3 +44,5 @@ PermissionsBind::~PermissionsBind() {
   data[1].effective = effective_[1];
   (void)set(data);
 }
+
+}  // namespace kasse::testing

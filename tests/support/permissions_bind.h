@@ -5,6 +5,8 @@
 // the capabilities (not root) it changes nothing.
 #pragma once
 
+namespace kasse::testing {
+
 class PermissionsBind {
  public:
   PermissionsBind();
@@ -19,3 +21,5 @@ class PermissionsBind {
   bool changed_ = false;
   unsigned effective_[2] = {};
 };
+
+}  // namespace kasse::testing

@@ -14,6 +14,10 @@
 #include <fstream>
 #include <sstream>
 
+namespace kasse::testing {
+
+using namespace platform;
+
 void ShopDirectory::SetUp() {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -63,15 +67,6 @@ std::string le32(std::int64_t value) {
                 static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 24) & 0xFF)});
 }
 
-void kasse::PrintTo(const Status& status, std::ostream* out) {
-  if (status.ok()) {
-    *out << "ok";
-    return;
-  }
-  *out << "code " << status.code() << ": " << cp437_to_utf8(status.text());
-  if (!status.path().empty()) *out << " (" << status.path() << ")";
-}
-
 std::string escaped(const std::string& data) {
   std::string out;
   char hex[8];
@@ -103,3 +98,14 @@ ClockSettingSeam::~ClockSettingSeam() {
 }
 
 void ClockSettingSeam::system_keeps_time(bool keeps) { seam_keeps_time = keeps; }
+
+}  // namespace kasse::testing
+
+void kasse::PrintTo(const Status& status, std::ostream* out) {
+  if (status.ok()) {
+    *out << "ok";
+    return;
+  }
+  *out << "code " << status.code() << ": " << platform::cp437_to_utf8(status.text());
+  if (!status.path().empty()) *out << " (" << status.path() << ")";
+}

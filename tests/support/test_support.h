@@ -13,6 +13,9 @@
 namespace kasse {
 void PrintTo(const Status& status, std::ostream* out);
 }
+
+namespace kasse::testing {
+
 // What a call that worked returns: EXPECT_EQ(journal_commit(journal), ok_status).
 inline const kasse::Status ok_status;
 
@@ -53,3 +56,5 @@ class ClockSettingSeam {
   ClockSettingSeam& operator=(const ClockSettingSeam&) = delete;
   void system_keeps_time(bool keeps);
 };
+
+}  // namespace kasse::testing

@@ -6,6 +6,10 @@
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+
 namespace {
 
 using Menus = ToolkitScreen;

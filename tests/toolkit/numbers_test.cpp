@@ -6,6 +6,10 @@
 #include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+
 namespace {
 
 struct FormatCase {

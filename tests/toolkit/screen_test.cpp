@@ -4,6 +4,10 @@
 #include "platform/video.h"
 #include "toolkit/menus.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+
 namespace {
 
 std::string repeated(const char* utf8, int count) {

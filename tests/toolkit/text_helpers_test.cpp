@@ -6,6 +6,10 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::testing;
+
 namespace {
 
 TEST(FoldText, UmlautsBecomeOneLetterAndTheKeyIsPadded) {

@@ -12,23 +12,23 @@
 class ToolkitScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_start();
-    start_toolkit();
+    kasse::testing::headless_start();
+    kasse::toolkit::start_toolkit();
   }
 };
 
 // The attributes of the cells from column to column + length - 1 of a row, all equal to `want`?
 inline ::testing::AssertionResult cells_have_attribute(int row, int column, int length, int want) {
   for (int c = column; c < column + length; ++c)
-    if (headless_attribute(row, c) != want)
+    if (kasse::testing::headless_attribute(row, c) != want)
       return ::testing::AssertionFailure()
              << "row " << row << " column " << c << " has attribute "
-             << int(headless_attribute(row, c)) << ", want " << want << "\n"
-             << headless_screen_utf8();
+             << int(kasse::testing::headless_attribute(row, c)) << ", want " << want << "\n"
+             << kasse::testing::headless_screen_utf8();
   return ::testing::AssertionSuccess();
 }
 
 // Row 25 (or any row) blank over all 80 columns with attribute 7.
 inline bool row_blank(int row) {
-  return headless_row_utf8(row) == std::string(80, ' ') && cells_have_attribute(row, 1, 80, 7);
+  return kasse::testing::headless_row_utf8(row) == std::string(80, ' ') && cells_have_attribute(row, 1, 80, 7);
 }

@@ -16,6 +16,11 @@
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::platform;
+using namespace kasse::journal;
+using namespace kasse::testing;
+using namespace kasse::vonrumo;
+
 namespace {
 
 class JournalCheck : public TransferTest {

@@ -23,6 +23,14 @@
 #include "transfer/journal_report.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::daybook;
+using namespace kasse::journal;
+using namespace kasse::testing;
+using namespace kasse::vonrumo;
+
 namespace {
 
 class JournalOutput : public TransferTest {

@@ -11,6 +11,13 @@
 #include "transfer/transfer_status.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::config;
+using namespace kasse::journal;
+using namespace kasse::testing;
+using namespace kasse::vonrumo;
+
 namespace {
 
 using TransferSettingsFile = ConfigTest;

@@ -11,6 +11,11 @@
 #include "config/vat_table.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::config;
+using namespace kasse::journal;
+using namespace kasse::testing;
+using namespace kasse::vonrumo;
+
 std::string journal_kind_name(const ::testing::TestParamInfo<JournalKind>& info) {
   return info.param == JournalKind::sqlite ? "SQLite" : "PostgreSQL";
 }

@@ -14,6 +14,8 @@
 #include "tests/config/config_fixture.h"
 #include "tests/daybook/day_file_fixture.h"
 
+using kasse::operator""_cp;
+
 enum class JournalKind { sqlite, postgres };
 
 // The code of a transfer that worked (Status::code() when ok).
@@ -31,12 +33,12 @@ class TransferTest : public ConfigTest, public ::testing::WithParamInterface<Jou
   void SetUp() override;
   void TearDown() override;
   // Opens the journal of the settings (the test's SQLite file or its PostgreSQL database).
-  void open(Journal& journal);
+  void open(kasse::journal::Journal& journal);
   // Receipts and positions of the journal for the business date 05.03.91, all shops.
-  JournalTotals day_totals(Journal& journal);
+  kasse::journal::JournalTotals day_totals(kasse::journal::Journal& journal);
   void write_day(const std::string& bytes, const char* name = "T_050391.DAT");
   // "Kette ..." of the shop's chain as the journal holds it now.
-  std::string head_line(Journal& journal, std::int32_t shop = 0);
+  std::string head_line(kasse::journal::Journal& journal, std::int32_t shop = 0);
   std::string read_day(const char* name = "T_050391.DAT");
   std::string connection;  // empty for SQLite
 };
@@ -47,8 +49,8 @@ inline const FixturePosition cereal = {"3003", "Müsli"_cp, 379, 1, 379, -19, '2
 
 // A receipt of shop 0 in T_050391.DAT at `slot` with the one position `position` (its total the
 // receipt's sum), as the journal takes it.
-JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
-                                    const JournalPosition& position);
+kasse::journal::JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
+                                    const kasse::journal::JournalPosition& position);
 
 inline FixturePosition marked(FixturePosition p, int marker = 1) {
   p.booked_marker = marker;

@@ -32,6 +32,12 @@
 #include "transfer/day_transfer.h"
 #include "transfer/transfer_settings.h"
 
+using namespace kasse::platform;
+using namespace kasse::toolkit;
+using namespace kasse::journal;
+using namespace kasse::testing;
+using namespace kasse::vonrumo;
+
 namespace {
 
 struct ExecRequest {
