@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#include "journal/journal_fields.h"
 
 namespace kasse::journal {
 
@@ -22,49 +25,74 @@ void put_text(std::string& out, const char* text, std::size_t size) {
   out.append(text, length);
 }
 
+// A field by its type: numbers as integers, texts (CP437) with their length, a date as its
+// year, month and day, a VAT key as its byte, the previous row's hash as its bytes.
+template <typename Number>
+  requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>)
+void put(std::string& out, Number value) {
+  put_integer(out, value);
+}
+void put(std::string& out, char key) { put_integer(out, static_cast<unsigned char>(key)); }
+void put(std::string& out, const JournalDate& date) {
+  put_integer(out, date.year);
+  put_integer(out, date.month);
+  put_integer(out, date.day);
+}
 template <std::size_t N>
-void put_text(std::string& out, const char (&text)[N]) {
+void put(std::string& out, const char (&text)[N]) {
   put_text(out, text, N);
 }
+void put(std::string& out, const unsigned char (&hash)[journal_hash_size]) {
+  out.append(reinterpret_cast<const char*>(hash), journal_hash_size);
+}
+
+// The record's hashed fields in the order of their places.
+template <typename Record, typename Fields>
+void put_fields(std::string& out, const Record& record, Fields fields) {
+  for (int place = 1;; ++place) {
+    bool found = false;
+    fields(record, [&](JournalField field, const auto& value) {
+      if (field.hash_place != place) return;
+      put(out, value);
+      found = true;
+    });
+    if (!found) return;
+  }
+}
+
+// Whether the places of a list are 1, 2, ... each once.
+template <typename Record, typename Fields>
+constexpr bool places_complete(Fields fields) {
+  Record record{};
+  constexpr int most = 64;
+  bool taken[most + 1] = {};
+  int hashed = 0;
+  bool complete = true;
+  fields(record, [&](JournalField field, const auto&) {
+    if (field.hash_place == not_hashed) return;
+    if (field.hash_place < 1 || field.hash_place > most ||
+        taken[field.hash_place])
+      complete = false;
+    else
+      taken[field.hash_place] = true;
+    ++hashed;
+  });
+  for (int place = 1; place <= hashed && complete; ++place) complete = taken[place];
+  return complete;
+}
+static_assert(places_complete<JournalReceipt>(journal_receipt_fields));
+static_assert(places_complete<JournalPositionRow>(journal_position_fields));
 
 }  // namespace
 
 bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions, int count,
                   unsigned char hash[journal_hash_size]) {
   std::string bytes = "journal receipt 2";
-  bytes.append(reinterpret_cast<const char*>(receipt.previous_hash), journal_hash_size);
-  put_integer(bytes, receipt.shop);
-  put_integer(bytes, receipt.kind);
-  put_integer(bytes, receipt.business_date.year);
-  put_integer(bytes, receipt.business_date.month);
-  put_integer(bytes, receipt.business_date.day);
-  put_text(bytes, receipt.day_file);
-  put_integer(bytes, receipt.generation);
-  put_integer(bytes, receipt.slot);
-  put_integer(bytes, receipt.receipt_number);
-  put_text(bytes, receipt.time);
-  put_integer(bytes, receipt.payment_kind);
-  put_integer(bytes, receipt.text_number);
-  put_integer(bytes, receipt.sum);
-  put_integer(bytes, receipt.discount);
-  put_integer(bytes, receipt.quantity_decimals);
-  put_text(bytes, receipt.transferred_at);
-  put_integer(bytes, receipt.position_count);
+  put_fields(bytes, receipt, journal_receipt_fields);
   put_integer(bytes, count);
-  for (int i = 0; i < count; ++i) {
-    const JournalPosition& p = positions[i];
-    put_integer(bytes, i + 1);
-    put_text(bytes, p.article_number);
-    put_text(bytes, p.description);
-    put_integer(bytes, p.price);
-    put_integer(bytes, p.quantity);
-    put_integer(bytes, p.total);
-    put_integer(bytes, p.discount_share);
-    put_integer(bytes, static_cast<unsigned char>(p.vat_key));
-    put_integer(bytes, p.vat_rate);
-    put_integer(bytes, p.vat);
-    put_integer(bytes, p.discount_vat);
-  }
+  for (int i = 0; i < count; ++i)
+    put_fields(bytes, JournalPositionRow{0, 0, static_cast<std::int16_t>(i + 1), positions[i]},
+               journal_position_fields);
   unsigned int length = 0;
   return EVP_Digest(bytes.data(), bytes.size(), hash, &length, EVP_sha256(), nullptr) == 1 &&
          length == journal_hash_size;

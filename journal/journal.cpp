@@ -156,7 +156,7 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
                          ": einmal VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
                             .c_str());
   }
-  if (ok && create) ok = c.execute(journal_tables_sql);
+  if (ok && create) ok = c.execute(journal_tables_sql(c.dialect()));
   bool restore = create || !state.missing_guards.empty();
   if (ok && restore) ok = c.execute(journal_guards_sql(c.dialect()));
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);

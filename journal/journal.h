@@ -9,8 +9,9 @@
 // one shop form a chain in the order of their sequence numbers 1, 2, 3, ..., which
 // journal_verify walks.
 //
-// Texts in the records are CP437 bytes, NUL-terminated in fields of the day file's widths; the
-// database holds them as UTF-8 text. Amounts are hundredths, signed as they stand in the day file.
+// Texts in the records are CP437 bytes, NUL-terminated in fields of the day file's widths (the
+// transfer holds the sizes below to the day file's and the article files' at compile time); the
+// database holds them as UTF-8 text. journal_fields.h describes how the records are stored. Amounts are hundredths, signed as they stand in the day file.
 //
 // Every operation that can fail returns a kasse::Status: ok, or one of the journal's codes below
 // with a German text for the user (CP437; never a password or a connection text). Nothing throws.

@@ -73,17 +73,18 @@ Status journal_events(Journal& journal, std::vector<std::string>& lines) {
   lines.clear();
   if (!journal.connection)
     return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  SqlColumnPlaces columns({"noted_at", "shop", "event"});
   SqlRowVisitor each = [&](const SqlRow& row) {
     std::int64_t shop = 0;
-    static_cast<void>(row.integer(1, shop));  // a shop that does not read shows as 0
-    std::string event = row.text(2);
+    (void)columns.integer(row, 1, shop);  // an unreadable shop shows as 0
+    std::string event = columns.text(row, 2);
     static constexpr const char* restored = "guard restored: ";
     std::string text = event.rfind(restored, 0) == 0
                            ? "Schutz " + event.substr(std::string(restored).size()) +
                                  " fehlte, wieder angelegt"
                            : event;
     char line[240];
-    std::snprintf(line, sizeof line, "%s Filiale %lld: %s", row.text(0).c_str(),
+    std::snprintf(line, sizeof line, "%s Filiale %lld: %s", columns.text(row, 0).c_str(),
                   static_cast<long long>(shop), utf8_to_cp437(text).c_str());
     lines.push_back(line);
     return true;

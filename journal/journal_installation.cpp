@@ -23,8 +23,9 @@ bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
   owner.clear();
   SqlValueList list;
   list.add(shop);
+  SqlColumnPlaces columns({"installation"});
   SqlRowVisitor first = [&](const SqlRow& row) {
-    owner = row.text(0);
+    owner = columns.text(row, 0);
     return false;
   };
   return run(journal, statement_installation, list, &first);

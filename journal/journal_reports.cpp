@@ -113,12 +113,12 @@ Status journal_positions(Journal& journal, const JournalRange& range,
   SqlValueList list;
   range_values(list, range);
   bool readable = true;
+  JournalRowReader read;
   SqlRowVisitor each = [&](const SqlRow& row) {
     JournalReceipt receipt;
     JournalPosition position;
     int number = 0;
-    if (!read_receipt_columns(row, receipt) ||
-        !read_position_columns(row, receipt_column_count, position, number)) {
+    if (!read.receipt(row, receipt) || !read.position(row, position, number)) {
       readable = false;
       return false;
     }

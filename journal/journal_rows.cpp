@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "journal/chain_hash.h"
+#include "journal/journal_fields.h"
 #include "journal/journal_schema.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -28,10 +30,11 @@ bool date_valid(const JournalDate& date) {
 }
 
 // Reads an integer column into `out` when it lies in the range of T.
+// (Places of -1, columns that the result lacks, read as nothing.)
 template <typename T>
 bool read_integer(const SqlRow& row, int column, T& out) {
   std::int64_t value = 0;
-  if (!row.integer(column, value) || value < std::numeric_limits<T>::min() ||
+  if (column < 0 || !row.integer(column, value) || value < std::numeric_limits<T>::min() ||
       value > std::numeric_limits<T>::max()) {
     out = 0;
     return false;
@@ -43,7 +46,7 @@ bool read_integer(const SqlRow& row, int column, T& out) {
 // A text column into a CP437 field of N bytes; false when it does not fit.
 template <std::size_t N>
 bool read_text(const SqlRow& row, int column, char (&field)[N]) {
-  if (row.is_null(column)) {
+  if (column < 0 || row.is_null(column)) {
     field[0] = 0;
     return false;
   }
@@ -53,7 +56,7 @@ bool read_text(const SqlRow& row, int column, char (&field)[N]) {
 }
 
 bool read_date(const SqlRow& row, int column, JournalDate& date) {
-  std::string text = row.text(column);
+  std::string text = column < 0 ? std::string() : row.text(column);
   int year = 0, month = 0, day = 0, end = 0;
   bool ok = text.size() == 10 &&
             std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &end) == 3 &&
@@ -64,10 +67,76 @@ bool read_date(const SqlRow& row, int column, JournalDate& date) {
 }
 
 bool read_hash(const SqlRow& row, int column, unsigned char hash[journal_hash_size]) {
-  if (hash_from_hex(row.text(column), hash)) return true;
+  if (column >= 0 && hash_from_hex(row.text(column), hash)) return true;
   // An unreadable hash must link to nothing: not even to the zeros before a chain's first row.
   std::memset(hash, 0xFF, journal_hash_size);
   return false;
+}
+
+// A field read by its type.
+template <typename Number>
+  requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>)
+bool read_value(const SqlRow& row, int column, Number& value) {
+  return read_integer(row, column, value);
+}
+template <std::size_t N>
+bool read_value(const SqlRow& row, int column, char (&text)[N]) {
+  return read_text(row, column, text);
+}
+bool read_value(const SqlRow& row, int column, char& key) {
+  char text[2] = {};
+  bool ok = read_text(row, column, text);
+  key = text[0];
+  return ok;
+}
+bool read_value(const SqlRow& row, int column, JournalDate& date) {
+  return read_date(row, column, date);
+}
+bool read_value(const SqlRow& row, int column, unsigned char (&hash)[journal_hash_size]) {
+  return read_hash(row, column, hash);
+}
+
+// A field bound by its type: numbers as integers, texts as UTF-8, a date as its ISO text, a VAT
+// key as a text of one character, a hash as its hex digits.
+template <typename Number>
+  requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>)
+void add_value(SqlValueList& list, Number value) {
+  list.add(value);
+}
+template <std::size_t N>
+void add_value(SqlValueList& list, const char (&text)[N]) {
+  list.add_cp437(text);
+}
+void add_value(SqlValueList& list, char key) {
+  const char text[2] = {key, 0};
+  list.add_cp437(text);
+}
+void add_value(SqlValueList& list, const JournalDate& date) {
+  list.add_text(journal_iso_date(date));
+}
+void add_value(SqlValueList& list, const unsigned char (&hash)[journal_hash_size]) {
+  list.add_text(hash_to_hex(hash));
+}
+
+template <typename Record, typename Fields>
+void add_fields(SqlValueList& list, const Record& record, Fields fields) {
+  fields(record, [&list](JournalField, const auto& value) { add_value(list, value); });
+}
+
+// The places of a list's columns in a row, by their names.
+template <typename Record, typename Fields, std::size_t N>
+void look_up_fields(const SqlRow& row, Fields fields, int (&places)[N]) {
+  Record record{};
+  std::size_t k = 0;
+  fields(record, [&](JournalField field, const auto&) { places[k++] = row.column(field.column); });
+}
+
+template <typename Record, typename Fields, std::size_t N>
+bool read_fields(const SqlRow& row, const int (&places)[N], Record& record, Fields fields) {
+  bool ok = true;
+  std::size_t k = 0;
+  fields(record, [&](JournalField, auto& value) { ok &= read_value(row, places[k++], value); });
+  return ok;
 }
 
 }  // namespace
@@ -111,85 +180,68 @@ bool journal_receipt_valid(const JournalReceipt& receipt, const JournalPosition*
 
 void SqlValueList::add_cp437(const char* text) { add_text(cp437_to_utf8(text)); }
 
-void add_receipt_values(SqlValueList& list, const JournalReceipt& r) {
-  list.add(r.shop);
-  list.add(r.sequence);
-  list.add(r.kind);
-  list.add_text(journal_iso_date(r.business_date));
-  list.add_cp437(r.day_file);
-  list.add(r.generation);
-  list.add(r.slot);
-  list.add(r.receipt_number);
-  list.add_cp437(r.time);
-  list.add(r.payment_kind);
-  list.add(r.text_number);
-  list.add(r.sum);
-  list.add(r.discount);
-  list.add(r.quantity_decimals);
-  list.add(r.position_count);
-  list.add_cp437(r.transferred_at);
-  list.add_text(hash_to_hex(r.previous_hash));
-  list.add_text(hash_to_hex(r.hash));
+void add_receipt_values(SqlValueList& list, const JournalReceipt& receipt) {
+  add_fields(list, receipt, journal_receipt_fields);
 }
 
-void add_position_values(SqlValueList& list, const JournalReceipt& r, const JournalPosition& p,
-                         int number) {
-  list.add(r.shop);
-  list.add(r.sequence);
-  list.add(number);
-  list.add_cp437(p.article_number);
-  list.add_cp437(p.description);
-  list.add(p.price);
-  list.add(p.quantity);
-  list.add(p.total);
-  list.add(p.discount_share);
-  const char key[2] = {p.vat_key, 0};
-  list.add_cp437(key);
-  list.add(p.vat_rate);
-  list.add(p.vat);
-  list.add(p.discount_vat);
+void add_position_values(SqlValueList& list, const JournalReceipt& receipt,
+                         const JournalPosition& position, int number) {
+  const JournalPositionRow row{receipt.shop, receipt.sequence, static_cast<std::int16_t>(number),
+                               position};
+  add_fields(list, row, journal_position_key_fields);
+  add_fields(list, row, journal_position_fields);
 }
 
-bool read_receipt_columns(const SqlRow& row, JournalReceipt& r) {
-  r = JournalReceipt{};
-  bool ok = read_integer(row, 0, r.shop);
-  ok &= read_integer(row, 1, r.sequence);
-  ok &= read_integer(row, 2, r.kind);
-  ok &= read_date(row, 3, r.business_date);
-  ok &= read_text(row, 4, r.day_file);
-  ok &= read_integer(row, 5, r.generation);
-  ok &= read_integer(row, 6, r.slot);
-  ok &= read_integer(row, 7, r.receipt_number);
-  ok &= read_text(row, 8, r.time);
-  ok &= read_integer(row, 9, r.payment_kind);
-  ok &= read_integer(row, 10, r.text_number);
-  ok &= read_integer(row, 11, r.sum);
-  ok &= read_integer(row, 12, r.discount);
-  ok &= read_integer(row, 13, r.quantity_decimals);
-  ok &= read_integer(row, 14, r.position_count);
-  ok &= read_text(row, 15, r.transferred_at);
-  ok &= read_hash(row, 16, r.previous_hash);
-  ok &= read_hash(row, 17, r.hash);
-  return ok;
+int SqlColumnPlaces::place(const SqlRow& row, std::size_t k) {
+  if (places_.empty())
+    for (const char* name : names_) places_.push_back(row.column(name));
+  return k < places_.size() ? places_[k] : -1;
 }
 
-bool read_position_columns(const SqlRow& row, int first, JournalPosition& p, int& number) {
-  p = JournalPosition{};
-  std::int16_t position_number = 0;
-  bool ok = read_integer(row, first, position_number);
-  number = position_number;
-  ok &= read_text(row, first + 1, p.article_number);
-  ok &= read_text(row, first + 2, p.description);
-  ok &= read_integer(row, first + 3, p.price);
-  ok &= read_integer(row, first + 4, p.quantity);
-  ok &= read_integer(row, first + 5, p.total);
-  ok &= read_integer(row, first + 6, p.discount_share);
-  char key[2] = {};
-  ok &= read_text(row, first + 7, key);
-  p.vat_key = key[0];
-  ok &= read_integer(row, first + 8, p.vat_rate);
-  ok &= read_integer(row, first + 9, p.vat);
-  ok &= read_integer(row, first + 10, p.discount_vat);
+bool SqlColumnPlaces::integer(const SqlRow& row, std::size_t k, std::int64_t& value) {
+  int column = place(row, k);
+  return column >= 0 && row.integer(column, value);
+}
+
+std::string SqlColumnPlaces::text(const SqlRow& row, std::size_t k) {
+  int column = place(row, k);
+  return column >= 0 ? row.text(column) : std::string();
+}
+
+void JournalRowReader::look_up(const SqlRow& row) {
+  if (looked_up_) return;
+  look_up_fields<JournalReceipt>(row, journal_receipt_fields, receipt_places_);
+  look_up_fields<JournalPositionRow>(row, journal_position_fields, position_places_);
+  shop_place_ = row.column("shop");
+  sequence_place_ = row.column("sequence_number");
+  number_place_ = row.column("position_number");
+  looked_up_ = true;
+}
+
+bool JournalRowReader::receipt(const SqlRow& row, JournalReceipt& receipt) {
+  look_up(row);
+  receipt = JournalReceipt{};
+  return read_fields(row, receipt_places_, receipt, journal_receipt_fields);
+}
+
+bool JournalRowReader::receipt_key(const SqlRow& row, std::int64_t& shop, std::int64_t& sequence) {
+  look_up(row);
+  bool shop_read = read_integer(row, shop_place_, shop);
+  bool sequence_read = read_integer(row, sequence_place_, sequence);
+  return shop_read && sequence_read;
+}
+
+bool JournalRowReader::has_position(const SqlRow& row) {
+  look_up(row);
+  return number_place_ >= 0 && !row.is_null(number_place_);
+}
+
+bool JournalRowReader::position(const SqlRow& row, JournalPosition& position, int& number) {
+  look_up(row);
+  JournalPositionRow read{};
+  bool ok = read_fields(row, position_places_, read, journal_position_fields);
+  position = read.position;
+  number = read.number;
   return ok;
 }
 

@@ -4,11 +4,15 @@
 // CP437 in the records and UTF-8 in the database; dates are ISO texts (YYYY-MM-DD).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "journal/journal.h"
+#include "journal/journal_fields.h"
 #include "journal/sql_connection.h"
 
 namespace kasse::journal {
@@ -38,16 +42,48 @@ struct SqlValueList {
   void add_cp437(const char* text);
 };
 
-// The receipt row's values in the order of the receipt columns.
+// The receipt row's values in the order of its columns (journal_fields.h).
 void add_receipt_values(SqlValueList& list, const JournalReceipt& receipt);
-// One position row's values: shop, sequence number, then the position columns.
+// One position row's values in the order of its columns: its receipt's shop and sequence number,
+// its number, the position.
 void add_position_values(SqlValueList& list, const JournalReceipt& receipt,
                          const JournalPosition& position, int number);
 
-// A receipt from the receipt columns 0 .. receipt_column_count - 1 of a row; false when a value
-// does not fit its field (the record then holds what could be read).
-[[nodiscard]] bool read_receipt_columns(const SqlRow& row, JournalReceipt& receipt);
-// A position from the position columns starting at `first`, with its number.
-[[nodiscard]] bool read_position_columns(const SqlRow& row, int first, JournalPosition& position, int& number);
+// Where named columns stand in the rows of one statement's result, looked up at its first row;
+// a name that the result lacks reads as NULL.
+class SqlColumnPlaces {
+ public:
+  SqlColumnPlaces(std::initializer_list<const char*> names) : names_(names) {}
+  // Column names_[k] of the row: false when it is NULL, not an integer or not there.
+  [[nodiscard]] bool integer(const SqlRow& row, std::size_t k, std::int64_t& value);
+  // "" when it is NULL or not there.
+  std::string text(const SqlRow& row, std::size_t k);
+
+ private:
+  int place(const SqlRow& row, std::size_t k);
+  std::vector<const char*> names_;
+  std::vector<int> places_;
+};
+
+// Reads receipts and positions from the rows of one statement by their columns' names, looked up
+// at its first row. A read is false when a value does not fit its field or its column is not
+// there (the record then holds what could be read).
+class JournalRowReader {
+ public:
+  [[nodiscard]] bool receipt(const SqlRow& row, JournalReceipt& receipt);
+  // Only the receipt's shop and sequence number, which tell it from the next.
+  [[nodiscard]] bool receipt_key(const SqlRow& row, std::int64_t& shop, std::int64_t& sequence);
+  // Whether the row holds a position (a receipt without positions has NULL there in a left join).
+  bool has_position(const SqlRow& row);
+  // A position with its number.
+  [[nodiscard]] bool position(const SqlRow& row, JournalPosition& position, int& number);
+
+ private:
+  void look_up(const SqlRow& row);
+  bool looked_up_ = false;
+  int receipt_places_[journal_receipt_columns] = {};
+  int position_places_[journal_position_columns] = {};
+  int shop_place_ = -1, sequence_place_ = -1, number_place_ = -1;
+};
 
 }  // namespace kasse::journal

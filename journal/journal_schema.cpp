@@ -1,63 +1,87 @@
 #include "journal/journal_schema.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "journal/journal_fields.h"
 
 namespace kasse::journal {
 
+namespace {
+
+// The types of both dialects are spelled alike; SQLite takes each integer type as INTEGER.
+struct SqlTypeNames {
+  const char* sqlite;
+  const char* postgres;
+};
+constexpr SqlTypeNames type_names[] = {
+    {"SMALLINT", "SMALLINT"}, {"INTEGER", "INTEGER"}, {"BIGINT", "BIGINT"}, {"TEXT", "TEXT"}};
+
+// A column of a table's definition, aligned: name, type, NOT NULL and whether it is the key.
+std::string column_line(const char* name, SqlType type, SqlDialect dialect, bool primary_key) {
+  std::string line = "  " + std::string(name);
+  line.resize(20, ' ');
+  line += sql_type_name(type, dialect);
+  line.resize(29, ' ');
+  return line + (primary_key ? "NOT NULL PRIMARY KEY" : "NOT NULL");
+}
+
+template <typename Record, typename Fields>
+void add_column_lines(std::vector<std::string>& lines, Fields fields, SqlDialect dialect) {
+  Record record{};
+  fields(record, [&](JournalField field, const auto& value) {
+    lines.push_back(column_line(field.column, sql_type(value), dialect, false));
+  });
+}
+
+template <std::size_t N>
+std::vector<std::string> column_lines(const JournalColumn (&columns)[N], SqlDialect dialect) {
+  std::vector<std::string> lines;
+  for (const JournalColumn& c : columns)
+    lines.push_back(column_line(c.name, c.type, dialect, c.primary_key));
+  return lines;
+}
+
+std::string create_table(const char* table, const std::vector<std::string>& lines) {
+  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table + " (\n";
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    sql += lines[k] + (k + 1 < lines.size() ? ",\n" : "\n");
+  return sql + ");\n";
+}
+
 // Dates are ISO texts (YYYY-MM-DD), compared as texts; hashes 64 hex digits; amounts hundredths.
-const char* const journal_tables_sql = R"sql(
-CREATE TABLE IF NOT EXISTS journal_receipt (
-  shop              INTEGER  NOT NULL,
-  sequence_number   BIGINT   NOT NULL,
-  row_kind          SMALLINT NOT NULL,
-  business_date     TEXT     NOT NULL,
-  day_file          TEXT     NOT NULL,
-  generation        INTEGER  NOT NULL,
-  slot              INTEGER  NOT NULL,
-  receipt_number    INTEGER  NOT NULL,
-  sale_time         TEXT     NOT NULL,
-  payment_kind      SMALLINT NOT NULL,
-  text_number       SMALLINT NOT NULL,
-  receipt_sum       INTEGER  NOT NULL,
-  discount          INTEGER  NOT NULL,
-  quantity_decimals SMALLINT NOT NULL,
-  position_count    SMALLINT NOT NULL,
-  transferred_at    TEXT     NOT NULL,
-  previous_hash     TEXT     NOT NULL,
-  row_hash          TEXT     NOT NULL,
-  PRIMARY KEY (shop, sequence_number)
-);
-CREATE UNIQUE INDEX IF NOT EXISTS journal_receipt_transfer
-  ON journal_receipt (shop, day_file, generation, slot) WHERE row_kind = 0;
-CREATE INDEX IF NOT EXISTS journal_receipt_date ON journal_receipt (business_date, shop);
-CREATE TABLE IF NOT EXISTS journal_position (
-  shop              INTEGER  NOT NULL,
-  sequence_number   BIGINT   NOT NULL,
-  position_number   SMALLINT NOT NULL,
-  article_number    TEXT     NOT NULL,
-  description       TEXT     NOT NULL,
-  price             INTEGER  NOT NULL,
-  quantity          INTEGER  NOT NULL,
-  total             INTEGER  NOT NULL,
-  discount_share    INTEGER  NOT NULL,
-  vat_key           TEXT     NOT NULL,
-  vat_rate          SMALLINT NOT NULL,
-  vat               INTEGER  NOT NULL,
-  discount_vat      INTEGER  NOT NULL,
-  PRIMARY KEY (shop, sequence_number, position_number),
-  FOREIGN KEY (shop, sequence_number) REFERENCES journal_receipt (shop, sequence_number)
-);
-CREATE TABLE IF NOT EXISTS journal_event (
-  noted_at          TEXT     NOT NULL,
-  shop              INTEGER  NOT NULL,
-  event             TEXT     NOT NULL
-);
-CREATE TABLE IF NOT EXISTS journal_installation (
-  shop              INTEGER  NOT NULL PRIMARY KEY,
-  installation      TEXT     NOT NULL,
-  recorded_at       TEXT     NOT NULL
-);
-)sql";
+std::string tables_sql(SqlDialect dialect) {
+  std::vector<std::string> receipt;
+  add_column_lines<JournalReceipt>(receipt, journal_receipt_fields, dialect);
+  receipt.push_back("  PRIMARY KEY (shop, sequence_number)");
+  std::vector<std::string> position;
+  add_column_lines<JournalPositionRow>(position, journal_position_key_fields, dialect);
+  add_column_lines<JournalPositionRow>(position, journal_position_fields, dialect);
+  position.push_back("  PRIMARY KEY (shop, sequence_number, position_number)");
+  position.push_back(
+      "  FOREIGN KEY (shop, sequence_number) REFERENCES journal_receipt (shop, sequence_number)");
+  return "\n" + create_table("journal_receipt", receipt) +
+         "CREATE UNIQUE INDEX IF NOT EXISTS journal_receipt_transfer\n"
+         "  ON journal_receipt (shop, day_file, generation, slot) WHERE row_kind = 0;\n"
+         "CREATE INDEX IF NOT EXISTS journal_receipt_date ON journal_receipt (business_date, shop);\n" +
+         create_table("journal_position", position) +
+         create_table("journal_event", column_lines(journal_event_columns, dialect)) +
+         create_table("journal_installation", column_lines(journal_installation_columns, dialect));
+}
+
+}  // namespace
+
+const char* sql_type_name(SqlType type, SqlDialect dialect) {
+  const SqlTypeNames& names = type_names[static_cast<int>(type)];
+  return dialect == SqlDialect::sqlite ? names.sqlite : names.postgres;
+}
+
+const char* journal_tables_sql(SqlDialect dialect) {
+  static const std::string sqlite = tables_sql(SqlDialect::sqlite);
+  static const std::string postgres = tables_sql(SqlDialect::postgres);
+  return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
+}
 
 const char* const journal_table_names[journal_table_count] = {
     "journal_receipt", "journal_position", "journal_event", "journal_installation"};
@@ -135,31 +159,34 @@ const char* journal_guards_present_sql(SqlDialect dialect) {
 
 namespace {
 
-const std::string receipt_columns =
-    "r.shop, r.sequence_number, r.row_kind, r.business_date, r.day_file, r.generation, r.slot, "
-    "r.receipt_number, r.sale_time, r.payment_kind, r.text_number, r.receipt_sum, r.discount, "
-    "r.quantity_decimals, r.position_count, r.transferred_at, r.previous_hash, r.row_hash";
+// A list's column names, each with `prefix` before it ("r.", "p."), separated by commas.
+template <typename Record, typename Fields>
+std::string column_names(Fields fields, const char* prefix = "") {
+  Record record{};
+  std::string names;
+  fields(record, [&](JournalField field, const auto&) {
+    names += (names.empty() ? "" : ", ") + std::string(prefix) + field.column;
+  });
+  return names;
+}
+template <std::size_t N>
+std::string column_names(const JournalColumn (&columns)[N]) {
+  std::string names;
+  for (const JournalColumn& c : columns) names += (names.empty() ? "" : ", ") + std::string(c.name);
+  return names;
+}
+
+const std::string receipt_columns = column_names<JournalReceipt>(journal_receipt_fields, "r.");
 const std::string position_columns =
-    "p.position_number, p.article_number, p.description, p.price, p.quantity, p.total, "
-    "p.discount_share, p.vat_key, p.vat_rate, p.vat, p.discount_vat";
+    column_names<JournalPositionRow>(journal_position_fields, "p.");
+const std::string position_row_columns =
+    column_names<JournalPositionRow>(journal_position_key_fields) + ", " +
+    column_names<JournalPositionRow>(journal_position_fields);
 const std::string joined =
     " journal_receipt r JOIN journal_position p"
     " ON p.shop = r.shop AND p.sequence_number = r.sequence_number";
 const std::string in_range =
     " WHERE ($1 < 0 OR r.shop = $1) AND r.business_date >= $2 AND r.business_date <= $3";
-
-// Column names without their table letter ("r.", "p."), for the inserts.
-std::string bare(const std::string& columns) {
-  std::string out;
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (k + 1 < columns.size() && columns[k + 1] == '.') {
-      ++k;
-      continue;
-    }
-    out += columns[k];
-  }
-  return out;
-}
 
 std::string placeholders(int count) {
   std::string out;
@@ -168,9 +195,9 @@ std::string placeholders(int count) {
 }
 
 std::string positions_insert(int n) {
-  const int width = 2 + position_column_count;
-  std::string sql = "INSERT INTO journal_position (shop, sequence_number, " + bare(position_columns) +
-                    ") VALUES ";
+  const int width = journal_column_count<JournalPositionRow>(journal_position_key_fields) +
+                    journal_position_columns;
+  std::string sql = "INSERT INTO journal_position (" + position_row_columns + ") VALUES ";
   for (int i = 0; i < n; ++i) {
     sql += i > 0 ? ", (" : "(";
     for (int k = 1; k <= width; ++k) sql += (k > 1 ? ", $" : "$") + std::to_string(i * width + k);
@@ -199,8 +226,8 @@ std::string statement_text(int statement) {
     case statement_rollback_to:
       return "ROLLBACK TO SAVEPOINT journal_append";
     case statement_insert_receipt:
-      return "INSERT INTO journal_receipt (" + bare(receipt_columns) + ") VALUES (" +
-             placeholders(receipt_column_count) + ")";
+      return "INSERT INTO journal_receipt (" + column_names<JournalReceipt>(journal_receipt_fields) +
+             ") VALUES (" + placeholders(journal_receipt_columns) + ")";
     case statement_receipt_count:
       return "SELECT COUNT(*) FROM journal_receipt r" + in_range;
     case statement_rate_totals:
@@ -224,9 +251,11 @@ std::string statement_text(int statement) {
       // Answered by their functions, which know the dialect.
       return "";
     case statement_insert_event:
-      return "INSERT INTO journal_event (noted_at, shop, event) VALUES ($1, $2, $3)";
+      return "INSERT INTO journal_event (" + column_names(journal_event_columns) + ") VALUES (" +
+             placeholders(std::size(journal_event_columns)) + ")";
     case statement_events:
-      return "SELECT noted_at, shop, event FROM journal_event ORDER BY noted_at, shop";
+      return "SELECT " + column_names(journal_event_columns) +
+             " FROM journal_event ORDER BY noted_at, shop";
     case statement_heads:
       return "SELECT r.shop, c.rows_held, r.sequence_number, r.row_hash FROM journal_receipt r"
              " JOIN (SELECT shop, COUNT(*) AS rows_held, MAX(sequence_number) AS last_row"
@@ -235,8 +264,9 @@ std::string statement_text(int statement) {
     case statement_installation:
       return "SELECT installation FROM journal_installation WHERE shop = $1";
     case statement_record_installation:
-      return "INSERT INTO journal_installation (shop, installation, recorded_at)"
-             " VALUES ($1, $2, $3) ON CONFLICT (shop) DO NOTHING";
+      return "INSERT INTO journal_installation (" + column_names(journal_installation_columns) +
+             ") VALUES (" + placeholders(std::size(journal_installation_columns)) +
+             ") ON CONFLICT (shop) DO NOTHING";
     default:
       return positions_insert(statement - statement_insert_positions + 1);
   }

@@ -8,8 +8,8 @@
 
 namespace kasse::journal {
 
-// The tables and indexes, created when missing.
-extern const char* const journal_tables_sql;
+// The tables and indexes, created when missing (journal_fields.h describes their columns).
+const char* journal_tables_sql(SqlDialect dialect);
 // Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows.
 const char* journal_guards_sql(SqlDialect dialect);
 
@@ -36,21 +36,22 @@ enum JournalStatement {
   statement_savepoint,       // one append inside a longer transaction
   statement_release,
   statement_rollback_to,
-  statement_insert_receipt,  // the receipt_column_count receipt columns in their order
+  statement_insert_receipt,  // the receipt's columns in their order
   statement_receipt_count,   // $1 shop or -1, $2 .. $3 dates -> count
   statement_rate_totals,     // -> rate, positions, total, vat, discount share, discount vat
   statement_payment_totals,  // -> payment kind, totals + discount shares
-  statement_positions,       // -> receipt columns, position columns
-  statement_chain,           // $1 shop or -1 -> receipt columns, position columns (NULL when none)
+  statement_positions,       // -> receipt columns, the position's own columns
+  statement_chain,           // $1 shop or -1 -> the same (the position's NULL when none)
   statement_tables_present,  // answered by journal_tables_present_sql
   statement_guards_present,  // answered by journal_guards_present_sql
-  statement_insert_event,    // $1 noted at, $2 shop, $3 event
-  statement_events,          // -> noted at, shop, event, oldest first
+  statement_insert_event,    // journal_event_columns in their order
+  statement_events,          // -> journal_event_columns, oldest first
   statement_heads,           // $1 shop or -1 -> shop, rows, last sequence, its hash
   statement_installation,    // $1 shop -> the installation it belongs to
-  statement_record_installation,  // $1 shop, $2 installation, $3 time; kept when there is one
+  statement_record_installation,  // journal_installation_columns in their order (shop,
+                                  // installation, time); kept when there is one
   // n positions of one receipt in one statement: statement_insert_positions + n - 1, each
-  // position as shop, sequence and the position_column_count position columns.
+  // position as its row's columns in their order.
   statement_insert_positions,
   statement_count = statement_insert_positions + journal_max_positions,
 };
@@ -58,10 +59,5 @@ const char* journal_statement_sql(int statement);
 // The text of statement_layout: the number of columns of journal_receipt (0 when there is no
 // such table) and how many of them are named "generation".
 const char* journal_layout_sql(SqlDialect dialect);
-
-// The columns of the rows that statement_positions and statement_chain give: the receipt's
-// first, then the position's from position_number on.
-inline constexpr int receipt_column_count = 18;
-inline constexpr int position_column_count = 11;
 
 }  // namespace kasse::journal

@@ -28,24 +28,22 @@ Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChai
     have = false;
     return going;
   };
+  JournalRowReader read;
   SqlRowVisitor each = [&](const SqlRow& row) {
-    // Only where one receipt ends; should they not read, read_receipt_columns below finds the
-    // row not well formed.
     std::int64_t shop_number = 0, sequence = 0;
-    static_cast<void>(row.integer(0, shop_number));
-    static_cast<void>(row.integer(1, sequence));
+    (void)read.receipt_key(row, shop_number, sequence);  // an unreadable key starts a receipt
     if (have && (shop_number != current.receipt.shop || sequence != current.receipt.sequence) &&
         !hand_on())
       return false;
     if (!have) {
       current.positions.clear();
-      current.well_formed = read_receipt_columns(row, current.receipt);
+      current.well_formed = read.receipt(row, current.receipt);
       have = true;
     }
-    if (!row.is_null(receipt_column_count)) {
+    if (read.has_position(row)) {
       JournalPosition position;
       int number = 0;
-      bool ok = read_position_columns(row, receipt_column_count, position, number);
+      bool ok = read.position(row, position, number);
       // Positions number 1 to n without a gap, at most as many as a receipt holds.
       ok &= number == static_cast<int>(current.positions.size()) + 1 &&
             number <= journal_max_positions;

@@ -48,6 +48,11 @@ void ignore_notice(void*, const char*) {}
 class PostgresRow final : public SqlRow {
  public:
   explicit PostgresRow(const PGresult* result) : result_(result) {}
+  int column_count() const override { return PQnfields(result_); }
+  std::string column_name(int column) const override {
+    const char* name = PQfname(result_, column);
+    return name != nullptr ? name : "";
+  }
   bool is_null(int column) const override { return PQgetisnull(result_, 0, column) != 0; }
   bool integer(int column, std::int64_t& value) const override {
     if (is_null(column)) return false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kasse::journal {
 
@@ -24,6 +25,14 @@ inline SqlValue sql_text(const std::string& value) { return SqlValue{value.c_str
 
 class SqlRow {
  public:
+  // The result's columns: how many, each one's name, and the place of a name (-1 for none).
+  virtual int column_count() const = 0;
+  virtual std::string column_name(int column) const = 0;
+  int column(std::string_view name) const {
+    for (int k = 0; k < column_count(); ++k)
+      if (column_name(k) == name) return k;
+    return -1;
+  }
   virtual bool is_null(int column) const = 0;
   // False when the value is NULL or not an integer.
   [[nodiscard]] virtual bool integer(int column, std::int64_t& value) const = 0;

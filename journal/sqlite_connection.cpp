@@ -17,6 +17,11 @@ namespace {
 class SqliteRow final : public SqlRow {
  public:
   explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
+  int column_count() const override { return sqlite3_column_count(statement_); }
+  std::string column_name(int column) const override {
+    const char* name = sqlite3_column_name(statement_, column);
+    return name != nullptr ? name : "";
+  }
   bool is_null(int column) const override {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "articles/article_files.h"
 #include "config/path_settings.h"
 #include "config/rate_history.h"
 #include "config/shop_settings.h"
@@ -28,6 +29,17 @@ using namespace daybook;
 using namespace journal;
 
 TransferFault transfer_fault;
+
+// The journal's fields hold what the day file holds, whole: the day file's name, a receipt's
+// time (four digits and the terminator; the day file keeps a reserved byte after them), its
+// positions, and a position's article number and description, which are the article files'.
+static_assert(journal_day_file_size == day_file_name_size);
+static_assert(journal_time_size == receipt_time_size - 1);
+static_assert(journal_max_positions == max_receipt_positions);
+static_assert(journal_article_size == line_article_size &&
+              journal_article_size == articles::article_number_size);
+static_assert(journal_description_size == line_description_size &&
+              journal_description_size == articles::description_size);
 
 namespace {
 
