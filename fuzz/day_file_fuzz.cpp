@@ -7,9 +7,10 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "fuzz/fuzz_shop.h"
-#include "tests/support/headless.h"
-#include "platform/keyboard.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
+#include "register/sale_window.h"
+#include "tests/support/headless.h"
 #include "toolkit/messages.h"
 
 using namespace kasse::platform;
@@ -17,6 +18,7 @@ using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using namespace kasse::rumo;
 
 namespace {
 

@@ -159,13 +159,15 @@ const char* journal_guards_present_sql(SqlDialect dialect) {
 
 namespace {
 
-// A list's column names, each with `prefix` before it ("r.", "p."), separated by commas.
+// A list's column names, each with `prefix` before it ("r.", "p.") and then named by itself
+// (the name a result column carries is only fixed by an AS), separated by commas.
 template <typename Record, typename Fields>
 std::string column_names(Fields fields, const char* prefix = "") {
   Record record{};
   std::string names;
   fields(record, [&](JournalField field, const auto&) {
     names += (names.empty() ? "" : ", ") + std::string(prefix) + field.column;
+    if (*prefix != '\0') names += std::string(" AS ") + field.column;
   });
   return names;
 }

@@ -3,16 +3,18 @@
 #include <cstdio>
 
 #include "config/shop_settings.h"
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "register/business_date.h"
-#include "daybook/day_file.h"
-#include "daybook/line_table.h"
-#include "daybook/output_channel.h"
 #include "register/receipt.h"
 #include "register/sale.h"
+#include "register/sale_window.h"
+#include "reports/output_channel.h"
+#include "toolkit/date_time.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/numbers.h"
@@ -25,6 +27,7 @@ using namespace platform;
 using namespace toolkit;
 using namespace config;
 using namespace daybook;
+using namespace reports;
 
 namespace {
 

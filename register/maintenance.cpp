@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "register/sale.h"
+#include "register/sale_window.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"

@@ -5,11 +5,13 @@
 
 #include "config/device_record.h"
 #include "config/shop_settings.h"
-#include "platform/cp437.h"
-#include "register/business_date.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
-#include "daybook/output_channel.h"
+#include "platform/cp437.h"
+#include "register/business_date.h"
+#include "register/sale_window.h"
+#include "reports/output_channel.h"
+#include "toolkit/date_time.h"
 #include "toolkit/numbers.h"
 
 namespace kasse::rumo {
@@ -18,6 +20,7 @@ using namespace platform;
 using namespace toolkit;
 using namespace config;
 using namespace daybook;
+using namespace reports;
 
 namespace {
 

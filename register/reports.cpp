@@ -6,15 +6,16 @@
 #include "config/device_record.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
-#include "daybook/day_file_prompt.h"
 #include "daybook/day_totals.h"
 #include "daybook/line_table.h"
-#include "daybook/output_channel.h"
-#include "daybook/totals_layout.h"
-#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "register/business_date.h"
+#include "register/sale_window.h"
+#include "reports/day_file_prompt.h"
+#include "reports/output_channel.h"
+#include "reports/totals_layout.h"
+#include "toolkit/date_time.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -28,6 +29,7 @@ using namespace platform;
 using namespace toolkit;
 using namespace config;
 using namespace daybook;
+using namespace reports;
 
 int report_menu_entry = 1;
 
@@ -35,6 +37,8 @@ namespace {
 
 constexpr int report_count = 2;
 constexpr int report_receipts = 1, report_totals = 2;
+// Every entry that is not the receipts is the totals, the last one.
+static_assert(report_totals == report_count);
 const char* const report_entries[report_count + 1] = {
     nullptr,
     "1  Bon aus Tages-Datei",
@@ -50,20 +54,12 @@ constexpr int receipt_channel_row = 7, totals_channel_row = 5;
 
 bool on_printer() { return current_stream == OutputStream::printer; }
 
-void current_time_text(char out[display_time_size]) {
-  DosTime now = clock_time();
-  const int parts[2] = {now.hour, now.minute};
-  char digits[4];
-  put_digit_pairs(parts, 2, digits);
-  format_time(digits, out);
-}
-
 // ---- "1  Bon aus Tages-Datei" ----
 
 // The head of a page: day file, business date, time, and the column header.
 void write_receipt_page_head(int style) {
   char now[display_time_size];
-  current_time_text(now);
+  clock_time_text(now);
   output_blanks(-1);
   output_formatted("Datei: %s    Datum: %s    Zeit: %s", day_file.name, business_date_display,
                    now);
@@ -182,7 +178,7 @@ bool totals_report() {
   if (result != TotalsResult::done) return false;
   if (!on_printer()) start_screen_page();
   char now[display_time_size];
-  current_time_text(now);
+  clock_time_text(now);
   if (!write_day_totals({day_file.name, business_date_display, now}, day_file.header, totals,
                         vat_table))
     return on_printer();

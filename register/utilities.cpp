@@ -5,15 +5,16 @@
 
 #include "config/clock_setting.h"
 #include "config/path_settings.h"
+#include "daybook/day_file.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "register/business_date.h"
-#include "daybook/day_file.h"
-#include "daybook/day_file_prompt.h"
 #include "register/sale_settings.h"
+#include "reports/day_file_prompt.h"
+#include "toolkit/date_time.h"
 #include "toolkit/edit_directory.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -28,6 +29,7 @@ using namespace platform;
 using namespace toolkit;
 using namespace config;
 using namespace daybook;
+using namespace reports;
 
 int utilities_menu_entry = 1;
 

@@ -7,12 +7,13 @@
 #include "config/device_record.h"
 #include "config/path_settings.h"
 #include "config/vat_table.h"
-#include "daybook/output_channel.h"
-#include "daybook/totals_layout.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "reports/output_channel.h"
+#include "reports/totals_layout.h"
+#include "toolkit/date_time.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -28,6 +29,7 @@ using namespace platform;
 using namespace toolkit;
 using namespace config;
 using namespace daybook;
+using namespace reports;
 using namespace journal;
 
 namespace {
@@ -42,8 +44,6 @@ struct RangeState {
   char shop[shop_number_width + 1];
 };
 RangeState range_state;
-
-unsigned two_digits(int value) { return static_cast<unsigned>(value) % 100u; }
 
 bool same_date(const JournalDate& a, const JournalDate& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -77,19 +77,9 @@ bool open_journal(Journal& journal) {
   return false;
 }
 
-void date_display(const JournalDate& date, char* out, int size) {
-  std::snprintf(out, static_cast<std::size_t>(size), "%02u.%02u.%02u", two_digits(date.day),
-                two_digits(date.month), two_digits(date.year));
-}
-
 }  // namespace
 
 void reset_evaluation_state() { range_state = RangeState{}; }
-
-void short_date(const JournalDate& date, char out[7]) {
-  std::snprintf(out, 7, "%02u%02u%02u", two_digits(date.day), two_digits(date.month),
-                two_digits(date.year));
-}
 
 bool date_of_short_form(const char* short_form, JournalDate& date) {
   if (std::strlen(short_form) != 6) return false;
@@ -101,10 +91,7 @@ bool date_of_short_form(const char* short_form, JournalDate& date) {
 bool ask_journal_range(JournalRange& range) {
   if (range_state.from[0] == 0) {
     DosDate today = clock_date();
-    short_date(JournalDate{static_cast<std::int16_t>(today.year),
-                           static_cast<std::int16_t>(today.month),
-                           static_cast<std::int16_t>(today.day)},
-               range_state.from);
+    short_date_text(today.day, today.month, today.year, range_state.from);
     copy_cut(range_state.to, range_state.from, 6);
   }
   // The shop starts empty (all shops) at every range: a shop typed once is not taken again
@@ -179,21 +166,22 @@ void evaluate_dialog(const char* title) {
   bool printer = current_stream == OutputStream::printer;
   if (!printer) start_screen_page();
   // The head names the day file of a single day, otherwise the range.
-  char file_name[24], date[24], now[8];
-  if (same_date(range.from, range.to)) {
-    char short_form[7];
-    short_date(range.from, short_form);
+  char file_name[24], date[24], now[display_time_size];
+  const JournalDate& from = range.from;
+  if (same_date(from, range.to)) {
+    char short_form[short_date_size];
+    short_date_text(from.day, from.month, from.year, short_form);
     std::snprintf(file_name, sizeof file_name, "T_%s.DAT", short_form);
-    date_display(range.from, date, sizeof date);
+    display_date_text(from.day, from.month, from.year, date);
   } else {
     copy_cut(file_name, "Journal", sizeof file_name - 1);
-    char from[12], to[12];
-    date_display(range.from, from, sizeof from);
-    date_display(range.to, to, sizeof to);
-    std::snprintf(date, sizeof date, "%s-%s", from, to);
+    const JournalDate& to = range.to;
+    char first[display_date_size], last[display_date_size];
+    display_date_text(from.day, from.month, from.year, first);
+    display_date_text(to.day, to.month, to.year, last);
+    std::snprintf(date, sizeof date, "%s-%s", first, last);
   }
-  DosTime time = clock_time();
-  std::snprintf(now, sizeof now, "%02u:%02u", two_digits(time.hour), two_digits(time.minute));
+  clock_time_text(now);
   write_range_totals({file_name, date, now}, report.counts, report.totals, report.rates);
   // The heads of the chains as they stand: the paper keeps them, VONRUMO.EXE /P checks them.
   output_new_lines(1);

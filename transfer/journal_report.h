@@ -4,16 +4,16 @@
 #pragma once
 
 #include "config/vat_table.h"
-#include "daybook/totals_layout.h"
 #include "journal/journal.h"
 #include "platform/status.h"
+#include "reports/totals_layout.h"
 
 namespace kasse::vonrumo {
 
 struct RangeReport {
-  daybook::RangeTotals totals;
+  reports::RangeTotals totals;
   config::VatTable rates;
-  daybook::TotalsCounts counts;  // receipts and positions; every position of the journal is booked
+  reports::TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
 // transfer_too_many_rates when the range holds more distinct rates than there are VAT keys.

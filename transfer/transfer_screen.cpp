@@ -5,10 +5,10 @@
 
 #include "config/device_record.h"
 #include "daybook/day_file.h"
-#include "daybook/day_file_prompt.h"
-#include "daybook/output_channel.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "reports/day_file_prompt.h"
+#include "reports/output_channel.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -23,6 +23,7 @@ using namespace platform;
 using namespace toolkit;
 using namespace config;
 using namespace daybook;
+using namespace reports;
 using namespace journal;
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "config/configuration.h"
-#include "daybook/output_channel.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "reports/output_channel.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
@@ -21,7 +21,7 @@ namespace kasse::vonrumo {
 using namespace platform;
 using namespace toolkit;
 using namespace config;
-using namespace daybook;
+using namespace reports;
 
 int vonrumo_menu_entry = 1;
 

@@ -11,12 +11,13 @@
 
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
 #include "tests/register/sale_fixture.h"
 
 using namespace kasse::platform;
 using namespace kasse::config;
 using namespace kasse::daybook;
+using namespace kasse::reports;
 using namespace kasse::testing;
 using namespace kasse::rumo;
 

@@ -13,10 +13,10 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
-#include "daybook/day_file_prompt.h"
+#include "reports/day_file_prompt.h"
 #include "tests/daybook/day_file_fixture.h"
-#include "tests/daybook/totals_cases.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/daybook/totals_cases.h"
 #include "tests/support/intercepts.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -25,6 +25,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
+using namespace kasse::reports;
 using namespace kasse::testing;
 using namespace kasse::rumo;
 

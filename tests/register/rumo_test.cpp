@@ -127,24 +127,6 @@ TEST(BusinessDate, TakenFromTheSystemDate) {
   EXPECT_STREQ(display, "24.06.99");
 }
 
-TEST(BusinessDate, DigitPairsOfDateAndTimeParts) {
-  struct {
-    std::vector<int> parts;
-    std::string digits;
-  } cases[] = {{{9, 5}, "0905"},          // hours and minutes of a receipt
-               {{0, 0}, "0000"},
-               {{23, 59}, "2359"},
-               {{1, 12, 1999}, "011299"},  // the year by its last two digits
-               {{31, 1, 2000}, "310100"}};
-  for (const auto& c : cases) {
-    char out[8];
-    std::memset(out, '#', sizeof out);
-    put_digit_pairs(c.parts.data(), static_cast<int>(c.parts.size()), out);
-    EXPECT_EQ(std::string(out, c.digits.size()), c.digits);
-    for (std::size_t k = c.digits.size(); k < sizeof out; ++k) EXPECT_EQ(out[k], '#') << c.digits;
-  }
-}
-
 // --- the main menu ---------------------------------------------------------------------------
 
 TEST_F(Rumo, MainMenuShowsTheFiveEntriesAndItsHelpLine) {

@@ -94,7 +94,7 @@ class SaleTest : public ConfigTest {
     write_articles(sale_test_articles);
     ASSERT_EQ(kasse::rumo::load_startup_configuration(), 0) << kasse::testing::headless_screen_utf8();
     std::strcpy(kasse::rumo::business_date, "050391");
-    kasse::rumo::format_date(kasse::rumo::business_date, kasse::rumo::business_date_display);
+    kasse::toolkit::format_date(kasse::rumo::business_date, kasse::rumo::business_date_display);
     kasse::platform::DosDate date{1991, 3, 5, 2};
     kasse::platform::DosTime time{12, 34, 56, 0};
     kasse::testing::clock_fix(&date, &time);

@@ -8,10 +8,10 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/day_totals.h"
-#include "daybook/output_channel.h"
-#include "daybook/totals_layout.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "reports/output_channel.h"
+#include "reports/totals_layout.h"
 #include "tests/daybook/totals_cases.h"
 #include "tests/support/file_faults.h"
 #include "tests/transfer/transfer_fixture.h"
@@ -27,6 +27,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
+using namespace kasse::reports;
 using namespace kasse::journal;
 using namespace kasse::testing;
 using namespace kasse::vonrumo;

@@ -4,9 +4,9 @@
 
 #include "config/configuration.h"
 #include "platform/cp437.h"
-#include "tests/support/headless.h"
 #include "platform/printer.h"
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -14,7 +14,7 @@
 using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
-using namespace kasse::daybook;
+using namespace kasse::reports;
 using namespace kasse::testing;
 
 namespace {

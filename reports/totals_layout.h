@@ -9,7 +9,7 @@
 #include "daybook/day_file.h"
 #include "daybook/day_totals.h"
 
-namespace kasse::daybook {
+namespace kasse::reports {
 
 // The head names the day file (its name without path), a date and a time (display forms).
 struct TotalsHead {
@@ -26,7 +26,7 @@ struct TotalsCounts {
   long positions;
   long booked;
 };
-TotalsCounts day_file_counts(const DayFileHeader& header);
+TotalsCounts day_file_counts(const daybook::DayFileHeader& header);
 
 // The sums of a range of days (the journal of the data transfer), 64-bit, per VAT key as a day's.
 struct RangeTotals {
@@ -42,13 +42,13 @@ struct RangeTotals {
 // all written even after Esc (the totals are not cut short). False when a guarded addition
 // refused (the result message has been shown): the output stops there.
 bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
-                      const DayTotals& totals, const config::VatTable& rates);
+                      const daybook::DayTotals& totals, const config::VatTable& rates);
 // The same with the counts of a day file's header.
-bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
-                      const DayTotals& totals, const config::VatTable& rates);
+bool write_day_totals(const TotalsHead& head, const daybook::DayFileHeader& counts,
+                      const daybook::DayTotals& totals, const config::VatTable& rates);
 // The same layout for a range: the sums are added in 64 bits without a limit, and the amount
 // columns, 12 wide as a day's, are widened together when an amount needs more.
 void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,
                         const RangeTotals& totals, const config::VatTable& rates);
 
-}  // namespace kasse::daybook
+}  // namespace kasse::reports

@@ -1,4 +1,4 @@
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
-namespace kasse::daybook {
+namespace kasse::reports {
 
 using namespace platform;
 using namespace toolkit;
@@ -270,4 +270,4 @@ void output_formatted(const char* format, ...) {
   output_bytes(line, length);
 }
 
-}  // namespace kasse::daybook
+}  // namespace kasse::reports

@@ -1,16 +1,17 @@
-#include "daybook/totals_layout.h"
+#include "reports/totals_layout.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "daybook/output_channel.h"
+#include "reports/output_channel.h"
 #include "toolkit/numbers.h"
 
-namespace kasse::daybook {
+namespace kasse::reports {
 
 using namespace toolkit;
 using namespace config;
+using namespace daybook;
 
 namespace {
 
@@ -245,4 +246,4 @@ void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,
   (void)write_sums(layout, sums, rates);
 }
 
-}  // namespace kasse::daybook
+}  // namespace kasse::reports

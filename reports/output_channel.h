@@ -1,10 +1,10 @@
-// RUMO's output channel: receipts and reports go to the screen or to the printer through the
-// current device record (config/device_record.h), which counts the lines of the page.
+// The output channel of RUMO and VONRUMO: receipts and reports go to the screen or to the printer
+// through the current device record (config/device_record.h), which counts the lines of the page.
 #pragma once
 
 #include <cstddef>
 
-namespace kasse::daybook {
+namespace kasse::reports {
 
 // On the screen a report waits at each full page: a line end that reaches the last row is
 // followed, before anything else is written, by "Weiter mit beliebiger Taste, Abbruch mit ESC"
@@ -58,4 +58,4 @@ void output_formatted(const char* format, ...) __attribute__((format(printf, 1, 
 // Bytes to the current stream, unchanged.
 void output_bytes(const char* bytes, std::size_t count);
 
-}  // namespace kasse::daybook
+}  // namespace kasse::reports

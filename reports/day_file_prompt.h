@@ -3,7 +3,7 @@
 
 #include "daybook/day_file.h"
 
-namespace kasse::daybook {
+namespace kasse::reports {
 
 // The damaged day files that the question takes besides whole ones.
 enum class DamageTaken {
@@ -19,4 +19,4 @@ enum class DamageTaken {
 // up. After a listing the screen stands again as it stood before it.
 bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken);
 
-}  // namespace kasse::daybook
+}  // namespace kasse::reports

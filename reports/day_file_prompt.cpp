@@ -1,4 +1,4 @@
-#include "daybook/day_file_prompt.h"
+#include "reports/day_file_prompt.h"
 
 #include "config/path_settings.h"
 #include "daybook/day_file.h"
@@ -9,11 +9,12 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
-namespace kasse::daybook {
+namespace kasse::reports {
 
 using namespace platform;
 using namespace toolkit;
 using namespace config;
+using namespace daybook;
 
 namespace {
 
@@ -75,4 +76,4 @@ bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken) {
   }
 }
 
-}  // namespace kasse::daybook
+}  // namespace kasse::reports
