@@ -45,10 +45,14 @@ namespace {
 
 bool step_fails(TransferStep step) { return transfer_fault && transfer_fault(step); }
 
+// "name: text", concerning the day file of that name in the data directory (or the data
+// directory that `name` is).
 Status fail(int code, const char* name, const char* text) {
   char message[transfer_message_size];
   std::snprintf(message, sizeof message, "%s: %s", name, text);
-  return Status::failure(code, message);
+  char path[data_path_size];
+  if (is_day_file_name(name)) make_data_path(path, sizeof path, name);
+  return Status::failure(code, message, is_day_file_name(name) ? path : name);
 }
 
 // A failure of the journal (or of a step the seam failed), behind the day file's name, its
@@ -363,7 +367,7 @@ Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
     }
     if (Status read = read_day_image(file, name, image); !read.ok()) {
       ++counts.refused;
-      return read;
+      return Status::failure(read.code(), read.text(), path);
     }
   }
   char stamp[journal_stamp_size];

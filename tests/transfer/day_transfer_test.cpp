@@ -54,17 +54,19 @@ std::vector<FixtureReceipt> all_open() {
 
 using DayTransfer = TransferTest;
 
-// One transfer of a day file: its result's code, its counts and its message.
+// One transfer of a day file: its result's code, its counts, its message and the path it names.
 struct TransferRun {
   int result;
   TransferCounts counts;
   std::string message;
+  std::string path;
 };
 TransferRun transfer_one(Journal& journal, const char* name = "T_050391.DAT") {
   TransferRun run{};
   kasse::Status status = transfer_day_file(journal, name, run.counts, nullptr);
   run.result = status.code();
   run.message = status.text();
+  run.path = status.path();
   return run;
 }
 
@@ -281,6 +283,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     EXPECT_EQ(run.result, transfer_refused);
     EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
     EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
+    EXPECT_EQ(run.path, std::string("C:/DATEN/") + c.name);
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
     dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
@@ -299,6 +302,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     }();
     EXPECT_EQ(run.result, transfer_refused);
     EXPECT_EQ(run.message, "T_050391.DAT: nicht lesbar");
+    EXPECT_EQ(run.path, "C:/DATEN/T_050391.DAT");
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day("T_050391.DAT")), escaped(good));
   }
@@ -737,6 +741,7 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   result = transfer_all_day_files(journal, none, nullptr, nullptr);
   EXPECT_EQ(result.code(), transfer_failed);
   EXPECT_EQ(result.text(), "C:/FEHLT/: Verzeichnis nicht vorhanden");
+  EXPECT_EQ(result.path(), "C:/FEHLT/");
   EXPECT_EQ(none.files + none.refused, 0);
 
   // One that is there but cannot be read (no permission, a failing device) stops it as well:
