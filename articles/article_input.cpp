@@ -27,7 +27,7 @@ int list_keys(int row, int column, int lines, const char* start_text, int right)
   field.row = row;
   field.label_column = column;
   field.input_column = column + 4;
-  field.type = field_text;
+  field.type = FieldKind::text;
   field.length = article_number_length;
   edit_field(field);
   if (key_char == keys::esc.ch) return 0;
@@ -83,7 +83,7 @@ int article_number_input(field_descriptor& field, int mode, int list_row, int li
   for (;;) {
     edit_field(field);
     if (key_char == keys::esc.ch) return 0;
-    if (key_char != keys::cr.ch && field.type > 0) {
+    if (key_char != keys::cr.ch && !field.type.in_form) {
       beep();
       continue;
     }
@@ -114,7 +114,7 @@ int offer_key_list(int error_code, const char* number, int list_row, int list_co
   copy_cut(typed, number, article_number_length);
   format_file_error(error_code, typed);
   show_message(message_buffer);
-  if (ask_yes_no(choice_no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == choice_yes)
+  if (ask_yes_no(YesNo::no, 24, 1, "Schlüssel anzeigen "_cp, finish_erase) == YesNo::yes)
     return show_key_list(list_row, list_column, list_lines, typed);
   return 0;
 }

@@ -8,8 +8,8 @@
 
 namespace kasse::articles {
 
-// Modes: the number must be in the index (10, 11) or must not be (20, 21); with 11 and 21 an
-// empty number is refused with "Bitte Text eingeben", with 10 and 20 it returns at once.
+// Modes: the number must be in the index (number_known...) or must not be (number_new...); the
+// ..._required modes refuse an empty number with "Bitte Text eingeben", the others return at once.
 inline constexpr int number_known = 10;
 inline constexpr int number_known_required = 11;
 inline constexpr int number_new = 20;

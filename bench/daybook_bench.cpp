@@ -139,7 +139,7 @@ struct Sums {
 
 Sums total_ours(const char* short_form) {
   day_file_name(short_form);
-  if (open_day_file(1) != 0) die(message_buffer);
+  if (open_day_file(DayFileMode::read_only) != 0) die(message_buffer);
   DayTotals totals;
   if (total_day_file(totals, vat_table) != TotalsResult::done) die("totals refused");
   close_day_file();
@@ -219,7 +219,7 @@ double book_one(const char* short_form, std::mt19937_64& random) {
   Receipt r = random_receipt(random, 5);
   auto start = std::chrono::steady_clock::now();
   day_file_name(short_form);
-  if (open_day_file(2) != 0) die(message_buffer);
+  if (open_day_file(DayFileMode::update) != 0) die(message_buffer);
   if (book_receipt(r.header, r.lines) != 0) die(message_buffer);
   close_day_file();
   return micros_since(start);

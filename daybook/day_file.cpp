@@ -168,17 +168,17 @@ int find_damage() {
 }
 
 // Opens the day file; a damaged one stays open only when `keep_damaged`.
-int open_checked(int mode, bool keep_damaged) {
+int open_checked(DayFileMode mode, bool keep_damaged) {
   error_number = 0;
   close_day_file();
   day_file.damage = DayFileDamage::none;
   // Only a file that is not there is missing; one that is there but cannot be opened (no
   // permission, a failing device) is an access error, which the sale must not answer by
   // creating the file.
-  if (!day_file.file.open(day_file.path, mode == 1 ? FileMode::read_binary
-                                                   : FileMode::update_binary))
+  if (!day_file.file.open(day_file.path, mode == DayFileMode::read_only ? FileMode::read_binary
+                                                                      : FileMode::update_binary))
     return fail(day_file.file.not_found() ? error_missing : error_access);
-  if (mode != 1) {
+  if (mode == DayFileMode::update) {
     if (int result = lock_day_file(); result != 0) return result;
   }
   // The size is taken now, under the lock for an update: another program may have booked since
@@ -194,9 +194,9 @@ int open_checked(int mode, bool keep_damaged) {
 
 }  // namespace
 
-int open_day_file(int mode) { return open_checked(mode, false); }
+int open_day_file(DayFileMode mode) { return open_checked(mode, false); }
 
-int open_damaged_day_file() { return open_checked(1, true); }
+int open_damaged_day_file() { return open_checked(DayFileMode::read_only, true); }
 
 namespace {
 

@@ -100,14 +100,16 @@ void decode_position(const unsigned char* in, LineRecord& line);
 
 // Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
 void day_file_name(const char* short_form);
-// Mode 1 read only, any other mode read and write; binary, never created. 14 when there is no
+// How open_day_file opens the file: to read it, or to read and book into it.
+enum class DayFileMode { read_only, update };
+// Binary, never created. 14 when there is no
 // such file, 19 when it is there but cannot be opened, 22 (for update) when another program has
 // it open for update: only one program at a time books into a day file. Then the header is
 // read (12) and its record length checked (16); counts that no booking can leave (a slot count
 // beyond the file's end, negative, or below the receipt count) are refused with 12. On failure
 // no file stays open. day_file.damage names what was wrong with a file that is there.
-int open_day_file(int mode);
-// Read only, as open_day_file(1), but a damaged file stays open, its damage in day_file.damage
+int open_day_file(DayFileMode mode);
+// As open_day_file read only, but a damaged file stays open, its damage in day_file.damage
 // and its header in memory (all zero when the file is shorter than its header): 0. 14 or 19
 // when there is no file or it cannot be opened, 12 when its header cannot be read.
 [[nodiscard]] int open_damaged_day_file();

@@ -48,7 +48,7 @@ void read_every_receipt() {
       FUZZ_CHECK(std::memchr(line.article_number, 0, sizeof line.article_number) &&
                      std::memchr(line.description, 0, sizeof line.description),
                  "position %d of slot %ld read without its terminators", i, slot);
-      show_line(0, i, 1, style_report);
+      show_line(0, i, 1, LineStyle::report);
     }
     slot += n + 1;
   }
@@ -78,7 +78,7 @@ void book_one_receipt(long size) {
   long end = (before.slot_count + 3L) * day_record_length;
   FUZZ_CHECK(grown <= (size > end ? size : end), "booking grew the day file from %ld to %ld bytes",
              size, grown);
-  result = open_day_file(1);
+  result = open_day_file(DayFileMode::read_only);
   check_result("open_day_file after booking", result, {}, day_file.path);
   FUZZ_CHECK(day_file.header.slot_count == before.slot_count + 2 &&
                  day_file.header.receipt_count == before.receipt_count + 1,
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_shop_file(day_file.path, data, size);
   long file_size = static_cast<long>(size);
 
-  int result = open_day_file(1);
-  check_result("open_day_file(1)", result, {error_read, error_record_length}, day_file.path);
+  int result = open_day_file(DayFileMode::read_only);
+  check_result("open_day_file read only", result, {error_read, error_record_length}, day_file.path);
   if (result == 0) {
     check_accepted_header(file_size);
     read_every_receipt();
@@ -115,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result == 0 && day_file.damage == DayFileDamage::cut_short) read_every_receipt();
   close_day_file();
 
-  result = open_day_file(2);
-  check_result("open_day_file(2)", result, {error_read, error_record_length}, day_file.path);
+  result = open_day_file(DayFileMode::update);
+  check_result("open_day_file for update", result, {error_read, error_record_length},
+               day_file.path);
   if (result == 0) {
     check_accepted_header(file_size);
     book_one_receipt(file_size);

@@ -15,8 +15,7 @@ namespace kasse::belvin {
 using namespace platform;
 using namespace toolkit;
 
-const char* const launcher_entries[launcher_entry_count + 1] = {
-    "",
+const char* const launcher_entries[launcher_entry_count] = {
     "1  Computer-Kasse"_cp,
     "2  Lagerverwaltung"_cp,
     "3  Daten übertragen"_cp,
@@ -24,8 +23,8 @@ const char* const launcher_entries[launcher_entry_count + 1] = {
     "E  Ende"_cp,
 };
 
-const char* const launcher_programs[launcher_entry_count + 1] = {
-    nullptr, "RUMO", "ZEP", "VONRUMO", "BELVINAN", nullptr,
+const char* const launcher_programs[launcher_entry_count] = {
+    "RUMO", "ZEP", "VONRUMO", "BELVINAN", nullptr,
 };
 
 const char* const launcher_title = "K A S S E   -   Das Kassensystem für den Einzelhandel"_cp;
@@ -139,16 +138,15 @@ StartResult start_program(const char* name) {
 void run_program_menu() {
   launcher_state.last_choice = 1;
   for (;;) {
-    int choice = vertical_menu(launcher_entry_count, launcher_state.last_choice, menu_first_row,
-                               menu_column, menu_step, "Programmwahl", launcher_entries,
-                               menu_escape_to_last);
+    int choice = vertical_menu(launcher_state.last_choice, menu_first_row, menu_column, menu_step,
+                               "Programmwahl", launcher_entries, MenuEscape::to_last_entry);
     show_cursor();
     if (choice <= no_entry || choice >= launcher_entry_end) break;
     launcher_state.last_choice = choice;
-    StartResult result = start_program(launcher_programs[choice]);
+    StartResult result = start_program(launcher_programs[choice - 1]);
     if (result == StartResult::program_replaced) return;
     if (result == StartResult::start_failed) break;
-    show_message(join_texts(launcher_entries[choice], " ist nicht vorhanden", ""));
+    show_message(join_texts(entry_text(launcher_entries, choice), " ist nicht vorhanden", ""));
   }
   leave_launcher();
 }

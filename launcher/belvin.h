@@ -6,12 +6,12 @@
 
 namespace kasse::belvin {
 
-// The menu: entries 1 to 5 (slot 0 unused) and the bare name of the program each entry starts
-// (nullptr for "E  Ende").
+// The menu: entries 1 to 5 and the bare name of the program each entry starts (nullptr for
+// "E  Ende"), entry k at index k - 1.
 inline constexpr int launcher_entry_count = 5;
 inline constexpr int launcher_entry_end = 5;
-extern const char* const launcher_entries[launcher_entry_count + 1];
-extern const char* const launcher_programs[launcher_entry_count + 1];
+extern const char* const launcher_entries[launcher_entry_count];
+extern const char* const launcher_programs[launcher_entry_count];
 
 // The texts of the title screen.
 inline constexpr int launcher_maker_line_count = 5;

@@ -659,6 +659,13 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
       temporary_.clear();
       continue;
     }
+    struct stat named;
+    if (opened && ::lstat(temporary_.c_str(), &named) != 0 && errno == ENOENT) {
+      // Removed between its opening and its lock.
+      file_.close();
+      temporary_.clear();
+      continue;
+    }
     file_.close();
     file_seam::unlink(temporary_, false);
     temporary_.clear();

@@ -41,10 +41,10 @@ constexpr long payment_low = -21400000, payment_high = 21400000;
 // The closing choice.
 constexpr int closing_print_and_save = 1, closing_print = 2, closing_save = 3,
               closing_repeat = 4, closing_cancel = 5;
-const char* const closing_entries[] = {nullptr,       "Drucken und speichern", "Nur drucken",
-                                       "Speichern",   "Wiederholen",           "Abbrechen"};
-const char* const payment_entries[] = {nullptr, "Bar", "Scheck"};
-const char* const text_entries[] = {nullptr, "1", "2", "3", "4", "5"};
+const char* const closing_entries[] = {"Drucken und speichern", "Nur drucken", "Speichern",
+                                       "Wiederholen", "Abbrechen"};
+const char* const payment_entries[] = {"Bar", "Scheck"};
+const char* const text_entries[] = {"1", "2", "3", "4", "5"};
 
 // The values of the sale being completed.
 struct Completion {
@@ -62,7 +62,7 @@ Completion completion;
 
 // "Eingabe abbrechen ? " on row 24: true for "Ja".
 bool ask_cancel() {
-  return ask_yes_no(choice_no, question_row, 1, text_cancel_input, finish_erase) == choice_yes;
+  return ask_yes_no(YesNo::no, question_row, 1, text_cancel_input, finish_erase) == YesNo::yes;
 }
 
 // The discount percent. False when the cashier gives up the sale.
@@ -72,7 +72,7 @@ bool ask_discount() {
   if (!sale_sequence_asks(sequence_ask_discount)) return true;
   help_index = help_single_value;
   for (;;) {
-    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, field_digits);
+    edit_shared("% Rabatt:", "", discount_row, 1, 11, 2, FieldKind::digits);
     if (key_char != keys::esc.ch) break;
     if (ask_cancel()) return false;
   }
@@ -85,14 +85,14 @@ void ask_payment_kind() {
   completion.payment_kind = payment_cash;
   if (sale_sequence_asks(sequence_ask_payment_kind))
     completion.payment_kind =
-        choice_line(2, payment_cash, payment_kind_row, 1, "Bezahlung: ", payment_entries,
+        choice_line(payment_cash, payment_kind_row, 1, "Bezahlung: ", payment_entries,
                     finish_keep, payment_cash);
 }
 
 void ask_text_number() {
   completion.text_number = 1;
   if (sale_sequence_asks(sequence_receipt_text))
-    completion.text_number = choice_line(5, sale_sequence_entry(sequence_receipt_text, 5, 1),
+    completion.text_number = choice_line(sale_sequence_entry(sequence_receipt_text, 5, 1),
                                          text_row, 1, "Text: ", text_entries, finish_keep, 1);
 }
 
@@ -110,7 +110,7 @@ bool ask_payment() {
   std::int32_t change = 0;
   for (;;) {
     set_shared_field("", "", payment_row, amount_column, payment_input_column, payment_length,
-                     field_decimal_comma);
+                     FieldKind::decimal_comma);
     if (input_in_range(shared_field, payment_low, payment_high) == input_escape) {
       if (ask_cancel()) return false;
       continue;
@@ -134,7 +134,7 @@ bool ask_payment() {
 int ask_closing() {
   int initial = sale_sequence_entry(sequence_closing_choice, closing_cancel, no_entry);
   for (;;) {
-    int choice = choice_line(5, initial, question_row, 1, "", closing_entries, finish_confirm,
+    int choice = choice_line(initial, question_row, 1, "", closing_entries, finish_confirm,
                              closing_cancel);
     if (choice != no_entry) return choice;
   }

@@ -31,8 +31,7 @@ namespace {
 // The four entries of the menu.
 constexpr int entry_enter = 1, entry_change = 2, entry_delete = 3, entry_renumber = 4;
 constexpr int menu_count = 4;
-const char* const menu_entries[menu_count + 1] = {
-    nullptr,
+const char* const menu_entries[menu_count] = {
     "1  Artikel eingeben",
     "2  Artikel ändern"_cp,
     "3  Artikel löschen"_cp,
@@ -49,8 +48,8 @@ constexpr RowField description_field = {19, 20};
 constexpr RowField price_field = {40, 10};
 constexpr RowField vat_field = {52, 1};
 
-// Field types are negated in a row of the table, so that the movement keys end the field; from
-// row 2 on field_equals_first is added: "=" takes the value of the row above.
+// Fields of a row of the table are form fields, so that the movement keys end them; from row 2
+// on they take "=" first too: the value of the row above.
 
 constexpr long price_low = 0, price_high = 9999999;
 constexpr long vat_low = 0, vat_high = 9;
@@ -106,18 +105,18 @@ void remember_field_key() {
 
 bool ended_with(int ch) { return state.field_char == ch; }
 
-// A field of the current row: negated in the table so that the movement keys end it; in the
+// A field of the current row: a form field in the table so that the movement keys end it; in the
 // table from row 2 on the "=" of the row above is accepted too.
-int row_field_type(int type) {
-  if (!in_table()) return type;
-  return position_window.current >= 2 ? -(type + field_equals_first) : -type;
+FieldType row_field_type(FieldKind kind) {
+  if (!in_table()) return kind;
+  return position_window.current >= 2 ? form_field_with_equals(kind) : form_field(kind);
 }
 
-void prepare_row_field(const RowField& field, const char* initial, int type) {
+void prepare_row_field(const RowField& field, const char* initial, FieldType type) {
   set_shared_field("", initial, state.row, field.column, field.column, field.length, type);
 }
 
-void show_current_row() { show_line(state.row, position_window.current, 0, style_articles); }
+void show_current_row() { show_line(state.row, position_window.current, 0, LineStyle::articles); }
 
 // ---- the files ----
 
@@ -133,11 +132,11 @@ bool open_files() {
 
 void start_entry_screen() {
   clear_screen();
-  draw_title(1, menu_entries[state.entry] + 3);
-  show_column_header(maintenance_header_row, style_articles);
+  draw_title(1, entry_text(menu_entries, state.entry) + 3);
+  show_column_header(maintenance_header_row, LineStyle::articles);
   clear_lines(last_line);
   const int visible = in_table() ? table_rows : 1;
-  show_line_range(maintenance_top_row, 1, visible, style_articles);
+  show_line_range(maintenance_top_row, 1, visible, LineStyle::articles);
   const int rule_row = maintenance_top_row + visible;
   set_cursor(rule_row, 1);
   repeat_char('-', maintenance_rule_length);
@@ -158,7 +157,7 @@ void bring_row_into_window() {
   PositionWindow& w = position_window;
   if (w.current < w.first_visible || w.current > w.last_visible)
     scroll_position_window(maintenance_top_row, maintenance_top_row + table_rows - 1, 0,
-                           style_articles);
+                           LineStyle::articles);
   if (w.current > state.highest) state.highest = w.current;
   state.row = maintenance_top_row + w.current - w.first_visible;
 }
@@ -186,7 +185,7 @@ Step show_file_error() {
 Step search_article() {
   LineRecord& line = line_table[1];
   set_shared_field("", line.article_number, maintenance_top_row, number_field.column,
-                   number_field.column, number_field.length, field_text);
+                   number_field.column, number_field.length, FieldKind::text);
   if (!input_article_number(number_known_required)) return Step::leave;
   if (key_char == keys::esc.ch) return Step::confirm;
   if (read_article(search_cursor.record_number, state.article) != 0) return show_file_error();
@@ -198,7 +197,7 @@ Step search_article() {
   line.price = state.article.price;
   line.vat_key = state.article.vat_key;
   line_table[2] = line;
-  show_line(maintenance_top_row, 1, 1, style_articles);
+  show_line(maintenance_top_row, 1, 1, LineStyle::articles);
   switch (state.entry) {
     case entry_change: return Step::description;
     case entry_delete: return Step::confirm;
@@ -208,11 +207,11 @@ Step search_article() {
 
 Step enter_new_number() {
   set_shared_field("Neue Art-Nr:", "", new_number_row, 1, new_number_input_column,
-                   number_field.length, field_text);
+                   number_field.length, FieldKind::text);
   if (!input_article_number(number_new)) return Step::leave;
   if (key_char == keys::esc.ch || shared_field.text[0] == 0) return Step::menu;
   copy_cut(line_table[1].article_number, shared_field.text, article_number_length);
-  show_line(maintenance_top_row, 1, 1, style_articles);
+  show_line(maintenance_top_row, 1, 1, LineStyle::articles);
   return Step::confirm;
 }
 
@@ -222,7 +221,7 @@ Step enter_number() {
   bring_row_into_window();
   help_index = help_editing;
   LineRecord& line = current_line();
-  prepare_row_field(number_field, line.article_number, -field_text);
+  prepare_row_field(number_field, line.article_number, form_field(FieldKind::text));
   if (!input_article_number(number_new)) return Step::leave;
   remember_field_key();
   if (ended_with(keys::esc.ch)) return Step::check;
@@ -234,7 +233,7 @@ bool is_copy_of_row_above(const char* text) { return text[0] == '='; }
 
 Step enter_description() {
   LineRecord& line = current_line();
-  prepare_row_field(description_field, line.description, row_field_type(field_text));
+  prepare_row_field(description_field, line.description, row_field_type(FieldKind::text));
   edit_field(shared_field);
   remember_field_key();
   if (ended_with(keys::esc.ch)) return Step::check;
@@ -251,10 +250,10 @@ Step enter_description() {
 // text beginning with "=" takes the value of the row above, which is shown; any other text is
 // taken by `typed`. CR goes on to `after_cr`, any other key to the row check.
 template <typename T>
-Step enter_row_number(const RowField& field, const char* initial, int type, long low, long high,
-                      T LineRecord::*value, T (*typed)(const char*), Step after_cr) {
+Step enter_row_number(const RowField& field, const char* initial, FieldKind kind, long low,
+                      long high, T LineRecord::*value, T (*typed)(const char*), Step after_cr) {
   LineRecord& line = current_line();
-  prepare_row_field(field, initial, row_field_type(type));
+  prepare_row_field(field, initial, row_field_type(kind));
   int result = input_in_range(shared_field, low, high);
   remember_field_key();
   if (result == input_escape) return Step::check;
@@ -272,14 +271,14 @@ char typed_vat_key(const char* text) { return text[0]; }  // an empty text gives
 
 Step enter_price() {
   return enter_row_number(price_field, format_fixed(current_line().price, 2, 0),
-                          field_decimal_comma, price_low, price_high, &LineRecord::price,
+                          FieldKind::decimal_comma, price_low, price_high, &LineRecord::price,
                           typed_price, Step::vat_key);
 }
 
 Step enter_vat_key() {
   const char initial[2] = {current_line().vat_key, 0};
-  return enter_row_number(vat_field, initial, field_digits, vat_low, vat_high, &LineRecord::vat_key,
-                          typed_vat_key, Step::check);
+  return enter_row_number(vat_field, initial, FieldKind::digits, vat_low, vat_high,
+                          &LineRecord::vat_key, typed_vat_key, Step::check);
 }
 
 // The row check: a row that is not empty needs article number, description, price (not 0) and
@@ -312,10 +311,10 @@ Step check_row() {
     if (missing) message = join_texts("Bitte ", missing, " eingeben");
     if (message) {
       show_message(message);
-      if (ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) != choice_yes)
+      if (ask_yes_no(YesNo::no, 24, 1, text_delete_position, finish_erase) != YesNo::yes)
         return correct;
       shared_field.row = state.row;
-      delete_position(position_window.current, style_articles);
+      delete_position(position_window.current, LineStyle::articles);
       return in_table() ? Step::number : Step::search;
     }
   }
@@ -373,7 +372,8 @@ Step store_new_articles() {
     clear_rows(state.confirm_row, state.confirm_row);
     position_window.current = i;
     centre_position_window();
-    show_line_range(maintenance_top_row, position_window.first_visible, table_rows, style_articles);
+    show_line_range(maintenance_top_row, position_window.first_visible, table_rows,
+                    LineStyle::articles);
     return Step::number;
   }
   NewArticle rows[article_batch_capacity];
@@ -428,10 +428,18 @@ Step store_article() {
 // "Löschen"/"Wiederholen"/"Nicht löschen" with "Nicht löschen" preselected.
 Step confirm() {
   const bool deleting = state.entry == entry_delete;
-  int answer = deleting ? ask_delete(choice_dont_delete, state.confirm_row, 1, finish_confirm)
-                        : ask_save(choice_save, state.confirm_row, 1, finish_confirm);
-  if (answer == choice_dont_save) return Step::menu;
-  if (answer == choice_repeat) {
+  bool repeat = false, leave = false;
+  if (deleting) {
+    DeleteAnswer answer = ask_delete(DeleteAnswer::keep, state.confirm_row, 1, finish_confirm);
+    repeat = answer == DeleteAnswer::repeat;
+    leave = answer == DeleteAnswer::keep;
+  } else {
+    SaveAnswer answer = ask_save(SaveAnswer::save, state.confirm_row, 1, finish_confirm);
+    repeat = answer == SaveAnswer::repeat;
+    leave = answer == SaveAnswer::discard;
+  }
+  if (leave) return Step::menu;
+  if (repeat) {
     clear_rows(state.confirm_row, state.confirm_row);
     switch (state.entry) {
       case entry_enter: return Step::number;
@@ -439,7 +447,7 @@ Step confirm() {
       case entry_delete: return Step::search;
       default:
         copy_cut(line_table[1].article_number, line_table[2].article_number, article_number_length);
-        show_line(maintenance_top_row, 1, 1, style_articles);
+        show_line(maintenance_top_row, 1, 1, LineStyle::articles);
         clear_rows(new_number_row, new_number_row);
         return Step::search;
     }
@@ -474,8 +482,8 @@ void article_maintenance(const char* title) {
   state.menu_choice = entry_enter;
   bool open = open_files();
   while (open) {
-    int choice = vertical_menu(menu_count, state.menu_choice, menu_first_row, menu_column,
-                               menu_step, title, menu_entries, menu_escape_leaves);
+    int choice = vertical_menu(state.menu_choice, menu_first_row, menu_column, menu_step, title,
+                               menu_entries, MenuEscape::leaves);
     if (choice == no_entry) break;
     state.menu_choice = choice;
     state.entry = choice;

@@ -61,8 +61,8 @@ void print_heading() {
 }
 
 void print_positions(int n) {
-  show_column_header(0, style_receipt);
-  for (int i = 1; i <= n; ++i) show_line(0, i, 1, style_receipt);
+  show_column_header(0, LineStyle::receipt);
+  for (int i = 1; i <= n; ++i) show_line(0, i, 1, LineStyle::receipt);
 }
 
 // A run of "-" as long as the sum in hundredths plus one, right-aligned over the amount column.

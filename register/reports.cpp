@@ -39,8 +39,7 @@ constexpr int report_count = 2;
 constexpr int report_receipts = 1, report_totals = 2;
 // Every entry that is not the receipts is the totals, the last one.
 static_assert(report_totals == report_count);
-const char* const report_entries[report_count + 1] = {
-    nullptr,
+const char* const report_entries[report_count] = {
     "1  Bon aus Tages-Datei",
     "2  Gesamtwerte aus Tages-Datei",
 };
@@ -57,7 +56,7 @@ bool on_printer() { return current_stream == OutputStream::printer; }
 // ---- "1  Bon aus Tages-Datei" ----
 
 // The head of a page: day file, business date, time, and the column header.
-void write_receipt_page_head(int style) {
+void write_receipt_page_head(LineStyle style) {
   char now[display_time_size];
   clock_time_text(now);
   output_blanks(-1);
@@ -115,7 +114,7 @@ int ask_receipt_number(int count) {
   int label_end = static_cast<int>(std::strlen("Welchen Bon (0=Alle) ") + std::strlen(range)) + 1;
   int column = label_end + 2 > receipt_number_column ? label_end + 2 : receipt_number_column;
   set_shared_field("Welchen Bon (0=Alle) ", "0", receipt_number_row, 1, column, width,
-                   field_digits);
+                   FieldKind::digits);
   if (input_in_range(shared_field, 0, count) == 1) return -1;
   return static_cast<int>(parse_decimal(shared_field.text));
 }
@@ -133,10 +132,10 @@ bool receipt_report() {
     if (slot == 0) return false;
   }
   if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) !=
-      choice_yes) return false;
+      YesNo::yes) return false;
   // A file without receipts writes nothing, not even an empty sheet.
   if (first > last) return false;
-  int style = on_printer() ? style_report_condensed : style_report;
+  LineStyle style = on_printer() ? LineStyle::report_condensed : LineStyle::report;
 
   for (int r = first; r <= last; ++r) {
     if (read_receipt(slot) != 0) {
@@ -171,7 +170,7 @@ bool receipt_report() {
 // True when the report went to the printer.
 bool totals_report() {
   if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
-      choice_yes) return false;
+      YesNo::yes) return false;
   DayTotals totals;
   TotalsResult result = total_day_file(totals, vat_table);
   if (result == TotalsResult::read_error) show_message(message_buffer);
@@ -194,11 +193,12 @@ void report_menu(const char* title) {
   for (;;) {
     help_index = 0;
     select_screen_output(false);
-    int entry = vertical_menu(report_count, report_menu_entry, menu_first_row, menu_column,
-                              menu_step, title, report_entries, menu_escape_leaves);
+    int entry = vertical_menu(report_menu_entry, menu_first_row, menu_column, menu_step, title,
+                              report_entries, MenuEscape::leaves);
     if (entry == no_entry) return;
     report_menu_entry = entry;
-    copy_cut(screen_title, join_with_dots(title, report_entries[entry] + 3), title_size - 1);
+    copy_cut(screen_title, join_with_dots(title, entry_text(report_entries, entry) + 3),
+             title_size - 1);
     clear_screen();
     draw_title(1, screen_title);
     // The receipts of a file cut short are shown up to the cut, then its read error; its

@@ -28,8 +28,7 @@ namespace {
 
 constexpr int main_menu_count = 5;
 constexpr int entry_sale = 1, entry_output = 2, entry_articles = 3, entry_utilities = 4;
-const char* const main_menu_entries[main_menu_count + 1] = {
-    nullptr,
+const char* const main_menu_entries[main_menu_count] = {
     "1  Barverkauf",
     "2  Werte ausgeben",
     "3  Artikel eingeben, ändern, löschen"_cp,
@@ -38,7 +37,7 @@ const char* const main_menu_entries[main_menu_count + 1] = {
 };
 
 // The entry text from its fourth character on: without the key and the two blanks.
-const char* function_title(int entry) { return main_menu_entries[entry] + 3; }
+const char* function_title(int entry) { return entry_text(main_menu_entries, entry) + 3; }
 
 void end_sequence() {
   clear_screen();
@@ -61,9 +60,8 @@ void run_rumo() {
   if (load_startup_configuration() == 0) {
     take_system_date();
     for (;;) {
-      int entry = vertical_menu(main_menu_count, main_menu_entry, menu_first_row, menu_column,
-                                menu_step, "Programmwahl", main_menu_entries,
-                                menu_escape_to_last);
+      int entry = vertical_menu(main_menu_entry, menu_first_row, menu_column, menu_step,
+                                "Programmwahl", main_menu_entries, MenuEscape::to_last_entry);
       if (entry <= no_entry) continue;
       main_menu_entry = entry;
       if (entry == entry_sale) run_sale(function_title(entry_sale));

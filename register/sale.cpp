@@ -34,16 +34,19 @@ namespace {
 struct PositionField {
   int column;
   int length;
-  int type;
+  FieldType type;
 };
 // Every field of a position is a field of a multi-line form: Up, Down, PgUp and PgDn end it.
-constexpr PositionField article_field = {5, 13, -field_text};
-constexpr PositionField quantity_field_whole = {19, 10, -field_signed};
-constexpr PositionField quantity_field_decimal = {19, 10, -field_signed_decimal_comma};
-constexpr PositionField description_field = {30, 20, -field_text};
-constexpr PositionField price_field = {51, 10, -field_decimal_comma};
-constexpr PositionField total_field = {62, 12, -field_signed_decimal_comma};
-constexpr PositionField vat_field = {76, 1, -field_digits};
+constexpr PositionField article_field = {5, 13, form_field(FieldKind::text)};
+constexpr PositionField quantity_field_whole = {19, 10,
+                                                form_field(FieldKind::signed_digits)};
+constexpr PositionField quantity_field_decimal = {19, 10,
+                                                  form_field(FieldKind::signed_decimal_comma)};
+constexpr PositionField description_field = {30, 20, form_field(FieldKind::text)};
+constexpr PositionField price_field = {51, 10, form_field(FieldKind::decimal_comma)};
+constexpr PositionField total_field = {62, 12,
+                                       form_field(FieldKind::signed_decimal_comma)};
+constexpr PositionField vat_field = {76, 1, form_field(FieldKind::digits)};
 
 constexpr long quantity_low = -999999, quantity_high = 999999;
 constexpr long price_low = 0, price_high = 9999999;
@@ -88,7 +91,7 @@ void remember_field_key() {
 
 bool ended_with(int ch) { return sale.field_char == ch; }
 
-void redraw_position() { show_line(sale.row, position_window.current, 0, style_sale); }
+void redraw_position() { show_line(sale.row, position_window.current, 0, LineStyle::sale); }
 
 void show_sale_total() {
   show_running_total(sale_total_row, sale_total_column, sale.highest);
@@ -102,12 +105,12 @@ std::int32_t line_total(std::int32_t quantity, std::int32_t price) {
 
 // "Diese Position löschen ? " on row 24: true for "Ja".
 bool ask_delete_position() {
-  return ask_yes_no(choice_no, 24, 1, text_delete_position, finish_erase) == choice_yes;
+  return ask_yes_no(YesNo::no, 24, 1, text_delete_position, finish_erase) == YesNo::yes;
 }
 
 void delete_current_position() {
   shared_field.row = sale.row;
-  delete_position(position_window.current, style_sale);
+  delete_position(position_window.current, LineStyle::sale);
   show_sale_total();
 }
 
@@ -235,9 +238,9 @@ Step check_position() {
   } else if (line.total == 0) {
     beep();
     print_at(23, 2, "Ges-Preis ist Null");
-    int answer = ask_input_correct(24, 2, choice_no, finish_keep);
+    YesNo answer = ask_input_correct(24, 2, YesNo::no, finish_keep);
     clear_rows(23, 24);
-    if (answer == choice_yes) return Step::navigate;
+    if (answer == YesNo::yes) return Step::navigate;
     correct = Step::total;
   } else if (line.total != line_total(line.quantity, line.price)) {
     show_message("Menge * Vk-Preis <> Ges-Preis");
@@ -266,7 +269,7 @@ EntryEnd enter_positions() {
   PositionWindow& w = position_window;
   for (;;) {
     if (w.current < w.first_visible || w.current > w.last_visible)
-      scroll_position_window(sale_window_top, sale_window_bottom, 0, style_sale);
+      scroll_position_window(sale_window_top, sale_window_bottom, 0, LineStyle::sale);
     if (w.current > sale.highest) sale.highest = w.current;
     sale.row = sale_window_top + w.current - w.first_visible;
     help_index = help_editing;
@@ -298,9 +301,9 @@ void start_window() {
 void new_sale_screen(const char* menu_text) {
   clear_screen();
   draw_title(1, sale_title(menu_text));
-  show_column_header(sale_header_row, style_sale);
+  show_column_header(sale_header_row, LineStyle::sale);
   clear_lines(last_line);
-  show_line_range(sale_window_top, 1, window_rows, style_sale);
+  show_line_range(sale_window_top, 1, window_rows, LineStyle::sale);
   set_cursor(sale_rule_row, 1);
   repeat_char('-', 78);
   start_window();
@@ -326,7 +329,7 @@ int open_data_read_only() { return open_article_data(article_data_path, article_
 // The day file of the business date for update, created when it is not there.
 int open_or_create_day_file() {
   day_file_name(business_date);
-  int result = open_day_file(2);
+  int result = open_day_file(DayFileMode::update);
   if (result == error_missing) result = create_day_file();
   return result;
 }
@@ -340,16 +343,17 @@ SaleEnd one_sale() {
     if (enter_positions() == EntryEnd::leave) return SaleEnd::leave;
     for (;;) {
       clear_rows(sale_completion_top, 24);
-      int choice = ask_ok_repeat_cancel(choice_ok, sale_completion_top, 1, finish_erase);
-      if (choice == choice_cancel) return SaleEnd::leave;
+      InputAnswer choice = ask_ok_repeat_cancel(InputAnswer::ok, sale_completion_top, 1,
+                                                finish_erase);
+      if (choice == InputAnswer::cancel) return SaleEnd::leave;
       sale.highest = last_used_line(sale.highest);
-      if (sale.highest == 0 && choice == choice_ok) {
+      if (sale.highest == 0 && choice == InputAnswer::ok) {
         show_message("Es gibt nichts zu verrechnen");
         return SaleEnd::next_sale;
       }
       close_gaps();
-      if (choice == choice_repeat) {
-        show_line_range(sale_window_top, 1, window_rows, style_sale);
+      if (choice == InputAnswer::repeat) {
+        show_line_range(sale_window_top, 1, window_rows, LineStyle::sale);
         if (sale.highest < sale_last_position) ++sale.highest;
         start_window();
         break;

@@ -27,10 +27,11 @@ const char* const question_prompts[question_count] = {
     "Text auswählen       "_cp,
     "Zahlung eingeben     ",
 };
-const char* const yes_no_entries[] = {nullptr, "Ja", "Nein"};
+const char* const yes_no_entries[] = {"Ja", "Nein"};
+constexpr int entry_yes = 1, entry_no = 2;
 constexpr int closing_count = 3;
-const char* const closing_entries[closing_count + 1] = {nullptr, "Drucken und speichern",
-                                                        "Nur drucken", "Speichern"};
+const char* const closing_entries[closing_count] = {"Drucken und speichern", "Nur drucken",
+                                                    "Speichern"};
 constexpr int sequence_first_row = 3;
 constexpr int closing_row = 11;
 constexpr int sequence_save_row = 14;
@@ -47,17 +48,17 @@ SequenceAnswers answers_of_settings() {
   // "Ja" only for a position that holds "1": a receipt-text position with another text digit
   // is offered as "Nein" and stored as "1" only when the user chooses "Ja".
   for (int k = 0; k < question_count; ++k)
-    answers.asked[k] = shop_settings.sale_sequence[k] == '1' ? choice_yes : choice_no;
+    answers.asked[k] = shop_settings.sale_sequence[k] == '1' ? entry_yes : entry_no;
   answers.closing = sale_sequence_entry(sequence_closing_choice, closing_count, no_entry);
   return answers;
 }
 
 void ask_sequence(SequenceAnswers& answers) {
   for (int k = 0; k < question_count; ++k)
-    answers.asked[k] = choice_line(2, answers.asked[k], sequence_first_row + 2 * k, 1,
+    answers.asked[k] = choice_line(answers.asked[k], sequence_first_row + 2 * k, 1,
                                    question_prompts[k], yes_no_entries, finish_keep,
                                    no_escape_choice);
-  answers.closing = choice_line(closing_count, answers.closing, closing_row, 1, "Vorbesetzung: ",
+  answers.closing = choice_line(answers.closing, closing_row, 1, "Vorbesetzung: ",
                                 closing_entries, finish_keep, no_escape_choice);
 }
 
@@ -66,7 +67,7 @@ void ask_sequence(SequenceAnswers& answers) {
 void store_sequence(const SequenceAnswers& answers) {
   char* sequence = shop_settings.sale_sequence;  // ten characters, as the load leaves it
   for (int k = 0; k < question_count; ++k)
-    sequence[k] = answers.asked[k] == choice_yes ? '1' : '0';
+    sequence[k] = answers.asked[k] == entry_yes ? '1' : '0';
   if (answers.closing != no_entry)
     sequence[sequence_closing_choice] = static_cast<char>('0' + answers.closing);
 }
@@ -77,7 +78,7 @@ constexpr int presets_first_row = 3;
 
 // One preset field: the text is read to the quantity decimal places and written back in their
 // form (0 as the empty text). False after Esc.
-bool ask_preset(const char* label, int row, int type, char* preset) {
+bool ask_preset(const char* label, int row, FieldType type, char* preset) {
   edit_shared(label, preset, row, 1, input_after_label, preset_width, type);
   if (key_char == keys::esc.ch) return false;
   int decimals = shop_settings.decimal_places;
@@ -89,14 +90,15 @@ bool ask_preset(const char* label, int row, int type, char* preset) {
 // The general preset and codes and presets 1 to n into `slots`; the last input row in `last_row`.
 // False after Esc.
 bool ask_presets(PresetSlot* slots, int n, int* last_row) {
-  const int type = shop_settings.decimal_places != 0 ? field_signed_decimal_comma : field_signed;
+  const FieldType type = shop_settings.decimal_places != 0 ? FieldKind::signed_decimal_comma
+                                                           : FieldKind::signed_digits;
   int row = presets_first_row;
   if (!ask_preset("Allgemeine Vorbesetzung:", row, type, slots[0].preset)) return false;
   *last_row = row;
   for (int i = 1; i <= n; ++i) {
     row += 2;
     edit_shared("Kürzel:"_cp, slots[i].code, row, 1, input_after_label, preset_code_width,
-                field_text);
+                FieldKind::text);
     if (key_char == keys::esc.ch) return false;
     copy_cut(slots[i].code, upper_string(shared_field.text), preset_code_width);
     if (!ask_preset("Vorbesetzung:", row + 1, type, slots[i].preset)) return false;
@@ -112,12 +114,12 @@ void edit_sale_sequence() {
   SequenceAnswers answers = answers_of_settings();
   for (;;) {
     ask_sequence(answers);
-    int choice = ask_save(choice_save, sequence_save_row, 1, finish_keep);
-    if (choice == choice_repeat) {
+    SaveAnswer choice = ask_save(SaveAnswer::save, sequence_save_row, 1, finish_keep);
+    if (choice == SaveAnswer::repeat) {
       clear_rows(sequence_first_row, sequence_save_row);
       continue;
     }
-    if (choice == choice_save) {
+    if (choice == SaveAnswer::save) {
       store_sequence(answers);
       run_with_retry(save_shop_settings);
     }
@@ -134,12 +136,12 @@ void edit_quantity_presets() {
     int last_row = presets_first_row;
     if (!ask_presets(slots, n, &last_row)) break;
     int save_row = last_row + 3;
-    int choice = ask_save(choice_save, save_row, 1, finish_keep);
-    if (choice == choice_repeat) {
+    SaveAnswer choice = ask_save(SaveAnswer::save, save_row, 1, finish_keep);
+    if (choice == SaveAnswer::repeat) {
       clear_rows(presets_first_row, save_row);
       continue;
     }
-    if (choice == choice_save) {
+    if (choice == SaveAnswer::save) {
       for (int i = 0; i <= n; ++i) shop_settings.presets[i] = slots[i];
       run_with_retry(save_shop_settings);
     }

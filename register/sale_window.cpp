@@ -65,31 +65,31 @@ const char* const header_report[] = {"Pos Art-Nr", "        ", "Menge      ",
 const char* const header_receipt[] = {"Pos ", "Menge      ", "Bezeichnung            Vk-Preis",
                                       "    Ges-Preis MW", nullptr};
 
-const char* const* header_texts(int style) {
+const char* const* header_texts(LineStyle style) {
   switch (style) {
-    case style_sale: return header_sale;
-    case style_articles: return header_articles;
-    case style_report:
-    case style_report_condensed: return header_report;
-    case style_receipt: return header_receipt;
+    case LineStyle::sale: return header_sale;
+    case LineStyle::articles: return header_articles;
+    case LineStyle::report:
+    case LineStyle::report_condensed: return header_report;
+    case LineStyle::receipt: return header_receipt;
   }
   return nullptr;
 }
 
 // The start of a line and of a column header: the cursor on the screen, the left margin (the
 // receipt goes condensed before it), and condensed print for the condensed report.
-void begin_styled_line(int row, int style) {
+void begin_styled_line(int row, LineStyle style) {
   if (on_screen() && row != 0) set_cursor(row, 1);
   if (current_record.left_margin != 0) {
-    if (style == style_receipt) output_control(control_condensed_on);
+    if (style == LineStyle::receipt) output_control(control_condensed_on);
     output_blanks(-1);
   }
-  if (style == style_report_condensed) output_control(control_condensed_on);
+  if (style == LineStyle::report_condensed) output_control(control_condensed_on);
 }
 
 // The end: condensed print off for the condensed report and the receipt, then the line end.
-void end_styled_line(int style) {
-  if (style == style_report_condensed || style == style_receipt)
+void end_styled_line(LineStyle style) {
+  if (style == LineStyle::report_condensed || style == LineStyle::receipt)
     output_control(control_condensed_off);
   output_new_lines(1);
 }
@@ -119,7 +119,7 @@ void move_current_line(int key_character, int key_scan_code, int last) {
   }
 }
 
-void show_line(int row, int i, int zeros, int style) {
+void show_line(int row, int i, int zeros, LineStyle style) {
   const LineRecord& line = line_table[i];
   char price[number_text_size], total[number_text_size], quantity[number_text_size];
   column_text(price, line.price, 2, zeros, price_width);
@@ -134,21 +134,21 @@ void show_line(int row, int i, int zeros, int style) {
 
   char text[line_text_size];
   switch (style) {
-    case style_articles:
+    case LineStyle::articles:
       std::snprintf(text, sizeof text, "%2u  %-13.13s %-20.20s %10s  %c", index,
                     line.article_number, line.description, price, vat_key);
       break;
-    case style_receipt:
+    case LineStyle::receipt:
       std::snprintf(text, sizeof text, "%2u  %-10s %-20.20s %10s %12s  %c", index, quantity,
                     line.description, price, total, vat_key);
       break;
-    case style_report:
-    case style_report_condensed:
+    case LineStyle::report:
+    case LineStyle::report_condensed:
       std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c %s", index,
                     line.article_number, quantity, line.description, price, total, vat_key,
                     marker);
       break;
-    default:
+    case LineStyle::sale:
       std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c", index,
                     line.article_number, quantity, line.description, price, total, vat_key);
       break;
@@ -164,11 +164,11 @@ void show_line(int row, int i, int zeros, int style) {
   end_styled_line(style);
 }
 
-void show_line_range(int top_row, int first, int count, int style) {
+void show_line_range(int top_row, int first, int count, LineStyle style) {
   for (int k = 0; k < count; ++k) show_line(top_row + k, first + k, 0, style);
 }
 
-void show_column_header(int row, int style) {
+void show_column_header(int row, LineStyle style) {
   begin_styled_line(row, style);
   if (const char* const* texts = header_texts(style))
     for (; *texts; ++texts) output_text(*texts, false);
@@ -183,7 +183,7 @@ void centre_position_window() {
   position_window.last_visible = first + window_rows - 1;
 }
 
-void scroll_position_window(int top, int bottom, int zeros, int style) {
+void scroll_position_window(int top, int bottom, int zeros, LineStyle style) {
   PositionWindow& w = position_window;
   if (w.current == w.first_visible - 1) {
     scroll_down(top, 1, bottom, 79);
@@ -201,7 +201,7 @@ void scroll_position_window(int top, int bottom, int zeros, int style) {
   }
 }
 
-void delete_position(int i, int style) {
+void delete_position(int i, LineStyle style) {
   clear_line(i);
   show_line(shared_field.row, i, 0, style);
 }

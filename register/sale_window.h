@@ -12,11 +12,13 @@ inline constexpr int window_rows = 10;
 inline constexpr int window_first_max = daybook::last_line - window_rows + 1;
 
 // Line styles of show_line and show_column_header.
-inline constexpr int style_sale = 1;
-inline constexpr int style_articles = 2;
-inline constexpr int style_report = 3;
-inline constexpr int style_report_condensed = -3;  // report on a printer, condensed print
-inline constexpr int style_receipt = 4;
+enum class LineStyle {
+  sale,              // the sale window
+  articles,          // article maintenance
+  report,            // the receipts report on the screen
+  report_condensed,  // the receipts report on a printer, condensed print
+  receipt,           // the printed receipt
+};
 
 // The ten-row window of the sale and of article maintenance: the line being edited and the
 // lines on the top and bottom rows (last = first + 9).
@@ -37,16 +39,16 @@ extern PositionWindow position_window;
 void move_current_line(int key_character, int key_scan_code, int last);
 // Writes record i as one line through the output channel; zeros = 1 writes zero amounts as
 // "0.00" (and a zero quantity with its decimals), zeros = 0 leaves them blank.
-void show_line(int row, int i, int zeros, int style);
-void show_line_range(int top_row, int first, int count, int style);
-void show_column_header(int row, int style);
+void show_line(int row, int i, int zeros, LineStyle style);
+void show_line_range(int top_row, int first, int count, LineStyle style);
+void show_column_header(int row, LineStyle style);
 
 void centre_position_window();
 // Brings the current line into the window on rows top to bottom: by one line when it is just
 // above or below it, otherwise by centring and redrawing the ten rows.
-void scroll_position_window(int top, int bottom, int zeros, int style);
+void scroll_position_window(int top, int bottom, int zeros, LineStyle style);
 // Clears record i and redraws it on the row of the current input field.
-void delete_position(int i, int style);
+void delete_position(int i, LineStyle style);
 // "%-17s%4s%12s": label, currency text, amount text.
 void show_amount_line(int row, int column, const char* label, const char* amount_text);
 

@@ -38,8 +38,7 @@ namespace {
 constexpr int utility_count = 7;
 constexpr int entry_new_day = 1, entry_date = 2, entry_time = 3, entry_directory = 4,
               entry_delete = 5, entry_sequence = 6, entry_presets = 7;
-const char* const utility_entries[utility_count + 1] = {
-    nullptr,
+const char* const utility_entries[utility_count] = {
     "1  Anderen Tag in Programm eingeben",
     "2  Datum in System eingeben",
     "3  Uhrzeit in System eingeben",
@@ -63,7 +62,7 @@ void enter_new_day() {
   for (;;) {
     help_index = help_single_value;
     if (!ask_new_day(3, 1, "Aktuelles Datum:", 5, 1, day_input_column, new_date)) break;
-    if (ask_input_correct(day_question_row, 1, choice_yes, finish_erase) == choice_yes) {
+    if (ask_input_correct(day_question_row, 1, YesNo::yes, finish_erase) == YesNo::yes) {
       copy_cut(business_date, new_date, business_date_size - 1);
       format_date(business_date, business_date_display);
       break;
@@ -127,7 +126,7 @@ bool ask_new_day(int row, int column, const char* caption, int input_row, int la
   char day[day_length + 1] = {working[0], working[1], 0};
   const char* initial = day[0] == '0' ? day + 1 : day;
   set_shared_field("Bitte neuen Tag eingeben ", initial, input_row, label_column, input_column,
-                   day_length, field_digits);
+                   day_length, FieldKind::digits);
   if (input_in_range(shared_field, 1, days_in_month(working)) == input_escape) return false;
 
   const int parts[1] = {parse_decimal(shared_field.text)};
@@ -172,12 +171,12 @@ void delete_day_file() {
       print_at(question_row, 1, warning);
       question_row += 2;
     }
-    int choice = ask_delete(choice_dont_delete, question_row, 1, finish_erase);
-    if (choice == choice_repeat) {
+    DeleteAnswer choice = ask_delete(DeleteAnswer::keep, question_row, 1, finish_erase);
+    if (choice == DeleteAnswer::repeat) {
       if (question_row > booking_warning_row) clear_rows(booking_warning_row, question_row - 1);
       continue;
     }
-    if (choice == choice_delete) remove_day_file(question_row);
+    if (choice == DeleteAnswer::erase) remove_day_file(question_row);
     break;
   }
   help_index = 0;
@@ -186,12 +185,13 @@ void delete_day_file() {
 void utilities_menu(const char* title) {
   for (;;) {
     help_index = 0;
-    int entry = vertical_menu(utility_count, utilities_menu_entry, menu_first_row, menu_column,
-                              menu_step, title, utility_entries, menu_escape_leaves);
+    int entry = vertical_menu(utilities_menu_entry, menu_first_row, menu_column, menu_step, title,
+                              utility_entries, MenuEscape::leaves);
     if (entry == no_entry) return;
     utilities_menu_entry = entry;
     char screen_title[title_size];
-    copy_cut(screen_title, join_with_dots(title, utility_entries[entry] + 3), title_size - 1);
+    copy_cut(screen_title, join_with_dots(title, entry_text(utility_entries, entry) + 3),
+             title_size - 1);
     clear_with_title(screen_title);
     switch (entry) {
       case entry_new_day: enter_new_day(); break;

@@ -42,10 +42,10 @@ bool damage_taken(DayFileDamage damage, DamageTaken taken) {
 // The chosen day file opened as `taken` allows: 0, or the error of the opening that refuses it
 // (its message in message_buffer).
 int open_chosen(DamageTaken taken) {
-  if (taken == DamageTaken::none) return open_day_file(1);
+  if (taken == DamageTaken::none) return open_day_file(DayFileMode::read_only);
   if (int result = open_damaged_day_file(); result != 0) return result;
   if (damage_taken(day_file.damage, taken)) return 0;
-  return open_day_file(1);  // refuses it with the message of its damage
+  return open_day_file(DayFileMode::read_only);  // refuses it with the message of its damage
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken) {
   help_index = help_single_value;
   for (;;) {
     edit_shared(date_label, "", row, column, column + input_offset, date_length,
-                field_digits_or_query);
+                FieldKind::digits_or_query);
     if (key_char == keys::esc.ch) return false;
     const char* text = shared_field.text;
     if (text[0] == 0) {

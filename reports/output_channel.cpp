@@ -155,22 +155,23 @@ void select_printer_output() {
   printer_begin_job();
 }
 
-int ask_output_channel(int row, int column, int preselected, int finish, bool ask_page_end) {
-  static const char* const items[] = {nullptr, "Bildschirm", "Drucker"};
-  int item = choice_line(2, preselected, row, column, "Ausgabe über: "_cp, items, finish,
+YesNo ask_output_channel(int row, int column, int preselected, ChoiceFinish finish,
+                         bool ask_page_end) {
+  static const char* const items[] = {"Bildschirm", "Drucker"};
+  int item = choice_line(preselected, row, column, "Ausgabe über: "_cp, items, finish,
                          no_escape_choice);
   if (item == channel_printer)
     select_printer_output();
   else
     select_screen_output(false);
-  if (!ask_page_end) return 0;
+  if (!ask_page_end) return YesNo::yes;
   int answer_row = row + 2;
   if (current_record.character_set != charset_screen) {
-    int yes = ask_yes_no(choice_no, row + 2, 1, "Bis Blattende ", finish);
-    current_record.end_of_sheet = yes == choice_yes ? 1 : 0;
+    YesNo to_sheet_end = ask_yes_no(YesNo::no, row + 2, 1, "Bis Blattende ", finish);
+    current_record.end_of_sheet = to_sheet_end == YesNo::yes ? 1 : 0;
     answer_row = row + 4;
   }
-  return ask_input_correct(answer_row, 1, choice_yes, finish);
+  return ask_input_correct(answer_row, 1, YesNo::yes, finish);
 }
 
 int output_new_lines(int n) {

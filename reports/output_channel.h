@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "toolkit/menus.h"
+
 namespace kasse::reports {
 
 // On the screen a report waits at each full page: a line end that reaches the last row is
@@ -27,10 +29,11 @@ void report_print_failure(const char* message);
 inline constexpr int channel_screen = 1, channel_printer = 2;
 
 // "Ausgabe über: " Bildschirm/Drucker at (row, column) with `preselected` item and the choice
-// line's finish code; channel_screen selects the screen (not cleared), channel_printer the
-// printer. Without `ask_page_end` returns 0 at once; otherwise asks "Bis Blattende " for a
-// printer and then "Eingabe richtig: ": choice_yes go on, choice_no choose again.
-int ask_output_channel(int row, int column, int preselected, int finish, bool ask_page_end);
+// line's finish; channel_screen selects the screen (not cleared), channel_printer the printer.
+// Without `ask_page_end` returns YesNo::yes at once; otherwise asks "Bis Blattende " for a
+// printer and then "Eingabe richtig: ": YesNo::yes go on, YesNo::no choose again.
+toolkit::YesNo ask_output_channel(int row, int column, int preselected,
+                                  toolkit::ChoiceFinish finish, bool ask_page_end);
 
 // n line ends (slot 1) with the line counter and the Esc poll: n, or 27 when Esc stopped it.
 int output_new_lines(int n);

@@ -29,7 +29,7 @@ using namespace articles;
 namespace {
 
 inline constexpr int decimals_input_column = 48;
-inline constexpr int decimals_type = field_digits;
+inline constexpr FieldType decimals_type = FieldKind::digits;
 
 // The number of decimal places of quantities, as confirmed for BELVIN.SYS.
 int quantity_decimals = 0;
@@ -89,7 +89,7 @@ bool ask_decimals() {
                      1, decimals_type);
     if (input_in_range(shared_field, 0, max_quantity_decimals) == input_escape) return false;
     int decimals = std::atoi(shared_field.text);  // an empty input counts as 0
-    if (ask_input_correct(5, 1, choice_yes, finish_keep) == choice_yes) {
+    if (ask_input_correct(5, 1, YesNo::yes, finish_keep) == YesNo::yes) {
       quantity_decimals = decimals;
       return true;
     }

@@ -27,8 +27,7 @@ inline constexpr int entry_base_files = 1, entry_address = 2, entry_texts = 3, e
 inline constexpr int setup_menu_first_row = 4;  // the nine entries from row 4
 inline constexpr int entry_text_offset = 3;  // "1  Grund-Dateien anlegen": the title after "1  "
 
-const char* const menu_entries[entry_count + 1] = {
-    "",
+const char* const menu_entries[entry_count] = {
     "1  Grund-Dateien anlegen",
     "2  Adresse ändern"_cp,
     "3  Text ändern"_cp,
@@ -84,13 +83,13 @@ void run_belvinan() {
     return;
   }
   for (;;) {
-    int entry = vertical_menu(entry_count, setup_menu.last_entry, setup_menu_first_row, menu_column,
-                              menu_step, "Grundwerte eingeben/ändern"_cp, menu_entries,
-                              menu_escape_to_last);
+    int entry = vertical_menu(setup_menu.last_entry, setup_menu_first_row, menu_column, menu_step,
+                              "Grundwerte eingeben/ändern"_cp, menu_entries,
+                              MenuEscape::to_last_entry);
     if (entry <= no_entry || entry == entry_end) break;
     setup_menu.last_entry = entry;
     clear_screen();
-    draw_title(1, menu_entries[entry] + entry_text_offset);
+    draw_title(1, entry_text(menu_entries, entry) + entry_text_offset);
     run_entry(entry);
   }
   leave();

@@ -46,8 +46,8 @@ bool ask_and_save(int row, int column) {
       return false;
     if (edit_directory(row + 3, column, path_settings.data_directory, data_label, data) != 0)
       return false;
-    int answer = ask_save(choice_save, row + 6, column, finish_confirm);
-    if (answer == choice_save) {
+    SaveAnswer answer = ask_save(SaveAnswer::save, row + 6, column, finish_confirm);
+    if (answer == SaveAnswer::save) {
       // PARAM.SYS names these directories already: it stays as it is, not written again.
       if (same_directory(program, path_settings.program_directory) &&
           same_directory(data, path_settings.data_directory))
@@ -60,7 +60,7 @@ bool ask_and_save(int row, int column) {
       path_settings = previous;
       return false;
     }
-    if (answer != choice_repeat) return false;
+    if (answer != SaveAnswer::repeat) return false;
     clear_rows(row, row + 6);
   }
 }

@@ -23,10 +23,10 @@ using namespace config;
 namespace {
 
 // Receipt format.
-inline constexpr int receipt_number_type = field_digits;
+inline constexpr FieldType receipt_number_type = FieldKind::digits;
 inline constexpr int receipt_number_length = 2;
 inline constexpr int receipt_input_gap = 9;  // input column = column + label length + 9
-const char* const format_entries[] = {"", "Festes Format", "Variables Format"};
+const char* const format_entries[] = {"Festes Format", "Variables Format"};
 inline constexpr int format_fixed_choice = 1, format_variable_choice = 2;
 
 // Printer values: a table of 12 rows by 4 values; rows 1 to 3 the three page values (value 1),
@@ -36,7 +36,7 @@ inline constexpr int table_values = control_code_max;  // 4
 inline constexpr int page_value_rows = 3;
 inline constexpr int ascii_column = 26;
 inline constexpr int value_column = 30;  // value j at column 30 + 4 * j
-inline constexpr int code_type = -field_digits;  // a field of the table form
+inline constexpr FieldType code_type = form_field(FieldKind::digits);  // a field of the table form
 inline constexpr int code_length = 3;
 inline constexpr int code_max = 255;
 inline constexpr int dotted_row = 15;
@@ -58,7 +58,7 @@ const char* const row_labels[table_rows + 1] = {
     "Sonderzeichen Anfang",
     "Sonderzeichen Ende",
 };
-const char* const charset_entries[] = {"", "IBM", "Epson"};
+const char* const charset_entries[] = {"IBM", "Epson"};
 
 std::int16_t table[table_rows + 1][table_values + 1];  // 1-based
 
@@ -120,7 +120,7 @@ void edit_receipt_format(int row, int column) {
   }
   int choice = shop_settings.receipt_format >= 0 ? format_fixed_choice : format_variable_choice;
   for (;;) {
-    choice = choice_line(2, choice, row, column, "Bonformat: ", format_entries, finish_keep,
+    choice = choice_line(choice, row, column, "Bonformat: ", format_entries, finish_keep,
                          no_escape_choice);
     const char* label = choice == format_fixed_choice ? "Anzahl der Zeilen pro Seite "
                                                       : "Anzahl der Leerzeilen am Ende des Bons ";
@@ -132,14 +132,14 @@ void edit_receipt_format(int row, int column) {
                      receipt_number_length, receipt_number_type);
     if (input_in_range(shared_field, 1, max_receipt_lines) == input_escape) break;
     int number = std::atoi(shared_field.text);
-    int answer = ask_save(choice_save, row + 5, 1, finish_confirm);
-    if (answer == choice_save) {
+    SaveAnswer answer = ask_save(SaveAnswer::save, row + 5, 1, finish_confirm);
+    if (answer == SaveAnswer::save) {
       shop_settings.receipt_format =
           static_cast<std::int16_t>(choice == format_variable_choice ? -number : number);
       run_with_retry(save_shop_settings);
       break;
     }
-    if (answer == choice_repeat) {
+    if (answer == SaveAnswer::repeat) {
       clear_rows(row, row + 5);
       continue;
     }
@@ -172,15 +172,15 @@ void edit_printer_values() {
       // Entry 1 is IBM, entry 2 Epson, as the character set numbers them.
       int preselected = printer_record.character_set == charset_epson ? charset_epson : charset_ibm;
       printer_record.character_set = static_cast<std::int16_t>(
-          choice_line(2, preselected, charset_row, 1, "Zeichensatz: ", charset_entries,
+          choice_line(preselected, charset_row, 1, "Zeichensatz: ", charset_entries,
                       finish_keep, no_escape_choice));
-      int answer = ask_save(choice_save, printer_save_row, 1, finish_confirm);
-      if (answer == choice_save) {
+      SaveAnswer answer = ask_save(SaveAnswer::save, printer_save_row, 1, finish_confirm);
+      if (answer == SaveAnswer::save) {
         copy_table_back();
         run_with_retry(save_device_record);
         break;
       }
-      if (answer == choice_repeat) {
+      if (answer == SaveAnswer::repeat) {
         clear_rows(printer_save_row, printer_save_row);
         continue;
       }

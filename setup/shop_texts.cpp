@@ -21,9 +21,9 @@ using namespace config;
 namespace {
 
 inline constexpr int line_length = 63;  // address lines and texts as entered here
-inline constexpr int line_type = -field_text;  // text line of a multi-line form
+inline constexpr FieldType line_type = form_field(FieldKind::text);  // a line of a form
 inline constexpr int currency_input_offset = 11;
-inline constexpr int currency_type = field_text;
+inline constexpr FieldType currency_type = FieldKind::text;
 
 // Lists `count` lines under their headings from `row` and edits them line by line; the save
 // line stands on `save_row`.
@@ -53,12 +53,12 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
     edit_field(shared_field);
     if (key_char == keys::esc.ch) {
       // The text of the field left with ESC is not taken over.
-      int choice = ask_save(choice_save, save_row, 1, finish_erase);
-      if (choice == choice_save) {
+      SaveAnswer choice = ask_save(SaveAnswer::save, save_row, 1, finish_erase);
+      if (choice == SaveAnswer::save) {
         run_with_retry(save_shop_settings);
         break;
       }
-      if (choice == choice_repeat) continue;
+      if (choice == SaveAnswer::repeat) continue;
       break;
     }
     copy_cut(lines[k - 1], shared_field.text, line_length);
@@ -92,13 +92,13 @@ void edit_currency(int row, int column) {
       show_message(error_texts[error_text_missing]);
       continue;
     }
-    int choice = ask_save(choice_save, row + 3, 1, finish_confirm);
-    if (choice == choice_save) {
+    SaveAnswer choice = ask_save(SaveAnswer::save, row + 3, 1, finish_confirm);
+    if (choice == SaveAnswer::save) {
       copy_cut(shop_settings.currency, shared_field.text, currency_width);
       run_with_retry(save_shop_settings);
       break;
     }
-    if (choice == choice_repeat) {
+    if (choice == SaveAnswer::repeat) {
       clear_rows(row, row + 3);
       continue;
     }

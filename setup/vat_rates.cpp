@@ -24,7 +24,8 @@ namespace {
 
 inline constexpr int first_key = 1, last_key = vat_key_count - 1;
 inline constexpr int rate_column = 15;
-inline constexpr int rate_type = -field_decimal_comma;  // a field of the table form
+// A field of the table form.
+inline constexpr FieldType rate_type = form_field(FieldKind::decimal_comma);
 inline constexpr int rate_length = 5;
 inline constexpr int rate_whole_max = max_vat_rate / 100;  // tested on the whole number
 inline constexpr int save_row = 17;
@@ -75,13 +76,13 @@ void edit_vat_rates() {
     print_rate(k);
 
     if (key_char == keys::esc.ch) {
-      int answer = ask_save(choice_save, save_row, 1, finish_confirm);
-      if (answer == choice_save) {
+      SaveAnswer answer = ask_save(SaveAnswer::save, save_row, 1, finish_confirm);
+      if (answer == SaveAnswer::save) {
         vat_table.rates[0] = 0;
         run_with_retry(save_vat_table);
         break;
       }
-      if (answer == choice_repeat) {
+      if (answer == SaveAnswer::repeat) {
         clear_rows(save_row, save_row);
         continue;
       }

@@ -18,10 +18,10 @@ using namespace platform;
 namespace {
 
 inline constexpr int drive_count = 7;  // A to G
-const char* const drive_entries[drive_count + 1] = {"", "A", "B", "C", "D", "E", "F", "G"};
+const char* const drive_entries[drive_count] = {"A", "B", "C", "D", "E", "F", "G"};
 
 inline constexpr int text_input_column = 26;
-inline constexpr int directory_field_type = field_path;
+inline constexpr FieldType directory_field_type = FieldKind::path;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
 
   char prompt[81];
   std::snprintf(prompt, sizeof prompt, "%s%s", "Laufwerk für "_cp, label);
-  drive = choice_line(drive_count, drive, row, column, prompt, drive_entries, finish_keep,
+  drive = choice_line(drive, row, column, prompt, drive_entries, finish_keep,
                       no_escape_choice);
 
   char field_label[81];
@@ -55,7 +55,8 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
 
   // Drive and colon, then the text framed by separators (none for an empty text).
   std::size_t length = strnlen(text, directory_text_length);
-  int n = std::snprintf(result, edited_directory_width + 1, "%s:", drive_entries[drive]);
+  int n = std::snprintf(result, edited_directory_width + 1, "%s:",
+                        entry_text(drive_entries, drive));
   if (length > 0) {
     const char* lead = text[0] == '\\' ? "" : "\\";
     const char* tail = text[length - 1] == '\\' ? "" : "\\";

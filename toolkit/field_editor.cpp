@@ -35,42 +35,41 @@ bool is_ascii_letter(int ch) {
 }
 
 // The character that a field of this type stores for ch typed at position n, or `refused`.
-int accepted_character(int type, int n, int ch) {
-  int m = type < 0 ? -type : type;
-  if (m > field_equals_first) {
-    m -= field_equals_first;
-    if (ch == '=' && n == 0) return ch;
-  }
-  if (m == field_name && n == 0 && (ch == '+' || ch == '?')) return ch;
+int accepted_character(FieldType type, int n, int ch) {
+  if (type.equals_first && ch == '=' && n == 0) return ch;
+  const FieldKind m = type.kind;
+  if (m == FieldKind::name && n == 0 && (ch == '+' || ch == '?')) return ch;
+  const bool query_first =
+      m == FieldKind::decimal_or_query || m == FieldKind::decimal_comma_or_query;
+  const bool sign_first = m == FieldKind::signed_decimal || m == FieldKind::signed_decimal_comma;
   bool ok = false;
   switch (m) {
-    case field_text: ok = char_class(ch) != 0; break;
-    case field_letters_digits: ok = is_letter(ch) || is_digit(ch); break;
-    case field_letters: ok = is_letter(ch); break;
-    case field_ascii_letters: ok = is_ascii_letter(ch); break;
-    case field_any_character: ok = ch >= 32 && ch <= 254; break;
-    case field_path:
-    case field_name:
+    case FieldKind::text: ok = char_class(ch) != 0; break;
+    case FieldKind::letters_digits: ok = is_letter(ch) || is_digit(ch); break;
+    case FieldKind::letters: ok = is_letter(ch); break;
+    case FieldKind::ascii_letters: ok = is_ascii_letter(ch); break;
+    case FieldKind::any_character: ok = ch >= 32 && ch <= 254; break;
+    case FieldKind::path:
+    case FieldKind::name:
       ok = is_ascii_letter(ch) || is_digit(ch) || ch == 225 || char_class(ch) == 6 ||
-           (m == field_path && ch == '\\');
+           (m == FieldKind::path && ch == '\\');
       break;
-    case field_digits: ok = is_digit(ch); break;
-    case field_digits_dash: ok = is_digit(ch) || ch == '-'; break;
-    case field_decimal_comma:
-    case field_decimal_comma_or_query:
-    case field_signed_decimal_comma:
+    case FieldKind::digits: ok = is_digit(ch); break;
+    case FieldKind::digits_dash: ok = is_digit(ch) || ch == '-'; break;
+    case FieldKind::decimal_comma:
+    case FieldKind::decimal_comma_or_query:
+    case FieldKind::signed_decimal_comma:
       if (ch == ',') ch = '.';
       [[fallthrough]];
-    case field_decimal:
-    case field_decimal_or_query:
-    case field_signed_decimal:
-      ok = is_digit(ch) || ch == '.' ||
-           (m >= field_digits_or_query && m < field_signed && ch == '?' && n == 0) ||
-           (m >= field_signed && ch == '-' && n == 0);
+    case FieldKind::decimal:
+    case FieldKind::decimal_or_query:
+    case FieldKind::signed_decimal:
+      ok = is_digit(ch) || ch == '.' || (query_first && ch == '?' && n == 0) ||
+           (sign_first && ch == '-' && n == 0);
       break;
-    case field_digits_or_query: ok = is_digit(ch) || (ch == '?' && n == 0); break;
-    case field_signed: ok = is_digit(ch) || (ch == '-' && n == 0); break;
-    default: ok = false; break;
+    case FieldKind::digits_or_query: ok = is_digit(ch) || (ch == '?' && n == 0); break;
+    case FieldKind::signed_digits: ok = is_digit(ch) || (ch == '-' && n == 0); break;
+    case FieldKind::none: ok = false; break;
   }
   return ok ? ch : refused;
 }
@@ -134,7 +133,7 @@ int edit_field(field_descriptor& field) {
       case scan::page_up:
       case scan::down:
       case scan::page_down:
-        if (field.type <= 0) editing = false;  // the form moves to another field
+        if (field.type.in_form) editing = false;  // the form moves to another field
         else beep();
         break;
       case scan::left:
@@ -178,7 +177,7 @@ int edit_field(field_descriptor& field) {
 }
 
 void set_shared_field(const char* label, const char* initial, int row, int label_column,
-                      int input_column, int length, int type) {
+                      int input_column, int length, FieldType type) {
   copy_cut(shared_field.label, label, sizeof shared_field.label - 1);
   copy_cut(shared_field.initial, initial, sizeof shared_field.initial - 1);
   shared_field.row = row;
@@ -189,7 +188,7 @@ void set_shared_field(const char* label, const char* initial, int row, int label
 }
 
 int edit_shared(const char* label, const char* initial, int row, int label_column,
-                int input_column, int length, int type) {
+                int input_column, int length, FieldType type) {
   set_shared_field(label, initial, row, label_column, input_column, length, type);
   return edit_field(shared_field);
 }

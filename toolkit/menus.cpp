@@ -56,11 +56,11 @@ int entry_length(const char* entry) { return entry ? static_cast<int>(std::strle
 // The selection of a menu or choice line after the last key (other than CR and ESC): Blank
 // wraps to the next entry, a character selects by its initial, the two arrow keys of the
 // direction move one entry and stop at the ends, every other key leaves it.
-int moved_selection(int current, int count, const char* const* entries, int back_scan,
-                    int forward_scan) {
+int moved_selection(int current, MenuEntries entries, int back_scan, int forward_scan) {
+  const int count = static_cast<int>(entries.size());
   if (key_char == keys::blank.ch) return current < count ? current + 1 : 1;
   if (key_char != 0) {
-    int found = find_by_initial(key_char, count, current, entries);
+    int found = find_by_initial(key_char, current, entries);
     return found != 0 ? found : current;
   }
   if (key_scan == back_scan) return current > 1 ? current - 1 : 1;
@@ -122,15 +122,17 @@ void clear_with_title(const char* text) {
 
 // ---- Menus and choices ----
 
-int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
-                  const char* const* entries, int escape_leaves) {
+int vertical_menu(int initial, int first_row, int column, int step, const char* title,
+                  MenuEntries entries, MenuEscape escape) {
+  const int count = static_cast<int>(entries.size());
   int saved_help = help_index;
-  help_index = escape_leaves == menu_escape_to_last ? help_menu_end : help_menu_back;
+  help_index = escape == MenuEscape::to_last_entry ? help_menu_end : help_menu_back;
   clear_screen();
   draw_title(1, title);
   int current = initial;
   auto draw = [&](int i, int attribute) {
-    if (i >= 1 && i <= count) write_framed(first_row + (i - 1) * step, column, entries[i], attribute);
+    if (i >= 1 && i <= count)
+      write_framed(first_row + (i - 1) * step, column, entry_text(entries, i), attribute);
   };
   for (int i = 1; i <= count; ++i) draw(i, i == current ? attribute_selected : attribute_normal);
   flush_keyboard();
@@ -140,13 +142,13 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
     int old = current;
     if (key_char == keys::cr.ch) break;
     if (key_char == keys::esc.ch) {
-      if (escape_leaves != menu_escape_to_last) {
+      if (escape == MenuEscape::leaves) {
         current = no_entry;
         break;
       }
       current = count;
     } else {
-      current = moved_selection(current, count, entries, scan::up, scan::down);
+      current = moved_selection(current, entries, scan::up, scan::down);
     }
     show_move(old, current, draw);
   }
@@ -156,17 +158,18 @@ int vertical_menu(int count, int initial, int first_row, int column, int step, c
   return current;
 }
 
-int choice_line(int count, int initial, int row, int column, const char* prompt,
-                const char* const* entries, int finish, int escape_choice) {
+int choice_line(int initial, int row, int column, const char* prompt, MenuEntries entries,
+                ChoiceFinish finish, int escape_choice) {
+  const int count = static_cast<int>(entries.size());
   print_at(row, column, prompt);
   int x0 = column + entry_length(prompt);
   auto entry_column = [&](int i) {
     int x = x0;
-    for (int k = 1; k < i; ++k) x += entry_length(entries[k]) + 2;
+    for (int k = 1; k < i; ++k) x += entry_length(entry_text(entries, k)) + 2;
     return x;
   };
   auto draw = [&](int i, int attribute) {
-    if (i >= 1 && i <= count) write_framed(row, entry_column(i), entries[i], attribute);
+    if (i >= 1 && i <= count) write_framed(row, entry_column(i), entry_text(entries, i), attribute);
   };
   for (int i = 1; i <= count; ++i) draw(i, i == initial ? attribute_selected : attribute_normal);
   int xe = entry_column(count + 1);
@@ -182,17 +185,16 @@ int choice_line(int count, int initial, int row, int column, const char* prompt,
     if (key_char == keys::esc.ch) {
       if (escape_choice != no_escape_choice) current = escape_choice;
     } else {
-      current = moved_selection(current, count, entries, scan::left, scan::right);
+      current = moved_selection(current, entries, scan::left, scan::right);
     }
     show_move(old, current, draw);
   }
-  if (finish >= finish_erase_entry_or_keep)
-    finish = current == finish - finish_erase_entry_or_keep ? finish_erase : finish_keep;
-  else if (finish >= finish_erase_entry_or_confirm)
-    finish = current == finish - finish_erase_entry_or_confirm ? finish_erase : finish_confirm;
-  if (finish == finish_confirm)
+  ChoiceEnd end = finish.erased_entry != no_entry && current == finish.erased_entry
+                      ? ChoiceEnd::erase
+                      : finish.end;
+  if (end == ChoiceEnd::confirm)
     draw(current, attribute_confirmed);
-  else if (finish == finish_erase)
+  else if (end == ChoiceEnd::erase)
     clear_area(row, column, row, xe);
   help_index = saved_help;
   return current;
@@ -200,33 +202,41 @@ int choice_line(int count, int initial, int row, int column, const char* prompt,
 
 namespace {
 
-const char* const entries_yes_no[] = {"", "Ja", "Nein"};
-const char* const entries_ok_repeat_cancel[] = {"", "Ok", "Wiederholen", "Abbrechen"};
-const char* const entries_delete[] = {"", "Löschen"_cp, "Wiederholen", "Nicht löschen"_cp};
-const char* const entries_save[] = {"", "Speichern", "Wiederholen", "Nicht speichern"};
+const char* const entries_yes_no[] = {"Ja", "Nein"};
+const char* const entries_ok_repeat_cancel[] = {"Ok", "Wiederholen", "Abbrechen"};
+const char* const entries_delete[] = {"Löschen"_cp, "Wiederholen", "Nicht löschen"_cp};
+const char* const entries_save[] = {"Speichern", "Wiederholen", "Nicht speichern"};
+
+// A choice line of fixed entries whose answers are numbered as its entries; ESC chooses
+// `on_escape`.
+template <typename Answer>
+Answer ask(Answer initial, int row, int column, const char* prompt, MenuEntries entries,
+           ChoiceFinish finish, Answer on_escape) {
+  return static_cast<Answer>(choice_line(static_cast<int>(initial), row, column, prompt, entries,
+                                         finish, static_cast<int>(on_escape)));
+}
 
 }  // namespace
 
-int ask_input_correct(int row, int column, int initial, int finish) {
-  return choice_line(2, initial, row, column, "Eingabe richtig: ", entries_yes_no, finish,
-                     choice_no);
+YesNo ask_input_correct(int row, int column, YesNo initial, ChoiceFinish finish) {
+  return ask(initial, row, column, "Eingabe richtig: ", entries_yes_no, finish, YesNo::no);
 }
 
-int ask_yes_no(int initial, int row, int column, const char* prompt, int finish) {
-  return choice_line(2, initial, row, column, prompt, entries_yes_no, finish, choice_no);
+YesNo ask_yes_no(YesNo initial, int row, int column, const char* prompt, ChoiceFinish finish) {
+  return ask(initial, row, column, prompt, entries_yes_no, finish, YesNo::no);
 }
 
-int ask_ok_repeat_cancel(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish,
-                     choice_cancel);
+InputAnswer ask_ok_repeat_cancel(InputAnswer initial, int row, int column, ChoiceFinish finish) {
+  return ask(initial, row, column, "Eingabe: ", entries_ok_repeat_cancel, finish,
+             InputAnswer::cancel);
 }
 
-int ask_delete(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "", entries_delete, finish, choice_dont_delete);
+DeleteAnswer ask_delete(DeleteAnswer initial, int row, int column, ChoiceFinish finish) {
+  return ask(initial, row, column, "", entries_delete, finish, DeleteAnswer::keep);
 }
 
-int ask_save(int initial, int row, int column, int finish) {
-  return choice_line(3, initial, row, column, "", entries_save, finish, choice_dont_save);
+SaveAnswer ask_save(SaveAnswer initial, int row, int column, ChoiceFinish finish) {
+  return ask(initial, row, column, "", entries_save, finish, SaveAnswer::discard);
 }
 
 }  // namespace kasse::toolkit

@@ -2,6 +2,9 @@
 // and the short prompts.
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 namespace kasse::toolkit {
 
 // Standard texts.
@@ -35,41 +38,57 @@ void wait_cr_or_esc(int row, int column);
 void draw_title(int row, const char* text);
 void clear_with_title(const char* text);
 
-// Menus and choices. Entry tables are numbered 1 to count: entries[0] is unused.
+// Menus and choices. A menu's or choice line's entries, in the order shown, are numbered from
+// 1 (the first) to entries.size(); a choice returns the number of the entry chosen.
+using MenuEntries = std::span<const char* const>;
+// The text of entry number `entry` (1 to entries.size()).
+inline const char* entry_text(MenuEntries entries, int entry) {
+  return entries[static_cast<std::size_t>(entry - 1)];
+}
 // No entry: what a menu left with ESC returns, and what a menu or choice line opened on no
 // entry returns for a CR before any move.
 inline constexpr int no_entry = 0;
 
 // Where the programs' menus stand: column 10, an entry every second row from row 5.
 inline constexpr int menu_first_row = 5, menu_column = 10, menu_step = 2;
-// escape_leaves: ESC selects the last entry (the programs' "E  Ende"), or leaves the menu.
-inline constexpr int menu_escape_to_last = 0, menu_escape_leaves = 1;
-int vertical_menu(int count, int initial, int first_row, int column, int step, const char* title,
-                  const char* const* entries, int escape_leaves);
+// What ESC does in a menu: it selects the last entry (the programs' "E  Ende"), or it leaves
+// the menu (no_entry).
+enum class MenuEscape { to_last_entry, leaves };
+int vertical_menu(int initial, int first_row, int column, int step, const char* title,
+                  MenuEntries entries, MenuEscape escape);
 
-// What a choice line does on the screen after CR (its `finish`).
-inline constexpr int finish_confirm = 0;  // the chosen entry is redrawn in attribute 240
-inline constexpr int finish_erase = 1;    // the whole line, prompt and entries, is erased
-inline constexpr int finish_keep = 2;     // the line stays, the chosen entry in attribute 112
-// Plus an entry number k (finish_erase_entry_or_keep + 2): erased when entry k was chosen,
-// otherwise as finish_confirm or finish_keep.
-inline constexpr int finish_erase_entry_or_confirm = 10, finish_erase_entry_or_keep = 20;
+// What a choice line does on the screen after CR.
+enum class ChoiceEnd {
+  confirm,  // the chosen entry is redrawn in attribute 240
+  erase,    // the whole line, prompt and entries, is erased
+  keep,     // the line stays, the chosen entry in attribute 112
+};
+// A choice line's finish: `end`, but the line is erased when entry `erased_entry` was chosen
+// (no_entry: never).
+struct ChoiceFinish {
+  ChoiceEnd end = ChoiceEnd::confirm;
+  int erased_entry = no_entry;
+};
+inline constexpr ChoiceFinish finish_confirm{ChoiceEnd::confirm};
+inline constexpr ChoiceFinish finish_erase{ChoiceEnd::erase};
+inline constexpr ChoiceFinish finish_keep{ChoiceEnd::keep};
 // An escape_choice of no entry: ESC moves nothing (it beeps).
 inline constexpr int no_escape_choice = 0;
-int choice_line(int count, int initial, int row, int column, const char* prompt,
-                const char* const* entries, int finish, int escape_choice);
+int choice_line(int initial, int row, int column, const char* prompt, MenuEntries entries,
+                ChoiceFinish finish, int escape_choice);
 
-// Entries of the fixed choice lines: "Ja"/"Nein" (ask_input_correct, ask_yes_no),
-// "Ok"/"Wiederholen"/"Abbrechen", "Löschen"/"Wiederholen"/"Nicht löschen" and
-// "Speichern"/"Wiederholen"/"Nicht speichern"; ESC selects "Nein" and the third entries.
-inline constexpr int choice_yes = 1, choice_no = 2;
-inline constexpr int choice_ok = 1, choice_delete = 1, choice_save = 1;
-inline constexpr int choice_repeat = 2;
-inline constexpr int choice_cancel = 3, choice_dont_delete = 3, choice_dont_save = 3;
-int ask_input_correct(int row, int column, int initial, int finish);
-int ask_yes_no(int initial, int row, int column, const char* prompt, int finish);
-int ask_ok_repeat_cancel(int initial, int row, int column, int finish);
-int ask_delete(int initial, int row, int column, int finish);
-int ask_save(int initial, int row, int column, int finish);
+// The fixed choice lines and their answers (numbered as their entries); ESC selects "Nein" and
+// the third entries.
+enum class YesNo { yes = 1, no };                     // "Ja"/"Nein"
+enum class InputAnswer { ok = 1, repeat, cancel };    // "Ok"/"Wiederholen"/"Abbrechen"
+enum class DeleteAnswer { erase = 1, repeat, keep };  // "Löschen"/"Wiederholen"/"Nicht löschen"
+enum class SaveAnswer { save = 1, repeat, discard };  // "Speichern"/"Wiederholen"/"Nicht speichern"
+// "Eingabe richtig: " with Ja/Nein.
+YesNo ask_input_correct(int row, int column, YesNo initial, ChoiceFinish finish);
+YesNo ask_yes_no(YesNo initial, int row, int column, const char* prompt, ChoiceFinish finish);
+// "Eingabe: " with Ok/Wiederholen/Abbrechen.
+InputAnswer ask_ok_repeat_cancel(InputAnswer initial, int row, int column, ChoiceFinish finish);
+DeleteAnswer ask_delete(DeleteAnswer initial, int row, int column, ChoiceFinish finish);
+SaveAnswer ask_save(SaveAnswer initial, int row, int column, ChoiceFinish finish);
 
 }  // namespace kasse::toolkit

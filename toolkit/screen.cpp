@@ -226,12 +226,14 @@ int poll_for_escape() {
 
 // ---- Menus ----
 
-int find_by_initial(int key, int count, int current, const char* const* entries) {
+int find_by_initial(int key, int current, std::span<const char* const> entries) {
+  const int count = static_cast<int>(entries.size());
   int k = upper_char(key);
   int b = current;
   for (int n = 0; n < count; ++n) {
     b = b < count ? b + 1 : 1;
-    if (entries[b] && upper_char(static_cast<unsigned char>(entries[b][0])) == k) return b;
+    const char* entry = entries[static_cast<std::size_t>(b - 1)];
+    if (entry && upper_char(static_cast<unsigned char>(entry[0])) == k) return b;
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/video.h"
 
@@ -78,8 +79,8 @@ void read_key();
 void flush_keyboard();
 int poll_for_escape();
 
-// The next entry after `current` (going round) of a menu of `count` entries from index 1 whose
-// initial is `key` in upper case, or 0 when there is none.
-int find_by_initial(int key, int count, int current, const char* const* entries);
+// The number of the next entry after entry number `current` (going round) of a menu's entries
+// (numbered from 1) whose initial is `key` in upper case, or 0 when there is none.
+int find_by_initial(int key, int current, std::span<const char* const> entries);
 
 }  // namespace kasse::toolkit

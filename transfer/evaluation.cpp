@@ -55,7 +55,7 @@ long date_key(const JournalDate& d) { return (d.year * 100L + d.month) * 100L + 
 bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
   for (;;) {
     help_index = help_single_value;
-    edit_shared(label, value, row, 1, input_column, 6, field_digits);
+    edit_shared(label, value, row, 1, input_column, 6, FieldKind::digits);
     if (key_char == keys::esc.ch) return false;
     if (shared_field.text[0] == 0) {
       show_message("Bitte Datum eingeben");
@@ -116,7 +116,7 @@ bool ask_journal_range(JournalRange& range) {
     } else {
       help_index = help_single_value;
       edit_shared("Filiale (leer=alle):", range_state.shop, shop_row, 1, input_column,
-                  shop_number_width, field_digits);
+                  shop_number_width, FieldKind::digits);
       if (key_char == keys::esc.ch) {
         --question;
         continue;
@@ -138,7 +138,7 @@ void evaluate_dialog(const char* title) {
   help_index = 0;
   JournalRange range;
   if (!ask_journal_range(range)) return;
-  if (ask_output_channel(channel_row, 1, channel_screen, finish_keep, true) != choice_yes) {
+  if (ask_output_channel(channel_row, 1, channel_screen, finish_keep, true) != YesNo::yes) {
     select_screen_output(false);
     return;
   }
@@ -209,7 +209,7 @@ void export_dialog(const char* title) {
   if (dos_file_exists(path)) {
     char prompt[data_path_size + 24];
     std::snprintf(prompt, sizeof prompt, "%s ersetzen? ", name);
-    if (ask_yes_no(choice_no, channel_row, 1, prompt, finish_keep) != choice_yes) return;
+    if (ask_yes_no(YesNo::no, channel_row, 1, prompt, finish_keep) != YesNo::yes) return;
   }
   Journal journal;
   if (!open_journal(journal)) return;

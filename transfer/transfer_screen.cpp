@@ -33,7 +33,7 @@ constexpr int choice_row = 3, day_row = 5, progress_row = 7, refusal_row = 9, la
 constexpr int choice_all = 1, choice_one = 2, choice_back = 3;
 constexpr int message_size = 240;
 
-const char* const file_choices[] = {nullptr, "Alle", "Eine", "Abbrechen"};
+const char* const file_choices[] = {"Alle", "Eine", "Abbrechen"};
 
 // The journal for one dialog; its failure shown in the message box.
 bool open_journal(Journal& journal, JournalUse use) {
@@ -66,7 +66,7 @@ void transfer_dialog(const char* title) {
   help_index = 0;
   char name[day_file_name_size] = {};
   for (;;) {
-    int choice = choice_line(3, choice_all, choice_row, 1, "Tages-Dateien: ", file_choices,
+    int choice = choice_line(choice_all, choice_row, 1, "Tages-Dateien: ", file_choices,
                              finish_keep, choice_back);
     if (choice == choice_back) return;
     // RUMO's question for a day file; the day file is closed again at once.
@@ -122,7 +122,7 @@ void transfer_dialog(const char* title) {
       break;
     std::snprintf(line, sizeof line, "%ld markierte Positionen ohne Journal übernehmen? "_cp,
                   counts.unheld);
-    if (ask_yes_no(choice_no, wait_row, 1, line, finish_erase) != choice_yes) break;
+    if (ask_yes_no(YesNo::no, wait_row, 1, line, finish_erase) != YesNo::yes) break;
   }
   journal_close(journal);
   if (transfer_stopped(result)) show_message(result.text().c_str());
@@ -132,7 +132,7 @@ void transfer_dialog(const char* title) {
 void check_dialog(const char* title) {
   clear_with_title(title);
   help_index = 0;
-  if (ask_output_channel(3, 1, channel_screen, finish_keep, true) != choice_yes) return;
+  if (ask_output_channel(3, 1, channel_screen, finish_keep, true) != YesNo::yes) return;
   Journal journal;
   // Read only: a journal that is not there is said, never made.
   if (Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {

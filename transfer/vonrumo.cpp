@@ -29,8 +29,7 @@ namespace {
 
 constexpr int menu_count = 5;
 constexpr int entry_transfer = 1, entry_end = 5;
-const char* const menu_entries[menu_count + 1] = {
-    nullptr,
+const char* const menu_entries[menu_count] = {
     "1  Übertragen"_cp,
     "2  Auswerten",
     "3  Exportieren",
@@ -39,12 +38,12 @@ const char* const menu_entries[menu_count + 1] = {
 };
 const char* const menu_title = "Daten übertragen"_cp;
 // The function of each entry but the last, called with the entry's text as its title.
-void (*const menu_functions[menu_count])(const char* title) = {
-    nullptr, transfer_dialog, evaluate_dialog, export_dialog, check_dialog,
+void (*const menu_functions[menu_count - 1])(const char* title) = {
+    transfer_dialog, evaluate_dialog, export_dialog, check_dialog,
 };
 
 // The entry text from its fourth character on: without the key and the two blanks.
-const char* function_title(int entry) { return menu_entries[entry] + 3; }
+const char* function_title(int entry) { return entry_text(menu_entries, entry) + 3; }
 
 // The retry loop of the screen, or the first failure without one.
 int load(int (*operation)(), bool retry) {
@@ -84,12 +83,12 @@ void run_vonrumo() {
   if (load_transfer_configuration(true) == 0) {
     for (;;) {
       select_screen_output(false);
-      int entry = vertical_menu(menu_count, vonrumo_menu_entry, menu_first_row, menu_column,
-                                menu_step, menu_title, menu_entries, menu_escape_to_last);
+      int entry = vertical_menu(vonrumo_menu_entry, menu_first_row, menu_column, menu_step,
+                                menu_title, menu_entries, MenuEscape::to_last_entry);
       if (entry <= no_entry) continue;
       if (entry == entry_end) break;
       vonrumo_menu_entry = entry;
-      menu_functions[entry](function_title(entry));
+      menu_functions[entry - 1](function_title(entry));
     }
   }
   end_sequence();

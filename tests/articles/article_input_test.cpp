@@ -20,7 +20,7 @@ class ArticleInput : public ArticleFilesTest {
     ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0) << message();
   }
   // The number field of a position: label at column 1 of row 5, 13 characters.
-  field_descriptor number_field(int type) {
+  field_descriptor number_field(FieldType type) {
     field_descriptor field{};
     std::strcpy(field.label, "Art-Nr:");
     field.row = 5;
@@ -166,7 +166,7 @@ TEST_F(ArticleInput, KeyListReadErrorIsLeftForTheCaller) {
 TEST_F(ArticleInput, KnownNumberIsFoundByItsFoldedKey) {
   stock({{"4711", 3}, {"abc", 1}, {"MULLER", 2}});
   for (int mode : {number_known, number_known_required}) {
-    field_descriptor field = number_field(1);
+    field_descriptor field = number_field(FieldKind::text);
     headless_type("Müller"_cp);
     headless_key(keys::cr);
     EXPECT_EQ(input(field, mode), 0);
@@ -182,7 +182,7 @@ TEST_F(ArticleInput, KnownNumberIsFoundByItsFoldedKey) {
 TEST_F(ArticleInput, NewNumberGivesItsPlace) {
   stock({{"4711", 3}, {"abc", 1}});
   for (int mode : {number_new, number_new_required}) {
-    field_descriptor field = number_field(1);
+    field_descriptor field = number_field(FieldKind::text);
     headless_type("0815");
     headless_key(keys::cr);
     EXPECT_EQ(input(field, mode), 0);
@@ -196,14 +196,14 @@ TEST_F(ArticleInput, NewNumberGivesItsPlace) {
 // record number of the article found.
 TEST_F(ArticleInput, NumberNotFoundKeepsTheRecordNumberOfTheSearchBefore) {
   stock({{"4711", 3}, {"abc", 1}, {"MULLER", 2}});
-  field_descriptor field = number_field(1);
+  field_descriptor field = number_field(FieldKind::text);
   headless_type("ABC");
   headless_key(keys::cr);
   ASSERT_EQ(input(field, number_known_required), 0);
   ASSERT_EQ(search_cursor.slot, 2);
   ASSERT_EQ(search_cursor.record_number, 1);
 
-  field_descriptor new_number = number_field(1);
+  field_descriptor new_number = number_field(FieldKind::text);
   headless_type("Zange");
   headless_key(keys::cr);
   EXPECT_EQ(input(new_number, number_new), 0);
@@ -216,14 +216,14 @@ TEST_F(ArticleInput, NumberNotFoundKeepsTheRecordNumberOfTheSearchBefore) {
 TEST_F(ArticleInput, EmptyNumber) {
   stock({{"4711", 1}});
   for (int mode : {number_known, number_new}) {
-    field_descriptor field = number_field(1);
+    field_descriptor field = number_field(FieldKind::text);
     headless_key(keys::cr);
     EXPECT_EQ(input(field, mode), 0);
     EXPECT_EQ(std::string(field.text), "");
     EXPECT_EQ(key_char, 13);
   }
   for (int mode : {number_known_required, number_new_required}) {
-    field_descriptor field = number_field(1);
+    field_descriptor field = number_field(FieldKind::text);
     headless_key(keys::cr);
     headless_check([] { EXPECT_EQ(box_text(19), "Bitte Text eingeben"); });
     headless_key(keys::cr);
@@ -256,7 +256,7 @@ TEST_F(ArticleInput, RefusedNumbersOfferTheKeyList) {
     SCOPED_TRACE(c.text);
     headless_start();
     stock({{"4711", 3}, {"abc", 1}, {"MULLER", 2}});
-    field_descriptor field = number_field(1);
+    field_descriptor field = number_field(FieldKind::text);
     std::strcpy(field.initial, "12");
     std::string typed = utf8_to_cp437(c.typed);
     headless_type(typed.c_str());
@@ -285,7 +285,7 @@ TEST_F(ArticleInput, RefusedNumbersOfferTheKeyList) {
 
 TEST_F(ArticleInput, JaListsFromTheRefusedNumber) {
   stock({{"4711", 3}, {"abc", 1}, {"MULLER", 2}});
-  field_descriptor field = number_field(1);
+  field_descriptor field = number_field(FieldKind::text);
   headless_type("B");
   headless_key(keys::cr);
   headless_key(keys::cr);           // the message
@@ -313,7 +313,7 @@ TEST_F(ArticleInput, JaListsFromTheRefusedNumber) {
 
 TEST_F(ArticleInput, QuestionMarkOpensTheKeyListFromTheFirstNumber) {
   stock({{"4711", 3}, {"abc", 1}, {"MULLER", 2}});
-  field_descriptor field = number_field(1);
+  field_descriptor field = number_field(FieldKind::text);
   headless_type("?");
   headless_key(keys::cr);
   headless_check([] { EXPECT_EQ(headless_text(3, 54, 18), "Ab:·             ·"); });
@@ -338,7 +338,7 @@ TEST_F(ArticleInput, QuestionMarkOpensTheKeyListFromTheFirstNumber) {
 
 TEST_F(ArticleInput, MovementKeysOfAFormFieldEndTheInputLikeCr) {
   stock({{"4711", 3}});
-  field_descriptor field = number_field(-1);
+  field_descriptor field = number_field(form_field(FieldKind::text));
   headless_type("4711");
   headless_key(keys::down);
   EXPECT_EQ(input(field, number_known), 0);
@@ -359,7 +359,7 @@ TEST_F(ArticleInput, ReadErrorReturnsWithTheErrorSet) {
   write_index(index_header(300) + std::string(12, '\0') + index_entry("4711", 1));
   article_files.index_mode = article_read_only;
   std::strcpy(article_files.index_path, index_dos_path);
-  field_descriptor field = number_field(1);
+  field_descriptor field = number_field(FieldKind::text);
   headless_type("4711");
   headless_key(keys::cr);
   EXPECT_EQ(input(field, number_known), 0);

@@ -200,7 +200,7 @@ class DayFileTest : public ConfigTest {
   void write_file(const std::string& content) { write_host_file(data("T_050391.DAT"), content); }
   // Opens the file as the sale does: for update, created when it is not there.
   void open_for_sale() {
-    int result = open_day_file(2);
+    int result = open_day_file(DayFileMode::update);
     if (result == error_missing) result = create_day_file();
     ASSERT_EQ(result, 0) << message_buffer;
   }
@@ -215,7 +215,7 @@ TEST_F(DayFileTest, NameAndPathFollowTheBusinessDate) {
 }
 
 TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
-  ASSERT_EQ(open_day_file(2), error_missing);
+  ASSERT_EQ(open_day_file(DayFileMode::update), error_missing);
   EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT ist nicht vorhanden");
   ASSERT_EQ(create_day_file(), 0) << message_buffer;
   EXPECT_EQ(error_number, 0);
@@ -243,7 +243,7 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
     ScopedFileFaults faults;
     for (int error : {EACCES, EIO, EMFILE}) {
       SCOPED_TRACE(error);
-      for (int mode : {1, 2}) {
+      for (DayFileMode mode : {DayFileMode::read_only, DayFileMode::update}) {
         fail_file_steps(file_step_open, 1, error);
         EXPECT_EQ(open_day_file(mode), error_access);
         EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
@@ -255,7 +255,7 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
       EXPECT_EQ(file_bytes(), existing);
     }
   }
-  EXPECT_EQ(open_day_file(2), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
 }
 
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
@@ -299,7 +299,7 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
-    for (int mode : {1, 2}) {
+    for (DayFileMode mode : {DayFileMode::read_only, DayFileMode::update}) {
       EXPECT_EQ(open_day_file(mode), c.result);
       EXPECT_EQ(error_number, c.result);
       EXPECT_STREQ(message_buffer, c.message);
@@ -310,7 +310,7 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
 }
 
 // Opened as found, a damaged file stays open read only and its damage is named; a whole one is
-// opened as open_day_file(1) opens it. The file itself is never changed.
+// opened as open_day_file(DayFileMode::read_only) opens it. The file itself is never changed.
 TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
   struct Case {
     const char* what;
@@ -346,7 +346,7 @@ TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
     EXPECT_EQ(day_file.header.slot_count, c.slots);
     EXPECT_STREQ(day_file_damage_text(day_file.damage), c.text);
     close_day_file();
-    EXPECT_EQ(open_day_file(1) == 0, c.damage == DayFileDamage::none);
+    EXPECT_EQ(open_day_file(DayFileMode::read_only) == 0, c.damage == DayFileDamage::none);
     EXPECT_EQ(day_file.damage, c.damage);
     close_day_file();
     EXPECT_EQ(file_bytes(), c.content);
@@ -361,16 +361,16 @@ TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
   std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +
                         first_receipt_bytes().substr(0, 100);
   write_file(content);
-  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
   EXPECT_EQ(day_file.header.slot_count, 2);
   close_day_file();
   write_file(day_header(0, 0, 0, 0, 0));
-  EXPECT_EQ(open_day_file(1), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
 }
 
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
   write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28) + zeros(12 * 56));
-  ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
   EXPECT_EQ(day_file.header.record_length, 56);
   EXPECT_EQ(day_file.header.slot_count, 12);
   EXPECT_EQ(day_file.header.receipt_count, 3);
@@ -422,7 +422,7 @@ TEST_F(DayFileTest, TotalsAddTheSumsAndDiscountsInCurrencyUnits) {
 TEST_F(DayFileTest, ReadReceiptLoadsHeaderAndPositionsFromAFixture) {
   write_file(day_header(6, 2, 22.53, -0.54, 4) + zeros(28) + first_receipt_bytes() +
              second_receipt_bytes());
-  ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
   std::memset(line_table, 0x55, sizeof line_table);
 
   ASSERT_EQ(read_receipt(1), 0) << message_buffer;
@@ -463,7 +463,7 @@ TEST_F(DayFileTest, ReadReceiptShowsMarkersWrittenByTheDataTransfer) {
   position[54] = 1;
   write_file(day_header(2, 1, 0.01, 0, 1) + zeros(28) + receipt_slot(1, 1, 0, "0800", 1, 1) +
              position);
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   ASSERT_EQ(read_receipt(1), 0);
   EXPECT_EQ(line_table[1].booked_marker, 1);
 }
@@ -493,7 +493,7 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
     std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
     write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
     write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
     EXPECT_EQ(read_receipt(c.slot), error_read);
@@ -525,7 +525,7 @@ TEST_F(DayFileTest, BookedReceiptsReadBackAsBooked) {
   ASSERT_EQ(book_second(), 0);
   close_day_file();
 
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   long slot = 1;
   int receipts = 0;
   int positions = 0;
@@ -551,7 +551,7 @@ TEST_F(DayFileTest, BookingRefusesReceiptsThatCannotBeWritten) {
   }
   close_day_file();
   // A file opened for reading only takes no booking.
-  ASSERT_EQ(open_day_file(1), 0);
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   DayFileHeader before = day_file.header;
   EXPECT_EQ(book_first(), error_write);
   EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
@@ -734,7 +734,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   // A sparse file as long as its slot count says.
   if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
     GTEST_SKIP() << "no sparse file of that size here";
-  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
   fill_first_receipt();  // four slots: one too many
   ScopedFileFaults faults;
   fail_file_change(0);

@@ -24,6 +24,7 @@ class DayTotalsTest : public ConfigTest {
     kasse::daybook::close_day_file();
     kasse::testing::write_host_file(data("T_050391.DAT"), bytes);
     kasse::daybook::day_file_name("050391");
-    ASSERT_EQ(kasse::daybook::open_day_file(1), 0) << kasse::toolkit::message_buffer;
+    ASSERT_EQ(kasse::daybook::open_day_file(kasse::daybook::DayFileMode::read_only), 0)
+        << kasse::toolkit::message_buffer;
   }
 };

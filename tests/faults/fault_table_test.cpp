@@ -165,7 +165,7 @@ void write_day_file_with_one_receipt() {
 // ---- The operations ----
 
 int book_one_receipt() {
-  if (int result = open_day_file(2); result != 0) return result;
+  if (int result = open_day_file(DayFileMode::update); result != 0) return result;
   fill_receipt_positions();
   int result = book_receipt(test_receipt_header(), &line_table[1]);
   close_day_file();
@@ -173,7 +173,7 @@ int book_one_receipt() {
 }
 
 int open_day_file_for_the_sale() {
-  int result = open_day_file(2);
+  int result = open_day_file(DayFileMode::update);
   if (result == error_missing) result = create_day_file();
   close_day_file();
   return result;

@@ -116,7 +116,7 @@ ReceiptHeader test_receipt_header() {
 std::string day_file_state() {
   day_file_name("050391");
   if (!host_file_exists(data_path(day_file.name))) return "no day file";
-  if (open_day_file(1) != 0) return refused();
+  if (open_day_file(DayFileMode::read_only) != 0) return refused();
   const DayFileHeader counts = day_file.header;
   char line[160];
   std::snprintf(line, sizeof line, "slots %d receipts %d total %.2f discounts %.2f booked %d\n",

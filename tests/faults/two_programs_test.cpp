@@ -85,7 +85,7 @@ class TwoPrograms : public ShopFiles {
 // sale does; busy: the number of times it was told that another program has the file.
 int book_as_the_sale(int& busy) {
   for (;;) {
-    int result = open_day_file(2);
+    int result = open_day_file(DayFileMode::update);
     if (result == error_in_use) {  // CR at the retry: try again
       ++busy;
       ::usleep(1000);
@@ -102,21 +102,21 @@ int book_as_the_sale(int& busy) {
 TEST_F(TwoPrograms, SecondRumoIsToldAndTheLockEndsWithTheFirst) {
   Child first;
   first.start([](const Child& self) {
-    if (open_day_file(2) != 0) return 1;
+    if (open_day_file(DayFileMode::update) != 0) return 1;
     self.signal_ready();
     self.wait_for_go();  // killed here
     return 0;
   });
   ASSERT_TRUE(first.wait_ready());
-  EXPECT_EQ(open_day_file(2), error_in_use);
+  EXPECT_EQ(open_day_file(DayFileMode::update), error_in_use);
   EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_FALSE(day_file.file.is_open());
   // Reading (the reports) goes on.
-  EXPECT_EQ(open_day_file(1), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
   close_day_file();
   first.kill_now();
   EXPECT_EQ(first.finish(), -SIGKILL);
-  EXPECT_EQ(open_day_file(2), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
 }
 
 // Both book 40 receipts as fast as they can: every receipt is there once, none written over.

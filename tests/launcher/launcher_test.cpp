@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
+#include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
 using namespace kasse::platform;
@@ -246,12 +247,13 @@ TEST_F(Launcher, MenuShowsTheFiveEntriesAndSelectsByInitialAndEsc) {
     Screen expected;
     expected.title("Programmwahl");
     for (int entry = 1; entry <= launcher_entry_count; ++entry)
-      expected.put(menu_row(entry), 10, std::string(" ") + launcher_entries[entry] + " ");
+      expected.put(menu_row(entry), 10,
+                   std::string(" ") + entry_text(launcher_entries, entry) + " ");
     expected.expect_shown();
     EXPECT_EQ(headless_text(9, 10, 21), " 3  Daten übertragen ");
     EXPECT_EQ(headless_text(11, 10, 30), " 4  Grundwerte anlegen/ändern ");
     for (int entry = 1; entry <= launcher_entry_count; ++entry) {
-      int length = static_cast<int>(std::strlen(launcher_entries[entry])) + 2;
+      int length = static_cast<int>(std::strlen(entry_text(launcher_entries, entry))) + 2;
       int attribute = entry == 1 ? 112 : 7;
       EXPECT_EQ(headless_attribute(menu_row(entry), 10), attribute) << entry;
       EXPECT_EQ(headless_attribute(menu_row(entry), 9 + length), attribute) << entry;
@@ -336,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The message box for a missing program: the entry's text on row 24, the CR line on row 25.
 void expect_missing_message(int entry) {
-  std::string text = utf8(launcher_entries[entry]) + " ist nicht vorhanden";
-  int width = static_cast<int>(std::strlen(launcher_entries[entry])) + 20 + 2 + 2;
+  std::string text = utf8(entry_text(launcher_entries, entry)) + " ist nicht vorhanden";
+  int width = static_cast<int>(std::strlen(entry_text(launcher_entries, entry))) + 20 + 2 + 2;
   EXPECT_EQ(headless_text(24, 1, width + 1), "  " + text + "   ");
   EXPECT_EQ(headless_text(25, 1, 26), "  Bitte CR-Taste drücken  ");
   for (int row : {24, 25}) {

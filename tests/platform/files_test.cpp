@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "platform/file_seam.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_support.h"
 
@@ -163,6 +166,68 @@ TEST_F(Files, ReplacementKeepsTheOldFileUntilCommitAndKeepsItsMode) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(root)) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1);
+}
+
+// Another program's save may find a new temporary before its maker has locked it, take it for
+// one a crash left and remove it: the maker then makes another, for a new file as for a
+// replacement.
+namespace removed_once {
+bool removed = false;
+int host_make_temporary(std::string& pattern) { return ::mkstemp(pattern.data()); }
+// Removed just after its maker opened it for writing, before the lock is taken.
+int open_and_lose(const std::string& path, int flags, unsigned mode) {
+  const int fd = ::open(path.c_str(), flags, mode);
+  if (fd >= 0 && !removed && path.find(".replace-") != std::string::npos) {
+    removed = true;
+    ::unlink(path.c_str());
+  }
+  return fd;
+}
+int host_rename(const std::string& from, const std::string& to, unsigned flags, bool) {
+  return flags == 0 ? ::rename(from.c_str(), to.c_str())
+                    : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+int host_link(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str());
+}
+int host_unlink(const std::string& path, bool) { return ::unlink(path.c_str()); }
+const file_seam::Hooks hooks = {
+    [] { return true; },
+    [](FileStep) { return false; },
+    [](int) {},
+    [](int, long, const void*, std::size_t) {},
+    [](int, long) {},
+    [](int) {},
+    [](const std::string&) {},
+    open_and_lose,
+    host_make_temporary,
+    host_rename,
+    host_link,
+    host_unlink,
+};
+struct Guard {
+  Guard() {
+    removed = false;
+    file_seam::set_hooks(&hooks);
+  }
+  ~Guard() { file_seam::set_hooks(nullptr); }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+};
+}  // namespace removed_once
+
+TEST_F(Files, ATemporaryRemovedByAnotherProgramBeforeItsLockIsMadeAgain) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "replacement" : "new file");
+    if (existing) write_host_file("R.SYS", "old");
+    removed_once::Guard guard;
+    FileReplacement r;
+    ASSERT_TRUE(existing ? r.begin("R.SYS", false) : r.begin_new("R.SYS", false));
+    EXPECT_TRUE(removed_once::removed);
+    ASSERT_TRUE(r.file().write("new", 3));
+    ASSERT_TRUE(r.commit());
+    EXPECT_EQ(read_host_file("R.SYS"), "new");
+  }
 }
 
 // A crash leaves a replacement's temporary behind; the next save of that file removes it (and

@@ -57,13 +57,14 @@ class SaleWindow : public ConfigTest {
 // A line in a style, shown on row 5 of a blank screen: the whole row as it must stand, and the
 // cursor at the start of the next row (the line ended with CR LF).
 struct ShownLine {
-  int style, line;
+  LineStyle style;
+  int line;
   std::string want;
 };
 
 void expect_shown_lines(const std::vector<ShownLine>& cases) {
   for (const ShownLine& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(static_cast<int>(c.style));
     headless_start();
     show_line(5, c.line, 0, c.style);
     EXPECT_EQ(headless_row(5), c.want);
@@ -76,16 +77,16 @@ TEST_F(SaleWindow, LineStylesOnTheScreen) {
   set_line(1, {"4711", "Größe Käse"_cp, 899, 1500, 1349, '1', 3});
   set_line(2, {"ABCDEFGHIJKLM", "Zwanzig Zeichen lang", 999999999, -999999, -214000000, '9', 12});
   expect_shown_lines({
-      {1, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
+      {LineStyle::sale, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
                  .ending(73, "13.49").at(76, "1").text},
-      {1, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
+      {LineStyle::sale, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
                  .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").text},
-      {2, 1, Row().ending(2, "1").at(5, "4711").at(19, "Größe Käse"_cp).ending(49, "8.99").at(52, "1").text},
-      {3, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
+      {LineStyle::articles, 1, Row().ending(2, "1").at(5, "4711").at(19, "Größe Käse"_cp).ending(49, "8.99").at(52, "1").text},
+      {LineStyle::report, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
                  .ending(73, "13.49").at(76, "1").ending(79, "3").text},
-      {3, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
+      {LineStyle::report, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
                  .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").ending(79, "12").text},
-      {4, 1, Row().ending(2, "1").at(5, "1.500").at(16, "Größe Käse"_cp).ending(46, "8.99").ending(59, "13.49")
+      {LineStyle::receipt, 1, Row().ending(2, "1").at(5, "1.500").at(16, "Größe Käse"_cp).ending(46, "8.99").ending(59, "13.49")
                  .at(62, "1").text},
   });
   EXPECT_STREQ(line_table[1].description, "Größe Käse"_cp);
@@ -98,16 +99,16 @@ TEST_F(SaleWindow, NumbersWiderThanTheirColumnsFillThemWithStars) {
   set_line(2, {"4712", "Schmal", 999999999, -99999999, -2147483647 - 1, '2', -9});
   const std::string stars = "**********";
   expect_shown_lines({
-      {1, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
+      {LineStyle::sale, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
                  .ending(73, "20.00").at(76, "1").text},
-      {1, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
+      {LineStyle::sale, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
                  .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").text},
-      {2, 1, Row().ending(2, "1").at(5, "4711").at(19, "Breit").ending(49, stars).at(52, "1").text},
-      {3, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
+      {LineStyle::articles, 1, Row().ending(2, "1").at(5, "4711").at(19, "Breit").ending(49, stars).at(52, "1").text},
+      {LineStyle::report, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
                  .ending(73, "20.00").at(76, "1").ending(79, "**").text},
-      {3, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
+      {LineStyle::report, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
                  .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").ending(79, "-9").text},
-      {4, 1, Row().ending(2, "1").at(5, stars).at(16, "Breit").ending(46, stars).ending(59, "20.00")
+      {LineStyle::receipt, 1, Row().ending(2, "1").at(5, stars).at(16, "Breit").ending(46, stars).ending(59, "20.00")
                  .at(62, "1").text},
   });
 }
@@ -120,8 +121,9 @@ TEST_F(SaleWindow, RedrawnLineClearsTheWholeRow) {
       clear_line(4);  // a deleted position
     else
       set_line(4, {"1", "Neu", 100, 1000, 100, '1'});
-    for (int style : {1, 2, 3, 4}) {
-      SCOPED_TRACE(style);
+    for (LineStyle style : {LineStyle::sale, LineStyle::articles, LineStyle::report,
+                             LineStyle::receipt}) {
+      SCOPED_TRACE(static_cast<int>(style));
       headless_start();
       show_line(7, 4, 0, style);
       std::string fresh = headless_row(7);
@@ -150,14 +152,14 @@ TEST_F(SaleWindow, ZeroAmountsBlankOrWrittenOut) {
     SCOPED_TRACE(c.zeros);
     headless_start();
     shop_settings.decimal_places = static_cast<std::int16_t>(c.decimals);
-    show_line(9, 7, c.zeros, 1);
+    show_line(9, 7, c.zeros, LineStyle::sale);
     EXPECT_EQ(headless_row_utf8(9), c.want);
   }
 }
 
 TEST_F(SaleWindow, PositionWithoutVatKeyShowsABlankColumn) {
   set_line(3, {"", "Ohne", 100, 1000, 100, 0});
-  show_line(4, 3, 0, 3);
+  show_line(4, 3, 0, LineStyle::report);
   EXPECT_EQ(headless_row(4), Row().ending(2, "3").at(19, "1.000").at(30, "Ohne").ending(60, "1.00")
                                  .ending(73, "1.00").ending(79, "0").text);
 }
@@ -165,8 +167,8 @@ TEST_F(SaleWindow, PositionWithoutVatKeyShowsABlankColumn) {
 TEST_F(SaleWindow, RowZeroWritesWhereTheOutputStands) {
   set_line(2, {"1", "Zwei", 200, 1000, 200, '1'});
   set_cursor(12, 1);
-  show_line(0, 2, 0, 4);
-  show_column_header(0, 4);
+  show_line(0, 2, 0, LineStyle::receipt);
+  show_column_header(0, LineStyle::receipt);
   EXPECT_EQ(headless_text(12, 1, 2), " 2");
   EXPECT_EQ(headless_text(13, 1, 4), "Pos ");
   EXPECT_EQ(headless_cursor_row(), 14);
@@ -174,16 +176,16 @@ TEST_F(SaleWindow, RowZeroWritesWhereTheOutputStands) {
 
 TEST_F(SaleWindow, ColumnHeadersOfTheStyles) {
   struct Case {
-    int style;
+    LineStyle style;
     std::string want;
   } cases[] = {
-      {1, "Pos Art-Nr(?)     Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
-      {2, "Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW"},
-      {3, "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"},
-      {4, "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
+      {LineStyle::sale, "Pos Art-Nr(?)     Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
+      {LineStyle::articles, "Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW"},
+      {LineStyle::report, "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"},
+      {LineStyle::receipt, "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(static_cast<int>(c.style));
     headless_start();
     show_column_header(3, c.style);
     EXPECT_EQ(headless_row_utf8(3), Row().at(1, c.want).text);
@@ -191,8 +193,8 @@ TEST_F(SaleWindow, ColumnHeadersOfTheStyles) {
   // The header's columns are the line's: "Vk-Preis" ends over the price, "MW" over the key.
   headless_start();
   set_line(1, {"1", "x", 100, 1000, 100, '1'});
-  show_column_header(3, 1);
-  show_line(4, 1, 0, 1);
+  show_column_header(3, LineStyle::sale);
+  show_line(4, 1, 0, LineStyle::sale);
   EXPECT_EQ(headless_text(3, 53, 8), "Vk-Preis");
   EXPECT_EQ(headless_text(4, 57, 4), "1.00");
   EXPECT_EQ(headless_text(3, 75, 2), "MW");
@@ -234,10 +236,10 @@ TEST_F(SaleWindowPrinter, EpsonPrinterGetsTheGermanLettersConvertedInTheLines) {
   set_line(1, {"", "Größe Übermaß"_cp, 250, 2000, 500, '2'});
   set_line(2, {"7", "Öl"_cp, 0, 1000, 0, '0', 1});
   select_printer_output();
-  show_column_header(0, 4);
-  show_line(0, 1, 1, 4);
-  show_line(0, 2, 1, -3);
-  show_line(0, 2, 0, 3);
+  show_column_header(0, LineStyle::receipt);
+  show_line(0, 1, 1, LineStyle::receipt);
+  show_line(0, 2, 1, LineStyle::report_condensed);
+  show_line(0, 2, 0, LineStyle::report);
   show_amount_line(0, 26, "Zur}ck", "1.00");
   const std::string on = "\x0f", off = "\x12", end = "\r\n", margin = "  ";
   std::string want =
@@ -269,7 +271,7 @@ TEST_F(SaleWindowPrinter, ArticleNumberConvertedForEpsonLeftAloneForIbm) {
     printer_record.character_set = static_cast<std::int16_t>(c.character_set);
     printer_record.left_margin = 0;
     select_printer_output();
-    show_line(0, 1, 0, 2);
+    show_line(0, 1, 0, LineStyle::articles);
     EXPECT_EQ(escaped(printed()),
               escaped(Row().ending(2, "1").at(5, c.article).at(19, c.description).ending(49, "1.00")
                           .at(52, "1").cut(52) + "\r\n"));
@@ -281,8 +283,8 @@ TEST_F(SaleWindowPrinter, ReceiptStyleWithoutMarginStillEndsCondensedPrint) {
   printer_record.left_margin = 0;
   set_line(1, {"", "Brot", 300, 1000, 300, '1'});
   select_printer_output();
-  show_line(0, 1, 1, 4);
-  show_column_header(0, 3);
+  show_line(0, 1, 1, LineStyle::receipt);
+  show_column_header(0, LineStyle::report);
   EXPECT_EQ(escaped(printed()),
             escaped(Row().ending(2, "1").at(5, "1.000").at(16, "Brot").ending(46, "3.00")
                         .ending(59, "3.00").at(62, "1").cut(62) + "\x12\r\n" +
@@ -316,7 +318,7 @@ class SaleWindowScrolling : public SaleWindow {
     }
     print_at(3, 1, "Kopf");
     print_at(14, 1, "----");
-    show_line_range(4, 1, 10, 1);
+    show_line_range(4, 1, 10, LineStyle::sale);
     print_char_at(6, 80, '|');  // column 80 lies outside the scrolled area
   }
   // The line index shown on each of the rows 4 to 13.
@@ -339,7 +341,7 @@ class SaleWindowScrolling : public SaleWindow {
 
 TEST_F(SaleWindowScrolling, OneBelowTheWindowScrollsUpByOneRow) {
   position_window.current = 11;
-  scroll_position_window(4, 13, 0, 1);
+  scroll_position_window(4, 13, 0, LineStyle::sale);
   EXPECT_EQ(position_window.first_visible, 2);
   EXPECT_EQ(position_window.last_visible, 11);
   EXPECT_EQ(shown(), lines_from(2));
@@ -347,7 +349,7 @@ TEST_F(SaleWindowScrolling, OneBelowTheWindowScrollsUpByOneRow) {
   expect_frame_untouched();
 
   position_window.current = 1;  // one above: scrolls down again
-  scroll_position_window(4, 13, 0, 1);
+  scroll_position_window(4, 13, 0, LineStyle::sale);
   EXPECT_EQ(position_window.first_visible, 1);
   EXPECT_EQ(position_window.last_visible, 10);
   EXPECT_EQ(shown(), lines_from(1));
@@ -362,7 +364,7 @@ TEST_F(SaleWindowScrolling, JumpsRedrawTheCentredWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current);
     position_window.current = c.current;
-    scroll_position_window(4, 13, 0, 1);
+    scroll_position_window(4, 13, 0, LineStyle::sale);
     EXPECT_EQ(position_window.first_visible, c.first);
     EXPECT_EQ(position_window.last_visible, c.first + 9);
     EXPECT_EQ(shown(), lines_from(c.first));
@@ -375,14 +377,14 @@ TEST_F(SaleWindowScrolling, ScrolledInLineTakesTheZerosChoice) {
   clear_line(11);
   set_line(11, {"", "Null", 0, 0, 0, '1'});
   position_window.current = 11;
-  scroll_position_window(4, 13, 1, 1);
+  scroll_position_window(4, 13, 1, LineStyle::sale);
   EXPECT_EQ(headless_text(13, 57, 4), "0.00");
 }
 
 TEST_F(SaleWindowScrolling, DeletePositionClearsTheRecordAndItsRow) {
   shared_field.row = 8;  // line 5 stands on row 8
   ASSERT_EQ(headless_text(8, 30, 9), "Artikel 5");
-  delete_position(5, 1);
+  delete_position(5, LineStyle::sale);
   EXPECT_TRUE(line_is_empty(5));
   EXPECT_EQ(headless_row_utf8(8), Row().ending(2, "5").text);
   EXPECT_EQ(headless_text(7, 30, 9), "Artikel 4");

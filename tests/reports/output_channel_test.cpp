@@ -221,7 +221,7 @@ TEST_F(OutputChannel, AskingForTheScreenPutsTheConfirmationTwoRowsLower) {
     EXPECT_EQ(headless_row_utf8(24), std::string(80, ' '));
   });
   headless_key(keys::cr);
-  EXPECT_EQ(ask_output_channel(20, 1, 1, 1, true), 1);
+  EXPECT_EQ(ask_output_channel(20, 1, channel_screen, finish_erase, true), YesNo::yes);
   EXPECT_EQ(headless_beeps(), 1);
   EXPECT_EQ(current_stream, OutputStream::screen);
   EXPECT_EQ(current_record.end_of_sheet, 0);
@@ -236,14 +236,14 @@ TEST_F(OutputChannel, AskingForThePrinterAsksForTheSheetEnd) {
   headless_keys({char_key('j'), keys::cr});
   headless_check([] { EXPECT_EQ(headless_text(24, 1, 17), "Eingabe richtig: "); });
   headless_keys({keys::right, keys::cr});
-  EXPECT_EQ(ask_output_channel(20, 1, 1, 1, true), 2);
+  EXPECT_EQ(ask_output_channel(20, 1, channel_screen, finish_erase, true), YesNo::no);
   EXPECT_EQ(current_stream, OutputStream::printer);
   EXPECT_EQ(current_record.end_of_sheet, 1);
   EXPECT_EQ(headless_keys_left(), 0u);
 
   // Without the page-end question the choice alone decides.
   headless_keys({keys::cr});
-  EXPECT_EQ(ask_output_channel(20, 1, 2, 1, false), 0);
+  EXPECT_EQ(ask_output_channel(20, 1, channel_printer, finish_erase, false), YesNo::yes);
   EXPECT_EQ(current_stream, OutputStream::printer);
   EXPECT_EQ(headless_keys_left(), 0u);
 }

@@ -52,7 +52,7 @@ TEST_F(BaseFiles, EmptyDataDirectory) {
   });
   headless_key(keys::cr);
   headless_check([] {
-    EXPECT_EQ(headless_attribute(5, 19), attribute_selected);  // finish code 2: unchanged
+    EXPECT_EQ(headless_attribute(5, 19), attribute_selected);  // finish_keep: unchanged
     EXPECT_EQ(headless_text(8, 1, 24), "Laufwerk für Programm:  ");
   });
   confirm_directories();

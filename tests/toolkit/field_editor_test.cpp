@@ -2,6 +2,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/field_editor.h"
@@ -15,9 +17,18 @@ using namespace kasse::testing;
 namespace {
 
 using FieldEditor = ToolkitScreen;
+using K = FieldKind;
+
+// A field type as the tables' messages name it: its kind's code, "form", "=".
+std::string describe(FieldType type) {
+  std::string text = std::to_string(static_cast<int>(type.kind));
+  if (type.in_form) text += " form";
+  if (type.equals_first) text += " =";
+  return text;
+}
 
 // "Menge " at row 10, column 5: the field starts in column 13, its markers stand in 12 and 13 + length.
-field_descriptor make_field(int type, int length, const char* initial) {
+field_descriptor make_field(FieldType type, int length, const char* initial) {
   field_descriptor field{};
   std::strcpy(field.label, "Menge ");
   std::strcpy(field.initial, initial);
@@ -30,7 +41,7 @@ field_descriptor make_field(int type, int length, const char* initial) {
 }
 
 TEST_F(FieldEditor, ShowsTheFieldBetweenMarkersAndOverwrites) {
-  field_descriptor field = make_field(20, 5, "12");
+  field_descriptor field = make_field(K::digits, 5, "12");
   headless_check([] {
     EXPECT_EQ(headless_text(10, 5, 14), "Menge  ·12   ·");
     EXPECT_EQ(headless_cursor_row(), 10);
@@ -57,7 +68,7 @@ TEST_F(FieldEditor, ShowsTheFieldBetweenMarkersAndOverwrites) {
 }
 
 TEST_F(FieldEditor, EscapeKeepsTheEditedTextAndTheInitialTextIsCut) {
-  field_descriptor field = make_field(1, 4, "123456789");
+  field_descriptor field = make_field(K::text, 4, "123456789");
   field.input_column = 30;  // given: kept as it is
   headless_check([] { EXPECT_EQ(headless_text(10, 29, 6), "·1234·"); });
   headless_key(keys::right);
@@ -72,42 +83,70 @@ TEST_F(FieldEditor, EscapeKeepsTheEditedTextAndTheInitialTextIsCut) {
 
 TEST_F(FieldEditor, CharactersAcceptedByType) {
   struct Case {
-    int type;
+    FieldType type;
     const char* before;  // typed first, accepted
     int ch;
     int stored;  // 0: refused with a beep
   } cases[] = {
-      {20, "", '5', '5'},     {20, "", '-', 0},       {20, "", '.', 0},     {20, "", 'a', 0},
-      {-20, "1", '9', '9'},   {21, "1", '-', '-'},    {21, "", '.', 0},
-      {50, "", '-', '-'},     {50, "1", '-', 0},      {50, "", '.', 0},
-      {51, "1", '.', '.'},    {51, "", '-', '-'},     {51, "1", '-', 0},    {51, "1", ',', 0},
-      {52, "1", ',', '.'},    {-52, "", '-', '-'},    {-52, "12", ',', '.'},
-      {31, "1", '.', '.'},    {31, "", '.', '.'},     {31, "1", ',', 0},    {31, "", '-', 0},
-      {32, "1", ',', '.'},    {-32, "1", '.', '.'},   {32, "", '?', 0},
-      {-132, "", '=', '='},   {-132, "1", '=', 0},    {-132, "1", ',', '.'},
-      {-120, "", '=', '='},   {-120, "1", '=', 0},    {-120, "", '5', '5'},
-      {40, "", '?', '?'},     {40, "1", '?', 0},      {40, "", '.', 0},
-      {41, "", '?', '?'},     {41, "1", '.', '.'},    {41, "1", ',', 0},    {41, "1", '?', 0},
-      {42, "1", ',', '.'},    {42, "", '?', '?'},     {42, "", '-', 0},
-      {10, "", '\\', '\\'},   {10, "", ' ', 0},       {10, "", 225, 225},   {10, "", 132, 0},
-      {10, "", '-', '-'},     {10, "", ':', 0},       {10, "", '+', 0},     {10, "", '.', 0},
-      {10, "", 'Z', 'Z'},     {10, "", '7', '7'},     {10, "", '_', '_'},
-      {11, "", '\\', 0},      {11, "", '+', '+'},     {11, "", '?', '?'},   {11, "a", '+', 0},
-      {11, "a", '?', 0},      {11, "a", '$', '$'},
-      {1, "", 132, 132},      {1, "", ' ', ' '},      {1, "", '\\', 0},     {1, "", '~', 0},
-      {1, "", '?', '?'},      {1, "", '"', '"'},      {1, "", 130, 0},      {1, "", '=', '='},
-      {-1, "a", 154, 154},    {-101, "", '=', '='},   {-101, "a", '=', '='},  // '=' is class 5
-      {-101, "", '^', 0},
-      {2, "", 148, 148},      {2, "", '1', '1'},      {2, "", ' ', 0},      {2, "", '-', 0},
-      {3, "", '1', 0},        {3, "", 225, 225},      {3, "", 'q', 'q'},
-      {4, "", 132, 0},        {4, "", 'Z', 'Z'},      {4, "", 225, 0},
-      {9, "", '~', '~'},      {9, "", 250, 250},      {9, "", 254, 254},    {9, "", 255, 0},
-      {9, "", 9, 0},          {9, "", ' ', ' '},
-      {0, "", 'a', 0},        {5, "", 'a', 0},        {12, "", 'a', 0},     {22, "", '1', 0},
-      {60, "", '1', 0},       {100, "", '1', 0},      {-100, "", '=', 0},
+      {K::digits, "", '5', '5'}, {K::digits, "", '-', 0}, {K::digits, "", '.', 0},
+      {K::digits, "", 'a', 0},
+      {form_field(K::digits), "1", '9', '9'}, {K::digits_dash, "1", '-', '-'},
+      {K::digits_dash, "", '.', 0},
+      {K::signed_digits, "", '-', '-'}, {K::signed_digits, "1", '-', 0},
+      {K::signed_digits, "", '.', 0},
+      {K::signed_decimal, "1", '.', '.'}, {K::signed_decimal, "", '-', '-'},
+      {K::signed_decimal, "1", '-', 0}, {K::signed_decimal, "1", ',', 0},
+      {K::signed_decimal_comma, "1", ',', '.'},
+      {form_field(K::signed_decimal_comma), "", '-', '-'},
+      {form_field(K::signed_decimal_comma), "12", ',', '.'},
+      {K::decimal, "1", '.', '.'}, {K::decimal, "", '.', '.'}, {K::decimal, "1", ',', 0},
+      {K::decimal, "", '-', 0},
+      {K::decimal_comma, "1", ',', '.'}, {form_field(K::decimal_comma), "1", '.', '.'},
+      {K::decimal_comma, "", '?', 0},
+      {form_field_with_equals(K::decimal_comma), "", '=', '='},
+      {form_field_with_equals(K::decimal_comma), "1", '=', 0},
+      {form_field_with_equals(K::decimal_comma), "1", ',', '.'},
+      {form_field_with_equals(K::digits), "", '=', '='},
+      {form_field_with_equals(K::digits), "1", '=', 0},
+      {form_field_with_equals(K::digits), "", '5', '5'},
+      {K::digits_or_query, "", '?', '?'}, {K::digits_or_query, "1", '?', 0},
+      {K::digits_or_query, "", '.', 0},
+      {K::decimal_or_query, "", '?', '?'}, {K::decimal_or_query, "1", '.', '.'},
+      {K::decimal_or_query, "1", ',', 0}, {K::decimal_or_query, "1", '?', 0},
+      {K::decimal_comma_or_query, "1", ',', '.'}, {K::decimal_comma_or_query, "", '?', '?'},
+      {K::decimal_comma_or_query, "", '-', 0},
+      {K::path, "", '\\', '\\'}, {K::path, "", ' ', 0}, {K::path, "", 225, 225},
+      {K::path, "", 132, 0},
+      {K::path, "", '-', '-'}, {K::path, "", ':', 0}, {K::path, "", '+', 0},
+      {K::path, "", '.', 0},
+      {K::path, "", 'Z', 'Z'}, {K::path, "", '7', '7'}, {K::path, "", '_', '_'},
+      {K::name, "", '\\', 0}, {K::name, "", '+', '+'}, {K::name, "", '?', '?'},
+      {K::name, "a", '+', 0},
+      {K::name, "a", '?', 0}, {K::name, "a", '$', '$'},
+      {K::text, "", 132, 132}, {K::text, "", ' ', ' '}, {K::text, "", '\\', 0},
+      {K::text, "", '~', 0},
+      {K::text, "", '?', '?'}, {K::text, "", '"', '"'}, {K::text, "", 130, 0},
+      {K::text, "", '=', '='},
+      {form_field(K::text), "a", 154, 154}, {form_field_with_equals(K::text), "", '=', '='},
+      {form_field_with_equals(K::text), "a", '=', '='},  // '=' is class 5
+      {form_field_with_equals(K::text), "", '^', 0},
+      {K::letters_digits, "", 148, 148}, {K::letters_digits, "", '1', '1'},
+      {K::letters_digits, "", ' ', 0}, {K::letters_digits, "", '-', 0},
+      {K::letters, "", '1', 0}, {K::letters, "", 225, 225}, {K::letters, "", 'q', 'q'},
+      {K::ascii_letters, "", 132, 0}, {K::ascii_letters, "", 'Z', 'Z'},
+      {K::ascii_letters, "", 225, 0},
+      {K::any_character, "", '~', '~'}, {K::any_character, "", 250, 250},
+      {K::any_character, "", 254, 254}, {K::any_character, "", 255, 0},
+      {K::any_character, "", 9, 0}, {K::any_character, "", ' ', ' '},
+      {K::none, "", 'a', 0}, {static_cast<K>(5), "", 'a', 0}, {static_cast<K>(12), "", 'a', 0},
+      {static_cast<K>(22), "", '1', 0},
+      {static_cast<K>(60), "", '1', 0}, {static_cast<K>(100), "", '1', 0},
+      {form_field(static_cast<K>(100)), "", '=', 0},
       // Ctrl+C, Ctrl+\ and Ctrl+Z are the characters 3, 28 and 26, which no field takes.
-      {1, "a", 3, 0},         {9, "", 3, 0},          {10, "", 28, 0},      {20, "1", 3, 0},
-      {2, "", 26, 0},         {-52, "1", 28, 0},      {42, "", 3, 0},
+      {K::text, "a", 3, 0}, {K::any_character, "", 3, 0}, {K::path, "", 28, 0},
+      {K::digits, "1", 3, 0},
+      {K::letters_digits, "", 26, 0}, {form_field(K::signed_decimal_comma), "1", 28, 0},
+      {K::decimal_comma_or_query, "", 3, 0},
   };
   for (const Case& c : cases) {
     headless_start();
@@ -119,7 +158,7 @@ TEST_F(FieldEditor, CharactersAcceptedByType) {
     edit_field(field);
     std::string want = c.before;
     if (c.stored) want += static_cast<char>(c.stored);
-    std::string name = "type " + std::to_string(c.type) + " after \"" + c.before + "\" code " +
+    std::string name = "type " + describe(c.type) + " after \"" + c.before + "\" code " +
                        std::to_string(c.ch);
     EXPECT_EQ(headless_row(10).substr(12, want.size()), want) << name;  // shown as stored
     while (!want.empty() && want.back() == ' ') want.pop_back();
@@ -131,38 +170,49 @@ TEST_F(FieldEditor, CharactersAcceptedByType) {
 // A character that the code page lacks (the terminal's "€") is refused with a beep in every
 // field, whatever it accepts, and the field keeps what was typed.
 TEST_F(FieldEditor, AForeignCharacterIsRefusedInEveryField) {
-  for (int type : {1, -1, 2, 3, 4, 9, 10, 11, 20, 21, 31, 32, 40, 41, 42, 50, 51, -52, -132}) {
+  const FieldType letter_types[] = {K::text,          form_field(K::text), K::letters_digits,
+                                    K::letters,       K::ascii_letters,    K::any_character,
+                                    K::path,          K::name};
+  const FieldType number_types[] = {K::digits,           K::digits_dash,
+                                    K::decimal,          K::decimal_comma,
+                                    K::digits_or_query,  K::decimal_or_query,
+                                    K::decimal_comma_or_query, K::signed_digits,
+                                    K::signed_decimal,   form_field(K::signed_decimal_comma),
+                                    form_field_with_equals(K::decimal_comma)};
+  std::vector<std::pair<FieldType, const char*>> fields;  // each type and what it takes
+  for (FieldType type : letter_types) fields.emplace_back(type, "a");
+  for (FieldType type : number_types) fields.emplace_back(type, "1");
+  for (const auto& [type, typed] : fields) {
     headless_start();
     start_toolkit();
     field_descriptor field = make_field(type, 5, "");
-    const char* typed = type >= 20 || type <= -20 ? "1" : "a";  // what the field takes
     headless_type(typed);
     headless_key(keys::foreign_character);
     headless_key(keys::cr);
     edit_field(field);
-    EXPECT_EQ(std::string(field.text), typed) << "type " << type;
-    EXPECT_EQ(headless_text(10, 13, 5), std::string(typed) + "    ") << "type " << type;
-    EXPECT_EQ(headless_beeps(), 1) << "type " << type;
+    EXPECT_EQ(std::string(field.text), typed) << "type " << describe(type);
+    EXPECT_EQ(headless_text(10, 13, 5), std::string(typed) + "    ") << "type " << describe(type);
+    EXPECT_EQ(headless_beeps(), 1) << "type " << describe(type);
   }
 }
 
 TEST_F(FieldEditor, VerticalKeysEndOnlyFieldsOfAForm) {
   for (KeyCode key : {keys::up, keys::page_up, keys::down, keys::page_down}) {
-    field_descriptor form_field = make_field(-1, 5, "ab");
+    field_descriptor of_form = make_field(form_field(K::text), 5, "ab");
     headless_key(key);
-    edit_field(form_field);
+    edit_field(of_form);
     EXPECT_EQ(key_char, 0);
     EXPECT_EQ(key_scan, key.scan);
-    EXPECT_EQ(std::string(form_field.text), "ab");
+    EXPECT_EQ(std::string(of_form.text), "ab");
 
-    field_descriptor single = make_field(1, 5, "ab");
+    field_descriptor single = make_field(K::text, 5, "ab");
     headless_key(key);
     headless_key(keys::cr);
     edit_field(single);
     EXPECT_EQ(key_char, 13);
   }
   EXPECT_EQ(headless_beeps(), 4);
-  field_descriptor zero_type = make_field(0, 3, "");
+  field_descriptor zero_type = make_field(form_field(K::none), 3, "");
   headless_key(keys::down);
   edit_field(zero_type);
   EXPECT_EQ(key_scan, 80);
@@ -205,7 +255,7 @@ TEST_F(FieldEditor, EditingKeysAtTheEdges) {
   for (const EditCase& c : cases) {
     headless_start();
     start_toolkit();
-    field_descriptor field = make_field(1, 5, c.initial);
+    field_descriptor field = make_field(K::text, 5, c.initial);
     headless_keys(c.keys);
     headless_check([&] {
       EXPECT_EQ(headless_text(10, 13, 5), c.shown) << c.name;
@@ -223,7 +273,7 @@ TEST_F(FieldEditor, EditingKeysAtTheEdges) {
 
 TEST_F(FieldEditor, HelpLineAndTypedAheadKeys) {
   help_index = 5;
-  field_descriptor field = make_field(20, 3, "");
+  field_descriptor field = make_field(K::digits, 3, "");
   headless_type_ahead(char_key('9'));  // typed before the question: discarded
   headless_key(keys::f1);
   headless_check([] {
@@ -245,14 +295,14 @@ TEST_F(FieldEditor, EditSharedFillsTheSharedField) {
   headless_check([] { EXPECT_EQ(headless_text(3, 1, 10), "Preis: ·1."); });
   headless_type(",5");
   headless_key(keys::cr);
-  EXPECT_EQ(edit_shared("Preis:", "1.99", 3, 1, 9, 8, 32), 0);
+  EXPECT_EQ(edit_shared("Preis:", "1.99", 3, 1, 9, 8, K::decimal_comma), 0);
   EXPECT_EQ(std::string(shared_field.text), ".599");
   EXPECT_EQ(std::string(shared_field.label), "Preis:");
   EXPECT_EQ(std::string(shared_field.initial), "1.99");
   EXPECT_EQ(shared_field.row, 3);
   EXPECT_EQ(shared_field.input_column, 9);
   EXPECT_EQ(shared_field.length, 8);
-  EXPECT_EQ(shared_field.type, 32);
+  EXPECT_EQ(shared_field.type, FieldType(K::decimal_comma));
 
   start_toolkit();
   EXPECT_EQ(std::string(shared_field.text), "");
@@ -262,7 +312,7 @@ TEST_F(FieldEditor, EditSharedFillsTheSharedField) {
 // ---- Ranged input ----
 
 TEST_F(FieldEditor, InputInRangeShowsTheRangeAndAsksAgain) {
-  field_descriptor field = make_field(20, 3, "1");
+  field_descriptor field = make_field(K::digits, 3, "1");
   headless_check([] {
     EXPECT_EQ(headless_text(10, 5, 20), "Menge (1-72): ·1  · ");
     EXPECT_EQ(headless_cursor_column(), 20);
@@ -290,22 +340,22 @@ TEST_F(FieldEditor, InputInRangeShowsTheRangeAndAsksAgain) {
 TEST_F(FieldEditor, InputInRangeResults) {
   struct Case {
     const char* name;
-    int type;
+    FieldType type;
     const char* typed;
     KeyCode end;
     long low, high;
     int result;
     int messages;  // refused inputs before the final one
   } cases[] = {
-      {"question mark", 40, "?", keys::cr, 1, 31, -1, 0},
-      {"escape", 20, "5", keys::esc, 1, 3, 1, 0},
-      {"escape with a wrong value", 20, "999", keys::esc, 1, 3, 1, 0},
-      {"lower limit", 50, "-5", keys::cr, -5, 5, 0, 0},
-      {"below a negative limit", 50, "-6", keys::cr, -5, 5, 0, 1},
-      {"only the whole part counts", 32, "12.99", keys::cr, 0, 12, 0, 0},
-      {"empty text is 0", 20, "", keys::cr, 0, 10, 0, 0},
-      {"empty text below 1", 20, "", keys::cr, 1, 10, 0, 1},
-      {"beyond 32 bits", 20, "4294967297", keys::cr, 0, 100, 0, 1},
+      {"question mark", K::digits_or_query, "?", keys::cr, 1, 31, -1, 0},
+      {"escape", K::digits, "5", keys::esc, 1, 3, 1, 0},
+      {"escape with a wrong value", K::digits, "999", keys::esc, 1, 3, 1, 0},
+      {"lower limit", K::signed_digits, "-5", keys::cr, -5, 5, 0, 0},
+      {"below a negative limit", K::signed_digits, "-6", keys::cr, -5, 5, 0, 1},
+      {"only the whole part counts", K::decimal_comma, "12.99", keys::cr, 0, 12, 0, 0},
+      {"empty text is 0", K::digits, "", keys::cr, 0, 10, 0, 0},
+      {"empty text below 1", K::digits, "", keys::cr, 1, 10, 0, 1},
+      {"beyond 32 bits", K::digits, "4294967297", keys::cr, 0, 100, 0, 1},
   };
   for (const Case& c : cases) {
     headless_start();
@@ -328,7 +378,7 @@ TEST_F(FieldEditor, InputInRangeResults) {
 }
 
 TEST_F(FieldEditor, InputInRangeWithoutALabel) {
-  field_descriptor field = make_field(20, 3, "");
+  field_descriptor field = make_field(K::digits, 3, "");
   field.label[0] = 0;
   field.input_column = 2;
   headless_type("7");
@@ -339,7 +389,7 @@ TEST_F(FieldEditor, InputInRangeWithoutALabel) {
 }
 
 TEST_F(FieldEditor, InputInRangeCutsALabelWithoutRoom) {
-  field_descriptor field = make_field(20, 3, "");
+  field_descriptor field = make_field(K::digits, 3, "");
   std::memset(field.label, 'L', 75);
   field.label[75] = 0;
   field.input_column = 2;

@@ -14,10 +14,10 @@ namespace {
 
 using Menus = ToolkitScreen;
 
-const char* const main_entries[] = {"", "1  Barverkauf", "2  Ausgabe", "3  Artikel", "E  Ende"};
+const char* const main_entries[] = {"1  Barverkauf", "2  Ausgabe", "3  Artikel", "E  Ende"};
 
-int run_main_menu(int initial, int escape_leaves) {
-  return vertical_menu(4, initial, 5, 10, 2, "Hauptmenü"_cp, main_entries, escape_leaves);
+int run_main_menu(int initial, MenuEscape escape) {
+  return vertical_menu(initial, 5, 10, 2, "Hauptmenü"_cp, main_entries, escape);
 }
 
 // Keys pressed from an initial selection before CR, the result and the beeps on the way.
@@ -32,7 +32,7 @@ struct SelectionCase {
 // The entry i of the main menu as drawn: " text " from column 10 on its row.
 ::testing::AssertionResult menu_entry_has(int i, int attribute) {
   int row = 5 + (i - 1) * 2;
-  std::string want = std::string(" ") + main_entries[i] + " ";
+  std::string want = std::string(" ") + entry_text(main_entries, i) + " ";
   if (headless_text(row, 10, static_cast<int>(want.size())) != want)
     return ::testing::AssertionFailure() << "entry " << i << " not drawn\n" << headless_screen_utf8();
   return cells_have_attribute(row, 10, static_cast<int>(want.size()), attribute);
@@ -59,7 +59,7 @@ TEST_F(Menus, VerticalMenuDrawsTitleAndEntriesAndConfirmsWithCr) {
   headless_key(keys::f1);
   headless_check([] { EXPECT_NE(headless_text(25, 1, 78).find("ESC=Ende. Auswählen"), std::string::npos); });
   headless_key(keys::cr);
-  EXPECT_EQ(run_main_menu(2, 0), 2);
+  EXPECT_EQ(run_main_menu(2, MenuEscape::to_last_entry), 2);
   EXPECT_TRUE(menu_entry_has(2, 240));
   EXPECT_TRUE(row_blank(25));
   EXPECT_EQ(help_index, 5);
@@ -88,7 +88,7 @@ TEST_F(Menus, VerticalMenuKeys) {
     start_toolkit();
     headless_keys(c.keys);
     headless_key(keys::cr);
-    EXPECT_EQ(run_main_menu(c.initial, 0), c.result) << c.name;
+    EXPECT_EQ(run_main_menu(c.initial, MenuEscape::to_last_entry), c.result) << c.name;
     EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
     for (int i = 1; i <= 4; ++i)
       EXPECT_TRUE(menu_entry_has(i, i == c.result ? 240 : 7)) << c.name << " entry " << i;
@@ -107,14 +107,14 @@ TEST_F(Menus, VerticalMenuRedrawsTheMovedSelection) {
     EXPECT_TRUE(menu_entry_has(4, 112));
   });
   headless_key(keys::cr);
-  EXPECT_EQ(run_main_menu(1, 0), 4);
+  EXPECT_EQ(run_main_menu(1, MenuEscape::to_last_entry), 4);
 }
 
 TEST_F(Menus, VerticalMenuWhoseEscapeLeaves) {
   headless_check([] { EXPECT_EQ(help_index, 2); });
   headless_key(keys::down);
   headless_key(keys::esc);
-  EXPECT_EQ(run_main_menu(1, 1), 0);
+  EXPECT_EQ(run_main_menu(1, MenuEscape::leaves), 0);
   EXPECT_EQ(key_char, 27);
   EXPECT_TRUE(menu_entry_has(2, 112));  // nothing is confirmed
   EXPECT_EQ(help_index, 0);
@@ -124,7 +124,7 @@ TEST_F(Menus, KeysTypedAheadDoNotAnswerTheMenu) {
   headless_type_ahead(char_key('e'));
   headless_type_ahead(keys::cr);
   headless_key(keys::cr);
-  EXPECT_EQ(run_main_menu(1, 0), 1);
+  EXPECT_EQ(run_main_menu(1, MenuEscape::to_last_entry), 1);
   EXPECT_EQ(headless_keys_left(), 0u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Menus, ChoiceLineLayoutAndEscape) {
   });
   headless_key(keys::esc);  // already there: beep
   headless_key(keys::cr);
-  EXPECT_EQ(ask_input_correct(24, 1, 1, 0), 2);
+  EXPECT_EQ(ask_input_correct(24, 1, YesNo::yes, finish_confirm), YesNo::no);
   EXPECT_EQ(headless_beeps(), 1);
   EXPECT_TRUE(cells_have_attribute(24, 22, 6, 240));
   EXPECT_TRUE(cells_have_attribute(24, 18, 4, 7));
@@ -172,7 +172,9 @@ TEST_F(Menus, ChoiceLineKeys) {
     start_toolkit();
     headless_keys(c.keys);
     headless_key(keys::cr);
-    EXPECT_EQ(ask_delete(c.initial, 24, 1, 2), c.result) << c.name;
+    EXPECT_EQ(ask_delete(static_cast<DeleteAnswer>(c.initial), 24, 1, finish_keep),
+              static_cast<DeleteAnswer>(c.result))
+        << c.name;
     EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
   }
 }
@@ -181,9 +183,9 @@ TEST_F(Menus, ChoiceLineKeys) {
 // a beep each time.
 TEST_F(Menus, AForeignCharacterIsRefusedInMenusChoicesAndMessageBoxes) {
   headless_keys({keys::foreign_character, keys::cr});
-  EXPECT_EQ(run_main_menu(2, menu_escape_to_last), 2);
+  EXPECT_EQ(run_main_menu(2, MenuEscape::to_last_entry), 2);
   headless_keys({keys::foreign_character, keys::cr});
-  EXPECT_EQ(ask_yes_no(choice_no, 24, 1, "Löschen "_cp, finish_erase), choice_no);
+  EXPECT_EQ(ask_yes_no(YesNo::no, 24, 1, "Löschen "_cp, finish_erase), YesNo::no);
   headless_keys({keys::foreign_character, keys::cr});
   show_message("Datei fehlt");
   EXPECT_EQ(headless_beeps(), 4);  // and the box's own
@@ -191,9 +193,9 @@ TEST_F(Menus, AForeignCharacterIsRefusedInMenusChoicesAndMessageBoxes) {
 }
 
 TEST_F(Menus, ChoiceLineWithoutAnEscapeEntryBeepsOnEscape) {
-  const char* const entries[] = {"", "Bar", "Scheck"};
+  const char* const entries[] = {"Bar", "Scheck"};
   headless_keys({keys::esc, keys::cr});
-  EXPECT_EQ(choice_line(2, 2, 10, 5, "Zahlung: ", entries, 2, 0), 2);
+  EXPECT_EQ(choice_line(2, 10, 5, "Zahlung: ", entries, finish_keep, no_escape_choice), 2);
   EXPECT_EQ(headless_beeps(), 1);
   EXPECT_EQ(headless_text(10, 5, 22), "Zahlung:  Bar  Scheck ");
   EXPECT_TRUE(cells_have_attribute(10, 19, 8, 112));
@@ -204,20 +206,25 @@ TEST_F(Menus, ChoiceLineFinishCodes) {
   // the column after the last entry is 42.
   const int first_column[] = {0, 1, 12, 25};
   const int width[] = {0, 11, 13, 17};
+  constexpr auto confirm = ChoiceEnd::confirm, keep = ChoiceEnd::keep;
   struct Case {
-    int finish;
+    ChoiceFinish finish;
     int choose;
     int after;  // 0: chosen entry in 240, 1: line erased, 2: chosen entry in 112
-  } cases[] = {{0, 1, 0},  {0, 3, 0},  {1, 2, 1},  {2, 3, 2},  {12, 2, 1}, {12, 1, 0},
-               {13, 1, 0}, {13, 3, 1}, {22, 2, 1}, {22, 1, 2}, {21, 1, 1}, {23, 2, 2}};
+  } cases[] = {{finish_confirm, 1, 0}, {finish_confirm, 3, 0}, {finish_erase, 2, 1},
+               {finish_keep, 3, 2},    {{confirm, 2}, 2, 1},   {{confirm, 2}, 1, 0},
+               {{confirm, 3}, 1, 0},   {{confirm, 3}, 3, 1},   {{keep, 2}, 2, 1},
+               {{keep, 2}, 1, 2},      {{keep, 1}, 1, 1},      {{keep, 3}, 2, 2}};
   for (const Case& c : cases) {
     headless_start();
     start_toolkit();
     print_at(24, 43, "rest");
     for (int k = 1; k < c.choose; ++k) headless_key(keys::right);
     headless_key(keys::cr);
-    EXPECT_EQ(ask_save(1, 24, 1, c.finish), c.choose);
-    std::string name = "finish " + std::to_string(c.finish) + " entry " + std::to_string(c.choose);
+    EXPECT_EQ(ask_save(SaveAnswer::save, 24, 1, c.finish), static_cast<SaveAnswer>(c.choose));
+    std::string name = "finish " + std::to_string(static_cast<int>(c.finish.end)) + " erasing " +
+                       std::to_string(c.finish.erased_entry) + " entry " +
+                       std::to_string(c.choose);
     EXPECT_EQ(headless_text(24, 43, 4), "rest") << name;
     if (c.after == 1) {
       EXPECT_EQ(headless_text(24, 1, 42), std::string(42, ' ')) << name;
@@ -242,12 +249,12 @@ TEST_F(Menus, FixedChoiceLines) {
   });
   headless_type("j");
   headless_key(keys::cr);
-  EXPECT_EQ(ask_yes_no(2, 24, 1, text_delete_position, 1), 1);
+  EXPECT_EQ(ask_yes_no(YesNo::no, 24, 1, text_delete_position, finish_erase), YesNo::yes);
   EXPECT_TRUE(row_blank(24));
 
   headless_key(keys::esc);
   headless_key(keys::cr);
-  EXPECT_EQ(ask_input_correct(24, 1, 1, 1), 2);
+  EXPECT_EQ(ask_input_correct(24, 1, YesNo::yes, finish_erase), YesNo::no);
 
   headless_check([] {
     EXPECT_EQ(headless_text(24, 1, 40), "Eingabe:  Ok  Wiederholen  Abbrechen    ");
@@ -255,7 +262,7 @@ TEST_F(Menus, FixedChoiceLines) {
   });
   headless_key(keys::esc);
   headless_key(keys::cr);
-  EXPECT_EQ(ask_ok_repeat_cancel(1, 24, 1, 1), 3);
+  EXPECT_EQ(ask_ok_repeat_cancel(InputAnswer::ok, 24, 1, finish_erase), InputAnswer::cancel);
   EXPECT_TRUE(row_blank(24));
 
   headless_check([] {
@@ -264,11 +271,11 @@ TEST_F(Menus, FixedChoiceLines) {
   });
   headless_key(keys::esc);
   headless_key(keys::cr);
-  EXPECT_EQ(ask_delete(2, 24, 1, 1), 3);
+  EXPECT_EQ(ask_delete(DeleteAnswer::repeat, 24, 1, finish_erase), DeleteAnswer::keep);
 
   headless_type("s");
   headless_key(keys::cr);
-  EXPECT_EQ(ask_save(3, 24, 1, 1), 1);
+  EXPECT_EQ(ask_save(SaveAnswer::discard, 24, 1, finish_erase), SaveAnswer::save);
 }
 
 // ---- Message boxes ----

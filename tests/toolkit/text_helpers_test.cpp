@@ -76,8 +76,8 @@ TEST(CharClass, EveryCodeOfTheTable) {
 }
 
 TEST(FindByInitial, StepsThroughMatchesFromTheEntryAfterTheCurrent) {
-  const char* const entries[] = {"",           "1  Barverkauf", "2  Ausgabe", "A  Artikel",
-                                 "ä  Ändern"_cp, "a  andere",     "E  Ende"};
+  const char* const entries[] = {"1  Barverkauf", "2  Ausgabe", "A  Artikel", "ä  Ändern"_cp,
+                                 "a  andere",     "E  Ende"};
   struct Case {
     int key, current, found;
   } cases[] = {
@@ -87,7 +87,7 @@ TEST(FindByInitial, StepsThroughMatchesFromTheEntryAfterTheCurrent) {
       {132, 1, 4},  {142, 4, 4},  {'x', 2, 0},  {'2', 0, 2},  {'3', 3, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(find_by_initial(c.key, 6, c.current, entries), c.found)
+    EXPECT_EQ(find_by_initial(c.key, c.current, entries), c.found)
         << "key " << c.key << " from " << c.current;
 }
 

@@ -783,7 +783,7 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
 
   // RUMO had the file open before the transfer, its header in memory with the old count.
   day_file_name("050391");
-  ASSERT_EQ(open_day_file(2), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
   day_file.header.booked_count = 3;
   ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
   LineRecord line{};
@@ -829,7 +829,7 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   transfer_fault = [&](TransferStep step) {
     if (step != TransferStep::journal_commit || booked != -1) return false;
     day_file_name("050391");
-    booked = open_day_file(2);
+    booked = open_day_file(DayFileMode::update);
     ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
     LineRecord line{};
     std::strcpy(line.article_number, bread.article);

@@ -90,7 +90,7 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
     transfer(journal, name);
 
     day_file_name(short_form);
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
     EXPECT_EQ(day_file.header.booked_count, day_file_position_count());
     std::string rumo = printed([&] {
       DayTotals totals;
@@ -238,7 +238,7 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   auto book_and_transfer = [&](const std::vector<FixtureReceipt>& receipts) {
     write_day(fixture_day_file(receipts));
     day_file_name("050391");
-    ASSERT_EQ(open_day_file(1), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
     rumo.emplace_back();
     ASSERT_EQ(total_day_file(rumo.back(), vat_table), TotalsResult::done);
     close_day_file();
