@@ -113,10 +113,8 @@ int load_shop_settings() {
   loaded.decimal_places = static_cast<std::int16_t>(parse_setting_number(number));
   read_setting_line(reader, number, receipt_format_width);
   loaded.receipt_format = static_cast<std::int16_t>(parse_setting_number(number));
-  for (int i = 0; i < address_line_count; ++i)
-    read_setting_line(reader, loaded.address[i], address_width);
-  for (int i = 0; i < receipt_text_count; ++i)
-    read_setting_line(reader, loaded.texts[i], receipt_text_width);
+  for (char* line : loaded.address) read_setting_line(reader, line, address_width);
+  for (char* text : loaded.texts) read_setting_line(reader, text, receipt_text_width);
   // A failing disk is not a file of an older release: nothing is repaired then.
   if (reader.at_end || file.error()) return file_error(error_read, path);
 

@@ -52,7 +52,7 @@ bool read_text(const SqlRow& row, int column, char (&field)[N]) {
   }
   std::string text = utf8_to_cp437(row.text(column));
   copy_cut(field, text.c_str(), static_cast<int>(N) - 1);
-  return text.size() < N && std::memchr(text.data(), 0, text.size()) == nullptr;
+  return text.size() < N && text.find('\0') == std::string::npos;
 }
 
 bool read_date(const SqlRow& row, int column, JournalDate& date) {

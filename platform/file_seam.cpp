@@ -5,9 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace kasse::platform {
-
-namespace file_seam {
+namespace kasse::platform::file_seam {
 
 namespace {
 const Hooks* hooks = nullptr;
@@ -61,6 +59,4 @@ int unlink(const std::string& path, bool counted) {
   return hooks ? hooks->unlink(path, counted) : ::unlink(path.c_str());
 }
 
-}  // namespace file_seam
-
-}  // namespace kasse::platform
+}  // namespace kasse::platform::file_seam

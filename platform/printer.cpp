@@ -14,7 +14,8 @@
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
 
-extern char** environ;
+// POSIX has the program declare it, whatever <unistd.h> declares.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace kasse::platform {
 

@@ -9,7 +9,8 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 
-extern char** environ;
+// POSIX has the program declare it, whatever <unistd.h> declares.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace kasse::platform {
 

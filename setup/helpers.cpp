@@ -1,6 +1,7 @@
 #include "setup/helpers.h"
 
 #include "platform/keyboard.h"
+#include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
 namespace kasse::belvinan {
@@ -14,6 +15,19 @@ int next_form_line(int line, int last) {
   if (key_scan == scan::page_up) return 1;
   if (key_scan == scan::page_down) return last;
   return line;
+}
+
+SaveRound save_or_repeat(int row, ChoiceFinish finish, int first, int last,
+                         const std::function<void()>& apply, int (*save)()) {
+  SaveAnswer answer = ask_save(SaveAnswer::save, row, 1, finish);
+  if (answer == SaveAnswer::save) {
+    apply();
+    (void)run_with_retry(save);  // saved, or given up after its message: the editing ends anyway
+    return SaveRound::ended;
+  }
+  if (answer != SaveAnswer::repeat) return SaveRound::ended;
+  clear_rows(first, last);
+  return SaveRound::again;
 }
 
 }  // namespace kasse::belvinan

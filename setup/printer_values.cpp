@@ -132,18 +132,13 @@ void edit_receipt_format(int row, int column) {
                      receipt_number_length, receipt_number_type);
     if (input_in_range(shared_field, 1, max_receipt_lines) == input_escape) break;
     int number = std::atoi(shared_field.text);
-    SaveAnswer answer = ask_save(SaveAnswer::save, row + 5, 1, finish_confirm);
-    if (answer == SaveAnswer::save) {
+    auto apply = [&] {
       shop_settings.receipt_format =
           static_cast<std::int16_t>(choice == format_variable_choice ? -number : number);
-      run_with_retry(save_shop_settings);
+    };
+    if (save_or_repeat(row + 5, finish_confirm, row, row + 5, apply, save_shop_settings) ==
+        SaveRound::ended)
       break;
-    }
-    if (answer == SaveAnswer::repeat) {
-      clear_rows(row, row + 5);
-      continue;
-    }
-    break;
   }
   help_index = 0;
 }
@@ -174,17 +169,10 @@ void edit_printer_values() {
       printer_record.character_set = static_cast<std::int16_t>(
           choice_line(preselected, charset_row, 1, "Zeichensatz: ", charset_entries,
                       finish_keep, no_escape_choice));
-      SaveAnswer answer = ask_save(SaveAnswer::save, printer_save_row, 1, finish_confirm);
-      if (answer == SaveAnswer::save) {
-        copy_table_back();
-        run_with_retry(save_device_record);
+      if (save_or_repeat(printer_save_row, finish_confirm, printer_save_row, printer_save_row,
+                         copy_table_back, save_device_record) == SaveRound::ended)
         break;
-      }
-      if (answer == SaveAnswer::repeat) {
-        clear_rows(printer_save_row, printer_save_row);
-        continue;
-      }
-      break;
+      continue;
     }
     if (key_char == keys::cr.ch && t > page_value_rows && j < table_values) {
       ++j;  // the next code of the same sequence

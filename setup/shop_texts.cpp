@@ -92,17 +92,10 @@ void edit_currency(int row, int column) {
       show_message(error_texts[error_text_missing]);
       continue;
     }
-    SaveAnswer choice = ask_save(SaveAnswer::save, row + 3, 1, finish_confirm);
-    if (choice == SaveAnswer::save) {
-      copy_cut(shop_settings.currency, shared_field.text, currency_width);
-      run_with_retry(save_shop_settings);
+    auto apply = [] { copy_cut(shop_settings.currency, shared_field.text, currency_width); };
+    if (save_or_repeat(row + 3, finish_confirm, row, row + 3, apply, save_shop_settings) ==
+        SaveRound::ended)
       break;
-    }
-    if (choice == SaveAnswer::repeat) {
-      clear_rows(row, row + 3);
-      continue;
-    }
-    break;
   }
   help_index = 0;
 }

@@ -76,17 +76,11 @@ void edit_vat_rates() {
     print_rate(k);
 
     if (key_char == keys::esc.ch) {
-      SaveAnswer answer = ask_save(SaveAnswer::save, save_row, 1, finish_confirm);
-      if (answer == SaveAnswer::save) {
-        vat_table.rates[0] = 0;
-        run_with_retry(save_vat_table);
+      auto apply = [] { vat_table.rates[0] = 0; };
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_vat_table) ==
+          SaveRound::ended)
         break;
-      }
-      if (answer == SaveAnswer::repeat) {
-        clear_rows(save_row, save_row);
-        continue;
-      }
-      break;
+      continue;
     }
     k = next_form_line(k, last_key);
   }

@@ -125,7 +125,7 @@ std::int32_t multiply_scaled(std::int32_t a, int da, std::int32_t c, int dc, int
   result_overflow = 0;
   // Exactly in integers: the product of two 32-bit values fits 64 bits, and 128 bits leave
   // room for the scaling, so an exact half is a half and rounds away from zero.
-  __int128 x = static_cast<__int128>(static_cast<std::int64_t>(a) * c);
+  __int128 x = static_cast<__int128>(a) * c;
   const __int128 limit = static_cast<__int128>(amount_limit);
   for (int shift = dr - da - dc; shift > 0 && x != 0; --shift) {
     x *= 10;

@@ -52,7 +52,7 @@ using HeldGenerations = std::map<std::int32_t, StoredReceipts>;
 Status read_day_generations(journal::Journal& journal, const DayImage& image,
                                    HeldGenerations& held);
 // The generation of the day file of `image` among those held (which it takes from).
-void choose_day_generation(HeldGenerations& held, const DayImage& image,
+void choose_day_generation(HeldGenerations& generations, const DayImage& image,
                            DayGeneration& generation);
 // read_day_generations, then choose_day_generation.
 Status find_day_generation(journal::Journal& journal, const DayImage& image,

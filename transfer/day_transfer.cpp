@@ -201,7 +201,7 @@ Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     ReceiptHeader header;
     image_receipt(image, r, header);
     long slot = image.receipt_slots[r];
-    bool stored = t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0;
+    bool stored = t.generation.stored.contains(static_cast<std::int32_t>(slot));
     if (t.unheld[r] > 0 && !stored) {
       // Taken whole, or left as it is: its open positions going alone would take the slot that
       // the marked ones need.
@@ -219,7 +219,7 @@ Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
   for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
-    if (t.generation.stored.count(static_cast<std::int32_t>(slot)) != 0) {
+    if (t.generation.stored.contains(static_cast<std::int32_t>(slot))) {
       ++found_receipts;
       continue;
     }
@@ -387,7 +387,7 @@ Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   t.unheld.resize(receipts);
   for (std::size_t r = 0; r < receipts; ++r) {
     t.unheld[r] = unheld_marked_positions(generation, image, r);
-    bool stored = generation.stored.count(image.receipt_slots[r]) != 0;
+    bool stored = generation.stored.contains(image.receipt_slots[r]);
     // Those of a receipt the journal holds cannot be taken in: its slot is taken.
     if (unheld == UnheldMarked::name || stored) t.left_unheld += t.unheld[r];
   }

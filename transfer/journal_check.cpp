@@ -42,7 +42,7 @@ void file_figures(const DayImage& image, const StoredReceipts& stored, Figures& 
     ReceiptHeader header;
     image_receipt(image, r, header);
     long slot = image.receipt_slots[r];
-    bool held = stored.count(static_cast<std::int32_t>(slot)) != 0;
+    bool held = stored.contains(static_cast<std::int32_t>(slot));
     for (int i = 1; i <= header.position_count; ++i) {
       LineRecord position;
       image_position(image, slot + i, position);

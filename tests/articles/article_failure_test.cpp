@@ -66,17 +66,12 @@ struct Change {
   std::vector<Entry> index;
   std::vector<Article> data;
   std::function<int()> run;
-  std::string note = "";   // bytes 6 to 17 of the index: an earlier deletion
+  std::string note{};      // bytes 6 to 17 of the index: an earlier deletion
   std::int32_t deleted = 0;  // the deleted count of the data file
 };
 
 class FailingChange : public ArticleFilesTest {
  protected:
-  void TearDown() override {
-    fail_file_change(0);
-    ArticleFilesTest::TearDown();
-  }
-
   Articles stored() { return articles_of(index_bytes(), data_bytes()); }
 
   void check(const Change& change) {

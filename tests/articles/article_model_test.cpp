@@ -177,7 +177,7 @@ class ArticleModel : public ArticleFilesTest {
   std::string fresh_number() {
     for (;;) {
       std::string number = maker.make();
-      if (!keys.count(model_key(number))) return number;
+      if (!keys.contains(model_key(number))) return number;
     }
   }
   std::string stored_number() {

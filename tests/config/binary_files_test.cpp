@@ -81,7 +81,7 @@ TEST_F(VatTableFile, RatesOutsideTheEditorsRangeAreRefusedWithTheirKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     std::string bytes = le16(0) + le16(1900) + le16(700) + std::string(14, '\0');
-    bytes.replace(static_cast<std::size_t>(2 * c.key), 2, le16(c.rate));
+    bytes.replace(2 * static_cast<std::size_t>(c.key), 2, le16(c.rate));
     write_host_file(data("MWST.SYS"), bytes);
     vat_table = VatTable{{0, 1600, 500, 0, 0, 0, 0, 0, 0, 0}};
     EXPECT_EQ(load_vat_table(), 12);

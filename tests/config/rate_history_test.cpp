@@ -22,14 +22,6 @@ namespace {
 
 using RateHistoryFile = ConfigTest;
 
-// The clock of the test standing still.
-struct FixedClock {
-  FixedClock(DosDate date, DosTime time) { clock_fix(&date, &time); }
-  ~FixedClock() { clock_fix(nullptr, nullptr); }
-  FixedClock(const FixedClock&) = delete;
-  FixedClock& operator=(const FixedClock&) = delete;
-};
-
 // Values as the file writes them: the decimals in 2 columns, then key 0 to 9 in 6 each.
 std::string values(int decimals, int key1, int key2) {
   char text[80];
@@ -56,7 +48,7 @@ TEST_F(RateHistoryFile, ASaveOfChangedRatesRecordsTheOldOnesFirst) {
   write_host_file(data("MWST.SYS"), vat_file(1400, 700));
   ASSERT_EQ(load_vat_table(), 0);
   {
-    FixedClock clock({1991, 3, 5, 2}, {10, 15, 30, 0});
+    ScopedFixedClock clock({1991, 3, 5, 2}, {10, 15, 30, 0});
     vat_table.rates[1] = 1600;
     ASSERT_EQ(save_vat_table(), 0) << message_buffer;
     ASSERT_EQ(save_vat_table(), 0) << message_buffer;
@@ -83,7 +75,7 @@ TEST_F(RateHistoryFile, FilesMadeAnewRecordTheirValuesWhenAHistoryIsThere) {
   write_host_file(data("MWST.HIS"), first);
   ::unlink(data("MWST.SYS").c_str());
   ::unlink(data("BELVIN.SYS").c_str());
-  FixedClock clock({1991, 3, 5, 2}, {9, 0, 0, 0});
+  ScopedFixedClock clock({1991, 3, 5, 2}, {9, 0, 0, 0});
   ASSERT_EQ(create_vat_table(), 0) << message_buffer;
   ASSERT_EQ(create_shop_settings(2), 0) << message_buffer;
   EXPECT_EQ(read_host_file(data("MWST.HIS")),

@@ -138,7 +138,7 @@ struct FailingCall {
   long count = -1;  // -1: any; otherwise only calls whose third argument (the count) is this
 };
 
-bool run_with_failing_calls(std::vector<FailingCall> calls, const std::function<void()>& body) {
+bool run_with_failing_calls(const std::vector<FailingCall>& calls, const std::function<void()>& body) {
 #if defined(__x86_64__)
   constexpr unsigned arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)

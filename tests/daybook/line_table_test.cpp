@@ -84,8 +84,11 @@ TEST_F(LineTable, SwapExchangesWholeRecords) {
   std::memset(&line_table[8], 0x22, sizeof(LineRecord));
   LineRecord three = line_table[3], eight = line_table[8];
   swap_lines(3, 8);
+  // Byte for byte, padding included: both records were filled whole.
+  // NOLINTBEGIN(bugprone-suspicious-memory-comparison)
   EXPECT_EQ(std::memcmp(&line_table[3], &eight, sizeof(LineRecord)), 0);
   EXPECT_EQ(std::memcmp(&line_table[8], &three, sizeof(LineRecord)), 0);
+  // NOLINTEND(bugprone-suspicious-memory-comparison)
 }
 
 // ---- Sorting by key ----

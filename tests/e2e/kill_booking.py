@@ -23,7 +23,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import make_shop, pay_cash, type_and_wait  # noqa: E402
+from flows import make_shop, pay_cash, type_and_wait  # noqa: E402
 
 
 def read_day_file(path):

@@ -14,7 +14,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import check, demo_shop, pay_cash, start_sale, type_and_wait  # noqa: E402
+from flows import check, demo_shop, pay_cash, start_sale, type_and_wait  # noqa: E402
 
 IN_USE = 'wird von einem anderen Programm benutzt'
 

@@ -16,7 +16,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path, run_tests  # noqa: E402
-from test_sale import pay_cash, type_and_wait, wait_cursor  # noqa: E402
+from flows import pay_cash, type_and_wait, wait_cursor  # noqa: E402
 
 SMALL_ON, SMALL_OFF = b'\x1bM1', b'\x1bM0'  # ESC/POS: font B (64 columns on 80 mm) and font A
 BASE_FILES = ('BELVIN.SYS', 'MWST.SYS', 'DRUCK.SYS', 'DATEN.SCH', 'DATEN.DAT')

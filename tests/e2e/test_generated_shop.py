@@ -7,9 +7,9 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_sale import (check, choose_escape, demo_shop, leave_rumo, start_sale,  # noqa: E402
-                       type_and_wait, wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
+from flows import (check, choose_escape, demo_shop, leave_rumo, start_sale,  # noqa: E402
+                   type_and_wait, wait_cursor)
 
 COUNT = 200000
 

@@ -18,7 +18,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path, run_tests  # noqa: E402
-from test_sale import check, make_shop, type_and_wait, wait_cursor  # noqa: E402
+from flows import check, make_shop, type_and_wait, wait_cursor  # noqa: E402
 
 SAVE_LINE = 'Speichern  Wiederholen  Nicht speichern'
 

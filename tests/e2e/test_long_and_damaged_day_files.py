@@ -11,9 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path, run_tests  # noqa: E402
-from test_sale import check, demo_shop, leave_rumo, position_record, wait_cursor  # noqa: E402
-from test_reports import MORE, wait_report_menu  # noqa: E402
-from test_utilities import open_entry, wait_utilities  # noqa: E402
+from flows import (check, demo_shop, leave_rumo, MORE, open_entry, position_record,  # noqa: E402
+                   wait_cursor, wait_report_menu, wait_utilities)
 
 PAGE = 'Weiter mit beliebiger Taste, Abbruch mit ESC'
 SHORT = '010391'

@@ -23,7 +23,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import bin_path, run_tests  # noqa: E402
-from test_sale import make_shop  # noqa: E402
+from flows import make_shop  # noqa: E402
 
 END_WITHIN = 5.0  # seconds
 

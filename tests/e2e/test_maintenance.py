@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Article maintenance with RUMO.EXE in tmux at 80x25, in the shop of the flows (test_sale):
+"""Article maintenance with RUMO.EXE in tmux at 80x25, in the shop of the flows (flows.py):
 "Artikel eingeben" takes two new articles in one batch (the second copying the price and VAT
 key of the first with "="), "Speichern" stores them; then "Barverkauf" sells one of them at its
 new price, "Speichern" books it. Afterwards the key index holds both numbers in their sorted
@@ -14,9 +14,9 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_sale import (check, choose_escape, demo_shop, leave_rumo, pay_cash,  # noqa: E402
-                       type_and_wait, wait_cursor)
 from tmux import Tmux, bin_path  # noqa: E402
+from flows import (check, choose_escape, demo_shop, leave_rumo, pay_cash,  # noqa: E402
+                   type_and_wait, wait_cursor)
 
 
 def read(directory, name):

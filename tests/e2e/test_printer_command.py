@@ -21,7 +21,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import check, make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
+from flows import check, make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
 
 FAILED = 'Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über Werte ausgeben'
 NOTE = ' Wird gedruckt ... '

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A business day with RUMO.EXE in tmux at 80x25, in the shop of the flows (test_sale):
+"""A business day with RUMO.EXE in tmux at 80x25, in the shop of the flows (flows.py):
 two sales booked and printed (cash with a 10 % discount, and cheque), then "Werte ausgeben":
 the day files listed with "?", the second receipt on the screen, and the day's totals printed
 to the printer file (DOSPRN), every line as laid out, the VAT per rate matching the VAT lines of
@@ -12,48 +12,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import (check, choose_escape, demo_shop, leave_rumo, start_sale,  # noqa: E402
-                       type_and_wait, wait_cursor)
-
-MORE = 'Weiter: Bitte eine Taste drücken'
-
-
-def key_position(t, number, quantity, row):
-    """An article by its number and a quantity, then CR through description, price, total and
-    VAT key to the next position's article number."""
-    type_and_wait(t, number, ['Enter'], row, 19, 'the quantity on row %d' % row)
-    type_and_wait(t, quantity, ['Enter'], row, 30, 'the description on row %d' % row)
-    for column in (51, 62, 76):
-        type_and_wait(t, '', ['Enter'], row, column, 'field at column %d' % column)
-    type_and_wait(t, '', ['Enter'], row + 1, 5, 'the article number on row %d' % (row + 1))
-
-
-def complete(t, discount, cheque, paid):
-    """The completion of the sale on the screen and "Drucken und speichern"."""
-    t.send('Escape')
-    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
-    type_and_wait(t, '', ['Enter'], 16, 11, 'the discount')
-    if discount:
-        t.send_text(discount)
-    t.send('Enter')
-    t.wait_for('Bezahlung:  Bar  Scheck')
-    t.send(*(['Right', 'Enter'] if cheque else ['Enter']))
-    t.wait_for('Text:  1  2  3  4  5')
-    type_and_wait(t, '', ['Enter'], 20, 62, 'the payment')
-    t.send_text(paid)
-    t.send('Enter')
-    t.wait_for('Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen')
-    t.send('Enter')
-    t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s, what='the next sale')
-
-
-def wait_report_menu(t, selected_row):
-    t.wait_until(lambda s: ' Werte ausgeben ' in s.split('\n')[0] and
-                 '2  Gesamtwerte aus Tages-Datei' in s and t.cursor()[:2] == (9, 11),
-                 what='the report menu')
-    check(t.style_at(selected_row, 11) != t.style_at(12 - selected_row, 11),
-          'report menu: entry on row %d not selected' % selected_row, t)
-
+from flows import (check, choose_escape, complete, demo_shop, key_position,  # noqa: E402
+                   leave_rumo, MORE, start_sale, wait_cursor, wait_report_menu)
 
 def expected_totals(name, date):
     """The totals of the two sales: Kölnisch Wasser 2 x 12.95 (14 %) and Müsli 3.79 (7 %) with

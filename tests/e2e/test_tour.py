@@ -13,9 +13,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
+from flows import check, HAND_OVER, pass_launcher_start, PROMPT, rows, title_line  # noqa: E402
 
 PROGRAMS = ('BELVIN.EXE', 'BELVINAN.EXE', 'RUMO.EXE')
-PROMPT = 'Bitte eine Taste drücken '
 CLOSING = 'Wir würden uns freuen, wenn das Programm auch Ihr Interesse fände.'
 LAUNCHER_ENTRIES = ['1  Computer-Kasse', '2  Lagerverwaltung', '3  Daten übertragen',
                     '4  Grundwerte anlegen/ändern', 'E  Ende']
@@ -27,7 +27,6 @@ REGISTER_ENTRIES = ['1  Barverkauf', '2  Werte ausgeben', '3  Artikel eingeben, 
 # After the launcher: the terminal modes the shell gets back.
 AFTER = ('./BELVIN.EXE; status=$?; stty -a | tr " " "\\n" | grep -x -e "-*icanon" -e "-*echo"; '
          'exit $status')
-HAND_OVER = 10  # seconds for a program to replace another and draw its first screen
 
 # The base files as "Grund-Dateien anlegen" writes them with 2 decimal places of quantities.
 BELVIN_SYS = ('DM\r\n2\r\n36\r\nAdresse 1\r\nAdresse 2\r\nAdresse 3\r\n'
@@ -41,20 +40,6 @@ DRUCK_SYS = bytes([72, 0, 2, 0, 72, 0,
                    1, 0, 1, 0, 2, 0, 1, 0])
 DATEN_SCH = bytes([18, 0, 0, 0, 0, 0])
 DATEN_DAT = bytes([68, 0] + [0] * 8)
-
-
-def check(condition, message, t):
-    if not condition:
-        raise AssertionError(message + '\n' + t.screen())
-
-
-def rows(t):
-    return t.screen().split('\n')
-
-
-def title_line(text):
-    left = (78 - len(text) - 2) // 2
-    return ' ' + '═' * left + ' ' + text + ' ' + '═' * (78 - left - len(text) - 2) + ' '
 
 
 def look(t, row, column):
@@ -86,25 +71,6 @@ def check_menu(t, title, entries, first_row, selected):
     for row in range(2, 26):
         if row not in menu_rows:
             check(screen[row - 1].strip() == '', 'row %d not empty: %r' % (row, screen[row - 1]), t)
-
-
-def pass_launcher_start(t):
-    """The launcher's title screen, whole and alone, then its two information screens."""
-    t.wait_until(lambda s: PROMPT in s and t.cursor()[:2] == (20, 28 + len(PROMPT)),
-                 timeout=HAND_OVER, what='the launcher\'s title screen')
-    screen = rows(t)
-    check(screen[0].strip() == '', 'row 1 of the title screen: %r' % screen[0], t)
-    check(screen[1] == ' ╔' + '═' * 76 + '╗ ', 'upper box: %r' % screen[1], t)
-    check(screen[16][19:59] == '╚' + '═' * 38 + '╝', 'lower box: %r' % screen[16], t)
-    check(screen[7][3:15] == 'Version 1.04', 'version line: %r' % screen[7], t)
-    for row in (18, 19, 21, 22, 23, 24, 25):
-        check(screen[row - 1].strip() == '', 'row %d of the title screen: %r' % (row, screen[row - 1]), t)
-    t.send('Enter')
-    t.wait_until(lambda s: s.startswith(title_line('Software-Philosophie')) and PROMPT in s,
-                 what='"Software-Philosophie"')
-    t.send('Enter')
-    t.wait_until(lambda s: s.startswith(title_line('Hinweis')) and PROMPT in s, what='"Hinweis"')
-    t.send('Enter')
 
 
 def create_base_files(t, data):

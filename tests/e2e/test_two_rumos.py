@@ -13,7 +13,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import choose_escape, make_shop, start_sale  # noqa: E402
+from flows import choose_escape, make_shop, start_sale  # noqa: E402
 
 
 def main():

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The utilities of RUMO.EXE in tmux at 80x25, in the shop of the flows (test_sale): the
+"""The utilities of RUMO.EXE in tmux at 80x25, in the shop of the flows (flows.py): the
 business day moved to another day of its month, a sale keyed that lands in that day's file, the
 system date shown and kept with CR (the clock is never set), the data directory listed, the day
 file deleted after the booking warning, the sale sequence without the discount question and a
@@ -12,26 +12,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import (check, choose_escape, demo_shop, leave_rumo, type_and_wait,  # noqa: E402
-                       wait_cursor)
-from test_reports import complete, key_position  # noqa: E402
-
-TITLE = 'Dienstprogramme'
-MENU_WAITING = (19, 11)  # the cursor below the seven entries
-
-
-def wait_utilities(t):
-    t.wait_until(lambda s: ' %s ' % TITLE in s.split('\n')[0] and '...' not in s.split('\n')[0]
-                 and t.cursor()[:2] == MENU_WAITING, what='the utilities menu')
-
-
-def open_entry(t, key, text):
-    """Chooses an entry of the utilities menu by its key and waits for its title."""
-    t.send_text(key)
-    t.send('Enter')
-    t.wait_until(lambda s: '%s ... %s' % (TITLE, text) in s.split('\n')[0],
-                 what='the title of %r' % text)
-
+from flows import (check, choose_escape, complete, demo_shop, key_position,  # noqa: E402
+                   leave_rumo, open_entry, type_and_wait, wait_cursor, wait_utilities)
 
 def sale_from_utilities(t, display):
     """From the utilities menu to the main menu and into "Barverkauf" of the business day."""

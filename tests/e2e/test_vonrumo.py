@@ -200,10 +200,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from test_sale import choose_escape, demo_shop, type_and_wait, wait_cursor  # noqa: E402
-from test_tour import pass_launcher_start  # noqa: E402
-
-PROMPT = 'Bitte eine Taste drücken '
+from flows import (choose_escape, demo_shop, pass_launcher_start, PROMPT,  # noqa: E402
+                   type_and_wait, wait_cursor)
 
 
 def check(condition, message, t=None):

@@ -139,12 +139,8 @@ class Launcher : public ShopDirectory {
     headless_start();
     exec_records.clear();
     exec_answer = 0;
-    dos_exec_intercept(record_exec);
   }
-  void TearDown() override {
-    dos_exec_intercept(nullptr);
-    ShopDirectory::TearDown();
-  }
+  ScopedExecIntercept exec{record_exec};
   void program_file(const char* name, const std::string& content = "#!/bin/sh\n",
                     mode_t mode = 0755) {
     std::string path = root + "/" + name;

@@ -64,22 +64,16 @@ class DosCommands : public ShopDirectory {
     ASSERT_EQ(::mkdir("d", 0777), 0);
     ::setenv("DOSDRIVE_D", (root + "/d").c_str(), 1);
     ::unsetenv("DOSDRIVE_E");
-    DosDate christmas{2026, 12, 24, 4};
-    DosTime evening{22, 5, 7, 0};
-    clock_fix(&christmas, &evening);
-    clock_set_intercept(record_setting);
     settings = 0;
     clock_accepts = true;
     clock_seam.emplace(true, false);
   }
   void TearDown() override {
     ::unsetenv("DOSDRIVE_D");
-    dos_command_intercept(nullptr);
-    clock_seam.reset();
-    clock_set_intercept(nullptr);
-    clock_fix(nullptr, nullptr);
     ShopDirectory::TearDown();
   }
+  ScopedFixedClock christmas_evening{DosDate{2026, 12, 24, 4}, DosTime{22, 5, 7, 0}};
+  ScopedClockSetter setter{record_setting};
   std::optional<ClockSettingSeam> clock_seam;
 
   // The first 12 columns (name and extension) of the entry rows of a listing that began on row 1.
@@ -95,7 +89,6 @@ class DosCommands : public ShopDirectory {
   // on row 3.
   static bool type_entry(const char* command, const char* typed, bool valid, const char* complaint) {
     headless_start();
-    clock_set_intercept(record_setting);
     settings = 0;
     headless_type(typed);
     headless_key(keys::cr);
@@ -370,13 +363,11 @@ TEST_F(DosCommands, AClockThatMayNotBeSetIsReported) {
     SCOPED_TRACE(permitted ? "kept by the system" : "not permitted");
     clock_seam.emplace(permitted, permitted);
     headless_start();
-    clock_set_intercept(record_setting);
     headless_type("1.1.27");
     headless_key(keys::cr);
     EXPECT_EQ(run_dos_command("date"), 1);
     EXPECT_EQ(trimmed_row(3), "Datum kann nicht gesetzt werden");
     headless_start();
-    clock_set_intercept(record_setting);
     headless_type("8:00");
     headless_key(keys::cr);
     EXPECT_EQ(run_dos_command("time"), 1);

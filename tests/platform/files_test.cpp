@@ -164,7 +164,7 @@ TEST_F(Files, ReplacementKeepsTheOldFileUntilCommitAndKeepsItsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   // Nothing but the file itself is left in the directory.
   int entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(root)) entries += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(root)) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1);
 }
 
@@ -248,7 +248,7 @@ TEST_F(Files, TheNextSaveRemovesTheTemporariesThatACrashLeft) {
     ASSERT_TRUE(r.commit());
   }
   std::set<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(root))
+  for (const auto& e : std::filesystem::directory_iterator(root))
     names.insert(e.path().filename().string());
   EXPECT_EQ(names.count(".R.SYS.replace-a1B2c3"), 0u);
   EXPECT_EQ(names.count(".replace-Zz9Yy8"), 0u);
@@ -427,8 +427,7 @@ TEST_F(FileFaults, AGuardedPlanEndsWhenItsScopeIsLeftEarly) {
     ScopedFileFaults faults;
     fail_file_steps(file_step_open, 1, EACCES, 1000);  // every open fails
     DosFile file;
-    if (!file.open("R.SYS", FileMode::read_binary)) return false;
-    return true;
+    return file.open("R.SYS", FileMode::read_binary);
   };
   EXPECT_FALSE(open_under_plan());
   DosFile after_return;
@@ -488,7 +487,7 @@ TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
   EXPECT_EQ(read_host_file("C.DAT"), "cccc");
   EXPECT_FALSE(host_file_exists("N.DAT"));
   int entries = 0;
-  for (auto& entry : std::filesystem::directory_iterator(root)) {
+  for (const auto& entry : std::filesystem::directory_iterator(root)) {
     (void)entry;
     ++entries;
   }

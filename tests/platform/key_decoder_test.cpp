@@ -26,7 +26,7 @@ Decoded feed(const std::string& input, std::vector<std::size_t> pieces = {},
   std::size_t position = 0;
   auto drain = [&](bool timed_out) {
     while (!buffer.empty()) {
-      auto data = reinterpret_cast<const std::uint8_t*>(buffer.data());
+      const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
       KeyDecodeResult r = decode_key(data, buffer.size(), timed_out);
       if (r.status == KeyDecodeStatus::need_more) {
         EXPECT_FALSE(timed_out) << "asks for more after the wait: " << escaped(buffer);
@@ -171,7 +171,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
-  auto esc = reinterpret_cast<const std::uint8_t*>("\x1b");
+  const auto* esc = reinterpret_cast<const std::uint8_t*>("\x1b");
   KeyDecodeResult waiting = decode_key(esc, 1, false);
   EXPECT_EQ(waiting.status, KeyDecodeStatus::need_more);
   EXPECT_EQ(waiting.consumed, 0u);

@@ -98,10 +98,6 @@ class Maintenance : public SaleTest {
   void run() { article_maintenance(title); }
   std::string index_bytes() { return read_host_file(data("DATEN.SCH")); }
   std::string data_bytes() { return read_host_file(data("DATEN.DAT")); }
-  void TearDown() override {
-    fail_file_change(0);
-    SaleTest::TearDown();
-  }
   void expect_left() {
     EXPECT_EQ(headless_keys_left(), 0u);
     EXPECT_EQ(article_files.index_mode, 0);

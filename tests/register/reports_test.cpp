@@ -67,7 +67,6 @@ class ReportTest : public SaleTest {
   }
   void TearDown() override {
     close_day_file();
-    dos_command_intercept(nullptr);
     SaleTest::TearDown();
   }
   void write_day(const std::string& bytes, const char* name = "T_050391.DAT") {

@@ -62,20 +62,14 @@ class Rumo : public ShopDirectory {
     headless_start();
     exec_requests.clear();
     exec_result = -1;
-    dos_exec_intercept(record_exec);
-    DosDate date{2024, 3, 9, 6};
-    clock_fix(&date, nullptr);
     ASSERT_TRUE(dos_make_directory("DATEN"));
     write_host_file("PARAM.SYS", param_file);
     write_host_file("DATEN/BELVIN.SYS", shop_file);
     write_host_file("DATEN/MWST.SYS", vat_file);
     write_host_file("DATEN/DRUCK.SYS", printer_file());
   }
-  void TearDown() override {
-    dos_exec_intercept(nullptr);
-    clock_fix(nullptr, nullptr);
-    ShopDirectory::TearDown();
-  }
+  ScopedExecIntercept exec{record_exec};
+  ScopedFixedClock saturday{DosDate{2024, 3, 9, 6}};
 };
 
 // The title row of the main menu: "Programmwahl" centred in a line of ═ over columns 2 to 79.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,17 +96,16 @@ class SaleTest : public ConfigTest {
     ASSERT_EQ(kasse::rumo::load_startup_configuration(), 0) << kasse::testing::headless_screen_utf8();
     std::strcpy(kasse::rumo::business_date, "050391");
     kasse::toolkit::format_date(kasse::rumo::business_date, kasse::rumo::business_date_display);
-    kasse::platform::DosDate date{1991, 3, 5, 2};
-    kasse::platform::DosTime time{12, 34, 56, 0};
-    kasse::testing::clock_fix(&date, &time);
+    fixed_clock.emplace(kasse::platform::DosDate{1991, 3, 5, 2},
+                        kasse::platform::DosTime{12, 34, 56, 0});
     printer = root + "/PRN.OUT";
     ::setenv("DOSPRN", printer.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("DOSPRN");
-    kasse::testing::clock_fix(nullptr, nullptr);
     ConfigTest::TearDown();
   }
+  std::optional<kasse::testing::ScopedFixedClock> fixed_clock;
 
   void run() { kasse::rumo::run_sale("Barverkauf"); }
   void write_articles(const std::vector<TestArticle>& articles) {

@@ -97,7 +97,6 @@ class UtilityTest : public SaleTest {
   }
   void TearDown() override {
     close_day_file();
-    dos_command_intercept(nullptr);
     ::unsetenv("DOSDRIVE_D");
     SaleTest::TearDown();
   }

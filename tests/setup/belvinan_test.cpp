@@ -34,13 +34,9 @@ class Belvinan : public SetupScreen {
     SetupScreen::SetUp();
     exec_requests.clear();
     exec_result = -1;
-    dos_exec_intercept(record_exec);
     headless_start();  // the program starts on a fresh console
   }
-  void TearDown() override {
-    dos_exec_intercept(nullptr);
-    SetupScreen::TearDown();
-  }
+  ScopedExecIntercept exec{record_exec};
   // The hand-over to the launcher with an empty screen and the start-up cursor.
   void expect_handed_over() {
     ASSERT_EQ(exec_requests.size(), 1u);

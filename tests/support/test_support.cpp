@@ -29,7 +29,6 @@ void ShopDirectory::SetUp() {
 }
 
 void ShopDirectory::TearDown() {
-  end_file_faults();  // a plan of the file layer's seam ends with its test
   if (chdir(previous_.c_str()) != 0) std::perror("chdir");
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
@@ -86,8 +85,8 @@ bool seam_keeps_time = false;
 bool seam_probe() { return seam_keeps_time; }
 }  // namespace
 
-ClockSettingSeam::ClockSettingSeam(bool permitted, bool keeps) {
-  seam_keeps_time = keeps;
+ClockSettingSeam::ClockSettingSeam(bool permitted, bool keeps_time) {
+  seam_keeps_time = keeps_time;
   clock_sync_intercept(seam_probe);
   clock_permit_setting(permitted);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "tests/support/file_faults.h"
 
 // An outcome as a failed assertion prints it: "ok", or its code, text (UTF-8) and path.
 namespace kasse {
@@ -20,7 +21,7 @@ namespace kasse::testing {
 inline const kasse::Status ok_status;
 
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
-// returns to the previous one afterwards.
+// returns to the previous one afterwards; a plan of the file layer's seam ends with the test.
 class ShopDirectory : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -29,11 +30,12 @@ class ShopDirectory : public ::testing::Test {
 
  private:
   std::string previous_;
+  ScopedFileFaults file_faults_;
 };
 
 // Whole host files, byte for byte.
 std::string read_host_file(const std::string& path);
-void write_host_file(const std::string& path, const std::string& bytes);
+void write_host_file(const std::string& path, const std::string& content);
 bool host_file_exists(const std::string& path);
 
 // Bytes from a list of values: bytes({0x48, 0, 'A'}).
@@ -43,14 +45,14 @@ std::string le16(int value);
 std::string le32(std::int64_t value);
 
 // Readable bytes for failure messages: printable ASCII as is, the rest as \xNN.
-std::string escaped(const std::string& bytes);
+std::string escaped(const std::string& data);
 
 // The clock's permission to be set and the system's own timekeeping as a test wants them (the
 // host is never asked whether a time service runs); both back to off and the host's answer at
 // the end of the scope.
 class ClockSettingSeam {
  public:
-  ClockSettingSeam(bool permitted, bool system_keeps_time);
+  ClockSettingSeam(bool permitted, bool keeps_time);
   ~ClockSettingSeam();
   ClockSettingSeam(const ClockSettingSeam&) = delete;
   ClockSettingSeam& operator=(const ClockSettingSeam&) = delete;

@@ -63,10 +63,10 @@ TEST(CharClass, EveryCodeOfTheTable) {
   for (int c = '0'; c <= '9'; ++c) want[c] = 9;
   for (int c : {142, 153, 154}) want[c] = -1;
   for (int c : {132, 148, 129, 225}) want[c] = -2;
-  want[' '] = 3;
-  for (int c : {'"', '*', '+', ',', '.', '/'}) want[c] = 4;
+  want[static_cast<unsigned char>(' ')] = 3;
+  for (unsigned char c : {'"', '*', '+', ',', '.', '/'}) want[c] = 4;
   for (int c = ':'; c <= '?'; ++c) want[c] = 5;
-  for (int c : {'!', '#', '$', '%', '&', '\'', '(', ')', '-', '@', '[', ']', '_'}) want[c] = 6;
+  for (unsigned char c : {'!', '#', '$', '%', '&', '\'', '(', ')', '-', '@', '[', ']', '_'}) want[c] = 6;
   for (int code = 0; code < 256; ++code) EXPECT_EQ(char_class(code), want[code]) << code;
   EXPECT_EQ(char_class('\\'), 0);
   EXPECT_EQ(char_class('?'), 5);

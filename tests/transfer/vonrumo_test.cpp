@@ -65,10 +65,6 @@ class Vonrumo : public ShopDirectory {
     ShopDirectory::SetUp();
     headless_start();
     exec_requests.clear();
-    dos_exec_intercept(record_exec);
-    DosDate date{1991, 3, 5, 2};
-    DosTime time{12, 34, 0, 0};
-    clock_fix(&date, &time);
     ASSERT_TRUE(dos_make_directory("DATEN"));
     write_host_file("PARAM.SYS", crlf({"C:/", "C:/DATEN/"}));
     write_host_file("DATEN/BELVIN.SYS",
@@ -82,12 +78,8 @@ class Vonrumo : public ShopDirectory {
     write_host_file("DATEN/T_050391.DAT",
                     fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}));
   }
-  void TearDown() override {
-    dos_command_intercept(nullptr);
-    dos_exec_intercept(nullptr);
-    clock_fix(nullptr, nullptr);
-    ShopDirectory::TearDown();
-  }
+  ScopedExecIntercept exec{record_exec};
+  ScopedFixedClock fixed_clock{DosDate{1991, 3, 5, 2}, DosTime{12, 34, 0, 0}};
 };
 
 // The text of a row without its trailing blanks.
