@@ -380,7 +380,7 @@ Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
     return journal_failed(journal, image.name, found);
   RateSource rates;
   rates.current = RateState{shop_settings.decimal_places, vat_table};
-  rates.loaded = load_rate_history(rates.history, rates.bad_line);
+  rates.loaded = load_rate_history(rates.history, rates.bad_line).code();
   long receipts_before = counts.receipts;
   FileTransfer t{journal, file, image, generation, stamp, rates, counts, observe, unheld, {}, 0};
   std::size_t receipts = image.receipt_slots.size();

@@ -101,7 +101,7 @@ Status compare_day_file(Journal& journal, const std::string& name, const CheckLi
     line(text);
     return {};
   }
-  static_cast<void>(file.close());  // read only: a failing close loses nothing
+  static_cast<void>(file.close());  // read whole: nothing is lost at its close
   // The journal's receipts of this file's generation: a day file deleted after its transfer and
   // made anew has its own.
   HeldGenerations held;

@@ -9,13 +9,12 @@
 
 using namespace kasse::platform;
 using namespace kasse::journal;
-using kasse::testing::ok_status;
 
 namespace {
 
 void expect_intact(Journal& journal, std::int32_t shop, std::int64_t receipts) {
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, shop, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, shop, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_TRUE(v.findings.empty());
   EXPECT_EQ(v.receipts, receipts);
@@ -26,13 +25,13 @@ void expect_intact(Journal& journal, std::int32_t shop, std::int64_t receipts) {
 using JournalAppend = JournalTest;
 
 TEST_P(JournalAppend, RowsReadBackAsWrittenInOneChain) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   std::vector<std::vector<JournalPosition>> written(3);
   std::vector<JournalReceipt> receipts;
   for (int k = 0; k < 3; ++k) {
     JournalReceipt r = test_receipt(7, "T_240326.DAT", 1 + 4 * k, k == 1 ? 0 : 3, k + 1, written[k]);
     r.sequence = 99;  // the journal's to give
-    ASSERT_EQ(journal_append(journal, r, written[k].data()), ok_status);
+    ASSERT_EQ(journal_append(journal, r, written[k].data()), 0);
     EXPECT_EQ(r.sequence, k + 1);
     receipts.push_back(r);
   }
@@ -87,14 +86,14 @@ TEST_P(JournalAppend, RowsReadBackAsWrittenInOneChain) {
 
 // Every CP437 character but NUL survives the database's UTF-8, and the hash over it holds.
 TEST_P(JournalAppend, EveryCodePageCharacterKeepsItsByte) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   std::vector<JournalPosition> positions;
   JournalReceipt r = test_receipt(1, "T_010126.DAT", 1, 13, 1, positions);
   for (int i = 0; i < 13; ++i)
     for (int k = 0; k < 20; ++k)
       positions[static_cast<std::size_t>(i)].description[k] = static_cast<char>(1 + i * 20 + k);
   positions[12].description[15] = 0;  // up to 255
-  ASSERT_EQ(journal_append(journal, r, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   std::vector<JournalChainRow> rows = chain_of(journal, 1);
   ASSERT_EQ(rows.size(), 1u);
   for (int i = 0; i < 13; ++i)
@@ -105,16 +104,16 @@ TEST_P(JournalAppend, EveryCodePageCharacterKeepsItsByte) {
 }
 
 TEST_P(JournalAppend, SameReceiptTwiceIsRefusedAsThere) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   std::vector<JournalPosition> positions;
   JournalReceipt r = test_receipt(1, "T_240326.DAT", 5, 2, 1, positions);
-  ASSERT_EQ(journal_append(journal, r, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   bool found = false;
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 5, found), ok_status);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 5, found), 0);
   EXPECT_TRUE(found);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "t_240326.dat", 1, 5, found), ok_status);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "t_240326.dat", 1, 5, found), 0);
   EXPECT_TRUE(found);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 2, 5, found), ok_status);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 2, 5, found), 0);
   EXPECT_FALSE(found);
 
   struct Case {
@@ -153,26 +152,26 @@ TEST_P(JournalAppend, SameReceiptTwiceIsRefusedAsThere) {
 // Inside a transfer's transaction a refused duplicate is taken back alone: the transfer goes on
 // and its other receipts are committed, chained without a gap.
 TEST_P(JournalAppend, DuplicateInsideATransactionLeavesTheOthers) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 1);  // slot 1
-  ASSERT_EQ(journal_begin(journal), ok_status);
+  ASSERT_EQ(journal_begin(journal), 0);
   std::vector<JournalPosition> positions;
   JournalReceipt a = test_receipt(1, "T_240326.DAT", 5, 3, 2, positions);
-  ASSERT_EQ(journal_append(journal, a, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, a, positions.data()), 0);
   JournalReceipt twice = test_receipt(1, "T_240326.DAT", 1, 3, 3, positions);
   EXPECT_EQ(journal_append(journal, twice, positions.data()).code(), journal_error_exists);
   EXPECT_TRUE(journal.in_transaction);
   JournalReceipt b = test_receipt(1, "T_240326.DAT", 9, 3, 4, positions);
-  ASSERT_EQ(journal_append(journal, b, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, b, positions.data()), 0);
   EXPECT_EQ(b.sequence, 3);
-  ASSERT_EQ(journal_commit(journal), ok_status);
+  ASSERT_EQ(journal_commit(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 9);
   expect_intact(journal, 1, 3);
 }
 
 TEST_P(JournalAppend, RecordsTheJournalCannotTakeAreRefused) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   struct Case {
     const char* what;
     void (*spoil)(JournalReceipt&, std::vector<JournalPosition>&);
@@ -207,7 +206,7 @@ TEST_P(JournalAppend, RecordsTheJournalCannotTakeAreRefused) {
 
 // The database itself refuses to change or remove a transferred row, whoever asks.
 TEST_P(JournalAppend, DatabaseRefusesUpdateAndDelete) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 2);
   std::vector<std::string> statements = {
       "UPDATE journal_receipt SET receipt_sum = 0 WHERE sequence_number = 1",
@@ -231,7 +230,7 @@ TEST_P(JournalAppend, DatabaseRefusesUpdateAndDelete) {
             101 + 201 + 301);
   expect_intact(journal, 1, 2);
   // Creating the schema again keeps the rows and the guards.
-  ASSERT_EQ(journal_create_schema(journal), ok_status);
+  ASSERT_EQ(journal_create_schema(journal), 0);
   EXPECT_FALSE(raw_execute("DELETE FROM journal_receipt"));
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 2);
 }
@@ -239,22 +238,22 @@ TEST_P(JournalAppend, DatabaseRefusesUpdateAndDelete) {
 // Two shops transfer into one journal, each in its own transactions, interleaved: each has its
 // own chain from 1, and a change in one shop's rows is found in that shop only.
 TEST_P(JournalAppend, TwoShopsKeepTheirOwnChains) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   Journal second;
-  ASSERT_EQ(open(second), ok_status);
+  ASSERT_EQ(open(second), 0);
   std::vector<JournalPosition> positions;
   for (int k = 0; k < 4; ++k) {
     for (auto [j, shop] : {std::pair<Journal*, int>{&journal, 1}, {&second, 2}}) {
-      ASSERT_EQ(journal_begin(*j), ok_status);
+      ASSERT_EQ(journal_begin(*j), 0);
       JournalReceipt r = test_receipt(shop, "T_240326.DAT", 1 + 4 * k, 2, 10 * shop + k, positions);
-      ASSERT_EQ(journal_append(*j, r, positions.data()), ok_status);
+      ASSERT_EQ(journal_append(*j, r, positions.data()), 0);
       EXPECT_EQ(r.sequence, k + 1);
-      ASSERT_EQ(journal_commit(*j), ok_status);
+      ASSERT_EQ(journal_commit(*j), 0);
     }
   }
   expect_intact(journal, journal_all_shops, 8);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   ASSERT_EQ(v.heads.size(), 2u);
   EXPECT_EQ(v.heads[0].shop, 1);
   EXPECT_EQ(v.heads[0].last_sequence, 4);
@@ -267,7 +266,7 @@ TEST_P(JournalAppend, TwoShopsKeepTheirOwnChains) {
   ASSERT_TRUE(intruder->execute(
       "UPDATE journal_receipt SET discount = discount - 1 WHERE shop = 2 AND sequence_number = 3"))
       << intruder->error();
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   ASSERT_EQ(v.findings.size(), 1u);
   EXPECT_EQ(v.findings[0].shop, 2);
   EXPECT_EQ(v.findings[0].sequence, 3);
@@ -278,9 +277,9 @@ TEST_P(JournalAppend, TwoShopsKeepTheirOwnChains) {
 // Two transfers of one shop at once, each receipt in its own transaction, on two connections:
 // the chain stays one, with every receipt in it.
 TEST_P(JournalAppend, ConcurrentTransfersOfOneShopChainInTurn) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   Journal second;
-  ASSERT_EQ(open(second), ok_status);
+  ASSERT_EQ(open(second), 0);
   auto transfer = [](Journal* j, const char* day_file, int* failures, std::string* text) {
     for (int k = 0; k < 40; ++k) {
       std::vector<JournalPosition> positions;
@@ -331,7 +330,7 @@ TEST_P(JournalAppend, JournalOfTheEarlierLayoutIsRefusedAndLeftAsItIs) {
 
   // Where the journal's tables are not there, the same call creates them.
   ASSERT_TRUE(raw_execute("DROP TABLE journal_receipt"));
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
 }
 

@@ -8,7 +8,6 @@
 
 using namespace kasse::platform;
 using namespace kasse::journal;
-using kasse::testing::ok_status;
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
       {"receipt there already", true, journal_error_exists, 5, 2},
       {"positions refused", false, journal_error_database, 8, 4},
   };
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_230326.DAT", 2);
   // A price of 13 333 is refused in a position row.
   ASSERT_TRUE(raw_execute(
@@ -76,7 +75,7 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
       refused.receipt.sum = 0;
       for (const JournalPosition& p : refused.positions) refused.receipt.sum += p.total;
     }
-    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), ok_status);
+    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
     kasse::Status result;
     for (int k = 0; k < 6 && result.ok(); ++k) {
       BatchReceipt& b = k == 3 ? refused : batch[static_cast<std::size_t>(k)];
@@ -100,20 +99,20 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
                         " AND r.sequence_number = p.sequence_number)"),
               0);
 
-    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), ok_status);
+    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
     for (int k = 0; k < 6; ++k) {
       if (k == 3) continue;
       BatchReceipt& b = batch[static_cast<std::size_t>(k)];
-      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), ok_status);
+      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), 0);
     }
-    ASSERT_EQ(journal_commit(journal), ok_status);
+    ASSERT_EQ(journal_commit(journal), 0);
     held += 5;
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), held);
     EXPECT_EQ(batch[4].receipt.sequence, c.sequence_4);
     EXPECT_EQ(batch[5].receipt.sequence, c.sequence_5);
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2 + 2 * 5);
 }
@@ -124,21 +123,21 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
 using JournalBatchChain = JournalTest;
 
 TEST_P(JournalBatchChain, AsWhenEachAppendWaits) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   ASSERT_TRUE(dos_make_directory("C:/DATEN"));
   Journal single;
-  ASSERT_EQ(journal_open_sqlite(single, "C:/DATEN/JOURNAL.DB"), ok_status);
-  ASSERT_EQ(journal_create_schema(single), ok_status);
+  ASSERT_EQ(journal_open_sqlite(single, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(single), 0);
   std::vector<BatchReceipt> receipts = batch_receipts(300, 1);
   for (int first = 0; first < 300; first += 150) {
-    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), ok_status);
+    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
     for (int k = first; k < first + 150; ++k) {
       BatchReceipt b = receipts[static_cast<std::size_t>(k)];
-      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), ok_status);
+      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), 0);
       b = receipts[static_cast<std::size_t>(k)];
-      ASSERT_EQ(journal_append(single, b.receipt, b.positions.data()), ok_status);
+      ASSERT_EQ(journal_append(single, b.receipt, b.positions.data()), 0);
     }
-    ASSERT_EQ(journal_commit(journal), ok_status);
+    ASSERT_EQ(journal_commit(journal), 0);
   }
   for (std::int32_t shop : {1, 2}) {
     SCOPED_TRACE("shop " + std::to_string(shop));
@@ -157,7 +156,7 @@ TEST_P(JournalBatchChain, AsWhenEachAppendWaits) {
     }
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 300);
 }

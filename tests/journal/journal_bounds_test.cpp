@@ -159,7 +159,7 @@ TEST_F(JournalBoundsTest, StatementBeyondItsBoundEndsOnTheServer) {
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   ScopedBounds bounds(short_bounds());
   Journal journal;
-  ASSERT_EQ(journal_open_postgres(journal, server), ok_status);
+  ASSERT_EQ(journal_open_postgres(journal, server), 0);
   EXPECT_FALSE(journal.connection->execute("SELECT pg_sleep(5)"));
   EXPECT_EQ(journal.connection->error(), "canceling statement due to statement timeout");
   // The connection goes on.
@@ -173,7 +173,7 @@ TEST_F(JournalBoundsTest, ServerThatStopsAnsweringIsGivenUp) {
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   ScopedBounds bounds(short_bounds());
   Journal journal;
-  ASSERT_EQ(journal_open_postgres(journal, server), ok_status);
+  ASSERT_EQ(journal_open_postgres(journal, server), 0);
   std::int64_t backend = backend_of(journal);
   // Only this connection's own server process, of the test's own server.
   ASSERT_GT(backend, 1);
@@ -199,8 +199,8 @@ using JournalBatchBounds = JournalTest;
 
 TEST_P(JournalBatchBounds, ServerThatStopsAnsweringDuringABatchIsGivenUp) {
   ScopedBounds bounds(short_bounds());
-  ASSERT_EQ(open(journal), ok_status);
-  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), ok_status);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 1);
   std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 1);

@@ -9,7 +9,6 @@
 
 using namespace kasse::platform;
 using namespace kasse::journal;
-using kasse::testing::ok_status;
 
 namespace {
 
@@ -30,7 +29,7 @@ class JournalFailure : public JournalTest {
 // One receipt in a transaction of its own: every step it takes (begin, the reads and inserts,
 // the commit) fails once in turn.
 TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 2);
   FailingConnection& failing = wrap(journal);
   std::vector<JournalPosition> positions;
@@ -38,7 +37,7 @@ TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
   // Count the steps on a journal of its own kind: the same append into another shop.
   dry.shop = 5;
   failing.arm(0);
-  ASSERT_EQ(journal_append(journal, dry, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, dry, positions.data()), 0);
   const int steps = failing.steps();
   ASSERT_GE(steps, 4);
 
@@ -54,11 +53,11 @@ TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position WHERE shop = 1"), 3 * (1 + step));
     // The repeat goes into the chain where the failed one would have gone.
     failing.arm(0);
-    ASSERT_EQ(journal_append(journal, r, positions.data()), ok_status);
+    ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
     EXPECT_EQ(r.sequence, 2 + step);
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2 + steps + 1);
 }
@@ -66,17 +65,17 @@ TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
 // A commit that the database carried out but whose answer was lost: the layer reports the
 // failure, and the repeated transfer finds the receipt there.
 TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   FailingConnection& failing = wrap(journal);
   std::vector<JournalPosition> positions;
   JournalReceipt r = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
-  ASSERT_EQ(journal_begin(journal), ok_status);
-  ASSERT_EQ(journal_append(journal, r, positions.data()), ok_status);
+  ASSERT_EQ(journal_begin(journal), 0);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   failing.arm(1, true);
   EXPECT_EQ(journal_commit(journal).code(), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
   bool found = false;
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), ok_status);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), 0);
   EXPECT_TRUE(found);
   EXPECT_EQ(journal_append(journal, r, positions.data()).code(), journal_error_exists);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 1);
@@ -86,12 +85,12 @@ TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
 // receipt row too: a caller that goes on and commits leaves no receipt without its positions,
 // and the next receipt takes the place in the chain.
 TEST_P(JournalFailure, AFailedAppendInsideATransactionIsTakenBackAlone) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   FailingConnection& failing = wrap(journal);
   std::vector<JournalPosition> positions;
-  ASSERT_EQ(journal_begin(journal), ok_status);
+  ASSERT_EQ(journal_begin(journal), 0);
   JournalReceipt a = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
-  ASSERT_EQ(journal_append(journal, a, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, a, positions.data()), 0);
   // savepoint, receipt row, position rows, release: the position rows fail.
   JournalReceipt b = test_receipt(1, "T_240326.DAT", 4, 2, 2, positions);
   failing.arm(3);
@@ -99,14 +98,14 @@ TEST_P(JournalFailure, AFailedAppendInsideATransactionIsTakenBackAlone) {
   EXPECT_TRUE(journal.in_transaction);
   failing.arm(0);
   JournalReceipt c = test_receipt(1, "T_240326.DAT", 7, 2, 3, positions);
-  ASSERT_EQ(journal_append(journal, c, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, c, positions.data()), 0);
   EXPECT_EQ(c.sequence, 2);
-  ASSERT_EQ(journal_commit(journal), ok_status);
+  ASSERT_EQ(journal_commit(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 2);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot = 4"), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 4);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 1, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   EXPECT_TRUE(v.intact);
 }
 
@@ -127,7 +126,7 @@ TEST_P(JournalFailure, EachStepOfATransactionFailsWholly) {
 }
 
 void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch) {
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_230326.DAT", 1);
   FailingConnection& failing = wrap(journal);
   auto transfer = [&](int first_slot) {
@@ -144,7 +143,7 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
     return journal_commit(journal);
   };
   failing.arm(0);
-  ASSERT_EQ(transfer(1000), ok_status);
+  ASSERT_EQ(transfer(1000), 0);
   const int steps = failing.steps();
   ASSERT_GE(steps, 8);
   std::int64_t receipts = 4;
@@ -169,16 +168,16 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
       failing.arm(0);
       if (commit_lost) {
         bool found = false;
-        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, first_slot, found), ok_status);
+        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, first_slot, found), 0);
         EXPECT_TRUE(found);
       } else {
-        ASSERT_EQ(transfer(first_slot), ok_status);
+        ASSERT_EQ(transfer(first_slot), 0);
       }
       receipts += 3;
     }
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 1, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, receipts);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 1 * 3 + (receipts - 1) * 4);
@@ -189,8 +188,8 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
 using JournalServerFailure = JournalTest;
 
 TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
-  ASSERT_EQ(open(journal), ok_status);
-  ASSERT_EQ(journal_begin(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 0);
@@ -204,7 +203,7 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
   // Every further statement on the dead connection fails as well, none as a success.
   bool found = true;
   EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_database);
-  ASSERT_EQ(open(journal), ok_status);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
 }
@@ -212,8 +211,8 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
 // The same in the middle of a whole batch, with receipts sent after the server went: the
 // failure shows at the latest at the commit, and the connection takes nothing more.
 TEST_P(JournalServerFailure, ServerGoneInTheMiddleOfAWholeBatch) {
-  ASSERT_EQ(open(journal), ok_status);
-  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), ok_status);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 0);
@@ -233,10 +232,10 @@ TEST_P(JournalServerFailure, ServerGoneInTheMiddleOfAWholeBatch) {
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
   bool found = true;
   EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_database);
-  ASSERT_EQ(open(journal), ok_status);
-  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), ok_status);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
-  ASSERT_EQ(journal_commit(journal), ok_status);
+  ASSERT_EQ(journal_commit(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
 }
 

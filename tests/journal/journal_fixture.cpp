@@ -160,7 +160,7 @@ void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, 
   for (int k = 0; k < count; ++k) {
     std::vector<JournalPosition> positions;
     JournalReceipt r = test_receipt(shop, day_file, 1 + 4 * k, 3, k + 1, positions);
-    ASSERT_EQ(journal_append(journal, r, positions.data()), ok_status);
+    ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   }
 }
 
@@ -170,7 +170,7 @@ std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop) {
                                [&](const JournalChainRow& row) {
                                  rows.push_back(row);
                                  return true;
-                               }), ok_status);
+                               }), 0);
   return rows;
 }
 

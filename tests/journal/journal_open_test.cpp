@@ -63,8 +63,8 @@ class JournalOpen : public ShopDirectory {};
 TEST_F(JournalOpen, SqliteJournalIsOneFileInTheDataDirectory) {
   ASSERT_TRUE(dos_make_directory("C:/DATEN"));
   Journal journal;
-  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), ok_status);
-  ASSERT_EQ(journal_create_schema(journal), ok_status);
+  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(journal), 0);
   EXPECT_TRUE(host_file_exists(root + "/DATEN/JOURNAL.DB"));
   std::string mode;
   pragma(*journal.connection, "PRAGMA journal_mode", &mode);
@@ -75,10 +75,10 @@ TEST_F(JournalOpen, SqliteJournalIsOneFileInTheDataDirectory) {
   journal_close(journal);
   EXPECT_FALSE(journal.connection);
   // Opened again, with the schema asked for again, it holds what it held.
-  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), ok_status);
-  ASSERT_EQ(journal_create_schema(journal), ok_status);
+  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(journal), 0);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 1, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2);
 }
@@ -121,18 +121,18 @@ TEST_F(JournalOpen, CallsOutOfTurnAreRefused) {
   EXPECT_EQ(journal_create_schema(journal).code(), journal_error_state);
 
   ASSERT_TRUE(dos_make_directory("C:/DATEN"));
-  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), ok_status);
-  ASSERT_EQ(journal_create_schema(journal), ok_status);
+  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(journal), 0);
   EXPECT_EQ(journal_commit(journal).code(), journal_error_state);
   EXPECT_EQ(journal_rollback(journal).code(), journal_error_state);
-  ASSERT_EQ(journal_begin(journal), ok_status);
+  ASSERT_EQ(journal_begin(journal), 0);
   EXPECT_EQ(journal_begin(journal).code(), journal_error_state);
   EXPECT_EQ(journal_create_schema(journal).code(), journal_error_state);
-  ASSERT_EQ(journal_append(journal, r, positions.data()), ok_status);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   // Closing with a transaction open takes it back.
   journal_close(journal);
-  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), ok_status);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), ok_status);
+  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), 0);
   EXPECT_FALSE(found);
 }
 
@@ -189,7 +189,7 @@ TEST_F(JournalOpen, SettingChoosesTheDatabase) {
     ScopedVariable none("VONRUMO_PG", nullptr);
     EXPECT_EQ(journal_postgres_setting(), nullptr);
     Journal journal;
-    ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), ok_status);
+    ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), 0);
     EXPECT_EQ(journal.connection->dialect(), SqlDialect::sqlite);
   }
   {
@@ -206,7 +206,7 @@ TEST_F(JournalOpen, SettingChoosesTheDatabase) {
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   ScopedVariable configured("VONRUMO_PG", server);
   Journal journal;
-  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), ok_status);
+  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), 0);
   EXPECT_EQ(journal.connection->dialect(), SqlDialect::postgres);
 }
 

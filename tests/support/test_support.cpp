@@ -100,11 +100,9 @@ void ClockSettingSeam::system_keeps_time(bool keeps) { seam_keeps_time = keeps; 
 
 }  // namespace kasse::testing
 
-void kasse::PrintTo(const Status& status, std::ostream* out) {
-  if (status.ok()) {
-    *out << "ok";
-    return;
-  }
-  *out << "code " << status.code() << ": " << platform::cp437_to_utf8(status.text());
-  if (!status.path().empty()) *out << " (" << status.path() << ")";
+namespace kasse {
+void PrintTo(const Status& status, std::ostream* out) {
+  *out << "Status " << status.code();
+  if (!status.text().empty()) *out << " \"" << platform::cp437_to_utf8(status.text()) << '"';
 }
+}  // namespace kasse

@@ -4,21 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/status_compare.h"
 
-// An outcome as a failed assertion prints it: "ok", or its code, text (UTF-8) and path.
 namespace kasse {
+// A failed comparison of a Status prints its code and text.
 void PrintTo(const Status& status, std::ostream* out);
-}
+}  // namespace kasse
 
 namespace kasse::testing {
-
-// What a call that worked returns: EXPECT_EQ(journal_commit(journal), ok_status).
-inline const kasse::Status ok_status;
 
 // Runs each test in a fresh empty directory (the shop's installation directory, drive C:) and
 // returns to the previous one afterwards; a plan of the file layer's seam ends with the test.

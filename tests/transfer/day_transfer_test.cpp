@@ -30,6 +30,7 @@ using namespace kasse::daybook;
 using namespace kasse::journal;
 using namespace kasse::testing;
 using namespace kasse::vonrumo;
+using kasse::Status;
 
 namespace {
 
@@ -89,7 +90,7 @@ std::string held_receipts(Journal& journal, std::int16_t day = 5) {
                                 }
                                 ++positions;
                                 return true;
-                              }), ok_status);
+                              }), 0);
   end_receipt();
   return out;
 }
@@ -157,7 +158,7 @@ TEST_P(DayTransfer, MarkedPositionsTheJournalLacksAreNamedUntilTakenIn) {
 
   TransferCounts counts;
   ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, UnheldMarked::take),
-            ok_status);
+            0);
   EXPECT_EQ(counts.receipts, 2);
   EXPECT_EQ(counts.positions, 4);
   EXPECT_EQ(counts.taken, 3);
@@ -187,7 +188,7 @@ TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int) {
                                 rows.push_back({r, p});
                                 return true;
-                              }), ok_status);
+                              }), 0);
   ASSERT_EQ(rows.size(), 2u);
   const JournalReceipt& r = rows[0].first;
   EXPECT_EQ(r.shop, 0);
@@ -286,7 +287,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     EXPECT_EQ(run.path, std::string("C:/DATEN/") + c.name);
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
-    dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
+    static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + c.name).c_str()));
   }
   EXPECT_EQ(day_totals(journal).receipts, 0);
 
@@ -441,7 +442,7 @@ TEST_P(DayTransfer, RowRefusedInTheMiddleOfABatchLeavesItUntransferred) {
   EXPECT_EQ(repeat.counts.receipts, static_cast<long>(receipts.size()));
   EXPECT_EQ(day_totals(journal).receipts, static_cast<std::int64_t>(receipts.size()));
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
 }
 
@@ -476,7 +477,7 @@ TEST_P(DayTransfer, RollbackThatFailsClosesTheJournalAndIsNamed) {
       if (step != TransferStep::journal_append) return false;
       if (c.server_gone) {
         Journal other;
-        EXPECT_EQ(journal_open_postgres(other, connection.c_str()), ok_status);
+        EXPECT_EQ(journal_open_postgres(other, connection.c_str()), 0);
         EXPECT_TRUE(other.connection &&
                     other.connection->execute(
                         "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity"
@@ -563,7 +564,7 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_FALSE(check_failed(summary)) << ::testing::PrintToString(lines);
   EXPECT_EQ(summary.day_files, 1);
   EXPECT_EQ(summary.receipts, 4);
@@ -675,7 +676,7 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_TRUE(check_failed(summary));
   // The finding, the verdict, the head of the shop's chain and the sums.
   ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
@@ -708,7 +709,7 @@ TEST_P(DayTransfer, EarlierGenerationBroughtBackIsNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_TRUE(check_failed(summary));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
@@ -777,13 +778,13 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   std::thread transfer([&] { run = transfer_one(journal); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(read_day(), fixture_day_file(all_open()));  // not yet
-  holder.close();
+  static_cast<void>(holder.close());
   transfer.join();
   ASSERT_EQ(run.result, transfer_ok) << run.message;
 
   // RUMO had the file open before the transfer, its header in memory with the old count.
   day_file_name("050391");
-  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0);
   day_file.header.booked_count = 3;
   ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
   LineRecord line{};
@@ -792,8 +793,8 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   line.quantity = 3;
   line.price = 35;
   line.vat_key = '2';
-  ASSERT_EQ(book_receipt(header, &line), 0) << message_buffer;
-  close_day_file();
+  ASSERT_EQ(book_receipt(header, &line), 0);
+  close_day_file().ignore();
   std::string after = read_day();
   EXPECT_EQ(after.substr(24, 4), le32(6));
   EXPECT_EQ(after.substr(2, 4), le32(11));
@@ -825,9 +826,11 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   write_day(fixture_day_file(all_open(), 0));
   Journal journal;
   open(journal);
-  int booked = -1;
+  bool tried = false;
+  Status booked;
   transfer_fault = [&](TransferStep step) {
-    if (step != TransferStep::journal_commit || booked != -1) return false;
+    if (step != TransferStep::journal_commit || tried) return false;
+    tried = true;
     day_file_name("050391");
     booked = open_day_file(DayFileMode::update);
     ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
@@ -839,12 +842,13 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
     line.total = bread.total;
     line.vat_key = bread.vat_key;
     if (booked == 0) booked = book_receipt(header, &line);
-    close_day_file();
+    close_day_file().ignore();
     return false;
   };
   TransferRun run = transfer_one(journal);
   transfer_fault = nullptr;
-  ASSERT_EQ(booked, 0) << message_buffer;
+  ASSERT_TRUE(tried);
+  ASSERT_EQ(booked, 0);
   ASSERT_EQ(run.result, transfer_ok) << run.message;
   std::vector<FixtureReceipt> after = all_marked();
   after.push_back({"1300", 1, 0, {bread}});
@@ -914,7 +918,7 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                                         std::to_string(p.vat_rate) + " " +
                                         std::to_string(p.vat) + "; ";
                                 return true;
-                              }), ok_status);
+                              }), 0);
   EXPECT_EQ(held, "0930 1 1400 159; 1000 1 1400 159; 1000 1 700 7; 1015 2 1600 179; "
                   "1100 2 700 7; ");
   journal_close(journal);
@@ -935,7 +939,7 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                                 rate = p.vat_rate;
                                 return true;
                               }),
-            ok_status);
+            0);
   EXPECT_EQ(rate, 1600);
 }
 
@@ -960,15 +964,15 @@ TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
   ASSERT_EQ(second.result, transfer_ok) << second.message;
   JournalTotals all = day_totals(journal), one{}, two{};
   JournalRange range{1, {1991, 3, 5}, {1991, 3, 5}};
-  ASSERT_EQ(journal_totals(journal, range, one), ok_status);
+  ASSERT_EQ(journal_totals(journal, range, one), 0);
   range.shop = 2;
-  ASSERT_EQ(journal_totals(journal, range, two), ok_status);
+  ASSERT_EQ(journal_totals(journal, range, two), 0);
   EXPECT_EQ(one.receipts, 2);
   EXPECT_EQ(two.receipts, 1);
   EXPECT_EQ(all.receipts, 3);
   EXPECT_EQ(all.gross, one.gross + two.gross);
   JournalVerification verification;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), ok_status);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), 0);
   EXPECT_TRUE(verification.intact);
   EXPECT_EQ(verification.heads.size(), 2u);
 }

@@ -42,9 +42,9 @@ class JournalCheck : public TransferTest {
                                  const std::vector<JournalNotedHead>& noted = {}) {
     Journal journal;
     std::vector<std::string> lines;
-    EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), ok_status);
+    EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), 0);
     EXPECT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary,
-                            noted), ok_status);
+                            noted), 0);
     return lines;
   }
   // A connection of its own to the case's database, for what is done by hand.
@@ -100,8 +100,8 @@ TEST_P(JournalCheck, MissingJournalIsAFindingAndStaysMissing) {
   result = open_transfer_journal(journal, JournalUse::transfer);
   EXPECT_EQ(result.code(), journal_error_schema);
   EXPECT_NE(result.text().find("VONRUMO.EXE /S"), std::string::npos) << result.text();
-  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), ok_status);
-  EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), ok_status);
+  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), 0);
+  EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), 0);
 }
 
 // An archived journal in a directory in which nothing can be written is checked as it stands.
@@ -173,7 +173,7 @@ TEST_P(JournalCheck, NotedHeadShowsACutOffOrRewrittenChain) {
   JournalReceipt made_up = one_position_receipt(4, 2, made_up_position);
   Journal forger;
   open(forger);
-  ASSERT_EQ(journal_append(forger, made_up, &made_up_position), ok_status);
+  ASSERT_EQ(journal_append(forger, made_up, &made_up_position), 0);
   EXPECT_EQ(made_up.sequence, 2);
   lines = check(summary, {head});
   EXPECT_TRUE(summary.chain_intact) << joined(lines);
@@ -328,7 +328,7 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   transfer_settings.connection[0] = 0;
   std::snprintf(transfer_settings.connection, sizeof transfer_settings.connection, "%s",
                 connection.c_str());
-  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), ok_status);
+  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), 0);
   ASSERT_EQ(journal.restored_guards.size(), 1u);
   journal_close(journal);
   static_cast<void>(owner->execute(("DROP OWNED BY " + role + "; DROP ROLE " + role).c_str()));  // cleaning up

@@ -46,7 +46,7 @@ class JournalOutput : public TransferTest {
     select_screen_output(true);
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     select_screen_output(false);
     ::unsetenv("DOSPRN");
     TransferTest::TearDown();
@@ -62,7 +62,7 @@ class JournalOutput : public TransferTest {
   }
   void transfer(Journal& journal, const char* name = "T_050391.DAT") {
     TransferCounts counts;
-    ASSERT_EQ(transfer_day_file(journal, name, counts, nullptr), ok_status);
+    ASSERT_EQ(transfer_day_file(journal, name, counts, nullptr), 0);
   }
   std::string printer;
 };
@@ -90,22 +90,22 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
     transfer(journal, name);
 
     day_file_name(short_form);
-    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
     EXPECT_EQ(day_file.header.booked_count, day_file_position_count());
     std::string rumo = printed([&] {
       DayTotals totals;
-      ASSERT_EQ(total_day_file(totals, vat_table), TotalsResult::done);
+      ASSERT_EQ(total_day_file(totals, vat_table), 0);
       EXPECT_TRUE(write_day_totals({day_file.name, "05.03.91", "12:34"}, day_file.header, totals,
                                    vat_table));
     });
-    close_day_file();
+    close_day_file().ignore();
     std::string vonrumo = printed([&] {
       JournalTotals totals;
       std::int16_t d = static_cast<std::int16_t>(day);
       JournalRange range{journal_all_shops, {1991, 3, d}, {1991, 3, d}};
-      ASSERT_EQ(journal_totals(journal, range, totals), ok_status);
+      ASSERT_EQ(journal_totals(journal, range, totals), 0);
       RangeReport report;
-      ASSERT_EQ(range_report(totals, vat_table, report), ok_status);
+      ASSERT_EQ(range_report(totals, vat_table, report), 0);
       write_range_totals({name, "05.03.91", "12:34"}, report.counts, report.totals,
                          report.rates);
     });
@@ -125,7 +125,7 @@ TEST_P(JournalOutput, CsvBytes) {
   const char* path = "C:/DATEN/E_050391.CSV";
   JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
   kasse::Result<long> rows = export_positions(journal, range, path);
-  ASSERT_EQ(rows.status(), ok_status);
+  ASSERT_EQ(rows.status(), 0);
   EXPECT_EQ(rows.value(), 2);
   std::string want =
       "\xEF\xBB\xBF"
@@ -190,7 +190,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   std::vector<std::string> lines;
   CheckSummary summary;
   auto collect = [&](const char* line) { lines.push_back(line); };
-  ASSERT_EQ(check_journal(journal, collect, summary), ok_status);
+  ASSERT_EQ(check_journal(journal, collect, summary), 0);
   EXPECT_TRUE(summary.chain_intact);
   EXPECT_EQ(summary.day_files, 2);
   EXPECT_FALSE(check_failed(summary));
@@ -205,7 +205,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
                              2),
             "T_060391.DAT");
   lines.clear();
-  ASSERT_EQ(check_journal(journal, collect, summary), ok_status);
+  ASSERT_EQ(check_journal(journal, collect, summary), 0);
   EXPECT_TRUE(check_failed(summary));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
@@ -218,7 +218,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   {
     ScopedFileFaults faults;
     fail_file_steps(file_step_open, 1, EACCES);
-    ASSERT_EQ(check_journal(journal, collect, summary), ok_status);
+    ASSERT_EQ(check_journal(journal, collect, summary), 0);
   }
   EXPECT_EQ(summary.unreadable, 1);
   EXPECT_EQ(summary.day_files, 0);
@@ -238,10 +238,10 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   auto book_and_transfer = [&](const std::vector<FixtureReceipt>& receipts) {
     write_day(fixture_day_file(receipts));
     day_file_name("050391");
-    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
     rumo.emplace_back();
-    ASSERT_EQ(total_day_file(rumo.back(), vat_table), TotalsResult::done);
-    close_day_file();
+    ASSERT_EQ(total_day_file(rumo.back(), vat_table), 0);
+    close_day_file().ignore();
     transfer(journal);
   };
   book_and_transfer({{"0930", 1, 0, {scent, bread}}});
@@ -249,9 +249,9 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
 
   JournalTotals totals;
   JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
-  ASSERT_EQ(journal_totals(journal, range, totals), ok_status);
+  ASSERT_EQ(journal_totals(journal, range, totals), 0);
   RangeReport report;
-  ASSERT_EQ(range_report(totals, vat_table, report), ok_status);
+  ASSERT_EQ(range_report(totals, vat_table, report), 0);
   EXPECT_EQ(report.counts.receipts, 3);
   EXPECT_EQ(report.counts.positions, 4);
   for (int k = 0; k < vat_key_count; ++k) {
@@ -268,7 +268,7 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   EXPECT_EQ(report.totals.gross[2], 2 * bread.total + cereal.total);
 
   kasse::Result<long> rows = export_positions(journal, range, "C:/DATEN/E_050391.CSV");
-  ASSERT_EQ(rows.status(), ok_status);
+  ASSERT_EQ(rows.status(), 0);
   EXPECT_EQ(rows.value(), 4);
   std::string want =
       "\xEF\xBB\xBF" + csv_head_line() +
@@ -284,7 +284,7 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
 
   std::vector<std::string> lines;
   CheckSummary summary;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), ok_status);
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_FALSE(check_failed(summary));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Journal unversehrt: 3 Bons in 1 Filiale(n) geprüft"_cp);
@@ -305,14 +305,14 @@ TEST_P(JournalOutput, RangeTotalsBeyondThirtyTwoBits) {
     p.vat_rate = 1400;
     p.vat = 245614035;
     JournalReceipt r = one_position_receipt(1 + 2 * k, k + 1, p);
-    ASSERT_EQ(journal_append(journal, r, &p), ok_status);
+    ASSERT_EQ(journal_append(journal, r, &p), 0);
   }
   std::string out = printed([&] {
     JournalTotals totals;
     JournalRange range{journal_all_shops, {1991, 3, 1}, {1991, 3, 31}};
-    ASSERT_EQ(journal_totals(journal, range, totals), ok_status);
+    ASSERT_EQ(journal_totals(journal, range, totals), 0);
     RangeReport report;
-    ASSERT_EQ(range_report(totals, vat_table, report), ok_status);
+    ASSERT_EQ(range_report(totals, vat_table, report), 0);
     write_range_totals({"Journal", "01.03.91-31.03.91", "12:34"}, report.counts, report.totals,
                        report.rates);
   });

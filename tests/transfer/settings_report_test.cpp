@@ -17,6 +17,7 @@ using namespace kasse::config;
 using namespace kasse::journal;
 using namespace kasse::testing;
 using namespace kasse::vonrumo;
+using kasse::Status;
 
 namespace {
 
@@ -68,10 +69,11 @@ TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
     ::unlink((root + "/VONRUMO.SYS").c_str());
     if (c.bytes != "-") write_host_file(root + "/VONRUMO.SYS", c.bytes);
     transfer_settings.shop = 99;
-    EXPECT_EQ(load_transfer_settings(), c.result);
+    Status status = load_transfer_settings();
+    EXPECT_EQ(status, c.result);
     if (c.result != 0) {
       // The file reads; what it holds is not a shop number, and the message says so.
-      EXPECT_EQ(cp437_to_utf8(message_buffer), c.message);
+      EXPECT_EQ(cp437_to_utf8(status.text()), c.message);
       continue;
     }
     EXPECT_EQ(transfer_settings.shop, c.shop);
@@ -94,7 +96,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   totals.cash = 400;
   totals.cheque = 134;
   RangeReport report;
-  ASSERT_EQ(range_report(totals, current, report), ok_status);
+  ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.totals.gross[0], 100);
   EXPECT_EQ(report.totals.gross[1], 114);
   EXPECT_EQ(report.totals.gross[2], 214);
@@ -112,7 +114,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   // A year of a busy shop counts beyond a day file's 16-bit receipt count.
   totals.receipts = 40000;
   totals.positions = 250000;
-  ASSERT_EQ(range_report(totals, current, report), ok_status);
+  ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.counts.receipts, 40000);
   EXPECT_EQ(report.counts.booked, 250000);
 
@@ -120,7 +122,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   totals.rates = {{1400, 100000, 4100000000000LL, 503508771930LL, 3596491228070LL,
                    -2500000000LL, -307017544LL, -2192982456LL}};
   totals.cash = 4097500000000LL;
-  ASSERT_EQ(range_report(totals, current, report), ok_status);
+  ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.totals.gross[1], 4100000000000LL);
   EXPECT_EQ(report.totals.vat[1], 503508771930LL);
   EXPECT_EQ(report.totals.discount[1], -2500000000LL);
