@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fiscal/closing.h"
+#include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/error_table.h"
 
@@ -352,6 +353,15 @@ Transaction* pending_receipt(FiscalLog& log) {
 }
 
 }  // namespace
+
+FiscalTime till_time() {
+  platform::DosTime first = platform::clock_time();
+  platform::DosDate date = platform::clock_date();
+  platform::DosTime time = platform::clock_time();
+  // Midnight passed while the clock was read: the date of the later time.
+  if (time.hour < first.hour) date = platform::clock_date();
+  return {date.year, date.month, date.day, time.hour, time.minute, time.second};
+}
 
 bool is_cash_movement(Kind kind) { return kind >= Kind::anfangsbestand && kind <= Kind::differenz; }
 

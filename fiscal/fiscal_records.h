@@ -64,6 +64,10 @@ struct FiscalTime {
   bool operator==(const FiscalTime&) const = default;
 };
 
+// The till's date and time now, to the second, as a receipt's start and end, a movement and a
+// closing take it.
+FiscalTime till_time();
+
 enum class Kind : std::uint8_t {
   beleg = 1,
   storno = 2,        // a receipt of negative quantities that cancels another

@@ -8,6 +8,7 @@
 
 #include "fiscal/closing.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 using namespace kasse;
@@ -46,6 +47,11 @@ TEST_F(FiscalTest, MovementFrameByteForByteBothWays) {
   EXPECT_EQ(t.amount, -2000);
   EXPECT_STREQ(t.text, "Privat");
   EXPECT_EQ(t.start, (FiscalTime{2027, 1, 2, 9, 30, 5}));
+}
+
+TEST_F(FiscalTest, TillTimeFromTheClock) {
+  kasse::testing::ScopedFixedClock clock({2027, 1, 2, 6}, {23, 59, 58, 99});
+  EXPECT_EQ(till_time(), (FiscalTime{2027, 1, 2, 23, 59, 58}));
 }
 
 // A torn last frame is cut off before the next is written; bytes beyond one frame's worth, a
