@@ -75,4 +75,19 @@ Closing compute_closing(const std::vector<Transaction>& since_last_closing, std:
   return closing;
 }
 
+std::vector<std::int32_t> closings_not_matching(const FiscalLog& log) {
+  std::vector<std::int32_t> wrong;
+  for (const Closing& closing : log.closings) {
+    std::vector<Transaction> closed;
+    for (const Transaction& t : log.transactions)
+      if (t.number >= closing.first_number && t.number <= closing.last_number &&
+          t.kind != Kind::differenz)
+        closed.push_back(t);
+    Closing again = compute_closing(closed, closing.z_number, closing.first_number, closing.time,
+                                    closing.pieces);
+    if (!(again == closing)) wrong.push_back(closing.z_number);
+  }
+  return wrong;
+}
+
 }  // namespace kasse::fiscal

@@ -32,4 +32,8 @@ Closing compute_closing(const std::vector<Transaction>& since_last_closing, std:
                         std::int32_t first_number, const FiscalTime& time,
                         const std::int32_t (&pieces)[denomination_count]);
 
+// The Z numbers of the closings whose stored figures are not those of their transactions (the
+// check of the records: each closing computed again from what it closed and its counted pieces).
+std::vector<std::int32_t> closings_not_matching(const FiscalLog& log);
+
 }  // namespace kasse::fiscal

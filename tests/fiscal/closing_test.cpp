@@ -181,6 +181,15 @@ TEST_F(FiscalTest, ClosingsInSequence) {
   EXPECT_EQ(difference.number, 4);
   EXPECT_EQ(difference.amount, 192);
   EXPECT_TRUE(log.value().since_last_closing().empty());
+
+  // Checked again from their transactions, both closings hold; a figure changed does not.
+  EXPECT_TRUE(closings_not_matching(log.value()).empty());
+  FiscalLog changed = log.value();
+  changed.closings[0].cash += 1;
+  EXPECT_EQ(closings_not_matching(changed), std::vector<std::int32_t>{1});
+  changed = log.value();
+  changed.transactions[1].sum -= 100;  // a receipt's amount changed after its closing
+  EXPECT_EQ(closings_not_matching(changed), std::vector<std::int32_t>{1});
 }
 
 }  // namespace
