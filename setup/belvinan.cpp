@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "setup/base_files.h"
 #include "setup/directories.h"
+#include "setup/fiscal_data.h"
 #include "setup/printer_values.h"
 #include "setup/shop_texts.h"
 #include "setup/vat_rates.h"
@@ -20,11 +21,11 @@ using namespace config;
 
 namespace {
 
-inline constexpr int entry_count = 9;
+inline constexpr int entry_count = 10;
 inline constexpr int entry_base_files = 1, entry_address = 2, entry_texts = 3, entry_printer = 4,
                      entry_directories = 5, entry_vat_rates = 6, entry_currency = 7,
-                     entry_receipt_format = 8, entry_end = 9;
-inline constexpr int setup_menu_first_row = 4;  // the nine entries from row 4
+                     entry_receipt_format = 8, entry_fiscal_data = 9, entry_end = 10;
+inline constexpr int setup_menu_first_row = 4;  // the ten entries from row 4
 inline constexpr int entry_text_offset = 3;  // "1  Grund-Dateien anlegen": the title after "1  "
 
 const char* const menu_entries[entry_count] = {
@@ -36,6 +37,7 @@ const char* const menu_entries[entry_count] = {
     "6  MwSt-Sätze ändern"_cp,
     "7  Währung ändern"_cp,
     "8  Bonformat ändern"_cp,
+    "9  Fiskaldaten ändern"_cp,
     "E  Ende",
 };
 
@@ -55,6 +57,7 @@ void run_entry(int entry) {
     case entry_vat_rates: edit_vat_rates(); break;
     case entry_currency: edit_currency(5, 1); break;
     case entry_receipt_format: edit_receipt_format(5, 1); break;
+    case entry_fiscal_data: edit_fiscal_data(); break;
     default: break;
   }
 }
