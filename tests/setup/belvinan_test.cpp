@@ -52,7 +52,8 @@ class Belvinan : public SetupScreen {
 const char* const entry_texts[] = {
     "1  Grund-Dateien anlegen",  "2  Adresse ändern",   "3  Text ändern",
     "4  Druckerwerte ändern",    "5  Laufwerke/Pfadnamen ändern", "6  MwSt-Sätze ändern",
-    "7  Währung ändern",         "8  Bonformat ändern", "E  Ende",
+    "7  Währung ändern",         "8  Bonformat ändern", "9  Fiskaldaten ändern",
+    "E  Ende",
 };
 
 TEST_F(Belvinan, MenuEscSelectsEndAndCrLeaves) {
@@ -60,14 +61,14 @@ TEST_F(Belvinan, MenuEscSelectsEndAndCrLeaves) {
     EXPECT_EQ(headless_text(1, 27, 28), " Grundwerte eingeben/ändern ");
     EXPECT_EQ(headless_text(1, 2, 1), "═");
     EXPECT_EQ(help_index, 1);
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 10; ++i) {
       EXPECT_EQ(trimmed_row(2 + 2 * i), std::string(10, ' ') + entry_texts[i - 1]) << i;
       EXPECT_EQ(headless_attribute(2 + 2 * i, 11), i == 1 ? attribute_selected : attribute_normal);
     }
   });
   headless_key(keys::esc);
   headless_check([] {
-    EXPECT_EQ(headless_attribute(20, 11), attribute_selected);
+    EXPECT_EQ(headless_attribute(22, 11), attribute_selected);
     EXPECT_EQ(headless_attribute(4, 11), attribute_normal);
   });
   headless_key(keys::esc);  // already there: a beep
@@ -128,6 +129,7 @@ TEST_F(Belvinan, EachEntryShowsItsTitleAndTheMenuComesBackOnIt) {
       {'6', " MwSt-Sätze ändern ", {keys::esc, keys::esc, keys::cr}},
       {'7', " Währung ändern ", {keys::esc}},
       {'8', " Bonformat ändern ", {keys::cr, keys::esc}},
+      {'9', " Fiskaldaten ändern ", {keys::esc, keys::esc, keys::cr}},
   };
   for (const Entry& e : entries) {
     headless_key(char_key(static_cast<std::uint8_t>(e.key)));
@@ -150,6 +152,7 @@ TEST_F(Belvinan, EachEntryShowsItsTitleAndTheMenuComesBackOnIt) {
   EXPECT_EQ(read_data("BELVIN.SYS"), created_shop_settings('0'));
   EXPECT_EQ(read_data("DRUCK.SYS"), created_device_record());
   EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:/", "C:/DATEN/"}));
+  EXPECT_FALSE(host_file_exists(data_file("FISKAL.SYS")));  // "Nicht speichern"
   expect_handed_over();
 }
 
