@@ -25,6 +25,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_settings.h"
 #include "tests/support/file_faults.h"
 #include "tests/config/config_fixture.h"
 #include "tests/faults/shop_state.h"
@@ -209,6 +210,40 @@ NewArticle new_article(const char* number, const char* description, std::int32_t
   return row;
 }
 
+// FISKAL.SYS as the programs load it.
+std::string fiscal_state() {
+  kasse::Status loaded = kasse::fiscal::load_fiscal_settings();
+  if (!loaded.ok()) return "FISKAL.SYS refused: " + loaded.text() + "\n";
+  const kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
+  return std::string("FISKAL.SYS ") + (s.legal_mode ? "on " : "off ") + s.shop_name + " " +
+         s.till_serial + "\n";
+}
+
+const char* const fiscal_file =
+    "1\r\nKurz & Gut\r\nHauptstr. 1\r\n24103\r\nKiel\r\nDE123456789\r\nK-1\r\n"
+    "5\r\n1\r\n2\r\n7\r\n7\r\n7\r\n7\r\n7\r\n7\r\n7\r\n0\r\n";
+
+// BELVINAN's save of the fiscal form, as a number and message like the other operations.
+int save_fiscal_form() {
+  kasse::Status loaded = kasse::fiscal::load_fiscal_settings();
+  kasse::Status saved = loaded;
+  if (loaded.ok()) {
+    kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
+    std::strcpy(s.shop_name, "Neuer Name");
+    std::strcpy(s.street, "Markt 2");
+    std::strcpy(s.postcode, "24103");
+    std::strcpy(s.town, "Kiel");
+    std::strcpy(s.tax_number, "21/815/08150");
+    std::strcpy(s.till_serial, "K-2");
+    s.legal_mode = true;
+    saved = kasse::fiscal::save_fiscal_settings();
+  }
+  if (saved.ok()) return 0;
+  error_number = saved.code();
+  std::snprintf(message_buffer, sizeof message_buffer, "%s", saved.text().c_str());
+  return saved.code();
+}
+
 std::vector<Operation> operations() {
   auto articles = [] {
     write_configuration();
@@ -301,6 +336,10 @@ std::vector<Operation> operations() {
       {"create-device-record", [] {}, create_device_record, base_file_state},
       {"create-vat-table", [] {}, create_vat_table, base_file_state},
       {"create-shop-settings", [] {}, [] { return create_shop_settings(2); }, base_file_state},
+      {"save-fiscal-settings", [] { write_host_file(data_path("FISKAL.SYS"), fiscal_file); },
+       save_fiscal_form, fiscal_state},
+      // The first save, without the file.
+      {"save-fiscal-settings-new", [] {}, save_fiscal_form, fiscal_state},
   };
 }
 
