@@ -1,6 +1,5 @@
 #include "articles/article_files.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +32,7 @@ constexpr int lock_wait_ms = 200;
 namespace {
 
 // An article number as it goes into a message: without its padding blanks.
-int fail_number(int number, const char* article_number) {
+Status fail_number(int number, const char* article_number) {
   char text[article_number_size];
   copy_cut(text, article_number, article_number_length);
   text[trimmed_length(text)] = 0;
@@ -42,16 +41,16 @@ int fail_number(int number, const char* article_number) {
 
 // A file is used by an operation only while the program has it open, and changed only when it
 // was opened for update: 14 when it is not open, 11 when a change meets a read-only file.
-int check_mode(int mode, bool update, const char* path) {
+Status check_mode(int mode, bool update, const char* path) {
   if (mode == 0) return file_error(error_missing, path);
   if (update && mode != article_update) return file_error(error_write, path);
-  return 0;
+  return Status();
 }
 
 // DATEN.SCH for one operation, as the program has it open.
-int open_index(IndexFile& index, bool update, long whole_up_to) {
+Status open_index(IndexFile& index, bool update, long whole_up_to) {
   const char* path = article_files.index_path;
-  if (int result = check_mode(article_files.index_mode, update, path); result != 0) return result;
+  if (Status result = check_mode(article_files.index_mode, update, path); !result.ok()) return result;
   return open_index_file(index, path, update, whole_up_to);
 }
 
@@ -63,7 +62,7 @@ struct DataFile {
   std::int32_t deleted = 0;
 };
 
-int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted) {
+Status write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted) {
   unsigned char header[data_header_size];
   put_le16(header, article_record_length);
   put_le32(header + 2, records);
@@ -72,13 +71,13 @@ int write_data_header(DataFile& data, std::int32_t records, std::int32_t deleted
     return file_error(error_write, article_files.data_path);
   data.records = records;
   data.deleted = deleted;
-  return 0;
+  return Status();
 }
 
 // What was written to DATEN.DAT reaches the device.
-int sync_data(DataFile& data) {
+Status sync_data(DataFile& data) {
   if (!data.file.flush_to_device()) return file_error(error_write, article_files.data_path);
-  return 0;
+  return Status();
 }
 
 // The records that a file of `size` bytes holds whole (of the last, its article part).
@@ -95,9 +94,9 @@ std::int32_t whole_records(long size) {
 // leave it before the records were written in order, goes back to the records the file holds:
 // the others were never confirmed (no index entry refers to a record before the header that
 // counts it is on the device).
-int open_data_file(DataFile& data, bool update, bool repair = false) {
+Status open_data_file(DataFile& data, bool update, bool repair = false) {
   const char* path = article_files.data_path;
-  if (int result = check_mode(article_files.data_mode, update, path); result != 0) return result;
+  if (Status result = check_mode(article_files.data_mode, update, path); !result.ok()) return result;
   // Only a file that is not there is missing; one that cannot be opened (no permission, a
   // failing device) is an access error, not a sign of files that do not fit together.
   if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
@@ -112,12 +111,11 @@ int open_data_file(DataFile& data, bool update, bool repair = false) {
   if (data.records > 0 && data_record_offset(data.records) + article_part_size > size) {
     if (!(repair && update)) return file_error(error_read, path);
     std::int32_t whole = whole_records(size);
-    if (int result = write_data_header(data, whole, data.deleted > whole ? whole : data.deleted);
-        result != 0)
+    if (Status result = write_data_header(data, whole, data.deleted > whole ? whole : data.deleted); !result.ok())
       return result;
     return sync_data(data);
   }
-  return 0;
+  return Status();
 }
 
 // ---- the files that the sale keeps open ----
@@ -154,93 +152,91 @@ KeptFile<DataFile> kept_data;
 // The whole of a small index, kept with its file.
 unsigned char kept_whole[index_whole_read_bytes];
 
-int reopen_kept_index() {
+Status reopen_kept_index() {
   kept_index.open = false;
   copy_cut(kept_index.path, article_files.index_path, article_path_size - 1);
   (void)kept_index.watch.start(kept_index.path);  // blind: opened for every operation
-  if (int result = open_index_file(kept_index.file, kept_index.path, false,
-                                   index_whole_read_bytes, kept_whole);
-      result != 0)
+  if (Status result = open_index_file(kept_index.file, kept_index.path, false,
+                                   index_whole_read_bytes, kept_whole); !result.ok())
     return result;
   kept_index.open = true;
-  return 0;
+  return Status();
 }
 
-int reopen_kept_data() {
+Status reopen_kept_data() {
   kept_data.open = false;
   copy_cut(kept_data.path, article_files.data_path, article_path_size - 1);
   (void)kept_data.watch.start(kept_data.path);
-  if (int result = open_data_file(kept_data.file, false); result != 0) return result;
+  if (Status result = open_data_file(kept_data.file, false); !result.ok()) return result;
   kept_data.open = true;
-  return 0;
+  return Status();
 }
 
 void close_kept_files() {
+  // Only read: nothing is lost at their close.
   kept_index.watch.stop();
-  kept_index.file.file.close();
+  static_cast<void>(kept_index.file.file.close());
   kept_index.open = false;
   kept_data.watch.stop();
-  kept_data.file.file.close();
+  static_cast<void>(kept_data.file.file.close());
   kept_data.open = false;
 }
 
 // Runs `read` on the kept file; read again after a fresh opening when the watch tells of a
 // change (or cannot tell).
 template <typename File, typename Reopen, typename Read>
-int read_kept(KeptFile<File>& kept, Reopen reopen, const char* path, Read read) {
+Status read_kept(KeptFile<File>& kept, Reopen reopen, const char* path, Read read) {
   bool fresh = false;
   if (!kept.open || kept.watch.blind() || std::strcmp(kept.path, path) != 0) {
-    if (int result = reopen(); result != 0) return result;
+    if (Status result = reopen(); !result.ok()) return result;
     fresh = true;
   }
-  int result = read(kept.file);
+  Status result = read(kept.file);
   if (fresh || !kept.watch.changed()) return result;
-  error_number = 0;  // the first reading's error, if any, is not the files' word
-  if (int reopened = reopen(); reopened != 0) return reopened;
+  if (Status reopened = reopen(); !reopened.ok()) return reopened;
   return read(kept.file);
 }
 
 // DATEN.SCH for one reading operation: the kept file in the sale, otherwise opened for it.
 template <typename Read>
-int read_index_file(long whole_up_to, Read read) {
+Status read_index_file(long whole_up_to, Read read) {
   if (article_files.index_mode == article_read_only)
     return read_kept(kept_index, reopen_kept_index, article_files.index_path, read);
   IndexFile index;
-  if (int result = open_index(index, false, whole_up_to); result != 0) return result;
+  if (Status result = open_index(index, false, whole_up_to); !result.ok()) return result;
   return read(index);
 }
 
 // DATEN.DAT for one reading operation, the same way.
 template <typename Read>
-int read_data_file(Read read) {
+Status read_data_file(Read read) {
   if (article_files.data_mode == article_read_only)
     return read_kept(kept_data, reopen_kept_data, article_files.data_path, read);
   DataFile data;
-  if (int result = open_data_file(data, false); result != 0) return result;
+  if (Status result = open_data_file(data, false); !result.ok()) return result;
   return read(data);
 }
 
 // Writes the article part of record n; the stock extension behind it stays as it is.
-int write_article_part(DataFile& data, std::int32_t record_number, const ArticleRecord& record) {
+Status write_article_part(DataFile& data, std::int32_t record_number, const ArticleRecord& record) {
   unsigned char bytes[article_part_size];
   encode_article_part(record, bytes);
   if (!data.file.write_at(data_record_offset(record_number), bytes, sizeof bytes))
     return file_error(error_write, article_files.data_path);
-  return 0;
+  return Status();
 }
 
 // The record number must be one that was given out.
-int check_record_number(const DataFile& data, std::int32_t record_number) {
+Status check_record_number(const DataFile& data, std::int32_t record_number) {
   if (data.records < 1) return file_error(error_no_entry, article_files.data_path);
   if (record_number < 1 || record_number > data.records)
     return file_error(error_missing, article_files.data_path);
-  return 0;
+  return Status();
 }
 
 // ---- creation ----
 
-int create_file(const char* path, const unsigned char* header, std::size_t length) {
-  error_number = 0;
+Status create_file(const char* path, const unsigned char* header, std::size_t length) {
   {
     DosFile probe;
     if (probe.open(path, FileMode::read_binary)) return file_error(error_exists, path);
@@ -255,11 +251,11 @@ int create_file(const char* path, const unsigned char* header, std::size_t lengt
   if (!replacement.file().write_at(0, header, length)) return file_error(error_write, path);
   if (!replacement.commit())
     return file_error(replacement.name_taken() ? error_exists : error_create, path);
-  return 0;
+  return Status();
 }
 
 // The entry in `slot` of an open index decoded into `cursor`.
-int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
+Status read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
   const char* path = article_files.index_path;
   if (index.count < 1) return file_error(error_no_entry, path);
   if (slot < 1 || slot > index.count) return file_error(error_missing, path);
@@ -268,27 +264,27 @@ int read_entry(IndexFile& index, std::int32_t slot, IndexCursor& cursor) {
     return file_error(error_read, path);
   decode_index_entry(bytes, cursor);
   cursor.slot = slot;
-  return 0;
+  return Status();
 }
 
 // The entry that a cursor says it found: the same slot, record number and key, so that a change
 // never acts on an entry that is not the one the user chose.
-int check_found_entry(IndexFile& index, const IndexCursor& cursor) {
+Status check_found_entry(IndexFile& index, const IndexCursor& cursor) {
   IndexCursor stored;
   if (cursor.slot < 1 || cursor.slot > index.count)
     return fail_number(error_missing, cursor.article_number);
-  if (int result = read_entry(index, cursor.slot, stored); result != 0) return result;
+  if (Status result = read_entry(index, cursor.slot, stored); !result.ok()) return result;
   char key[article_number_size];
   fold_article_number(cursor.article_number, key);
   if (stored.record_number != cursor.record_number ||
       std::memcmp(stored.folded_key, key, article_number_length) != 0)
     return fail_number(error_missing, cursor.article_number);
-  return 0;
+  return Status();
 }
 
 // The free place moves from `from` to `to`: the entries between shift by one slot.
-int move_gap_in(IndexFile& index, std::int32_t from, std::int32_t to) {
-  if (from == to) return 0;
+Status move_gap_in(IndexFile& index, std::int32_t from, std::int32_t to) {
+  if (from == to) return Status();
   if (to < from) return shift_index_entries(index, to, from - 1, 1);
   return shift_index_entries(index, from + 1, to, -1);
 }
@@ -297,9 +293,9 @@ int move_gap_in(IndexFile& index, std::int32_t from, std::int32_t to) {
 // a deletion leaves to do once its new index is in place. Done again, it changes nothing. With
 // `wait` it is on the device on return; otherwise only on its way there: the index that tells of
 // the deletion stays until DATEN.DAT has been synced (see delete_article).
-int finish_deletion(DataFile& data, const PendingDeletion& pending, bool wait) {
+Status finish_deletion(DataFile& data, const PendingDeletion& pending, bool wait) {
   const char* path = article_files.data_path;
-  if (pending.record_number < 1 || pending.record_number > data.records) return 0;
+  if (pending.record_number < 1 || pending.record_number > data.records) return Status();
   unsigned char stored[article_record_length];
   if (!data.file.read_at(data_record_offset(pending.record_number), stored, sizeof stored))
     return file_error(error_read, path);
@@ -311,14 +307,14 @@ int finish_deletion(DataFile& data, const PendingDeletion& pending, bool wait) {
     written = true;
   }
   if (data.deleted < pending.deleted) {
-    if (int result = write_data_header(data, data.records, pending.deleted); result != 0)
+    if (Status result = write_data_header(data, data.records, pending.deleted); !result.ok())
       return result;
     written = true;
   }
-  if (!written) return 0;
+  if (!written) return Status();
   if (wait) return sync_data(data);
   data.file.start_writeback(0, data_record_offset(pending.record_number + 1L));
-  return 0;
+  return Status();
 }
 
 // A row of a batch, ready for the files.
@@ -356,14 +352,14 @@ void decode_article_part(const unsigned char* in, ArticleRecord& record) {
 
 // ---- creation and opening ----
 
-int create_article_index(const char* path) {
+Status create_article_index(const char* path) {
   unsigned char header[index_header_size];
   put_le16(header, index_record_length);
   put_le32(header + 2, 0);
   return create_file(path, header, sizeof header);
 }
 
-int create_article_data(const char* path) {
+Status create_article_data(const char* path) {
   unsigned char header[data_header_size];
   put_le16(header, article_record_length);
   put_le32(header + 2, 0);
@@ -371,51 +367,50 @@ int create_article_data(const char* path) {
   return create_file(path, header, sizeof header);
 }
 
-int open_article_index(const char* path, int mode) {
-  error_number = 0;
+Status open_article_index(const char* path, int mode) {
   copy_cut(article_files.index_path, path, article_path_size - 1);
   article_files.index_mode = mode == article_update ? article_update : article_read_only;
-  int result = 0;
+  Status result;
   if (mode == article_update) {
     IndexFile index;
     result = open_index(index, true, 0);
   } else {
     result = reopen_kept_index();
   }
-  if (result != 0) close_article_files();
+  if (!result.ok()) close_article_files();
   return result;
 }
 
-int open_article_data(const char* path, int mode) {
-  error_number = 0;
+Status open_article_data(const char* path, int mode) {
   copy_cut(article_files.data_path, path, article_path_size - 1);
   article_files.data_mode = mode == article_update ? article_update : article_read_only;
   // Only one program at a time changes the article files: the lock of DATEN.DAT (which is
   // changed in place, while DATEN.SCH is replaced) stands for both and is held until they are
   // closed.
-  if (mode == article_update && !update_lock.acquire(article_files.data_path, lock_wait_ms)) {
-    int result = file_error(errno == EWOULDBLOCK ? error_in_use : error_missing,
-                            article_files.data_path);
-    article_files.data_mode = 0;
-    return result;
+  if (mode == article_update) {
+    if (Status held = update_lock.acquire(article_files.data_path, lock_wait_ms, error_missing);
+        !held.ok()) {
+      article_files.data_mode = 0;
+      return held;
+    }
   }
   if (mode != article_update) {
-    int result = reopen_kept_data();
-    if (result != 0) article_files.data_mode = 0;
+    Status result = reopen_kept_data();
+    if (!result.ok()) article_files.data_mode = 0;
     return result;
   }
   DataFile data;
-  int result = open_data_file(data, true, true);
+  Status result = open_data_file(data, true, true);
   // Opened for update after the index: a deletion that an interruption left half done in
   // DATEN.DAT is finished first.
-  if (result == 0 && article_files.index_mode == article_update) {
+  if (result.ok() && article_files.index_mode == article_update) {
     IndexFile index;
     PendingDeletion pending;
     result = open_index(index, false, 0);
-    if (result == 0) result = read_pending_deletion(index, pending);
-    if (result == 0) result = finish_deletion(data, pending, true);
+    if (result.ok()) result = read_pending_deletion(index, pending);
+    if (result.ok()) result = finish_deletion(data, pending, true);
   }
-  if (result != 0) article_files.data_mode = 0;
+  if (!result.ok()) article_files.data_mode = 0;
   return result;
 }
 
@@ -426,32 +421,28 @@ void close_article_files() {
   update_lock.release();
 }
 
-int read_index_count(std::int32_t& entries) {
-  error_number = 0;
+Status read_index_count(std::int32_t& entries) {
   return read_index_file(0, [&](IndexFile& index) {
     entries = index.count;
-    return 0;
+    return Status();
   });
 }
 
-int read_data_counts(std::int32_t& records, std::int32_t& deleted) {
-  error_number = 0;
+Status read_data_counts(std::int32_t& records, std::int32_t& deleted) {
   return read_data_file([&](DataFile& data) {
     records = data.records;
     deleted = data.deleted;
-    return 0;
+    return Status();
   });
 }
 
 // ---- reading ----
 
-int read_index_entry(std::int32_t slot, IndexCursor& cursor) {
-  error_number = 0;
+Status read_index_entry(std::int32_t slot, IndexCursor& cursor) {
   return read_index_file(0, [&](IndexFile& index) { return read_entry(index, slot, cursor); });
 }
 
-int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read) {
-  error_number = 0;
+Status read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read) {
   return read_index_file(0, [&](IndexFile& index) {
     read = 0;
     const char* path = article_files.index_path;
@@ -471,33 +462,32 @@ int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries,
       }
       read += part;
     }
-    return 0;
+    return Status();
   });
 }
 
 namespace {
 
 // The article part of a record of the open data file.
-int read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord& record) {
-  if (int result = check_record_number(data, record_number); result != 0) return result;
+Status read_article_part(DataFile& data, std::int32_t record_number, ArticleRecord& record) {
+  if (Status result = check_record_number(data, record_number); !result.ok()) return result;
   unsigned char bytes[article_part_size];
   if (!data.file.read_at(data_record_offset(record_number), bytes, sizeof bytes))
     return file_error(error_read, article_files.data_path);
   decode_article_part(bytes, record);
-  return 0;
+  return Status();
 }
 
 }  // namespace
 
-int read_article(std::int32_t record_number, ArticleRecord& record) {
-  error_number = 0;
+Status read_article(std::int32_t record_number, ArticleRecord& record) {
   return read_data_file(
       [&](DataFile& data) { return read_article_part(data, record_number, record); });
 }
 
-int read_found_article(const IndexCursor& cursor, ArticleRecord& record) {
-  int result = read_article(cursor.record_number, record);
-  if (result != error_missing) return result;
+Status read_found_article(const IndexCursor& cursor, ArticleRecord& record) {
+  Status result = read_article(cursor.record_number, record);
+  if (result.code() != error_missing) return result;
   // The index points to a record that the data file does not hold: the two files do not fit
   // together. The message names the article and the record, and the file by its name.
   const char* path = article_files.data_path;
@@ -510,32 +500,31 @@ int read_found_article(const IndexCursor& cursor, ArticleRecord& record) {
   char text[2 * article_path_size];
   std::snprintf(text, sizeof text, "Artikel %s: Satz %ld fehlt in %s", number,
                 static_cast<long>(cursor.record_number), name);
-  copy_cut(message_buffer, text, sizeof message_buffer - 1);
-  return result;
+  char message[message_buffer_size];
+  copy_cut(message, text, sizeof message - 1);
+  return Status::failure(error_missing, message, path);
 }
 
-int find_article(IndexCursor& cursor) {
-  error_number = 0;
+Status find_article(IndexCursor& cursor) {
   cursor.article_number[article_number_length] = 0;
   fold_article_number(cursor.article_number, cursor.folded_key);
   SearchResult found;
-  if (int result = read_index_file(
+  if (Status result = read_index_file(
           index_whole_read_bytes,
           [&](IndexFile& index) { return search_index(index, cursor.folded_key, found); });
-      result != 0)
+      !result.ok())
     return result;
   cursor.slot = found.slot;
-  if (!found.found) return 1;
+  if (!found.found) return Status::failure(article_not_found, "");
   cursor.record_number = found.record_number;
-  return 0;
+  return Status();
 }
 
 // ---- changes ----
 
-int move_gap(std::int32_t from, std::int32_t to) {
-  error_number = 0;
+Status move_gap(std::int32_t from, std::int32_t to) {
   IndexFile index;
-  if (int result = open_index(index, true, 0); result != 0) return result;
+  if (Status result = open_index(index, true, 0); !result.ok()) return result;
   // Every slot that is read must be in use; the free place may lie just behind the last one.
   std::int32_t highest_read = to < from ? from - 1 : to;
   if (from < 1 || to < 1 || highest_read > index.count)
@@ -543,9 +532,8 @@ int move_gap(std::int32_t from, std::int32_t to) {
   return move_gap_in(index, from, to);
 }
 
-int insert_article_batch(const NewArticle* rows, int count) {
-  error_number = 0;
-  if (count == 0) return 0;
+Status insert_article_batch(const NewArticle* rows, int count) {
+  if (count == 0) return Status();
   if (count < 0 || count > article_batch_capacity)
     return file_error(error_write, article_files.index_path);
 
@@ -577,9 +565,9 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return fail_number(error_exists, prepared[k].number);
 
   IndexFile index;
-  if (int result = open_index(index, true, index_whole_read_bytes); result != 0) return result;
+  if (Status result = open_index(index, true, index_whole_read_bytes); !result.ok()) return result;
   DataFile data;
-  if (int result = open_data_file(data, true); result != 0) return result;
+  if (Status result = open_data_file(data, true); !result.ok()) return result;
   const std::int32_t entries = index.count;
   const std::int32_t records = data.records;
   if (entries > INT32_MAX - count) return file_error(error_write, article_files.index_path);
@@ -589,7 +577,7 @@ int insert_article_batch(const NewArticle* rows, int count) {
   // before anything is written.
   for (int k = 1; k <= count; ++k) {
     SearchResult found;
-    if (int result = search_index(index, prepared[k].key, found); result != 0) return result;
+    if (Status result = search_index(index, prepared[k].key, found); !result.ok()) return result;
     if (found.found) return fail_number(error_exists, prepared[k].number);
     prepared[k].slot = found.slot;
   }
@@ -614,76 +602,73 @@ int insert_article_batch(const NewArticle* rows, int count) {
       return file_error(error_write, article_files.data_path);
     done += part;
   }
-  if (int result = sync_data(data); result != 0) return result;
-  if (int result = write_data_header(data, records + count, data.deleted); result != 0)
+  if (Status result = sync_data(data); !result.ok()) return result;
+  if (Status result = write_data_header(data, records + count, data.deleted); !result.ok())
     return result;
-  if (int result = sync_data(data); result != 0) return result;
+  if (Status result = sync_data(data); !result.ok()) return result;
 
   // The new index in one pass: the old entries up to each row's place, then the row.
   NewIndex fresh;
-  if (int result = begin_new_index(fresh, index, entries + count, PendingDeletion{}); result != 0)
+  if (Status result = begin_new_index(fresh, index, entries + count, PendingDeletion{}); !result.ok())
     return result;
   std::int32_t next_old = 1;
   for (int k = 1; k <= count; ++k) {
     const PreparedRow& row = prepared[k];
-    if (int result = copy_old_entries(fresh, next_old, row.slot - 1); result != 0) return result;
+    if (Status result = copy_old_entries(fresh, next_old, row.slot - 1); !result.ok()) return result;
     next_old = row.slot;
-    if (int result = add_new_entry(fresh, row.number, records + (count - k + 1)); result != 0)
+    if (Status result = add_new_entry(fresh, row.number, records + (count - k + 1)); !result.ok())
       return result;
   }
-  if (int result = copy_old_entries(fresh, next_old, entries); result != 0) return result;
+  if (Status result = copy_old_entries(fresh, next_old, entries); !result.ok()) return result;
   return commit_new_index(fresh);
 }
 
-int change_article(std::int32_t record_number, const char* description, std::int32_t price,
+Status change_article(std::int32_t record_number, const char* description, std::int32_t price,
                    char vat_key) {
-  error_number = 0;
   DataFile data;
-  if (int result = open_data_file(data, true); result != 0) return result;
+  if (Status result = open_data_file(data, true); !result.ok()) return result;
   ArticleRecord record;
-  if (int result = read_article_part(data, record_number, record); result != 0) return result;
+  if (Status result = read_article_part(data, record_number, record); !result.ok()) return result;
   copy_cut(record.description, description, description_length);
   pad_to_length(record.description, description_length);
   record.description[description_size - 1] = 0;
   record.price = price;
   record.vat_key = vat_key;
-  if (int result = write_article_part(data, record_number, record); result != 0) return result;
+  if (Status result = write_article_part(data, record_number, record); !result.ok()) return result;
   return sync_data(data);
 }
 
-int delete_article(const IndexCursor& cursor) {
-  error_number = 0;
+Status delete_article(const IndexCursor& cursor) {
   IndexFile index;
-  if (int result = open_index(index, true, 0); result != 0) return result;
+  if (Status result = open_index(index, true, 0); !result.ok()) return result;
   DataFile data;
-  if (int result = open_data_file(data, true); result != 0) return result;
-  if (int result = check_found_entry(index, cursor); result != 0) return result;
-  if (int result = check_record_number(data, cursor.record_number); result != 0) return result;
+  if (Status result = open_data_file(data, true); !result.ok()) return result;
+  if (Status result = check_found_entry(index, cursor); !result.ok()) return result;
+  if (Status result = check_record_number(data, cursor.record_number); !result.ok()) return result;
 
   // The article is gone once the new index without its entry is in place; the new index tells
   // of the record to clear, so that an interruption after it is finished by the next opening.
   // The deletion that the old index tells of is on the device before its word is replaced.
   PendingDeletion earlier;
-  if (int result = read_pending_deletion(index, earlier); result != 0) return result;
+  if (Status result = read_pending_deletion(index, earlier); !result.ok()) return result;
   if (earlier.record_number != 0) {
-    if (int result = sync_data(data); result != 0) return result;
+    if (Status result = sync_data(data); !result.ok()) return result;
   }
   PendingDeletion pending{cursor.record_number, data.deleted + 1};
   NewIndex fresh;
-  if (int result = begin_new_index(fresh, index, index.count - 1, pending); result != 0)
+  if (Status result = begin_new_index(fresh, index, index.count - 1, pending); !result.ok())
     return result;
-  if (int result = copy_old_entries(fresh, 1, cursor.slot - 1); result != 0) return result;
-  if (int result = copy_old_entries(fresh, cursor.slot + 1, index.count); result != 0)
+  if (Status result = copy_old_entries(fresh, 1, cursor.slot - 1); !result.ok()) return result;
+  if (Status result = copy_old_entries(fresh, cursor.slot + 1, index.count); !result.ok())
     return result;
-  if (int result = commit_new_index(fresh); result != 0) return result;
+  if (Status result = commit_new_index(fresh); !result.ok()) return result;
   return finish_deletion(data, pending, false);
 }
 
-int renumber_article(const IndexCursor& cursor, const char* new_number) {
-  error_number = 0;
+Status renumber_article(const IndexCursor& cursor, const char* new_number) {
   IndexFile index;
-  if (int result = open_index(index, true, index_whole_read_bytes); result != 0) return result;
-  if (int result = check_found_entry(index, cursor); result != 0) return result;
+  if (Status result = open_index(index, true, index_whole_read_bytes); !result.ok()) return result;
+  if (Status result = check_found_entry(index, cursor); !result.ok()) return result;
 
   char number[article_number_size];
   copy_cut(number, new_number, article_number_length);
@@ -691,7 +676,7 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
   char key[article_number_size];
   fold_text(number, key, article_number_length);
   SearchResult found;
-  if (int result = search_index(index, key, found); result != 0) return result;
+  if (Status result = search_index(index, key, found); !result.ok()) return result;
   if (found.found) return fail_number(error_exists, number);
 
   // The entry leaves its slot and goes to the place of the new number (one slot lower when that
@@ -701,22 +686,22 @@ int renumber_article(const IndexCursor& cursor, const char* new_number) {
   if (new_slot > old_slot) --new_slot;
   // A deletion that the old index tells of is told of by the new one too.
   PendingDeletion earlier;
-  if (int result = read_pending_deletion(index, earlier); result != 0) return result;
+  if (Status result = read_pending_deletion(index, earlier); !result.ok()) return result;
   NewIndex fresh;
-  if (int result = begin_new_index(fresh, index, index.count, earlier); result != 0) return result;
-  int result = 0;
+  if (Status result = begin_new_index(fresh, index, index.count, earlier); !result.ok()) return result;
+  Status result;
   if (new_slot <= old_slot) {
     result = copy_old_entries(fresh, 1, new_slot - 1);
-    if (result == 0) result = add_new_entry(fresh, number, cursor.record_number);
-    if (result == 0) result = copy_old_entries(fresh, new_slot, old_slot - 1);
+    if (result.ok()) result = add_new_entry(fresh, number, cursor.record_number);
+    if (result.ok()) result = copy_old_entries(fresh, new_slot, old_slot - 1);
   } else {
     result = copy_old_entries(fresh, 1, old_slot - 1);
-    if (result == 0) result = copy_old_entries(fresh, old_slot + 1, new_slot);
-    if (result == 0) result = add_new_entry(fresh, number, cursor.record_number);
+    if (result.ok()) result = copy_old_entries(fresh, old_slot + 1, new_slot);
+    if (result.ok()) result = add_new_entry(fresh, number, cursor.record_number);
   }
   const std::int32_t behind = (new_slot > old_slot ? new_slot : old_slot) + 1;
-  if (result == 0) result = copy_old_entries(fresh, behind, index.count);
-  if (result != 0) return result;
+  if (result.ok()) result = copy_old_entries(fresh, behind, index.count);
+  if (!result.ok()) return result;
   return commit_new_index(fresh);
 }
 

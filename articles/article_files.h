@@ -10,11 +10,11 @@
 // no change has come since, by any program: otherwise it opens the file afresh by its name and
 // reads again, so that a change made elsewhere is seen by the next operation as before (see
 // article_files.cpp). The open operations check a file and remember its path and mode for the
-// operations that follow; close forgets them. Every operation sets error_number to 0 when it starts, returns 0 or the error code
-// (11 write, 12 read, 13 already there, 14 missing, 15 create, 16 record length, 18 no entry)
-// and leaves the composed message (format_file_error) in message_buffer.
+// operations that follow; close forgets them. Every operation returns ok or the failure: the
+// error code (11 write, 12 read, 13 already there, 14 missing, 15 create, 16 record length, 18
+// no entry) with the composed message (format_file_error) and the file's path.
 //
-// A change is on the device when it returns 0, and an interruption at any point leaves the
+// A change is on the device when it returns ok, and an interruption at any point leaves the
 // articles as they were or as the change leaves them: records are only ever appended, and the
 // header of DATEN.DAT counts them before an index entry refers to them; a changed index is
 // written whole beside the old one and takes its place when all of it is on the device
@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "articles/article_format.h"
+#include "platform/status.h"
 
 namespace kasse::articles {
 
@@ -77,8 +78,8 @@ void decode_article_part(const unsigned char* in, ArticleRecord& record);
 // 13 when the file is already there (it is left untouched), 19 when it may be there but cannot
 // be looked at, 15 when it cannot be created, 11 when its header cannot be written. The file
 // appears under its name only whole, with its header on the device.
-int create_article_index(const char* path);
-int create_article_data(const char* path);
+Status create_article_index(const char* path);
+Status create_article_data(const char* path);
 
 // Checks a file and remembers path and mode: 14 when it cannot be opened in that mode, 12 when
 // its header cannot be read or its count does not fit the file, 16 when its record length is not
@@ -87,61 +88,62 @@ int create_article_data(const char* path);
 // DATEN.DAT; DATEN.DAT opened for update first takes back a record count beyond the file's end
 // (records that a power cut left unwritten, never confirmed), and after DATEN.SCH finishes a
 // deletion that was cut off (11 or 12 when that fails).
-int open_article_index(const char* path, int mode);
-int open_article_data(const char* path, int mode);
+Status open_article_index(const char* path, int mode);
+Status open_article_data(const char* path, int mode);
 void close_article_files();
 
 // The header counts, read afresh.
-int read_index_count(std::int32_t& entries);
-int read_data_counts(std::int32_t& records, std::int32_t& deleted);
+Status read_index_count(std::int32_t& entries);
+Status read_data_counts(std::int32_t& records, std::int32_t& deleted);
 
 // The index entry in `slot` into the cursor (slot set, folded key rebuilt): 18 when the index is
 // empty, 14 when the slot is not in use.
-int read_index_entry(std::int32_t slot, IndexCursor& cursor);
+Status read_index_entry(std::int32_t slot, IndexCursor& cursor);
 // Up to `count` entries from `first_slot` on (fewer at the end of the index); the number read
 // in `read`. 18 on an empty index, 14 when first_slot is not in use.
-int read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read);
+Status read_index_entries(std::int32_t first_slot, int count, IndexCursor* entries, int& read);
 
 // The article part of a record: 18 when the file has no records, 14 when the record number is
 // not in use.
-int read_article(std::int32_t record_number, ArticleRecord& record);
+Status read_article(std::int32_t record_number, ArticleRecord& record);
 
 // The article part of the record that a found entry (slot and record number in the cursor)
 // points to, as read_article reads it. A record that the data file does not hold gives 14 with
 // a message naming the article and the record: "Artikel 4711: Satz 9 fehlt in DATEN.DAT".
-int read_found_article(const IndexCursor& cursor, ArticleRecord& record);
+Status read_found_article(const IndexCursor& cursor, ArticleRecord& record);
 
-// Searches the cursor's article number by its folded key. 0: found, the cursor holds slot and
-// record number of the entry. Otherwise non-zero: not found, the cursor's slot is the slot before
-// which the key belongs (number of entries + 1 after all others; 1 in an empty index) and its
-// record number is unchanged; or a read error, with error_number set.
-int find_article(IndexCursor& cursor);
+// Searches the cursor's article number by its folded key. Ok: found, the cursor holds slot and
+// record number of the entry. Otherwise article_not_found (no text): not found, the cursor's
+// slot is the slot before which the key belongs (number of entries + 1 after all others; 1 in
+// an empty index) and its record number is unchanged; or a read error.
+inline constexpr int article_not_found = -1;
+Status find_article(IndexCursor& cursor);
 
 // Moves the free place at slot `from` to slot `to`, shifting the entries between by one slot in
 // place; the entry at `from` is overwritten, the number of entries is not changed. 14 when a
 // slot that would be read is not in use. (The changes below build a new index instead.)
-int move_gap(std::int32_t from, std::int32_t to);
+Status move_gap(std::int32_t from, std::int32_t to);
 
 // Inserts up to 50 new articles: records appended with the numbers r + 1 to r + n in descending
 // key order and counted in the header of DATEN.DAT, then the new index with the entries in their
 // sorted places. Rows are taken in ascending key order; a row whose key is already in the index
 // or in the batch gives 13 (its article number, then " ist schon vorhanden") before anything is
 // written.
-int insert_article_batch(const NewArticle* rows, int count);
+Status insert_article_batch(const NewArticle* rows, int count);
 
 // Rewrites the article part of a record with a new description (blank-padded to 20), price and
 // VAT key; the reserved byte stays as stored. Index and headers are not touched.
-int change_article(std::int32_t record_number, const char* description, std::int32_t price,
+Status change_article(std::int32_t record_number, const char* description, std::int32_t price,
                    char vat_key);
 
 // Deletes the article whose entry the cursor holds (slot and record number as found): the new
 // index without the entry, then the record cleared (its stock extension too) and counted as
 // deleted.
-int delete_article(const IndexCursor& cursor);
+Status delete_article(const IndexCursor& cursor);
 
 // Gives the article whose entry the cursor holds a new article number (blank-padded to 13): the
 // new index has its entry at the sorted place of the new number. 13 when the new number is in
 // the index.
-int renumber_article(const IndexCursor& cursor, const char* new_number);
+Status renumber_article(const IndexCursor& cursor, const char* new_number);
 
 }  // namespace kasse::articles

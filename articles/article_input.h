@@ -4,6 +4,7 @@
 #pragma once
 
 #include "articles/article_files.h"
+#include "platform/status.h"
 #include "toolkit/field_editor.h"
 
 namespace kasse::articles {
@@ -20,21 +21,21 @@ inline constexpr int number_new_required = 21;
 // found; a number that is not found leaves the record number as it was.
 extern IndexCursor search_cursor;
 
-// Returns 0 with the number in the descriptor's text and the ending key in key_char (27: ESC).
-// A read error of the index returns with error_number set and the message in message_buffer;
-// the caller shows it with ask_retry and calls the input again on CR. "?" opens the key list.
-int article_number_input(toolkit::field_descriptor& field, int mode, int list_row, int list_column,
-                         int list_lines);
+// Ok with the number in the descriptor's text and the ending key in key_char (27: ESC). A read
+// error of the index returns its failure; the caller shows it with ask_retry and calls the
+// input again on CR. "?" opens the key list.
+Status article_number_input(toolkit::field_descriptor& field, int mode, int list_row,
+                            int list_column, int list_lines);
 
 // The composed file error for the typed number (13: " ist schon vorhanden", 14: " ist nicht
 // vorhanden" behind it), then "Schlüssel anzeigen " with Ja/Nein; Ja lists from the number on.
-// Returns 0 or the error number of a read error of the index.
-int offer_key_list(int error_code, const char* number, int list_row, int list_column,
-                   int list_lines);
+// Ok, or the failure of a read error of the index.
+Status offer_key_list(int error_code, const char* number, int list_row, int list_column,
+                      int list_lines);
 
 // "Ab: " at (row, column) asks for the start; the stored numbers from there on are listed one
 // per row, lines + 1 to a page, each page closed with "CR/ESC-Taste" two rows below its last
-// number; ESC ends the list. Returns 0 or the error number of a read error of the index.
-int show_key_list(int row, int column, int lines, const char* start_text);
+// number; ESC ends the list. Ok, or the failure of a read error of the index.
+Status show_key_list(int row, int column, int lines, const char* start_text);
 
 }  // namespace kasse::articles

@@ -25,14 +25,14 @@ std::uint32_t pending_check(std::int32_t record_number, std::int32_t deleted) {
 // Entries that the buffer holds whole.
 constexpr int buffer_entries = index_block_bytes / index_record_length;
 
-int write_error(const NewIndex& index) { return file_error(error_write, index.old->path); }
+Status write_error(const NewIndex& index) { return file_error(error_write, index.old->path); }
 
 // Written bytes are sent on to the device in pieces of this size while the rest is still being
 // written, so that the sync at the end waits for little more than the last piece.
 constexpr long writeback_bytes = 1L << 20;
 
-int flush_buffer(NewIndex& index) {
-  if (index.buffered == 0) return 0;
+Status flush_buffer(NewIndex& index) {
+  if (index.buffered == 0) return Status();
   long first_slot = index.next_slot - index.buffered / index_record_length;
   DosFile& file = index.replacement.file();
   if (!file.write_at(index_slot_offset(first_slot), index_block,
@@ -44,14 +44,14 @@ int flush_buffer(NewIndex& index) {
     index.written_back = end;
   }
   index.buffered = 0;
-  return 0;
+  return Status();
 }
 
 }  // namespace
 
-int read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
+Status read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
   pending = PendingDeletion{};
-  if (index.file.opened_size() < index_record_length) return 0;
+  if (index.file.opened_size() < index_record_length) return Status();
   unsigned char slot[index_record_length];
   if (!index.file.read_at(0, slot, sizeof slot))
     return file_error(error_read, index.path);
@@ -60,13 +60,13 @@ int read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
   if (record_number < 1 || deleted < 1 ||
       get_le32(slot + pending_check_at) !=
           static_cast<std::int32_t>(pending_check(record_number, deleted)))
-    return 0;
+    return Status();
   pending.record_number = record_number;
   pending.deleted = deleted;
-  return 0;
+  return Status();
 }
 
-int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
+Status begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
                     const PendingDeletion& pending) {
   index.old = &old;
   index.count = count;
@@ -87,14 +87,14 @@ int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
              static_cast<std::int32_t>(pending_check(pending.record_number, pending.deleted)));
   }
   if (!index.replacement.file().write_at(0, slot, sizeof slot)) return write_error(index);
-  return 0;
+  return Status();
 }
 
-int copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last) {
+Status copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last) {
   while (first <= last) {
     int room = buffer_entries - index.buffered / index_record_length;
     if (room == 0) {
-      if (int result = flush_buffer(index); result != 0) return result;
+      if (Status result = flush_buffer(index); !result.ok()) return result;
       room = buffer_entries;
     }
     long part = last - first + 1L;
@@ -106,24 +106,24 @@ int copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last) {
     index.next_slot += static_cast<std::int32_t>(part);
     first += static_cast<std::int32_t>(part);
   }
-  return 0;
+  return Status();
 }
 
-int add_new_entry(NewIndex& index, const char* article_number, std::int32_t record_number) {
+Status add_new_entry(NewIndex& index, const char* article_number, std::int32_t record_number) {
   if (index.buffered / index_record_length == buffer_entries) {
-    if (int result = flush_buffer(index); result != 0) return result;
+    if (Status result = flush_buffer(index); !result.ok()) return result;
   }
   encode_index_entry(article_number, record_number, index_block + index.buffered);
   index.buffered += index_record_length;
   ++index.next_slot;
-  return 0;
+  return Status();
 }
 
-int commit_new_index(NewIndex& index) {
-  if (int result = flush_buffer(index); result != 0) return result;
+Status commit_new_index(NewIndex& index) {
+  if (Status result = flush_buffer(index); !result.ok()) return result;
   // Every slot of the new index must have been written.
   if (index.next_slot != index.count + 1L || !index.replacement.commit()) return write_error(index);
-  return 0;
+  return Status();
 }
 
 }  // namespace kasse::articles

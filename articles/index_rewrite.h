@@ -18,6 +18,7 @@
 
 #include "articles/index_search.h"
 #include "platform/files.h"
+#include "platform/status.h"
 
 namespace kasse::articles {
 
@@ -27,8 +28,8 @@ struct PendingDeletion {
 };
 
 // The pending deletion that the header slot of the open index tells of (none when its bytes do
-// not check out). Returns 0 or the read error.
-int read_pending_deletion(IndexFile& index, PendingDeletion& pending);
+// not check out). Ok or the read error.
+Status read_pending_deletion(IndexFile& index, PendingDeletion& pending);
 
 struct NewIndex {
   platform::FileReplacement replacement;
@@ -41,14 +42,14 @@ struct NewIndex {
 
 // Starts the new index of `count` entries beside the old one (the buffer index_block is the new
 // index's from now on), with its header slot.
-int begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
+Status begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
                     const PendingDeletion& pending);
 // The entries of slots first to last of the old index, next in the new one (none when first >
 // last).
-int copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last);
+Status copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last);
 // One entry (article number blank-padded to 13), next in the new one.
-int add_new_entry(NewIndex& index, const char* article_number, std::int32_t record_number);
+Status add_new_entry(NewIndex& index, const char* article_number, std::int32_t record_number);
 // All entries written: the new index reaches the device and takes the name of the old one.
-int commit_new_index(NewIndex& index);
+Status commit_new_index(NewIndex& index);
 
 }  // namespace kasse::articles

@@ -144,7 +144,7 @@ void window_around(long place, long low, long high, long& first, long& last) {
 
 }  // namespace
 
-int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
+Status open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
                     unsigned char* whole_block) {
   index.path = path;
   index.block = whole_block;
@@ -167,16 +167,16 @@ int open_index_file(IndexFile& index, const char* path, bool update, long whole_
   index.count = get_le32(header + 2);
   if (index.count < 0 || (index.count > 0 && index_slot_offset(index.count + 1L) > size))
     return file_error(error_read, path);
-  return 0;
+  return Status();
 }
 
-int search_index(IndexFile& index, const char* key, SearchResult& result) {
+Status search_index(IndexFile& index, const char* key, SearchResult& result) {
   result = SearchResult{};
   const long count = index.count;
-  if (count == 0) return 0;
+  if (count == 0) return Status();
   if (index.whole) {
     resolve_in(index.block + index_record_length, 1, count, key, result);
-    return 0;
+    return Status();
   }
   long low = 1, high = count;  // the key's place lies in low .. high + 1
   char low_key[article_number_size], high_key[article_number_size];
@@ -191,7 +191,7 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
   for (;;) {
     if (low > high) {
       result.slot = static_cast<std::int32_t>(low);
-      return 0;
+      return Status();
     }
     const long range = high - low + 1;
     long first, last;
@@ -242,7 +242,7 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
       have_low = true;
     } else {
       resolve_in(index_block, first, last, key, result);
-      return 0;
+      return Status();
     }
     // Only the miss of an estimate is followed along its window, once; every other step keeps
     // to the rule below.
@@ -258,9 +258,9 @@ int search_index(IndexFile& index, const char* key, SearchResult& result) {
   }
 }
 
-int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
+Status shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
                         std::int32_t delta) {
-  if (first > last || delta == 0) return 0;
+  if (first > last || delta == 0) return Status();
   const char* path = index.path;
   auto move = [&](long bottom, long top) {
     std::size_t length = static_cast<std::size_t>(top - bottom + 1) * index_record_length;
@@ -268,25 +268,25 @@ int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
       return file_error(error_read, path);
     if (!index.file.write_at(index_slot_offset(bottom + delta), index_block, length))
       return file_error(error_write, path);
-    return 0;
+    return Status();
   };
   if (delta > 0) {
     // Upwards: from the top block down, so that every block is read before it is overwritten.
     for (long top = last; top >= first;) {
       long bottom = top - index_block_entries + 1;
       if (bottom < first) bottom = first;
-      if (int result = move(bottom, top); result != 0) return result;
+      if (Status result = move(bottom, top); !result.ok()) return result;
       top = bottom - 1;
     }
   } else {
     for (long bottom = first; bottom <= last;) {
       long top = bottom + index_block_entries - 1;
       if (top > last) top = last;
-      if (int result = move(bottom, top); result != 0) return result;
+      if (Status result = move(bottom, top); !result.ok()) return result;
       bottom = top + 1;
     }
   }
-  return 0;
+  return Status();
 }
 
 }  // namespace kasse::articles

@@ -7,6 +7,7 @@
 
 #include "articles/article_format.h"
 #include "platform/files.h"
+#include "platform/status.h"
 
 namespace kasse::articles {
 
@@ -33,7 +34,7 @@ struct IndexFile {
 // file (nothing behind the end is ever read), 16 when the record length is not 18. An index file
 // of at most `whole_up_to` bytes (index_whole_read_bytes at most) is read whole into
 // `whole_block`, which stays valid for as long as nothing else is written into it.
-int open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
+Status open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
                     unsigned char* whole_block = index_block);
 
 struct SearchResult {
@@ -42,13 +43,13 @@ struct SearchResult {
   std::int32_t record_number = 0;  // of the entry found
 };
 
-// Searches the folded key (13 characters) over slots 1 to index.count. Returns 0 or the read
+// Searches the folded key (13 characters) over slots 1 to index.count. Ok or the read
 // error; the result is the one of a binary search over the sorted slots.
-int search_index(IndexFile& index, const char* key, SearchResult& result);
+Status search_index(IndexFile& index, const char* key, SearchResult& result);
 
 // Moves the entries of slots first to last by `delta` slots (first + delta >= 1), block by
 // block, in the order that never overwrites an entry before it has been read.
-int shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
+Status shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
                         std::int32_t delta);
 
 }  // namespace kasse::articles

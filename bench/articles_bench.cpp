@@ -58,6 +58,7 @@ using namespace kasse::toolkit;
 using namespace kasse::articles;
 using namespace kasse::testing;
 using namespace kasse::tools;
+using kasse::Status;
 
 namespace {
 
@@ -68,6 +69,11 @@ constexpr int batch_size = 50;
 void die(const std::string& why) {
   std::fprintf(stderr, "bench/articles: %s\n", why.c_str());
   std::exit(1);
+}
+
+// A failure of the files ends the benchmark with its message.
+void check(const Status& status) {
+  if (!status.ok()) die(status.text());
 }
 
 Number random_number(std::mt19937_64& random) {
@@ -254,9 +260,8 @@ void open_ours(const Stock& stock, bool sale = false) {
   if (chdir(stock.directory.c_str()) != 0) die("cannot enter " + stock.directory);
   close_article_files();
   const int mode = sale ? article_read_only : article_update;
-  if (open_article_index(stock.index_path.c_str(), mode) != 0 ||
-      open_article_data(stock.data_path.c_str(), mode) != 0)
-    die(message_buffer);
+  check(open_article_index(stock.index_path.c_str(), mode));
+  check(open_article_data(stock.data_path.c_str(), mode));
 }
 
 // The pages of both stores leave the system's cache (written to the device first, since dirty
@@ -288,9 +293,9 @@ IndexCursor cursor_of(const Number& number) {
 bool lookup_ours(const Number& number, bool article, std::int32_t& record_number,
                  ArticleRecord& record) {
   IndexCursor cursor = cursor_of(number);
-  if (find_article(cursor) != 0) return false;
+  if (!find_article(cursor).ok()) return false;
   record_number = cursor.record_number;
-  return !article || read_found_article(cursor, record) == 0;
+  return !article || read_found_article(cursor, record).ok();
 }
 
 bool lookup_sqlite(Stock& stock, const Number& number, bool article, std::int32_t& record_number,
@@ -374,27 +379,27 @@ void change_ours(Stock& stock, Change kind) {
         rows[k].price = 199;
         rows[k].vat_key = '1';
       }
-      if (insert_article_batch(rows, batch_size) != 0) die(message_buffer);
+      check(insert_article_batch(rows, batch_size));
       return;
     }
     case Change::change: {
       IndexCursor cursor = cursor_of(next_of(stock.work.changes, stock.next_change[who]));
-      if (find_article(cursor) != 0 ||
-          change_article(cursor.record_number, "Geaendert", 777, '2') != 0)
-        die(message_buffer);
+      check(find_article(cursor));
+      check(change_article(cursor.record_number, "Geaendert", 777, '2'));
       return;
     }
     case Change::remove_front: {
       IndexCursor cursor = cursor_of(next_of(stock.work.fronts, stock.next_front[who]));
-      if (find_article(cursor) != 0 || cursor.slot != 1 || delete_article(cursor) != 0)
-        die(message_buffer);
+      check(find_article(cursor));
+      if (cursor.slot != 1) die("the first article is not in slot 1");
+      check(delete_article(cursor));
       return;
     }
     case Change::renumber: {
       const auto& rename = next_of(stock.work.renames, stock.next_rename[who]);
       IndexCursor cursor = cursor_of(rename.first);
-      if (find_article(cursor) != 0 || renumber_article(cursor, rename.second.data()) != 0)
-        die(message_buffer);
+      check(find_article(cursor));
+      check(renumber_article(cursor, rename.second.data()));
       return;
     }
   }

@@ -42,6 +42,7 @@ using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -52,6 +53,11 @@ const int booking_sizes[] = {10, 10000, 32000};
 void die(const std::string& why) {
   std::fprintf(stderr, "bench/daybook: %s\n", why.c_str());
   std::exit(1);
+}
+
+// A failure of the files ends the benchmark with its message.
+void check(const Status& status) {
+  if (!status.ok()) die(status.text());
 }
 
 void check(int rc, sqlite3* db, const char* what) {
@@ -111,10 +117,10 @@ void make_day_file(const char* short_form, int count, std::mt19937_64& random, s
                    sqlite3_stmt* insert) {
   day_file_name(short_form);
   set_file_syncs(false);
-  if (create_day_file() != 0) die(message_buffer);
+  check(create_day_file());
   for (int k = 0; k < count; ++k) {
     Receipt r = random_receipt(random);
-    if (book_receipt(r.header, r.lines) != 0) die(message_buffer);
+    check(book_receipt(r.header, r.lines));
     for (int i = 0; insert && i < r.header.position_count; ++i) {
       const LineRecord& line = r.lines[i];
       sqlite3_bind_int(insert, 1, k + 1);
@@ -126,7 +132,7 @@ void make_day_file(const char* short_form, int count, std::mt19937_64& random, s
       sqlite3_reset(insert);
     }
   }
-  close_day_file();
+  close_day_file().ignore();
   set_file_syncs(true);
 }
 
@@ -139,10 +145,10 @@ struct Sums {
 
 Sums total_ours(const char* short_form) {
   day_file_name(short_form);
-  if (open_day_file(DayFileMode::read_only) != 0) die(message_buffer);
+  check(open_day_file(DayFileMode::read_only));
   DayTotals totals;
-  if (total_day_file(totals, vat_table) != TotalsResult::done) die("totals refused");
-  close_day_file();
+  if (!total_day_file(totals, vat_table).ok()) die("totals refused");
+  close_day_file().ignore();
   Sums sums;
   for (int k = 0; k < vat_key_count; ++k) {
     sums.gross[k] = totals.gross[k];
@@ -219,9 +225,9 @@ double book_one(const char* short_form, std::mt19937_64& random) {
   Receipt r = random_receipt(random, 5);
   auto start = std::chrono::steady_clock::now();
   day_file_name(short_form);
-  if (open_day_file(DayFileMode::update) != 0) die(message_buffer);
-  if (book_receipt(r.header, r.lines) != 0) die(message_buffer);
-  close_day_file();
+  check(open_day_file(DayFileMode::update));
+  check(book_receipt(r.header, r.lines));
+  close_day_file().ignore();
   return micros_since(start);
 }
 

@@ -29,7 +29,7 @@ double sync_wait_micros(const std::string& directory) {
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());
   }
-  file.close();
+  static_cast<void>(file.close());  // a scratch file, removed at once
   std::remove(path.c_str());
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];

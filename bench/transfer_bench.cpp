@@ -92,9 +92,9 @@ bool fresh_postgres(const std::string& server, std::string& connection) {
 // database's connection text (empty for SQLite).
 double run(const std::vector<unsigned char>& bytes, const std::string& server,
            std::string& connection) {
-  dos_remove_file("C:/DATEN/JOURNAL.DB");
-  dos_remove_file("C:/DATEN/JOURNAL.DB-wal");
-  dos_remove_file("C:/DATEN/JOURNAL.DB-shm");
+  // The journal of the run before, when there is one.
+  for (const char* name : {"C:/DATEN/JOURNAL.DB", "C:/DATEN/JOURNAL.DB-wal", "C:/DATEN/JOURNAL.DB-shm"})
+    static_cast<void>(dos_remove_file(name));
   connection.clear();
   if (!server.empty() && !fresh_postgres(server, connection)) return -1;
   std::snprintf(transfer_settings.connection, sizeof transfer_settings.connection, "%s",
@@ -305,7 +305,7 @@ void measure_postgres(const std::vector<unsigned char>& bytes, const std::string
 int main(int argc, char** argv) {
   char directory[] = "/tmp/vonrumo-bench-XXXXXX";
   if (!mkdtemp(directory) || chdir(directory) != 0) return 1;
-  dos_make_directory("C:/DATEN");
+  if (!dos_make_directory("C:/DATEN")) return 1;
   start_toolkit();
   std::snprintf(path_settings.data_directory, sizeof path_settings.data_directory, "C:/DATEN/");
   vat_table.rates[1] = 1400;
@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
   std::printf("sync_wait (one write of a byte and its sync here): %.0f us before, %.0f us after\n",
               wait_before, sync_wait_micros(directory));
   for (const char* name : {"T_050391.DAT", "JOURNAL.DB", "JOURNAL.DB-wal", "JOURNAL.DB-shm"})
-    dos_remove_file((std::string("C:/DATEN/") + name).c_str());
+    static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + name).c_str()));  // cleaning up
   rmdir("DATEN");
   if (chdir("/") != 0) return 1;
   rmdir(directory);

@@ -1,6 +1,5 @@
 #include "config/config_files.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "config/path_settings.h"
@@ -56,27 +55,27 @@ void forget_loaded_files() {
   next_known = 0;
 }
 
-int replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
+Status replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
                         ReplaceStep before) {
   FileLock lock;
-  if (!lock.acquire_directory_of(path, save_lock_wait_ms))
-    return file_error(errno == EWOULDBLOCK ? error_in_use : open_error, path);
+  if (Status held = lock.acquire_directory_of(path, save_lock_wait_ms, open_error); !held.ok())
+    return held;
   // Saved by another program since this one loaded it: its values would be lost.
   FileIdentity now;
   const KnownFile* known = known_file(path);
   if (known && dos_file_identity(path, now) && !(now == known->identity))
     return file_error(error_changed, path);
   if (before)
-    if (int result = before(path); result != 0) return result;
+    if (Status result = before(path); !result.ok()) return result;
   FileReplacement replacement;
   if (!replacement.begin(path, text)) return file_error(open_error, path);
   bool written = write(replacement.file());
   if (!written || !replacement.commit()) return file_error(error_write, path);
   if (dos_file_identity(path, now)) remember(path, now);
-  return 0;
+  return Status();
 }
 
-int create_config_file(const char* path, bool text, ContentWriter write) {
+Status create_config_file(const char* path, bool text, ContentWriter write) {
   {
     DosFile existing;
     if (existing.open(path, FileMode::read_binary)) return file_error(error_exists, path);
@@ -96,7 +95,7 @@ int create_config_file(const char* path, bool text, ContentWriter write) {
   }
   FileIdentity made;
   if (dos_file_identity(path, made)) remember(path, made);
-  return 0;
+  return Status();
 }
 
 }  // namespace kasse::config

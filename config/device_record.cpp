@@ -92,14 +92,15 @@ void fill_default_printer_record(DeviceRecord& record) {
 }
 
 void select_screen_record() {
-  if (printer_in_job()) printer_end_job();
+  // A job that runs while the printer values are loaded anew is given up; the output channel
+  // ends the jobs whose outcome counts (daybook/output_channel.h) before it comes here.
+  if (printer_in_job()) printer_end_job().ignore();
   screen_record.current_line = 1;
   current_record = screen_record;
   current_stream = OutputStream::screen;
 }
 
-int load_device_record() {
-  error_number = 0;
+Status load_device_record() {
   char path[data_path_size];
   device_record_path(path, sizeof path);
   DosFile file;
@@ -114,24 +115,22 @@ int load_device_record() {
   if (printer_record.character_set != charset_epson) printer_record.character_set = charset_ibm;
   fill_screen_record();
   select_screen_record();
-  return 0;
+  return Status();
 }
 
-int save_device_record() {
-  error_number = 0;
+Status save_device_record() {
   char path[data_path_size];
   device_record_path(path, sizeof path);
   return replace_config_file(path, false, error_access, write_device_record);
 }
 
-int create_device_record() {
-  error_number = 0;
+Status create_device_record() {
   char path[data_path_size];
   device_record_path(path, sizeof path);
   DeviceRecord previous = printer_record;
   fill_default_printer_record(printer_record);
-  int result = create_config_file(path, false, write_device_record);
-  if (result == error_exists || result == error_access) printer_record = previous;
+  Status result = create_config_file(path, false, write_device_record);
+  if (result.code() == error_exists || result.code() == error_access) printer_record = previous;
   return result;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/status.h"
+
 namespace kasse::config {
 
 inline constexpr const char* device_record_name = "DRUCK.SYS";
@@ -64,12 +66,12 @@ void fill_default_printer_record(DeviceRecord& record);
 // is ended).
 void select_screen_record();
 
-// 0; 14 missing; 12 fewer than 64 bytes (a longer file loads its first 64). On success also
+// Ok; 14 missing; 12 fewer than 64 bytes (a longer file loads its first 64). On success also
 // builds the screen record and selects the screen.
-int load_device_record();
-// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept).
-int save_device_record();
-// 0; 13 already there (left unchanged); 19 cannot be created; 11.
-int create_device_record();
+Status load_device_record();
+// Ok; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept).
+Status save_device_record();
+// Ok; 13 already there (left unchanged); 19 cannot be created; 11.
+Status create_device_record();
 
 }  // namespace kasse::config

@@ -24,8 +24,7 @@ void form_article_paths() {
   make_data_path(article_data_path, sizeof article_data_path, "DATEN.DAT");
 }
 
-int load_path_settings() {
-  error_number = 0;
+Status load_path_settings() {
   DosFile file;
   // Only a file that is not there is missing; one that cannot be opened (no permission, a
   // failing device) is an access error.
@@ -37,9 +36,9 @@ int load_path_settings() {
   read_setting_line(reader, loaded.program_directory, directory_width);
   read_setting_line(reader, loaded.data_directory, directory_width);
   if (reader.at_end) return file_error(error_read, path_settings_name);
-  file.close();
+  static_cast<void>(file.close());  // read whole: nothing is lost at its close
   path_settings = loaded;
-  return 0;
+  return Status();
 }
 
 namespace {
@@ -49,8 +48,7 @@ bool write_path_settings(DosFile& file) {
 }
 }  // namespace
 
-int save_path_settings() {
-  error_number = 0;
+Status save_path_settings() {
   return replace_config_file(path_settings_name, true, error_missing, write_path_settings);
 }
 

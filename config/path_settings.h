@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/status.h"
+
 namespace kasse::config {
 
 inline constexpr int directory_width = 51;        // reader width of both lines
@@ -28,10 +30,10 @@ void form_article_paths();
 // `out` (room for `size` bytes) becomes the data directory followed by `name`, cut to fit.
 void make_data_path(char* out, std::size_t size, const char* name);
 
-// 0, 14 (missing), 12 (read: a line missing or without a line end). PARAM.SYS by its bare name.
-int load_path_settings();
-// 0, 14 (cannot be opened for writing), 11 (writing or replacing failed). The file is replaced
+// Ok, 14 (missing), 12 (read: a line missing or without a line end). PARAM.SYS by its bare name.
+Status load_path_settings();
+// Ok, 14 (cannot be opened for writing), 11 (writing or replacing failed). The file is replaced
 // as a whole: a failed save leaves the old PARAM.SYS as it was.
-int save_path_settings();
+Status save_path_settings();
 
 }  // namespace kasse::config

@@ -1,6 +1,5 @@
 #include "config/rate_history.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -106,7 +105,7 @@ void add_values(std::string& line, const RateState& state) {
 }
 
 // The file's lines as they are, and the new change behind them, replaced as a whole.
-int append_change(const RateState& before, const RateState& after) {
+Status append_change(const RateState& before, const RateState& after) {
   char path[data_path_size];
   history_path(path, sizeof path);
   std::string content;
@@ -138,53 +137,54 @@ int append_change(const RateState& before, const RateState& after) {
   if (!replacement.begin(path, false) ||
       !replacement.file().write(content.data(), content.size()) || !replacement.commit())
     return file_error(error_write, path);
-  return 0;
+  return Status();
 }
 
-int history_error(int result) {
-  char path[data_path_size];
-  history_path(path, sizeof path);
-  return file_error(result == error_access ? error_read : result, path);
+// A history that cannot be read is one that cannot be used: both stop a save with error 12.
+Status history_error(const Status& result) {
+  if (result.code() != error_access) return result;
+  return file_error(error_read, result.path().c_str());
 }
 
 // The quantity decimals that BELVIN.SYS holds, taken into 0 to 3 as its load does; -1 when
-// there is no such file or it ends before them. 0, or 12 when it cannot be read.
-int stored_decimals(std::int16_t& decimals) {
+// there is no such file or it ends before them. Ok, or 12 when it cannot be read.
+Status stored_decimals(std::int16_t& decimals) {
   decimals = -1;
   char path[data_path_size];
   make_data_path(path, sizeof path, shop_settings_name);
   DosFile file;
   if (!file.open(path, FileMode::read_text))
-    return file.not_found() ? 0 : file_error(error_read, path);
+    return file.not_found() ? Status() : file_error(error_read, path);
   SettingReader reader{&file};
   char value[8];
   read_setting_line(reader, value, currency_width);
   read_setting_line(reader, value, decimals_width);
   if (file.error()) return file_error(error_read, path);
-  if (reader.at_end) return 0;
+  if (reader.at_end) return Status();
   int number = parse_setting_number(value);
   decimals = static_cast<std::int16_t>(number < 0                       ? 0
                                        : number > max_quantity_decimals ? max_quantity_decimals
                                                                         : number);
-  return 0;
+  return Status();
 }
 
 // A created file's values, when they differ from the history's last ones.
 template <typename Change>
-int record_created(Change change) {
+Status record_created(Change change) {
   char path[data_path_size];
   history_path(path, sizeof path);
   FileLock lock;
-  if (!lock.acquire_directory_of(path, record_lock_wait_ms))
-    return file_error(errno == EWOULDBLOCK ? error_in_use : error_write, path);
+  if (Status held = lock.acquire_directory_of(path, record_lock_wait_ms, error_write); !held.ok())
+    return held;
   RateHistory history;
   int bad_line = 0;
-  if (int result = load_rate_history(history, bad_line); result != 0) return history_error(result);
-  if (history.changes.empty()) return 0;
+  if (Status result = load_rate_history(history, bad_line); !result.ok())
+    return history_error(result);
+  if (history.changes.empty()) return Status();
   const RateState& last = history.changes.back().after;
   RateState after = last;
   change(after);
-  if (same_values(after, last)) return 0;
+  if (same_values(after, last)) return Status();
   return append_change(last, after);
 }
 
@@ -194,17 +194,18 @@ std::int64_t rate_moment(int year, int month, int day, int hour, int minute, int
   return day_number(year, month, day) * day_seconds + hour * 3600 + minute * 60 + second;
 }
 
-int load_rate_history(RateHistory& history, int& bad_line) {
+Status load_rate_history(RateHistory& history, int& bad_line) {
   history = RateHistory{};
   bad_line = 0;
   char path[data_path_size];
   history_path(path, sizeof path);
   DosFile file;
-  if (!file.open(path, FileMode::read_binary)) return file.not_found() ? 0 : error_access;
+  if (!file.open(path, FileMode::read_binary))
+    return file.not_found() ? Status() : file_error(error_access, path);
   long size = file.size();
-  if (size < 0) return error_access;
+  if (size < 0) return file_error(error_access, path);
   std::string content(static_cast<std::size_t>(size), '\0');
-  if (file.read(content.data(), content.size()) != size) return error_access;
+  if (file.read(content.data(), content.size()) != size) return file_error(error_access, path);
   std::size_t at = 0;
   for (int number = 1; at < content.size(); ++number) {
     std::size_t end = content.find("\r\n", at);
@@ -213,12 +214,12 @@ int load_rate_history(RateHistory& history, int& bad_line) {
         content.find('\0', at) < end || !parse_line(content.c_str() + at, change)) {
       bad_line = number;
       history = RateHistory{};
-      return error_read;
+      return file_error(error_read, path);
     }
     history.changes.push_back(change);
     at = end + 2;
   }
-  return 0;
+  return Status();
 }
 
 RateState rates_in_force(const RateHistory& history, const RateState& current, std::int64_t from,
@@ -261,38 +262,39 @@ RateState rates_in_force(const RateHistory& history, const RateState& current, s
   return chosen;
 }
 
-int record_vat_table_change(const char* path) {
+Status record_vat_table_change(const char* path) {
   unsigned char data[vat_table_size];
   {
     DosFile file;
     // Nothing there to change from (a lost file is made anew by create).
     if (!file.open(path, FileMode::read_binary))
-      return file.not_found() ? 0 : file_error(error_access, path);
+      return file.not_found() ? Status() : file_error(error_access, path);
     if (file.read(data, sizeof data) != vat_table_size) return file_error(error_read, path);
   }
   RateState before{};
   decode_vat_table(data, before.rates);
   RateHistory history;
   int bad_line = 0;
-  if (int result = load_rate_history(history, bad_line); result != 0) return history_error(result);
+  if (Status result = load_rate_history(history, bad_line); !result.ok())
+    return history_error(result);
   if (!history.changes.empty())
     before.decimals = history.changes.back().after.decimals;
-  else if (int result = stored_decimals(before.decimals); result != 0)
+  else if (Status result = stored_decimals(before.decimals); !result.ok())
     return result;
   RateState after = before;
   after.rates = vat_table;
   bool changed = !same_values(before, after);
   bool known = !history.changes.empty() && same_values(history.changes.back().after, before);
-  if (!changed && (history.changes.empty() || known)) return 0;
+  if (!changed && (history.changes.empty() || known)) return Status();
   return append_change(before, after);
 }
 
-int record_created_decimals(int decimals) {
+Status record_created_decimals(int decimals) {
   return record_created(
       [decimals](RateState& state) { state.decimals = static_cast<std::int16_t>(decimals); });
 }
 
-int record_created_rates(const VatTable& rates) {
+Status record_created_rates(const VatTable& rates) {
   return record_created([&rates](RateState& state) { state.rates = rates; });
 }
 

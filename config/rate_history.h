@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/vat_table.h"
+#include "platform/status.h"
 
 namespace kasse::config {
 
@@ -39,10 +40,10 @@ struct RateHistory {
 // The moment of a date and time of day, in the seconds of RateChange::moment.
 std::int64_t rate_moment(int year, int month, int day, int hour, int minute, int second);
 
-// 0 with the changes (none when there is no file: nothing has changed since the history began);
-// 12 when a line is not one of this file (its number in `bad_line`); 19 when it cannot be read.
-// Sets no message.
-[[nodiscard]] int load_rate_history(RateHistory& history, int& bad_line);
+// Ok with the changes (none when there is no file: nothing has changed since the history
+// began); 12 when a line is not one of this file (its number in `bad_line`); 19 when it cannot
+// be read.
+Status load_rate_history(RateHistory& history, int& bad_line);
 
 // The values in force over the span [from, to) of moments, for values that are `current` now:
 // those of the earliest state that the span may have seen. `certain` is false when another
@@ -57,12 +58,12 @@ RateState rates_in_force(const RateHistory& history, const RateState& current, s
 // from the rates that the file at `path` holds to those of vat_table, when they differ or when
 // the history's last values are not the file's (it was changed by other means). 0; 11 when the
 // history cannot be written (MWST.SYS is then not replaced); 12 when it is damaged.
-[[nodiscard]] int record_vat_table_change(const char* path);
+Status record_vat_table_change(const char* path);
 
 // After BELVIN.SYS or MWST.SYS was made anew ("Grund-Dateien anlegen" after the file was lost):
 // records the change from the history's last values to the created ones, when a history exists
-// and they differ. 0; 11; 12; 20 when another program's save keeps the lock.
-[[nodiscard]] int record_created_decimals(int decimals);
-[[nodiscard]] int record_created_rates(const VatTable& rates);
+// and they differ. Ok; 11; 12; 22 when another program's save keeps the lock.
+Status record_created_decimals(int decimals);
+Status record_created_rates(const VatTable& rates);
 
 }  // namespace kasse::config

@@ -6,18 +6,18 @@
 namespace kasse::config {
 
 // The change goes into the history first, so that MWST.SYS never shows rates it lacks.
-int save_vat_table() { return replace_vat_table(record_vat_table_change); }
+Status save_vat_table() { return replace_vat_table(record_vat_table_change); }
 
-int create_vat_table() { return create_vat_table_of(created_vat_rates); }
+Status create_vat_table() { return create_vat_table_of(created_vat_rates); }
 
-int create_vat_table_of(const VatTable& rates) {
-  if (int result = create_vat_table_file(rates); result != 0) return result;
+Status create_vat_table_of(const VatTable& rates) {
+  if (Status result = create_vat_table_file(rates); !result.ok()) return result;
   // A table made anew after the file was lost: its rates hold from now on.
   return record_created_rates(rates);
 }
 
-int create_shop_settings(int decimal_places) {
-  if (int result = create_shop_settings_file(decimal_places); result != 0) return result;
+Status create_shop_settings(int decimal_places) {
+  if (Status result = create_shop_settings_file(decimal_places); !result.ok()) return result;
   // Quantity decimals made anew after the file was lost hold from now on.
   return record_created_decimals(decimal_places);
 }

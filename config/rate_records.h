@@ -4,23 +4,24 @@
 #pragma once
 
 #include "config/vat_table.h"
+#include "platform/status.h"
 
 namespace kasse::config {
 
-// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
+// Ok; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept). A change
 // of the rates is first recorded in MWST.HIS: 11 or 12 (a damaged history, named in the
 // message) then leave MWST.SYS as it was.
-[[nodiscard]] int save_vat_table();
-// 0; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
+Status save_vat_table();
+// Ok; 13 already there (left unchanged); 19 cannot be created; 11. Rates 0, 1400, 700, 0 ...
 // A table made anew whose rates differ from the last ones of MWST.HIS is recorded there (11, 12
-// or 20 when that fails; MWST.SYS is made then).
-[[nodiscard]] int create_vat_table();
+// or 22 when that fails; MWST.SYS is made then).
+Status create_vat_table();
 // The same with the rates of `rates`: a shop whose first table has other rates never had the
 // default ones (no change is recorded when there is no history yet).
-[[nodiscard]] int create_vat_table_of(const VatTable& rates);
+Status create_vat_table_of(const VatTable& rates);
 // BELVIN.SYS made anew with the given quantity decimals (config/shop_settings.h); decimals that
-// differ from the last ones of MWST.HIS are recorded there (11, 12 or 20 when that fails; the
+// differ from the last ones of MWST.HIS are recorded there (11, 12 or 22 when that fails; the
 // file is made).
-[[nodiscard]] int create_shop_settings(int decimal_places);
+Status create_shop_settings(int decimal_places);
 
 }  // namespace kasse::config

@@ -32,8 +32,8 @@ int parse_setting_number(const char* value);
 
 // Writes one value and a line end, cut to `width` characters (and at a line end or CR in the
 // value, so that every value stays on its own line); false when writing failed.
-bool write_setting_line(platform::DosFile& file, const char* value, int width);
+[[nodiscard]] bool write_setting_line(platform::DosFile& file, const char* value, int width);
 // Writes a number as plain decimal text ("-72") and a line end.
-bool write_setting_number(platform::DosFile& file, int number);
+[[nodiscard]] bool write_setting_number(platform::DosFile& file, int number);
 
 }  // namespace kasse::config

@@ -92,17 +92,14 @@ int coded_preset_count(const char* count_text) {
 
 void reset_presets() { reset_preset_slots(shop_settings); }
 
-int load_shop_settings() {
-  error_number = 0;
+Status load_shop_settings() {
   char path[data_path_size];
   shop_settings_path(path, sizeof path);
   DosFile file;
   if (!file.open(path, FileMode::read_text)) {
     // One that is there but cannot be opened is no reason to create the base files.
     if (!file.not_found()) return file_error(error_access, path);
-    error_number = error_missing;
-    copy_cut(message_buffer, "Grund-Dateien fehlen. Bitte anlegen", sizeof message_buffer - 1);
-    return error_missing;
+    return Status::failure(error_missing, "Grund-Dateien fehlen. Bitte anlegen", path);
   }
   remember_loaded_file(path, file);
   ShopSettings loaded{};
@@ -140,23 +137,21 @@ int load_shop_settings() {
     }
   }
   if (file.error()) return file_error(error_read, path);
-  file.close();
+  static_cast<void>(file.close());  // read whole: nothing is lost at its close
   take_valid_values(loaded);
   shop_settings = loaded;
-  if (complete) return 0;
+  if (complete) return Status();
   reset_preset_slots(shop_settings);
   return save_shop_settings();
 }
 
-int save_shop_settings() {
-  error_number = 0;
+Status save_shop_settings() {
   char path[data_path_size];
   shop_settings_path(path, sizeof path);
   return replace_config_file(path, true, error_access, write_shop_settings);
 }
 
-int create_shop_settings_file(int decimal_places) {
-  error_number = 0;
+Status create_shop_settings_file(int decimal_places) {
   char path[data_path_size];
   shop_settings_path(path, sizeof path);
   ShopSettings created{};
@@ -172,8 +167,8 @@ int create_shop_settings_file(int decimal_places) {
   // The in-memory settings stay as they were when the file is there or cannot be created.
   ShopSettings previous = shop_settings;
   shop_settings = created;
-  int result = create_config_file(path, true, write_shop_settings);
-  if (result == error_exists || result == error_access) shop_settings = previous;
+  Status result = create_config_file(path, true, write_shop_settings);
+  if (result.code() == error_exists || result.code() == error_access) shop_settings = previous;
   return result;
 }
 

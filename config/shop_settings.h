@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/status.h"
+
 namespace kasse::config {
 
 inline constexpr const char* shop_settings_name = "BELVIN.SYS";
@@ -63,21 +65,21 @@ struct ShopSettings {
 extern ShopSettings shop_settings;
 extern char default_sale_sequence[sale_sequence_width + 1];
 
-// 0; 14 with "Grund-Dateien fehlen. Bitte anlegen" (no file name); 12 when the file ends before
+// Ok; 14 with "Grund-Dateien fehlen. Bitte anlegen" (no file name); 12 when the file ends before
 // line 12; or the result of the repair save (a file that ends after line 11 or inside the
 // presets is rewritten in the full format with default presets). More than 2 coded presets in
 // a hand-edited file are read as 2; the lines beyond them are ignored. Values outside their
 // ranges are taken as the nearest valid ones (quantity decimals 0 to 3, a closing choice outside
 // 1 to 3 as 1, ...); the file itself is not changed for them.
-int load_shop_settings();
-// 0; 19 when the file cannot be opened for writing; 11 when writing or replacing fails. The
+Status load_shop_settings();
+// Ok; 19 when the file cannot be opened for writing; 11 when writing or replacing fails. The
 // file is replaced as a whole: a failed save leaves the old BELVIN.SYS as it was.
-int save_shop_settings();
-// 0; 13 when the file is there (left unchanged, also when another program creates it at the
+Status save_shop_settings();
+// Ok; 13 when the file is there (left unchanged, also when another program creates it at the
 // same moment); 19 when it cannot be created; 11 when writing fails. Sets the in-memory
 // ShopSettings to the create values with the given quantity decimals. The file alone: the
 // programs create it through config/rate_records.h, which keeps the decimals' history as well.
-[[nodiscard]] int create_shop_settings_file(int decimal_places);
+Status create_shop_settings_file(int decimal_places);
 
 // The number of coded presets that the preset slots hold for the count text of slot 0: 0 to 2.
 int coded_preset_count(const char* count_text);

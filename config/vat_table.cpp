@@ -40,8 +40,7 @@ std::int32_t vat_contained(std::int32_t amount, std::int16_t rate) {
 
 namespace {
 
-int load_checked(bool out_of_range_as_zero) {
-  error_number = 0;
+Status load_checked(bool out_of_range_as_zero) {
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   DosFile file;
@@ -55,44 +54,42 @@ int load_checked(bool out_of_range_as_zero) {
   // A hand-edited rate that the editor would not take (-100 % divides by zero, 327 % or a
   // negative one books nonsense) is refused; key 0 carries no VAT whatever it holds.
   static_assert(max_vat_rate == 9999, "the message names the highest rate");
-  int refused = 0;
+  Status refused;
   for (int k = 1; k < vat_key_count; ++k) {
     if (loaded.rates[k] >= 0 && loaded.rates[k] <= max_vat_rate) continue;
-    if (refused++ == 0)
-      std::snprintf(message_buffer, sizeof message_buffer,
-                    "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp, path,
-                    amount_text(loaded.rates[k]).text, k);
-    if (!out_of_range_as_zero) {
-      error_number = error_read;
-      return error_read;
+    if (refused.ok()) {
+      char text[message_buffer_size];
+      std::snprintf(text, sizeof text, "%s: Satz %s für Schlüssel %d außerhalb 0.00 bis 99.99"_cp,
+                    path, amount_text(loaded.rates[k]).text, k);
+      refused = Status::failure(out_of_range_as_zero ? vat_rates_set_to_zero : error_read, text,
+                                path);
     }
+    if (!out_of_range_as_zero) return refused;
     loaded.rates[k] = 0;
   }
   vat_table = loaded;
-  return refused > 0 ? vat_rates_set_to_zero : 0;
+  return refused;
 }
 
 }  // namespace
 
-int load_vat_table() { return load_checked(false); }
+Status load_vat_table() { return load_checked(false); }
 
-int load_vat_table_for_editing() { return load_checked(true); }
+Status load_vat_table_for_editing() { return load_checked(true); }
 
-int replace_vat_table(ReplaceStep before) {
-  error_number = 0;
+Status replace_vat_table(ReplaceStep before) {
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   return replace_config_file(path, false, error_access, write_vat_table, before);
 }
 
-int create_vat_table_file(const VatTable& rates) {
-  error_number = 0;
+Status create_vat_table_file(const VatTable& rates) {
   char path[data_path_size];
   make_data_path(path, sizeof path, vat_table_name);
   VatTable previous = vat_table;
   vat_table = rates;
-  int result = create_config_file(path, false, write_vat_table);
-  if (result == error_exists || result == error_access) vat_table = previous;
+  Status result = create_config_file(path, false, write_vat_table);
+  if (result.code() == error_exists || result.code() == error_access) vat_table = previous;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "config/config_files.h"
+#include "platform/status.h"
 
 namespace kasse::config {
 
@@ -29,21 +30,21 @@ void decode_vat_table(const unsigned char in[vat_table_size], VatTable& table);
 // amount x rate / (rate + 10000) in double precision, rounded half away from zero.
 std::int32_t vat_contained(std::int32_t amount, std::int16_t rate);
 
-// 0; 14 missing; 12 fewer than 20 bytes, or a rate of keys 1 to 9 outside 0 to max_vat_rate
+// Ok; 14 missing; 12 fewer than 20 bytes, or a rate of keys 1 to 9 outside 0 to max_vat_rate
 // (the message names the key). The table in memory is only changed by a load that succeeds.
-[[nodiscard]] int load_vat_table();
+Status load_vat_table();
 // For the editor that mends such a file: the same, but rates outside the range are taken as 0
-// and give vat_rates_set_to_zero, with the first of them named in message_buffer.
+// and give a Status of code vat_rates_set_to_zero (the table is loaded), its text naming the first.
 inline constexpr int vat_rates_set_to_zero = -1;
-[[nodiscard]] int load_vat_table_for_editing();
+Status load_vat_table_for_editing();
 // The file alone; the programs save and create it through config/rate_records.h, which keeps
 // its history as well.
-// 0; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept); or the
+// Ok; 19 cannot be opened for writing; 11 writing or replacing failed (old file kept); or the
 // error of `before` (config/config_files.h), which then leaves MWST.SYS as it was.
-[[nodiscard]] int replace_vat_table(ReplaceStep before);
-// 0; 13 already there (left unchanged); 19 cannot be created; 11. The table in memory becomes
+Status replace_vat_table(ReplaceStep before);
+// Ok; 13 already there (left unchanged); 19 cannot be created; 11. The table in memory becomes
 // `rates` (it stays as it was when the file is there or cannot be created).
-[[nodiscard]] int create_vat_table_file(const VatTable& rates);
+Status create_vat_table_file(const VatTable& rates);
 // The rates of a table made by "Grund-Dateien anlegen".
 inline constexpr VatTable created_vat_rates{{0, 1400, 700, 0, 0, 0, 0, 0, 0, 0}};
 

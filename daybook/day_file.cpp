@@ -1,6 +1,5 @@
 #include "daybook/day_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +19,7 @@ ReceiptHeader receipt_header;
 namespace {
 
 // A failure of the day file in use.
-int fail(int number) { return file_error(number, day_file.path); }
+Status fail(int number) { return file_error(number, day_file.path); }
 
 }  // namespace
 
@@ -94,21 +93,19 @@ void day_file_name(const char* short_form) {
   make_data_path(day_file.path, sizeof day_file.path, day_file.name);
 }
 
-int read_day_header() {
-  error_number = 0;
+Status read_day_header() {
   unsigned char bytes[day_header_size];
   if (!day_file.file.read_at(0, bytes, sizeof bytes)) return fail(error_read);
   decode_day_header(bytes, day_file.header);
-  return 0;
+  return Status();
 }
 
-int write_day_header() {
-  error_number = 0;
+Status write_day_header() {
   unsigned char bytes[day_header_size];
   encode_day_header(day_file.header, bytes);
   if (!day_file.file.write_at(0, bytes, sizeof bytes) || !day_file.file.flush_to_device())
     return fail(error_write);
-  return 0;
+  return Status();
 }
 
 namespace {
@@ -116,11 +113,10 @@ namespace {
 // Only one program at a time has a day file open for update: the lock of the file is taken
 // before its header is read, so that every booking counts on the header that the one before it
 // left, and it is held until the file is closed.
-int lock_day_file() {
-  if (day_file.lock.acquire(day_file.path, day_file_lock_wait_ms)) return 0;
-  int result = fail(errno == EWOULDBLOCK ? error_in_use : error_access);
-  close_day_file();
-  return result;
+Status lock_day_file() {
+  Status held = day_file.lock.acquire(day_file.path, day_file_lock_wait_ms, error_access);
+  if (!held.ok()) close_day_file().ignore();  // only opened: nothing to put back
+  return held;
 }
 
 }  // namespace
@@ -142,16 +138,16 @@ namespace {
 // read from a file that holds one. The size is taken after the header: a booking of another
 // program writes its records before the header that counts them, so a header read first never
 // counts records that the size taken after it lacks (one taken before it might).
-int find_damage() {
+Status find_damage() {
   day_file.damage = DayFileDamage::none;
   long size = day_file.file.size();
   if (size < 0) return fail(error_read);
   if (size < day_header_size) {
     day_file.header = DayFileHeader{};
     day_file.damage = DayFileDamage::header_short;
-    return 0;
+    return Status();
   }
-  if (int result = read_day_header(); result != 0) return result;
+  if (Status result = read_day_header(); !result.ok()) return result;
   size = day_file.file.size();
   if (size < 0) return fail(error_read);
   const DayFileHeader& header = day_file.header;
@@ -164,13 +160,14 @@ int find_damage() {
   // past it.
   else if (header.slot_count != 0 && slot_offset(header.slot_count + 1L) > size)
     day_file.damage = DayFileDamage::cut_short;
-  return 0;
+  return Status();
 }
 
 // Opens the day file; a damaged one stays open only when `keep_damaged`.
-int open_checked(DayFileMode mode, bool keep_damaged) {
-  error_number = 0;
-  close_day_file();
+Status open_checked(DayFileMode mode, bool keep_damaged) {
+  // A file left open is closed first: a header it could not put back is tried once more, and
+  // what its owner did not hear of it stays for the booking it keeps from being counted.
+  close_day_file().ignore();
   day_file.damage = DayFileDamage::none;
   // Only a file that is not there is missing; one that is there but cannot be opened (no
   // permission, a failing device) is an access error, which the sale must not answer by
@@ -179,28 +176,28 @@ int open_checked(DayFileMode mode, bool keep_damaged) {
                                                                       : FileMode::update_binary))
     return fail(day_file.file.not_found() ? error_missing : error_access);
   if (mode == DayFileMode::update) {
-    if (int result = lock_day_file(); result != 0) return result;
+    if (Status result = lock_day_file(); !result.ok()) return result;
   }
   // The size is taken now, under the lock for an update: another program may have booked since
   // the file was opened.
-  if (int result = find_damage(); result != 0) {
-    close_day_file();
+  if (Status result = find_damage(); !result.ok()) {
+    close_day_file().ignore();  // only opened: nothing to put back
     return result;
   }
-  if (day_file.damage == DayFileDamage::none || keep_damaged) return 0;
-  close_day_file();
+  if (day_file.damage == DayFileDamage::none || keep_damaged) return Status();
+  close_day_file().ignore();  // only opened: nothing to put back
   return fail(day_file.damage == DayFileDamage::other_length ? error_record_length : error_read);
 }
 
 }  // namespace
 
-int open_day_file(DayFileMode mode) { return open_checked(mode, false); }
+Status open_day_file(DayFileMode mode) { return open_checked(mode, false); }
 
-int open_damaged_day_file() { return open_checked(DayFileMode::read_only, true); }
+Status open_damaged_day_file() { return open_checked(DayFileMode::read_only, true); }
 
 namespace {
 
-int make_day_file() {
+Status make_day_file() {
   {
     DosFile probe;
     if (probe.open(day_file.path, FileMode::read_binary)) return fail(error_exists);
@@ -217,28 +214,26 @@ int make_day_file() {
   if (!replacement.file().write_at(0, bytes, sizeof bytes)) return fail(error_write);
   if (!replacement.commit()) return fail(replacement.name_taken() ? error_exists : error_create);
   if (!day_file.file.open(day_file.path, FileMode::update_binary)) return fail(error_create);
-  if (int result = lock_day_file(); result != 0) return result;
+  if (Status result = lock_day_file(); !result.ok()) return result;
   // Another program may have opened and booked into it in the meantime.
   return read_day_header();
 }
 
 }  // namespace
 
-int create_day_file() {
-  error_number = 0;
-  close_day_file();
-  int result = make_day_file();
-  if (result != 0) close_day_file();
+Status create_day_file() {
+  close_day_file().ignore();  // as at an opening (open_checked)
+  Status result = make_day_file();
+  if (!result.ok()) close_day_file().ignore();  // only made: nothing to put back
   return result;
 }
 
-int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
-  error_number = 0;
+Status book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   int n = header.position_count;
   DayFileHeader& counts = day_file.header;
   // A header that a failed booking could not put back goes back first; until it has, the file
   // may count a receipt that was reported as not booked, and nothing is booked.
-  if (day_file.header_unsure && write_day_header() != 0) return fail(error_write);
+  if (day_file.header_unsure && !write_day_header().ok()) return fail(error_write);
   day_file.header_unsure = false;
 
   // Counted in 64 bits: a receipt that the 32-bit slot count cannot hold is not booked.
@@ -250,8 +245,10 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   // A data-transfer program may be setting booked markers and the booked count meanwhile: the
   // booking waits for it, and the header written below keeps the booked count on the device.
   // One that keeps the file longer is reported, and nothing is booked.
-  if (!day_file.file.lock_exclusive_within(day_file_booking_wait_ms))
-    return fail(errno == EWOULDBLOCK ? error_in_use : error_write);
+  if (Status held = day_file.file.lock_exclusive_within(day_file_booking_wait_ms, day_file.path,
+                                                       error_write);
+      !held.ok())
+    return held;
   struct Unlock {
     DosFile& file;
     ~Unlock() { file.unlock(); }
@@ -284,16 +281,15 @@ int book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   counts.receipt_count = static_cast<std::int16_t>(counts.receipt_count + 1);
   counts.sum_total += header.sum / 100.0;
   counts.discount_total += header.discount / 100.0;
-  if (write_day_header() != 0) {
+  if (!write_day_header().ok()) {
     counts = before;
-    day_file.header_unsure = write_day_header() != 0;
+    day_file.header_unsure = !write_day_header().ok();
     return fail(error_write);
   }
-  return 0;
+  return Status();
 }
 
-int read_receipt(DayBlockReader& reader, long slot) {
-  error_number = 0;
+Status read_receipt(DayBlockReader& reader, long slot) {
   const unsigned char* bytes =
       slot < 1 ? nullptr : reader.bytes(slot_offset(slot), receipt_header_size);
   if (bytes == nullptr) return fail(error_read);
@@ -304,21 +300,24 @@ int read_receipt(DayBlockReader& reader, long slot) {
   bytes = reader.bytes(slot_offset(slot + 1), static_cast<std::size_t>(n) * day_record_length);
   if (bytes == nullptr) return fail(error_read);
   for (int i = 1; i <= n; ++i) decode_position(bytes + (i - 1) * day_record_length, line_table[i]);
-  return 0;
+  return Status();
 }
 
-int read_receipt(long slot) {
+Status read_receipt(long slot) {
   // One read for the receipt with as many positions as a receipt can hold.
   DayBlockReader reader(day_file.file, (max_receipt_positions + 1) * day_record_length);
   return read_receipt(reader, slot);
 }
 
-void close_day_file() {
+Status close_day_file() {
   // One more try to put back the header of a booking that was reported as failed.
-  if (day_file.header_unsure && day_file.file.is_open()) write_day_header();
+  Status put_back;
+  if (day_file.header_unsure && day_file.file.is_open()) put_back = write_day_header();
   day_file.header_unsure = false;
-  day_file.file.close();
+  // Every write of a booking has reached the device before it was reported.
+  static_cast<void>(day_file.file.close());
   day_file.lock.release();
+  return put_back;
 }
 
 long day_file_position_count() {

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "daybook/day_block_reader.h"
 #include "daybook/line_table.h"
+#include "platform/status.h"
 
 namespace kasse::daybook {
 
@@ -93,10 +94,9 @@ void decode_receipt_header(const unsigned char* in, ReceiptHeader& header);
 void encode_position(const LineRecord& line, unsigned char* out);
 void decode_position(const unsigned char* in, LineRecord& line);
 
-// Every operation below that returns an int sets error_number to 0 when it starts; on failure it
-// sets error_number, composes the message with the day file's full path into message_buffer and
-// returns the error number (11 write, 12 read, 13 already there, 14 missing, 15 create,
-// 16 record length); otherwise it returns 0.
+// Every operation below that returns a Status gives, on failure, the error number (11 write,
+// 12 read, 13 already there, 14 missing, 15 create, 16 record length) with the message that
+// names the day file's full path; otherwise ok.
 
 // Name "T_" + short form (DDMMYY, cut to six characters) + ".DAT", and the full path.
 void day_file_name(const char* short_form);
@@ -108,21 +108,21 @@ enum class DayFileMode { read_only, update };
 // read (12) and its record length checked (16); counts that no booking can leave (a slot count
 // beyond the file's end, negative, or below the receipt count) are refused with 12. On failure
 // no file stays open. day_file.damage names what was wrong with a file that is there.
-int open_day_file(DayFileMode mode);
+Status open_day_file(DayFileMode mode);
 // As open_day_file read only, but a damaged file stays open, its damage in day_file.damage
-// and its header in memory (all zero when the file is shorter than its header): 0. 14 or 19
+// and its header in memory (all zero when the file is shorter than its header): ok. 14 or 19
 // when there is no file or it cannot be opened, 12 when its header cannot be read.
-[[nodiscard]] int open_damaged_day_file();
+Status open_damaged_day_file();
 // 13 when the file is there (left untouched), 19 when it may be there but cannot be looked at;
 // 15 when it cannot be created or take its name, 11 when its header cannot be written. A new
 // file appears under its name only whole, with the empty header (28 bytes) on the device
 // together with its directory entry, so that an interruption leaves no file or the whole one.
 // The file stays open.
-int create_day_file();
+Status create_day_file();
 // 12 unless all 28 header bytes were read.
-int read_day_header();
+Status read_day_header();
 // 11 unless all 28 header bytes were written and reached the device.
-int write_day_header();
+Status write_day_header();
 // Appends one receipt: the receipt header and header.position_count records, taken from the
 // first 56 bytes of positions[0] onwards (the sale passes &line_table[1]). 11 on any failure;
 // the header in memory and in the file is then as it was before, so that booking again books
@@ -131,15 +131,17 @@ int write_day_header();
 // and then the header have reached the device. A receipt that would take the slot count beyond
 // 32 bits is refused. 22 when the data transfer keeps the file's records locked for longer than
 // day_file_booking_wait_ms: nothing is booked then either.
-int book_receipt(const ReceiptHeader& header, const LineRecord* positions);
+Status book_receipt(const ReceiptHeader& header, const LineRecord* positions);
 // Reads the receipt whose header stands in `slot` into receipt_header and its positions into
 // the first 56 bytes of line records 1 to n. 12 on a failed read or a position count outside
 // 0 to 50. The next receipt stands in slot + n + 1.
-int read_receipt(long slot);
+Status read_receipt(long slot);
 // The same through `reader` (of day_file.file), for a walk over many receipts: one read of the
 // file for a block of them.
-int read_receipt(DayBlockReader& reader, long slot);
-void close_day_file();
+Status read_receipt(DayBlockReader& reader, long slot);
+// Closes the day file. A header that a failed booking could not put back is tried once more:
+// 11 when that fails too (the file may then count a receipt that was reported as not booked).
+Status close_day_file();
 
 // Position records in the file: slot count - receipt count.
 long day_file_position_count();

@@ -47,17 +47,17 @@ bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
   return true;
 }
 
-TotalsResult total_day_file(DayTotals& totals, const VatTable& rates) {
+Status total_day_file(DayTotals& totals, const VatTable& rates) {
   totals = DayTotals{};
   DayBlockReader reader(day_file.file);
   long slot = 1;
   for (int receipt = 1; receipt <= day_file.header.receipt_count; ++receipt) {
-    if (read_receipt(reader, slot) != 0) return TotalsResult::read_error;
+    if (Status read = read_receipt(reader, slot); !read.ok()) return read;
     if (!add_receipt_to_totals(totals, receipt_header, line_table, rates))
-      return TotalsResult::overflow;
+      return Status::failure(totals_overflow, "");
     slot += receipt_header.position_count + 1;
   }
-  return TotalsResult::done;
+  return Status();
 }
 
 }  // namespace kasse::daybook

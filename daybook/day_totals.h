@@ -8,6 +8,7 @@
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "platform/status.h"
 
 namespace kasse::daybook {
 
@@ -30,14 +31,14 @@ int totals_key_index(char vat_key);
 // payment-kind sums are guarded additions: false when one refused (the result message has been
 // shown); the totals are then incomplete. The VAT sums are plain additions of the rounded
 // shares.
-bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
-                           const LineRecord* positions, const config::VatTable& rates);
-
-enum class TotalsResult { done, read_error, overflow };
+[[nodiscard]] bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
+                                         const LineRecord* positions,
+                                         const config::VatTable& rates);
 
 // The totals of the open day file: every receipt from slot 1 on, as its header counts them,
-// read into receipt_header and the line table. read_error: error 12 with its message in
-// message_buffer; overflow: a guarded addition refused.
-TotalsResult total_day_file(DayTotals& totals, const config::VatTable& rates);
+// read into receipt_header and the line table. Ok; error 12 with its message; or
+// totals_overflow (no text): a guarded addition refused.
+inline constexpr int totals_overflow = -1;
+Status total_day_file(DayTotals& totals, const config::VatTable& rates);
 
 }  // namespace kasse::daybook

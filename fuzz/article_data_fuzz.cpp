@@ -12,6 +12,7 @@
 using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::articles;
+using kasse::Status;
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr const char* data_path = "C:/DATEN/DATEN.DAT";
 void read_record(std::int32_t number, std::int32_t records) {
   ArticleRecord record;
   std::memset(&record, 0xAA, sizeof record);
-  int result = read_article(number, record);
+  Status result = read_article(number, record);
   check_result("read_article", result, {error_read, error_missing, error_no_entry}, data_path);
   FUZZ_CHECK(result != 0 || (number >= 1 && number <= records),
              "read_article(%d) of %d records succeeded", number, records);
@@ -38,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_shop_file(data_path, data, size);
 
   for (int mode : {article_read_only, article_update}) {
-    int result = open_article_data(data_path, mode);
+    Status result = open_article_data(data_path, mode);
     check_result("open_article_data", result, {error_read, error_record_length}, data_path);
     if (result != 0) return 0;
   }
   std::int32_t records = -1, deleted = -1;
-  int result = read_data_counts(records, deleted);
+  Status result = read_data_counts(records, deleted);
   check_result("read_data_counts", result, {}, data_path);
   FUZZ_CHECK(records >= 0, "data file taken with %d records", records);
 

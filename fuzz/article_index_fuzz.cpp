@@ -14,6 +14,7 @@
 
 using namespace kasse::toolkit;
 using namespace kasse::articles;
+using kasse::Status;
 
 namespace {
 
@@ -44,7 +45,7 @@ std::vector<IndexCursor> read_all_entries(std::int32_t count) {
   std::int32_t slot = 1;
   while (slot <= count) {
     int got = 0;
-    int result = read_index_entries(slot, page_entries, page, got);
+    Status result = read_index_entries(slot, page_entries, page, got);
     check_result("read_index_entries", result, {error_read}, index_path);
     if (result != 0) return {};
     FUZZ_CHECK(got > 0 && got <= page_entries && got <= count - slot + 1,
@@ -62,11 +63,11 @@ std::vector<IndexCursor> read_all_entries(std::int32_t count) {
 void check_single_reads(std::int32_t count) {
   for (std::int32_t slot : {0, 1, count, count + 1}) {
     IndexCursor cursor{};
-    int result = read_index_entry(slot, cursor);
+    Status result = read_index_entry(slot, cursor);
     check_result("read_index_entry", result, {error_read, error_missing, error_no_entry},
                  index_path);
     FUZZ_CHECK((result == 0) == (slot >= 1 && slot <= count),
-               "read_index_entry(%d) of %d entries gave %d", slot, count, result);
+               "read_index_entry(%d) of %d entries gave %d", slot, count, result.code());
   }
 }
 
@@ -99,9 +100,9 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
   IndexCursor cursor{};
   number.copy(cursor.article_number, article_number_length);
   cursor.record_number = -7;
-  int result = find_article(cursor);
-  if (error_number != 0) {
-    check_result("find_article", error_number, {error_read}, index_path);
+  Status result = find_article(cursor);
+  if (!result.ok() && result.code() != article_not_found) {
+    check_result("find_article", result, {error_read}, index_path);
     return;
   }
   FUZZ_CHECK(cursor.slot >= 1 && cursor.slot <= count + 1, "find_article gave slot %d of %d",
@@ -110,11 +111,11 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
     FUZZ_CHECK(cursor.record_number == -7, "a search that found nothing set a record number");
 
   IndexFile index;
-  int opened = open_index_file(index, index_path, false, 0);
+  Status opened = open_index_file(index, index_path, false, 0);
   check_result("open_index_file", opened, {error_read, error_record_length}, index_path);
   if (opened != 0) return;
   SearchResult on_disk;
-  int searched = search_index(index, cursor.folded_key, on_disk);
+  Status searched = search_index(index, cursor.folded_key, on_disk);
   check_result("search_index", searched, {error_read}, index_path);
   if (searched != 0) return;
   FUZZ_CHECK(on_disk.slot >= 1 && on_disk.slot <= count + 1, "search_index gave slot %d of %d",
@@ -127,7 +128,8 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
   FUZZ_CHECK((result == 0) == present && cursor.slot == expected &&
                  (!present || cursor.record_number == entries[expected - 1].record_number),
              "find_article(\"%s\") gave %d at slot %d, the ordered index has it %s slot %ld",
-             cursor.article_number, result, cursor.slot, present ? "at" : "before", expected);
+             cursor.article_number, result.code(), cursor.slot, present ? "at" : "before",
+             expected);
   FUZZ_CHECK(on_disk.found == present && on_disk.slot == expected &&
                  (!present || on_disk.record_number == entries[expected - 1].record_number),
              "search over the slots for \"%s\" gave %d at slot %d, the ordered index has it %s "
@@ -143,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_shop_file(index_path, data, size);
 
   // Article maintenance opens it for update, the sale read only; the searches run read only.
-  int result = 0;
+  Status result;
   for (int mode : {article_update, article_read_only}) {
     result = open_article_index(index_path, mode);
     check_result("open_article_index", result, {error_read, error_record_length}, index_path);

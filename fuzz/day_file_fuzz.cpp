@@ -19,6 +19,7 @@ using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::testing;
 using namespace kasse::rumo;
+using kasse::Status;
 
 namespace {
 
@@ -38,7 +39,7 @@ void check_accepted_header(long size) {
 void read_every_receipt() {
   long slot = 1;
   while (slot <= day_file.header.slot_count) {
-    int result = read_receipt(slot);
+    Status result = read_receipt(slot);
     check_result("read_receipt", result, {error_read}, day_file.path);
     if (result != 0) return;
     int n = receipt_header.position_count;
@@ -69,9 +70,9 @@ void book_one_receipt(long size) {
   line.price = line.total = 199;
   line.quantity = 1;
   line.vat_key = '1';
-  int result = book_receipt(receipt, &line_table[1]);
+  Status result = book_receipt(receipt, &line_table[1]);
   check_result("book_receipt", result, {error_write}, day_file.path);
-  close_day_file();
+  close_day_file().ignore();
   if (result != 0) return;
   // The receipt stands directly behind the slots in use: the file grows by its two slots at most.
   long grown = dos_file_size(day_file.path);
@@ -85,7 +86,7 @@ void book_one_receipt(long size) {
              "booking counted %d slots and %d receipts after %d and %d",
              day_file.header.slot_count, day_file.header.receipt_count, before.slot_count,
              before.receipt_count);
-  close_day_file();
+  close_day_file().ignore();
 }
 
 }  // namespace
@@ -100,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_shop_file(day_file.path, data, size);
   long file_size = static_cast<long>(size);
 
-  int result = open_day_file(DayFileMode::read_only);
+  Status result = open_day_file(DayFileMode::read_only);
   check_result("open_day_file read only", result, {error_read, error_record_length}, day_file.path);
   if (result == 0) {
     check_accepted_header(file_size);
     read_every_receipt();
-    close_day_file();
+    close_day_file().ignore();
   }
 
   // As the deletion and the receipts report take it: a file that is there always opens; the
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   result = open_damaged_day_file();
   check_result("open_damaged_day_file", result, {}, day_file.path);
   if (result == 0 && day_file.damage == DayFileDamage::cut_short) read_every_receipt();
-  close_day_file();
+  close_day_file().ignore();
 
   result = open_day_file(DayFileMode::update);
   check_result("open_day_file for update", result, {error_read, error_record_length},

@@ -20,6 +20,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -106,24 +107,24 @@ std::string read_shop_file(const char* dos_path) {
   return content;
 }
 
-void check_result(const char* operation, int result, std::initializer_list<int> refusals,
-                  const char* name) {
-  FUZZ_CHECK(result == error_number, "%s returned %d with error_number %d", operation, result,
-             error_number);
-  if (result == 0) return;
+void check_result(const char* operation, const Status& result,
+                  std::initializer_list<int> refusals, const char* name) {
+  if (result.ok()) return;
+  const int code = result.code();
+  const char* text = result.text().c_str();
   bool known = false;
-  for (int refusal : refusals) known = known || result == refusal;
-  FUZZ_CHECK(known, "%s refused with the unexpected error %d: %s", operation, result,
-             message_buffer);
-  FUZZ_CHECK(std::strstr(message_buffer, error_texts[result]) != nullptr &&
-                 std::strstr(message_buffer, name) != nullptr,
-             "%s refused with %d, but the message is \"%s\"", operation, result, message_buffer);
+  for (int refusal : refusals) known = known || code == refusal;
+  FUZZ_CHECK(known, "%s refused with the unexpected error %d: %s", operation, code, text);
+  FUZZ_CHECK(code > 0 && code < error_text_count &&
+                 std::strstr(text, error_texts[code]) != nullptr &&
+                 std::strstr(text, name) != nullptr,
+             "%s refused with %d, but the message is \"%s\"", operation, code, text);
 }
 
-int load_input(const char* dos_path, const std::uint8_t* data, std::size_t size, int (*load)(),
-               const char* operation, std::initializer_list<int> refusals) {
+Status load_input(const char* dos_path, const std::uint8_t* data, std::size_t size,
+                  Status (*load)(), const char* operation, std::initializer_list<int> refusals) {
   write_shop_file(dos_path, data, size);
-  int result = load();
+  Status result = load();
   check_result(operation, result, refusals, dos_path);
   return result;
 }

@@ -10,6 +10,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/status.h"
+#include "tests/support/status_compare.h"
+
 // Once per process (LLVMFuzzerInitialize, defined with the shop for every target): the shop
 // directory is created below $TMPDIR (or /tmp) and removed again when the process ends. A finding
 // is written where libFuzzer was started (an -artifact_prefix is added to the arguments unless
@@ -38,16 +41,17 @@ std::string read_shop_file(const char* dos_path);
     if (!(condition)) fuzz_failure(__VA_ARGS__); \
   } while (0)
 
-// The result of a file operation: 0, or one of the `refusals` with error_number set to it and
-// message_buffer holding its error text and `name` (the file's full DOS path).
-void check_result(const char* operation, int result, std::initializer_list<int> refusals,
-                  const char* name);
+// The result of a file operation: ok, or one of the `refusals` with its error text and `name`
+// (the file's full DOS path) in its message.
+void check_result(const char* operation, const kasse::Status& result,
+                  std::initializer_list<int> refusals, const char* name);
 
 // The whole of a target for a loader without arguments: writes the input as `dos_path`, calls
 // `load` (named `operation` in the messages), checks its result as check_result does with the
 // path as the name, and returns it.
-int load_input(const char* dos_path, const std::uint8_t* data, std::size_t size, int (*load)(),
-               const char* operation, std::initializer_list<int> refusals);
+kasse::Status load_input(const char* dos_path, const std::uint8_t* data, std::size_t size,
+                         kasse::Status (*load)(), const char* operation,
+                         std::initializer_list<int> refusals);
 
 // A value of a text configuration file after it was saved and loaded again: the value loaded
 // first, up to a CR in it (the writer ends every value there, so that it stays on its line).

@@ -8,6 +8,7 @@
 
 using namespace kasse::toolkit;
 using namespace kasse::config;
+using kasse::Status;
 
 namespace {
 
@@ -21,7 +22,7 @@ void check_directory(const char* what, const char* directory) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  int result = load_input(path_settings_name, data, size, load_path_settings, "load_path_settings", {error_read});
+  Status result = load_input(path_settings_name, data, size, load_path_settings, "load_path_settings", {error_read});
   if (result != 0) return 0;
   check_directory("program directory", path_settings.program_directory);
   check_directory("data directory", path_settings.data_directory);

@@ -13,6 +13,7 @@
 
 using namespace kasse::toolkit;
 using namespace kasse::config;
+using kasse::Status;
 
 namespace {
 
@@ -65,7 +66,7 @@ void check_saved(const ShopSettings& a, const ShopSettings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  int result = load_input(settings_path, data, size, load_shop_settings, "load_shop_settings", {error_read});
+  Status result = load_input(settings_path, data, size, load_shop_settings, "load_shop_settings", {error_read});
   if (result != 0) return 0;
   check_widths(shop_settings);
 

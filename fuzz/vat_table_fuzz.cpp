@@ -12,6 +12,7 @@
 using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
+using kasse::Status;
 
 namespace {
 constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
@@ -20,21 +21,21 @@ constexpr const char* vat_path = "C:/DATEN/MWST.SYS";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
   write_shop_file(vat_path, data, size);
-  int result = load_vat_table();
+  Status result = load_vat_table();
   // A short file is a file error; a rate outside the range names the file and its key.
-  FUZZ_CHECK(result == error_number && (result == 0 || result == error_read),
-             "load_vat_table returned %d with error_number %d", result, error_number);
-  FUZZ_CHECK(result == 0 || (std::strstr(message_buffer, vat_path) != nullptr &&
-                             (std::strstr(message_buffer, error_texts[error_read]) != nullptr ||
-                              std::strstr(message_buffer, "Schlüssel"_cp) != nullptr)),
-             "load_vat_table refused with \"%s\"", message_buffer);
+  const char* text = result.text().c_str();
+  FUZZ_CHECK(result == 0 || result == error_read, "load_vat_table returned %d", result.code());
+  FUZZ_CHECK(result == 0 || (std::strstr(text, vat_path) != nullptr &&
+                             (std::strstr(text, error_texts[error_read]) != nullptr ||
+                              std::strstr(text, "Schlüssel"_cp) != nullptr)),
+             "load_vat_table refused with \"%s\"", text);
   // Taken when it holds ten rates and those of keys 1 to 9 are rates the editor gives.
   bool valid = size >= vat_table_size;
   for (int k = 1; valid && k < vat_key_count; ++k) {
     int rate = get_le16(data + 2 * k);
     valid = rate >= 0 && rate <= max_vat_rate;
   }
-  FUZZ_CHECK((result == 0) == valid, "MWST.SYS of %zu bytes gave %d", size, result);
+  FUZZ_CHECK((result == 0) == valid, "MWST.SYS of %zu bytes gave %d", size, result.code());
   if (result != 0) return 0;
   for (int k = 0; k < vat_key_count; ++k)
     FUZZ_CHECK(vat_table.rates[k] == get_le16(data + 2 * k), "rate %d loaded as %d", k,

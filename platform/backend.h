@@ -30,7 +30,7 @@ void set_active_backend(Backend* backend);
 
 // Starts the terminal backend on the controlling terminal (the programs' main routines).
 // Returns false with a plain message on stderr when no usable terminal is there.
-bool platform_start_terminal();
+[[nodiscard]] bool platform_start_terminal();
 // Gives the screen back for good (program end): the backend is suspended, and console output
 // from then on goes to the host's standard output. Safe to call more than once.
 void platform_end();

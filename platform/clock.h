@@ -20,8 +20,8 @@ DosTime clock_time();
 // that its month does not have and years outside 1980 to 2099; the time refuses hours past 23 and
 // minutes or seconds past 59. Every setting is refused unless the program has permitted it, and
 // while the system keeps its own time (platform/time_sync.h).
-bool clock_set_date(const DosDate& date);
-bool clock_set_time(const DosTime& time);
+[[nodiscard]] bool clock_set_date(const DosDate& date);
+[[nodiscard]] bool clock_set_time(const DosTime& time);
 // The checks of the two settings: a date or time that DOS takes.
 bool clock_date_valid(const DosDate& date);
 bool clock_time_valid(const DosTime& time);

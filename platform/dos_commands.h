@@ -11,11 +11,11 @@ namespace kasse::platform {
 //   DATE, TIME   show the system date or time and ask for a new one, which sets the clock
 // Command names are read regardless of case. Returns 0 when the command did its work, 1 when it
 // failed (its message stands on the console), -1 when the command interpreter cannot be run.
-int run_dos_command(const char* command_line);
+[[nodiscard]] int run_dos_command(const char* command_line);
 
 // Runs `command` (its name and a blank) followed by `path` and `tail` as one command line, with
 // every "/" of the path and the tail written as "\" in the manner of DOS.
-int run_dos_command_on_path(const char* command, const char* path, const char* tail = "");
+[[nodiscard]] int run_dos_command_on_path(const char* command, const char* path, const char* tail = "");
 
 // Tests: a stand-in for the command interpreter. It receives the command line; its result is what
 // run_dos_command returns. nullptr restores the built-in commands.

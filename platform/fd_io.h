@@ -9,8 +9,8 @@ namespace kasse::platform {
 
 // Writes all count bytes at the file position, again after a signal (EINTR) and after a short
 // write. False when a write fails or takes nothing. Safe in a signal handler: it calls write only.
-bool write_all(int fd, const void* bytes, std::size_t count);
+[[nodiscard]] bool write_all(int fd, const void* bytes, std::size_t count);
 // The same at offset of the file (pwrite); the file position does not move.
-bool write_all_at(int fd, long offset, const void* bytes, std::size_t count);
+[[nodiscard]] bool write_all_at(int fd, long offset, const void* bytes, std::size_t count);
 
 }  // namespace kasse::platform

@@ -9,16 +9,19 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/error_table.h"
 #include "platform/files.h"
 
 namespace kasse::platform {
 
 FileLock::~FileLock() { release(); }
 
-bool FileLock::acquire(const char* dos_path, int wait_ms) { return take(dos_path, false, wait_ms); }
+Status FileLock::acquire(const char* dos_path, int wait_ms, int failure) {
+  return take(dos_path, false, wait_ms, failure);
+}
 
-bool FileLock::acquire_directory_of(const char* dos_path, int wait_ms) {
-  return take(dos_path, true, wait_ms);
+Status FileLock::acquire_directory_of(const char* dos_path, int wait_ms, int failure) {
+  return take(dos_path, true, wait_ms, failure);
 }
 
 bool FileLock::acquire_host(const std::string& host_path, int wait_ms) {
@@ -32,17 +35,21 @@ bool FileLock::holds(const std::string& host_path) const {
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
-bool FileLock::take(const char* dos_path, bool directory, int wait_ms) {
-  if (fd_ >= 0) return true;
+Status FileLock::take(const char* dos_path, bool directory, int wait_ms, int failure) {
+  if (fd_ >= 0) return Status();
   std::string path = host_path(dos_path);
-  if (path.empty()) {
-    errno = ENOENT;
-    return false;
+  if (path.empty()) return file_error(failure, dos_path);
+  int fd = -1;
+  if (!directory) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } else {
+    std::size_t slash = path.rfind('/');
+    std::string holder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    fd = ::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  if (!directory) return lock(::open(path.c_str(), O_RDONLY | O_CLOEXEC), wait_ms);
-  std::size_t slash = path.rfind('/');
-  std::string holder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return lock(::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), wait_ms);
+  if (lock(fd, wait_ms)) return Status();
+  return file_error(errno == EWOULDBLOCK ? error_in_use : failure, dos_path);
 }
 
 bool FileLock::lock(int fd, int wait_ms) {

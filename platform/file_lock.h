@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace kasse::platform {
 
 class FileLock {
@@ -21,21 +23,23 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   // Takes the lock of the file at `dos_path` (which must be there), or of the directory that
-  // holds it, waiting up to `wait_ms` milliseconds for another program to give it up. False
-  // when another program keeps it (errno EWOULDBLOCK) or the file or directory cannot be
-  // opened; a lock that this object holds already is kept.
-  bool acquire(const char* dos_path, int wait_ms);
-  bool acquire_directory_of(const char* dos_path, int wait_ms);
-  // The same for a host path (a file already mapped).
-  bool acquire_host(const std::string& host_path, int wait_ms);
+  // holds it, waiting up to `wait_ms` milliseconds for another program to give it up; a lock
+  // that this object holds already is kept. Ok; 22 (error_in_use, platform/error_table.h) when
+  // another program keeps it; `failure`, the caller's error number for a lock that cannot be
+  // taken, when the file or directory cannot be opened. The message names `dos_path`.
+  Status acquire(const char* dos_path, int wait_ms, int failure);
+  Status acquire_directory_of(const char* dos_path, int wait_ms, int failure);
+  // The same for a host path (a file already mapped): false when another program keeps it or
+  // the file cannot be opened.
+  [[nodiscard]] bool acquire_host(const std::string& host_path, int wait_ms);
   // Whether the locked file is the one that `host_path` names now.
   bool holds(const std::string& host_path) const;
   void release();
   bool held() const { return fd_ >= 0; }
 
  private:
-  bool take(const char* dos_path, bool directory, int wait_ms);
-  bool lock(int fd, int wait_ms);
+  Status take(const char* dos_path, bool directory, int wait_ms, int failure);
+  [[nodiscard]] bool lock(int fd, int wait_ms);
   int fd_ = -1;
 };
 

@@ -62,7 +62,7 @@ int open(const std::string& path, int flags, unsigned mode);
 int make_temporary(std::string& pattern);
 int rename(const std::string& from, const std::string& to, unsigned flags, bool counted);
 int link(const std::string& from, const std::string& to);
-int unlink(const std::string& path, bool counted);
+[[nodiscard]] int unlink(const std::string& path, bool counted);
 
 }  // namespace file_seam
 

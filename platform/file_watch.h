@@ -28,7 +28,7 @@ class FileWatch {
   // Watches the file that `dos_path` names now, and the directories on its path, from this
   // moment on; forgets what was watched before. It is to be called before the file is opened by
   // its name, so that a replacement between the two is a change. False when the watch is blind.
-  bool start(const char* dos_path);
+  [[nodiscard]] bool start(const char* dos_path);
   // Whether anything may have changed since start() or the last look: reads the notifications
   // that have come; true when one concerns the file, or when the watch is blind.
   [[nodiscard]] bool changed();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/error_table.h"
 #include "platform/fd_io.h"
 #include "platform/file_seam.h"
 
@@ -280,13 +281,15 @@ bool dos_sync_directory_of(const char* dos_path) {
   return !path.empty() && sync_directory(directory_of(path));
 }
 
-DosFile::~DosFile() { close(); }
+// A close left to the end of the scope has no one to report to: what must be known is closed
+// with close() before.
+DosFile::~DosFile() { static_cast<void>(close()); }
 
 DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    close();
+    static_cast<void>(close());  // the file given up for the other one
     fd_ = other.fd_;
     text_ = other.text_;
     not_found_ = other.not_found_;
@@ -330,7 +333,7 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
 bool DosFile::open_host(const std::string& path, FileMode mode) { return open_mapped(path, mode, false); }
 
 bool DosFile::open_mapped(const std::string& path, FileMode mode, bool no_link) {
-  close();
+  static_cast<void>(close());  // the file open before is given up
   error_ = false;
   buffer_length_ = buffer_position_ = 0;
   writing_ = false;
@@ -537,14 +540,11 @@ bool set_lock(int fd, short type, off_t start, off_t length, bool wait) {
 
 bool DosFile::lock_exclusive(bool wait) { return set_lock(fd_, F_WRLCK, 0, turn_offset, wait); }
 
-bool DosFile::lock_exclusive_within(int wait_ms) {
+Status DosFile::lock_exclusive_within(int wait_ms, const char* dos_path, int failure) {
   for (int waited = 0;; waited += 10) {
-    if (set_lock(fd_, F_WRLCK, 0, turn_offset, false)) return true;
-    if (fd_ < 0 || (errno != EAGAIN && errno != EACCES)) return false;
-    if (waited >= wait_ms) {
-      errno = EWOULDBLOCK;
-      return false;
-    }
+    if (set_lock(fd_, F_WRLCK, 0, turn_offset, false)) return Status();
+    if (fd_ < 0 || (errno != EAGAIN && errno != EACCES)) return file_error(failure, dos_path);
+    if (waited >= wait_ms) return file_error(error_in_use, dos_path);
     timespec pause{0, 10 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }
@@ -570,9 +570,10 @@ bool DosFile::close() {
 
 FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
-    file_.close();
+    static_cast<void>(file_.close());  // the temporary is removed
     // A spare stays for the next time; nothing in it is trusted.
-    if (!spare_) file_seam::unlink(temporary_, false);
+    // One that stays is removed by the next replacement of the file (its lock is free then).
+    if (!spare_) static_cast<void>(file_seam::unlink(temporary_, false));
   }
 }
 
@@ -618,7 +619,9 @@ void remove_stale_temporaries(const std::string& target) {
   ::closedir(dir);
   for (const std::string& path : stale) {
     FileLock probe;
-    if (probe.acquire_host(path, 0) && probe.holds(path)) file_seam::unlink(path, false);
+    // One that stays is tried again by the next replacement.
+    if (probe.acquire_host(path, 0) && probe.holds(path))
+      static_cast<void>(file_seam::unlink(path, false));
   }
 }
 
@@ -655,19 +658,20 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
     if (opened && owner_.acquire_host(temporary_, temporary_lock_wait_ms)) {
       if (owner_.holds(temporary_)) return true;
       owner_.release();
-      file_.close();
+      static_cast<void>(file_.close());  // another program's name: tried anew
       temporary_.clear();
       continue;
     }
     struct stat named;
     if (opened && ::lstat(temporary_.c_str(), &named) != 0 && errno == ENOENT) {
       // Removed between its opening and its lock.
-      file_.close();
+      static_cast<void>(file_.close());  // nothing of it is left to keep
       temporary_.clear();
       continue;
     }
-    file_.close();
-    file_seam::unlink(temporary_, false);
+    static_cast<void>(file_.close());  // the temporary is removed
+    // One that stays is removed by the next replacement of the file (its lock is free then).
+    static_cast<void>(file_seam::unlink(temporary_, false));
     temporary_.clear();
     return false;
   }
@@ -682,7 +686,8 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
   if (file_seam::rename(from, to, RENAME_NOREPLACE, true) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
   if (file_seam::link(from, to) != 0) return false;
-  file_seam::unlink(from, false);
+  // The file has its name; a temporary name that stays is removed by the next replacement.
+  static_cast<void>(file_seam::unlink(from, false));
   return true;
 }
 
@@ -699,14 +704,17 @@ bool FileReplacement::begin_in_spare(const char* dos_path, long length) {
   if (::lstat(temporary_.c_str(), &spare) == 0 &&
       (!S_ISREG(spare.st_mode) || spare.st_nlink != 1 ||
        (::stat(target_.c_str(), &target) == 0 && target.st_ino == spare.st_ino &&
-        target.st_dev == spare.st_dev)))
-    file_seam::unlink(temporary_, false);
+        target.st_dev == spare.st_dev)) &&
+      file_seam::unlink(temporary_, false) != 0) {
+    temporary_.clear();  // one that stays would be written over
+    return false;
+  }
   if (!file_.open_host(temporary_, FileMode::reuse_binary)) {
     temporary_.clear();
     return false;
   }
   if (::chmod(temporary_.c_str(), mode_for(target_)) != 0 || !file_.truncate(length)) {
-    file_.close();
+    static_cast<void>(file_.close());  // the replacement has failed
     temporary_.clear();
     return false;
   }
@@ -725,7 +733,8 @@ bool FileReplacement::commit() {
     name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
                   S_ISREG(taken.st_mode);
   }
-  if (!ok && !spare_) file_seam::unlink(temporary_, false);
+  // A temporary that stays is removed by the next replacement of the file.
+  if (!ok && !spare_) static_cast<void>(file_seam::unlink(temporary_, false));
   temporary_.clear();
   // The temporary is gone or has its name: the lock that kept it from being taken for stale
   // ends (also so that it does not stand against the locks that the file itself gets).
@@ -734,7 +743,8 @@ bool FileReplacement::commit() {
   // The new name is only durable with its directory: a failing sync is a failed save. A new
   // file gives its name up again then, so that trying again creates it again.
   if (sync_directory(directory_of(target_))) return true;
-  if (exclusive_) file_seam::unlink(target_, false);
+  // A name that cannot be given up stays: trying again then finds the file there.
+  if (exclusive_) static_cast<void>(file_seam::unlink(target_, false));
   return false;
 }
 

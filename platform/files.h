@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_lock.h"
+#include "platform/status.h"
 
 namespace kasse::platform {
 
@@ -21,8 +22,8 @@ std::string host_path(const char* dos_path);
 
 bool dos_file_exists(const char* dos_path);       // a regular file
 bool dos_directory_exists(const char* dos_path);
-bool dos_make_directory(const char* dos_path);    // one level; false when it fails or exists
-bool dos_remove_file(const char* dos_path);
+[[nodiscard]] bool dos_make_directory(const char* dos_path);    // one level; false when it fails or exists
+[[nodiscard]] bool dos_remove_file(const char* dos_path);
 // Size of a regular file, or -1.
 long dos_file_size(const char* dos_path);
 // The names of the regular files of a DOS directory ("C:/DATEN/"), sorted by their bytes; empty
@@ -39,7 +40,7 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 // False when there is no such file (or no regular file by that name).
-bool dos_file_identity(const char* dos_path, FileIdentity& identity);
+[[nodiscard]] bool dos_file_identity(const char* dos_path, FileIdentity& identity);
 
 enum class FileMode {
   read_text,        // existing file, text mode
@@ -62,12 +63,12 @@ class DosFile {
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
 
-  bool open(const char* dos_path, FileMode mode);
+  [[nodiscard]] bool open(const char* dos_path, FileMode mode);
   // The same on a host path that is already mapped.
-  bool open_host(const std::string& host_path, FileMode mode);
+  [[nodiscard]] bool open_host(const std::string& host_path, FileMode mode);
   bool is_open() const { return fd_ >= 0; }
   // The identity of the open file; false when none is open.
-  bool identity(FileIdentity& identity) const;
+  [[nodiscard]] bool identity(FileIdentity& identity) const;
   // After a failed open: whether there was no such file (nothing of that name, or something
   // that is no file, such as a directory) rather than a file that may not be opened so, or a
   // failing device.
@@ -75,18 +76,18 @@ class DosFile {
 
   // Binary: reads up to count bytes at the file position; returns the number read (0 at the
   // end), or -1 on an error.
-  long read(void* buffer, std::size_t count);
+  [[nodiscard]] long read(void* buffer, std::size_t count);
   // Reads exactly count bytes at offset; false when the file is shorter or reading fails.
-  bool read_at(long offset, void* buffer, std::size_t count);
+  [[nodiscard]] bool read_at(long offset, void* buffer, std::size_t count);
   // Reads up to count bytes at offset, fewer only where the file ends; the number read, or -1 on
   // an error.
   [[nodiscard]] long read_up_to_at(long offset, void* buffer, std::size_t count);
-  bool write(const void* bytes, std::size_t count);
-  bool write_at(long offset, const void* bytes, std::size_t count);
-  bool seek(long offset);
+  [[nodiscard]] bool write(const void* bytes, std::size_t count);
+  [[nodiscard]] bool write_at(long offset, const void* bytes, std::size_t count);
+  [[nodiscard]] bool seek(long offset);
   // Cuts or extends (with zeros) the file to `length` bytes.
-  bool truncate(long length);
-  long size();
+  [[nodiscard]] bool truncate(long length);
+  [[nodiscard]] long size();
   // The size the file had when it was opened, without asking the system again.
   long opened_size() const { return opened_size_; }
 
@@ -94,19 +95,20 @@ class DosFile {
   // (error() tells which). A CR not followed by LF stays a CR.
   int get_char();
   // Writes text; each '\n' goes to disk as CR LF.
-  bool write_text(const char* text);
+  [[nodiscard]] bool write_text(const char* text);
   bool error() const { return error_; }
 
   // Data written so far reaches the device, with what is needed to read it back (fdatasync).
-  bool flush_to_device();
+  [[nodiscard]] bool flush_to_device();
   // An exclusive lock on the file's records (every byte up to far beyond any end), held until
   // unlock() or the close; every program of the suite that writes the file takes it, so that two
   // writers never interleave. Without `wait` false at once when another open file holds it; with
   // `wait` blocks until it is free.
-  bool lock_exclusive(bool wait);
-  // The same, waiting up to `wait_ms` milliseconds for another open file to give it up; false
-  // (errno EWOULDBLOCK) when it keeps it.
-  [[nodiscard]] bool lock_exclusive_within(int wait_ms);
+  [[nodiscard]] bool lock_exclusive(bool wait);
+  // The same, waiting up to `wait_ms` milliseconds for another open file to give it up: ok; 22
+  // (error_in_use, platform/error_table.h) when it keeps it; `failure`, the caller's error
+  // number, when the lock cannot be taken at all. The message names `dos_path`, this file's.
+  Status lock_exclusive_within(int wait_ms, const char* dos_path, int failure);
   void unlock();
   // A second exclusive lock of the file, independent of the first: one byte beyond its records,
   // so that programs of one kind take turns at the file (two transfers of a day file) while the
@@ -117,13 +119,13 @@ class DosFile {
   // flush_to_device has less to wait for. Nothing is promised by it.
   void start_writeback(long offset, long length);
   // Closes; false when a write that was buffered or the close itself failed.
-  bool close();
+  [[nodiscard]] bool close();
 
  private:
   // `no_link`: the file itself may not be a symbolic link (ELOOP when it is).
-  bool open_mapped(const std::string& host_path, FileMode mode, bool no_link);
-  bool fill();
-  bool flush_buffer();
+  [[nodiscard]] bool open_mapped(const std::string& host_path, FileMode mode, bool no_link);
+  [[nodiscard]] bool fill();
+  [[nodiscard]] bool flush_buffer();
 
   int fd_ = -1;
   bool text_ = false;
@@ -160,24 +162,24 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // The new content of an existing or a missing file: commit() renames it over the old one.
-  bool begin(const char* dos_path, bool text);
+  [[nodiscard]] bool begin(const char* dos_path, bool text);
   // A file that must not be there yet: commit() gives the name only when no file has it, also
   // against another program creating it at the same moment.
-  bool begin_new(const char* dos_path, bool text);
+  [[nodiscard]] bool begin_new(const char* dos_path, bool text);
   // The spare, opened for writing and cut or extended to `length` bytes: every byte of the new
   // content is to be written with write_at.
-  bool begin_in_spare(const char* dos_path, long length);
+  [[nodiscard]] bool begin_in_spare(const char* dos_path, long length);
   DosFile& file() { return file_; }
   // Flush, fsync, close, rename (take the free name, or exchange with a spare), fsync the
   // directory. False when any step fails; when the name was not given, the old file is
   // untouched. A new file (begin_new) whose directory cannot be synced gives the name up again.
-  bool commit();
+  [[nodiscard]] bool commit();
   // After a failed commit of begin_new: the name was taken by a file that is there (rather
   // than by a directory, or not at all).
   bool name_taken() const { return name_taken_; }
 
  private:
-  bool start(const char* dos_path, bool text, bool exclusive);
+  [[nodiscard]] bool start(const char* dos_path, bool text, bool exclusive);
 
   DosFile file_;
   FileLock owner_;  // on the temporary while it is this replacement's
@@ -189,6 +191,6 @@ class FileReplacement {
 };
 
 // Makes the directory entry of a new file durable (fsync of the directory that holds it).
-bool dos_sync_directory_of(const char* dos_path);
+[[nodiscard]] bool dos_sync_directory_of(const char* dos_path);
 
 }  // namespace kasse::platform

@@ -35,8 +35,6 @@ struct Job {
 };
 
 Job job;
-bool last_job_failed = false;
-std::string last_reason;  // CP437, of the last job that ended
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -177,8 +175,9 @@ bool command_succeeded(pid_t pid) {
 
 }  // namespace
 
-bool printer_begin_job() {
-  if (job.active) printer_end_job();
+Status printer_begin_job() {
+  // A job that was left running ends here; its outcome belonged to the one who left it.
+  if (job.active) printer_end_job().ignore();
   job = Job{};
   job.active = true;
   const char* destination = std::getenv("DOSPRN");
@@ -190,33 +189,31 @@ bool printer_begin_job() {
     job.fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     job.failed = job.fd < 0;
   }
-  return !job.failed;
+  return job.failed ? Status::failure(print_job_failed, "") : Status();
 }
 
 void printer_write(const char* bytes, std::size_t count) {
-  if (!job.active) printer_begin_job();
+  // A job that cannot begin fails at its end, which reports it.
+  if (!job.active) printer_begin_job().ignore();
   if (job.fd < 0) return;  // a destination that could not be opened: the job has failed
   bool written =
       job.command > 0 ? write_to_command(bytes, count) : write_all(job.fd, bytes, count);
   if (!written) job.failed = true;
 }
 
-bool printer_end_job() {
-  if (!job.active) return true;
+Status printer_end_job() {
+  if (!job.active) return Status();
   if (job.fd >= 0 && ::close(job.fd) != 0 && errno != EINTR) job.failed = true;
   job.fd = -1;
   if (job.command > 0 && !command_succeeded(job.command)) job.failed = true;
   close_fd(job.errors);
-  last_job_failed = job.failed;
-  last_reason = last_job_failed ? screen_reason(job.reason) : std::string();
+  Status outcome = job.failed ? Status::failure(print_job_failed, screen_reason(job.reason))
+                              : Status();
   job = Job{};
-  return !last_job_failed;
+  return outcome;
 }
 
 bool printer_in_job() { return job.active; }
 
-bool printer_job_failed() { return last_job_failed; }
-
-const char* printer_failure_reason() { return last_reason.c_str(); }
 
 }  // namespace kasse::platform

@@ -8,21 +8,23 @@
 
 #include <cstddef>
 
+#include "platform/status.h"
+
 namespace kasse::platform {
 
-// Opens the destination or starts the command; false when that fails (the job has failed then,
-// and its bytes are lost).
-bool printer_begin_job();
+// The code of a failed print job.
+inline constexpr int print_job_failed = 1;
+
+// Opens the destination or starts the command; a failure when that fails (the job has failed
+// then, and its bytes are lost: its end fails as well).
+Status printer_begin_job();
 // Bytes go out unchanged. Outside a job they start one of their own.
 void printer_write(const char* bytes, std::size_t count);
-// Ends the job: closes the destination and waits for the command. False when the job failed: the
-// destination could not be opened, a write failed, or the command did not end with status 0.
-bool printer_end_job();
+// Ends the job: closes the destination and waits for the command. A failure when the job failed:
+// the destination could not be opened, a write failed, or the command did not end with status 0;
+// its text is the first line that the print command wrote to its error output (CP437, at most
+// 160 characters), empty when it wrote none. Ok outside a job.
+Status printer_end_job();
 bool printer_in_job();
-// Whether the last job that ended failed.
-bool printer_job_failed();
-// The first line that the print command of the last job wrote to its error output, when that
-// job failed (CP437, at most 160 characters); empty otherwise.
-const char* printer_failure_reason();
 
 }  // namespace kasse::platform

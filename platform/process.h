@@ -11,7 +11,7 @@ int dos_major_version();
 // search of the PATH), with the argument list {argv0} and the program's environment. The
 // screen is given back first. Returns only when the replacement failed: -1, with the screen
 // running again when the file was not there or not executable.
-int dos_exec(const char* dos_name, const char* argv0);
+[[nodiscard]] int dos_exec(const char* dos_name, const char* argv0);
 
 // Tests: a stand-in for the replacement. It receives the host path and argv0; its result is
 // what dos_exec returns. nullptr restores the real exec.
@@ -26,6 +26,6 @@ void process_ignore_write_signals();
 
 // The host directory `host_directory` becomes the current one, and so drive C: of the programs
 // started from it (tools that lay out a shop). False with errno set when it cannot.
-bool process_enter_directory(const char* host_directory);
+[[nodiscard]] bool process_enter_directory(const char* host_directory);
 
 }  // namespace kasse::platform

@@ -379,7 +379,8 @@ void Terminal::resume() {
 void Terminal::write_after_end(const char* bytes, unsigned long count) {
   std::string text = cp437_to_utf8(std::string_view(bytes, count));
   std::fflush(stdout);
-  write_all(STDOUT_FILENO, text.data(), text.size());
+  // After the end there is no screen left to tell of a failed write.
+  static_cast<void>(write_all(STDOUT_FILENO, text.data(), text.size()));
 }
 
 void give_back_at_exit() {

@@ -8,6 +8,6 @@ namespace kasse::platform {
 // Takes the character type from the host (or C.UTF-8 when the host's is not UTF-8). Everything
 // else stays as in the C locale, so numbers and dates are formatted the same on every host.
 // False when no UTF-8 character type can be had.
-bool terminal_choose_locale();
+[[nodiscard]] bool terminal_choose_locale();
 
 }  // namespace kasse::platform

@@ -35,7 +35,8 @@ void append_capability(const char* text) {
 void restore_from_signal() {
   if (!restore.screen_taken) return;
   restore.screen_taken = 0;
-  write_all(STDOUT_FILENO, restore.bytes, restore.length);
+  // In a signal handler: nothing more can be done about a failed write.
+  static_cast<void>(write_all(STDOUT_FILENO, restore.bytes, restore.length));
   if (restore.have_tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.tty);
 }
 

@@ -158,15 +158,16 @@ void fill_receipt() {
   header.text_number = static_cast<std::int16_t>(completion.text_number);
 }
 
-int book_filled_receipt() { return book_receipt(receipt_header, &line_table[1]); }
+Status book_filled_receipt() { return book_receipt(receipt_header, &line_table[1]); }
 
 // Books the receipt, with the retry question; false after ESC. `reopened` tells whether the day
 // file is open again for the next sale: a booked receipt stays booked when that fails.
 bool book(bool& reopened) {
   reopened = false;
   if (!run_with_retry(book_filled_receipt)) return false;
-  // Closed and opened again, so that every booked receipt is on disk before the next sale.
-  close_day_file();
+  // Closed and opened again, so that every booked receipt is on disk before the next sale. The
+  // booking has gone through: no header is left to put back.
+  close_day_file().ignore();
   reopened = open_sale_day_file();
   return true;
 }
@@ -208,22 +209,22 @@ CompletionEnd complete_sale(int n) {
   if (closing == closing_cancel) return CompletionEnd::leave;
 
   fill_receipt();
-  bool printed = true;
+  Status job;
   if (closing == closing_print_and_save || closing == closing_print) {
     select_printer_output();
     print_receipt(completion.payment);
-    select_screen_output(false);
-    printed = !printer_job_failed();
+    job = end_printing();
   }
   bool booked = false;
   bool reopened = false;
   if (closing == closing_print_and_save || closing == closing_save) booked = book(reopened);
   // A receipt that did not reach the printer is never lost without a word; a booked one can be
   // printed again from the reports.
-  if (!printed)
+  if (!job.ok())
     report_print_failure(booked ? "Bon nicht gedruckt (Drucker). Er ist gebucht: Nachdruck über "
                                   "Werte ausgeben"_cp
-                                : "Bon nicht gedruckt (Drucker)");
+                                : "Bon nicht gedruckt (Drucker)",
+                         job);
   if (closing != closing_print && !reopened) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }

@@ -120,8 +120,8 @@ void show_current_row() { show_line(state.row, position_window.current, 0, LineS
 
 // ---- the files ----
 
-int open_index_for_update() { return open_article_index(article_index_path, article_update); }
-int open_data_for_update() { return open_article_data(article_data_path, article_update); }
+Status open_index_for_update() { return open_article_index(article_index_path, article_update); }
+Status open_data_for_update() { return open_article_data(article_data_path, article_update); }
 
 bool open_files() {
   hide_cursor();
@@ -166,10 +166,10 @@ void bring_row_into_window() {
 // again. False when the user gave up (ESC at the question).
 bool input_article_number(int mode) {
   for (;;) {
-    error_number = 0;
-    article_number_input(shared_field, mode, key_list_row, key_list_column, key_list_lines);
-    if (error_number == 0) return true;
-    ask_retry(message_buffer);
+    Status input =
+        article_number_input(shared_field, mode, key_list_row, key_list_column, key_list_lines);
+    if (input.ok()) return true;
+    ask_retry(input.text().c_str());
     if (key_char == keys::esc.ch) return false;
   }
 }
@@ -177,8 +177,8 @@ bool input_article_number(int mode) {
 // ---- entries 2 to 4: the article of row 1 ----
 
 // A read or write error of the files: shown, then back to the main menu.
-Step show_file_error() {
-  show_message(message_buffer);
+Step show_file_error(const Status& failure) {
+  show_message(failure.text().c_str());
   return Step::leave;
 }
 
@@ -188,7 +188,8 @@ Step search_article() {
                    number_field.column, number_field.length, FieldKind::text);
   if (!input_article_number(number_known_required)) return Step::leave;
   if (key_char == keys::esc.ch) return Step::confirm;
-  if (read_article(search_cursor.record_number, state.article) != 0) return show_file_error();
+  if (Status read = read_article(search_cursor.record_number, state.article); !read.ok())
+    return show_file_error(read);
   state.found = search_cursor;
   state.loaded = true;
   copy_cut(line.article_number, shared_field.text, article_number_length);
@@ -385,7 +386,8 @@ Step store_new_articles() {
     row.price = line.price;
     row.vat_key = line.vat_key;
   }
-  if (insert_article_batch(rows, n) != 0) return show_file_error();
+  if (Status inserted = insert_article_batch(rows, n); !inserted.ok())
+    return show_file_error(inserted);
   return Step::changed;
 }
 
@@ -398,7 +400,8 @@ Step store_article() {
       show_message("Es gab nichts zu löschen"_cp);
       return Step::menu;
     }
-    return delete_article(state.found) != 0 ? show_file_error() : Step::changed;
+    Status deleted = delete_article(state.found);
+    return deleted.ok() ? Step::changed : show_file_error(deleted);
   }
   for (LineRecord* line : {&row, &before}) {
     pad_field(line->article_number, article_number_length);
@@ -408,9 +411,10 @@ Step store_article() {
     show_message("Es gab keine Veränderungen"_cp);
     return Step::menu;
   }
-  if (state.entry == entry_renumber)
-    return renumber_article(state.found, row.article_number) != 0 ? show_file_error()
-                                                                  : Step::changed;
+  if (state.entry == entry_renumber) {
+    Status renumbered = renumber_article(state.found, row.article_number);
+    return renumbered.ok() ? Step::changed : show_file_error(renumbered);
+  }
   if (row.article_number[0] == ' ') {
     show_message(text_nothing_saved);
     return Step::menu;
@@ -418,9 +422,10 @@ Step store_article() {
   copy_cut(state.article.description, row.description, description_length);
   state.article.price = row.price;
   state.article.vat_key = row.vat_key;
-  if (change_article(state.found.record_number, state.article.description, state.article.price,
-                     state.article.vat_key) != 0)
-    return show_file_error();
+  if (Status changed = change_article(state.found.record_number, state.article.description,
+                                      state.article.price, state.article.vat_key);
+      !changed.ok())
+    return show_file_error(changed);
   return Step::changed;
 }
 

@@ -96,8 +96,8 @@ long slot_of_receipt(int n) {
   DayBlockReader reader(day_file.file);
   long slot = 1;
   for (int r = 1; r < n; ++r) {
-    if (read_receipt(reader, slot) != 0) {
-      show_message(message_buffer);
+    if (Status read = read_receipt(reader, slot); !read.ok()) {
+      show_message(read.text().c_str());
       return 0;
     }
     slot += receipt_header.position_count + 1;
@@ -138,8 +138,8 @@ bool receipt_report() {
   LineStyle style = on_printer() ? LineStyle::report_condensed : LineStyle::report;
 
   for (int r = first; r <= last; ++r) {
-    if (read_receipt(slot) != 0) {
-      show_message(message_buffer);
+    if (Status read = read_receipt(slot); !read.ok()) {
+      show_message(read.text().c_str());
       return on_printer();
     }
     if (!on_printer()) start_screen_page();
@@ -172,9 +172,10 @@ bool totals_report() {
   if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
       YesNo::yes) return false;
   DayTotals totals;
-  TotalsResult result = total_day_file(totals, vat_table);
-  if (result == TotalsResult::read_error) show_message(message_buffer);
-  if (result != TotalsResult::done) return false;
+  // A sum beyond what its column holds is refused without a word, as a guarded addition is.
+  Status result = total_day_file(totals, vat_table);
+  if (!result.ok() && result.code() != totals_overflow) show_message(result.text().c_str());
+  if (!result.ok()) return false;
   if (!on_printer()) start_screen_page();
   char now[display_time_size];
   clock_time_text(now);
@@ -206,12 +207,12 @@ void report_menu(const char* title) {
     DamageTaken taken = entry == report_receipts ? DamageTaken::cut_short : DamageTaken::none;
     if (!ask_day_file(day_file_row, 1, false, taken)) continue;
     bool printed = entry == report_receipts ? receipt_report() : totals_report();
-    close_day_file();
+    close_day_file().ignore();  // read only: nothing to put back
     // A report that did not reach the printer is never lost without a word: it can be printed
     // again once the printer is there.
     if (printed) {
-      select_screen_output(false);
-      if (printer_job_failed()) report_print_failure("Bericht nicht gedruckt (Drucker)");
+      Status job = end_printing();
+      if (!job.ok()) report_print_failure("Bericht nicht gedruckt (Drucker)", job);
     }
   }
 }

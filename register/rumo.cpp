@@ -46,7 +46,7 @@ void end_sequence() {
   if (dos_major_version() >= 3 && dos_exec("BELVIN.EXE", "BELVIN") >= 0) return;
   // The screen is given back first, so that the reminder stays on the terminal.
   platform_end();
-  if (error_number == 0) console_write_text("Vergessen Sie die Datensicherung nicht ! ! !");
+  console_write_text("Vergessen Sie die Datensicherung nicht ! ! !");
 }
 
 }  // namespace

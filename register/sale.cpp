@@ -117,8 +117,8 @@ void delete_current_position() {
 // Copies the article that the search found into the position: description without trailing
 // blanks, price and VAT key. A record that cannot be read is reported and nothing is taken.
 void take_article(LineRecord& line) {
-  if (read_found_article(search_cursor, sale.article) != 0) {
-    show_message(message_buffer);
+  if (Status read = read_found_article(search_cursor, sale.article); !read.ok()) {
+    show_message(read.text().c_str());
     return;
   }
   copy_cut(line.description, sale.article.description, description_length);
@@ -134,11 +134,10 @@ Step enter_article_number(bool& leave) {
   LineRecord& line = current_line();
   for (;;) {
     prepare_field(article_field, line.article_number);
-    error_number = 0;
-    article_number_input(shared_field, number_known, key_list_row, key_list_column,
-                         key_list_lines);
-    if (error_number == 0) break;
-    ask_retry(message_buffer);
+    Status input = article_number_input(shared_field, number_known, key_list_row,
+                                        key_list_column, key_list_lines);
+    if (input.ok()) break;
+    ask_retry(input.text().c_str());
     if (key_char == keys::esc.ch) {
       leave = true;
       return Step::check;
@@ -323,14 +322,16 @@ void close_gaps() {
 }
 
 // The article files, read only.
-int open_index_read_only() { return open_article_index(article_index_path, article_read_only); }
-int open_data_read_only() { return open_article_data(article_data_path, article_read_only); }
+Status open_index_read_only() {
+  return open_article_index(article_index_path, article_read_only);
+}
+Status open_data_read_only() { return open_article_data(article_data_path, article_read_only); }
 
 // The day file of the business date for update, created when it is not there.
-int open_or_create_day_file() {
+Status open_or_create_day_file() {
   day_file_name(business_date);
-  int result = open_day_file(DayFileMode::update);
-  if (result == error_missing) result = create_day_file();
+  Status result = open_day_file(DayFileMode::update);
+  if (result.code() == error_missing) result = create_day_file();
   return result;
 }
 
@@ -417,7 +418,9 @@ void run_sale(const char* title) {
     while (one_sale() == SaleEnd::next_sale);
   }
   close_article_files();
-  close_day_file();
+  // A booking reported as failed whose header could not be put back: one more try, and the
+  // message when that fails too, since the file may count a receipt that is not booked.
+  if (Status closed = close_day_file(); !closed.ok()) show_message(closed.text().c_str());
   show_cursor();
   help_index = 0;
 }

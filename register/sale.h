@@ -42,6 +42,6 @@ extern const char* const text_invalid_vat_key;
 
 // Opens the day file of the business date for update, creating it when it is not there; a
 // failure shows its message with the retry question. False when the cashier gave up with ESC.
-bool open_sale_day_file();
+[[nodiscard]] bool open_sale_day_file();
 
 }  // namespace kasse::rumo

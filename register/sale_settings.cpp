@@ -121,7 +121,8 @@ void edit_sale_sequence() {
     }
     if (choice == SaveAnswer::save) {
       store_sequence(answers);
-      run_with_retry(save_shop_settings);
+      // Given up (ESC) after its message: the values stay as they were on disk.
+      static_cast<void>(run_with_retry(save_shop_settings));
     }
     return;
   }
@@ -143,7 +144,8 @@ void edit_quantity_presets() {
     }
     if (choice == SaveAnswer::save) {
       for (int i = 0; i <= n; ++i) shop_settings.presets[i] = slots[i];
-      run_with_retry(save_shop_settings);
+      // Given up (ESC) after its message: the values stay as they were on disk.
+      static_cast<void>(run_with_retry(save_shop_settings));
     }
     break;
   }

@@ -1,6 +1,5 @@
 #include "register/utilities.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "config/clock_setting.h"
@@ -91,9 +90,9 @@ void remove_day_file(int row) {
   // Not while another program has it open for update: its next bookings would go into a file
   // that no longer has a name.
   FileLock lock;
-  if (!lock.acquire(day_file.path, day_file_lock_wait_ms)) {
-    show_message(format_file_error(errno == EWOULDBLOCK ? error_in_use : error_access,
-                                   day_file.path));
+  if (Status held = lock.acquire(day_file.path, day_file_lock_wait_ms, error_access);
+      !held.ok()) {
+    show_message(held.text().c_str());
     return;
   }
   set_cursor(row, 1);
@@ -101,7 +100,7 @@ void remove_day_file(int row) {
   if (result == -1)
     show_message(error_texts[error_command]);
   else if (result != 0 || dos_file_exists(day_file.path))
-    show_message(format_file_error(error_access, day_file.path));
+    show_message(format_file_error(error_access, day_file.path).c_str());
 }
 
 }  // namespace

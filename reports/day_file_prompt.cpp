@@ -39,12 +39,12 @@ bool damage_taken(DayFileDamage damage, DamageTaken taken) {
   return damage == DayFileDamage::cut_short && taken == DamageTaken::cut_short;
 }
 
-// The chosen day file opened as `taken` allows: 0, or the error of the opening that refuses it
-// (its message in message_buffer).
-int open_chosen(DamageTaken taken) {
+// The chosen day file opened as `taken` allows: ok, or the failure of the opening that refuses
+// it.
+Status open_chosen(DamageTaken taken) {
   if (taken == DamageTaken::none) return open_day_file(DayFileMode::read_only);
-  if (int result = open_damaged_day_file(); result != 0) return result;
-  if (damage_taken(day_file.damage, taken)) return 0;
+  if (Status result = open_damaged_day_file(); !result.ok()) return result;
+  if (damage_taken(day_file.damage, taken)) return Status();
   return open_day_file(DayFileMode::read_only);  // refuses it with the message of its damage
 }
 
@@ -66,13 +66,14 @@ bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken) {
       continue;
     }
     day_file_name(text);
-    if (open_chosen(taken) == 0) {
-      if (close_at_once) close_day_file();
+    Status opened = open_chosen(taken);
+    if (opened.ok()) {
+      if (close_at_once) close_day_file().ignore();  // read only: nothing to put back
       return true;
     }
-    ask_retry(message_buffer);
+    ask_retry(opened.text().c_str());
     if (key_char == keys::esc.ch) return false;
-    close_day_file();
+    close_day_file().ignore();  // none stays open after a failed opening
   }
 }
 

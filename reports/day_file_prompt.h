@@ -17,6 +17,6 @@ enum class DamageTaken {
 // day file open read only and its header in memory (closed again at once when `close_at_once`;
 // the header stays), its damage in day_file.damage; false with key_char Esc when the user gave
 // up. After a listing the screen stands again as it stood before it.
-bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken);
+[[nodiscard]] bool ask_day_file(int row, int column, bool close_at_once, DamageTaken taken);
 
 }  // namespace kasse::reports

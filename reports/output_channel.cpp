@@ -129,22 +129,28 @@ void output_bytes(const char* bytes, std::size_t count) {
   console_write(bytes, count);
 }
 
-void select_screen_output(bool clear) {
+Status end_printing() {
   // The job ends here: the note stands while the destination or the command takes the rest.
+  Status job;
   if (printer_in_job()) {
     show_print_note();
-    printer_end_job();
+    job = printer_end_job();
   }
   remove_print_note();
-  if (clear) clear_screen();
   select_screen_record();
   begin_screen_pages();
+  return job;
 }
 
-void report_print_failure(const char* message) {
+void select_screen_output(bool clear) {
+  // A job still running here was given up (Esc, a choice taken back, an error shown instead).
+  end_printing().ignore();
+  if (clear) clear_screen();
+}
+
+void report_print_failure(const char* message, const Status& job) {
   show_message(message);
-  const char* reason = printer_failure_reason();
-  if (reason[0] != 0) show_message(join_texts("Drucker meldet: ", reason, ""));
+  if (!job.text().empty()) show_message(join_texts("Drucker meldet: ", job.text().c_str(), ""));
 }
 
 void select_printer_output() {
@@ -152,7 +158,8 @@ void select_printer_output() {
   printer_record.current_line = 1;
   current_record = printer_record;
   current_stream = OutputStream::printer;
-  printer_begin_job();
+  // A job that cannot begin fails at its end, where it is reported.
+  printer_begin_job().ignore();
 }
 
 YesNo ask_output_channel(int row, int column, int preselected, ChoiceFinish finish,

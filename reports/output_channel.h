@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "platform/status.h"
 #include "toolkit/menus.h"
 
 namespace kasse::reports {
@@ -14,16 +15,21 @@ namespace kasse::reports {
 // report: nothing more of it is written until the screen is selected or a page started again.
 // The printer's output is not paged here.
 
-// Selects the screen (clearing it first when asked to); a print job that runs is ended.
+// Selects the screen (clearing it first when asked to); a print job that runs is ended and
+// given up: what printed takes the job's outcome with end_printing first.
 void select_screen_output(bool clear);
+// Ends the print job that runs (" Wird gedruckt ... " stands while the destination or the
+// command takes the rest) and selects the screen, not cleared: ok, or the job's failure (its
+// text what the print command said of it, or empty). Ok when no job runs.
+Status end_printing();
 // Selects the printer and begins a print job; it runs until the screen is selected again. From
 // its first byte to its end " Wird gedruckt ... " stands at the start of row 25; the cells under
 // it come back when the job has ended.
 void select_printer_output();
-// After a print job that failed: `message` in a message box, then what the print command said
-// of the failure ("Drucker meldet: " and the first line of its error output), when it said
-// something.
-void report_print_failure(const char* message);
+// After a print job that failed (`job`, from end_printing): `message` in a message box, then
+// what the print command said of the failure ("Drucker meldet: " and the first line of its
+// error output), when it said something.
+void report_print_failure(const char* message, const Status& job);
 
 // The items of "Ausgabe über: ".
 inline constexpr int channel_screen = 1, channel_printer = 2;

@@ -41,11 +41,13 @@ struct RangeTotals {
 // Writes the totals from the current line on, every line after the left margin. Line ends are
 // all written even after Esc (the totals are not cut short). False when a guarded addition
 // refused (the result message has been shown): the output stops there.
-bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
-                      const daybook::DayTotals& totals, const config::VatTable& rates);
+[[nodiscard]] bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
+                                    const daybook::DayTotals& totals,
+                                    const config::VatTable& rates);
 // The same with the counts of a day file's header.
-bool write_day_totals(const TotalsHead& head, const daybook::DayFileHeader& counts,
-                      const daybook::DayTotals& totals, const config::VatTable& rates);
+[[nodiscard]] bool write_day_totals(const TotalsHead& head, const daybook::DayFileHeader& counts,
+                                    const daybook::DayTotals& totals,
+                                    const config::VatTable& rates);
 // The same layout for a range: the sums are added in 64 bits without a limit, and the amount
 // columns, 12 wide as a day's, are widened together when an amount needs more.
 void write_range_totals(const TotalsHead& head, const TotalsCounts& counts,

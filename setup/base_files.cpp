@@ -34,14 +34,14 @@ inline constexpr FieldType decimals_type = FieldKind::digits;
 // The number of decimal places of quantities, as confirmed for BELVIN.SYS.
 int quantity_decimals = 0;
 
-int create_index_file() { return create_article_index(article_index_path); }
-int create_data_file() { return create_article_data(article_data_path); }
-int create_settings_file() { return create_shop_settings(quantity_decimals); }
+Status create_index_file() { return create_article_index(article_index_path); }
+Status create_data_file() { return create_article_data(article_data_path); }
+Status create_settings_file() { return create_shop_settings(quantity_decimals); }
 
 // The base files in the order of their creation.
 struct BaseFile {
   const char* name;  // in the data directory
-  int (*create)();
+  Status (*create)();
 };
 const BaseFile base_files[] = {{"DATEN.SCH", create_index_file},
                                {"DATEN.DAT", create_data_file},
@@ -51,18 +51,17 @@ const BaseFile base_files[] = {{"DATEN.SCH", create_index_file},
 
 // The data directory of a fresh shop, when it is not there yet: one level, in a directory that
 // exists. 15 with the directory's name when it cannot be made.
-int make_data_directory() {
-  error_number = 0;
+Status make_data_directory() {
   char directory[data_path_size];
   copy_cut(directory, path_settings.data_directory, data_path_size - 1);
-  if (directory[0] == 0 || dos_directory_exists(directory)) return 0;
+  if (directory[0] == 0 || dos_directory_exists(directory)) return Status();
   if (!dos_make_directory(directory)) return file_error(error_create, directory);
   // The new directory's entry reaches the disk with its parent; if it cannot, the directory
   // may be gone after a power cut together with everything created in it.
   int end = static_cast<int>(std::strlen(directory));
   while (end > 0 && (directory[end - 1] == '/' || directory[end - 1] == '\\')) directory[--end] = 0;
   if (!dos_sync_directory_of(directory)) return file_error(error_create, directory);
-  return 0;
+  return Status();
 }
 
 enum class Creation { made, already_there, given_up };
@@ -71,13 +70,10 @@ enum class Creation { made, already_there, given_up };
 // as it is.
 Creation create_base_file(const BaseFile& file) {
   for (;;) {
-    int result = file.create();
-    if (result == 0) return Creation::made;
-    if (result == error_exists) {
-      error_number = 0;
-      return Creation::already_there;
-    }
-    ask_retry(message_buffer);
+    Status result = file.create();
+    if (result.ok()) return Creation::made;
+    if (result.code() == error_exists) return Creation::already_there;
+    ask_retry(result.text().c_str());
     if (key_char == keys::esc.ch) return Creation::given_up;
   }
 }

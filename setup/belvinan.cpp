@@ -67,7 +67,8 @@ void run_entry(int entry) {
 void leave() {
   clear_screen();
   show_cursor();
-  if (dos_major_version() >= 3) dos_exec("BELVIN.EXE", "BELVIN");
+  // A replacement that fails returns: the program then simply ends.
+  if (dos_major_version() >= 3) static_cast<void>(dos_exec("BELVIN.EXE", "BELVIN"));
   platform_end();
 }
 

@@ -18,7 +18,7 @@ int next_form_line(int line, int last) {
 }
 
 SaveRound save_or_repeat(int row, ChoiceFinish finish, int first, int last,
-                         const std::function<void()>& apply, int (*save)()) {
+                         const std::function<void()>& apply, Status (*save)()) {
   SaveAnswer answer = ask_save(SaveAnswer::save, row, 1, finish);
   if (answer == SaveAnswer::save) {
     apply();

@@ -20,6 +20,6 @@ enum class SaveRound { ended, again };
 // "Wiederholen" clears the rows `first` to `last` for the round to begin again; "Nicht
 // speichern" (or ESC) ends the editing and saves nothing.
 [[nodiscard]] SaveRound save_or_repeat(int row, toolkit::ChoiceFinish finish, int first, int last,
-                                       const std::function<void()>& apply, int (*save)());
+                                       const std::function<void()>& apply, Status (*save)());
 
 }  // namespace kasse::belvinan

@@ -55,7 +55,8 @@ void edit_lines(int row, int column, int count, const char* heading, int save_ro
       // The text of the field left with ESC is not taken over.
       SaveAnswer choice = ask_save(SaveAnswer::save, save_row, 1, finish_erase);
       if (choice == SaveAnswer::save) {
-        run_with_retry(save_shop_settings);
+        // Given up (ESC) after its message: the values stay as they were on disk.
+        static_cast<void>(run_with_retry(save_shop_settings));
         break;
       }
       if (choice == SaveAnswer::repeat) continue;

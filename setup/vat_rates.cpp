@@ -45,16 +45,17 @@ void edit_vat_rates() {
   help_index = help_editing;
   // A file with a rate outside the range is what this editor mends: such a rate is named and
   // shown as 0 to be entered again.
-  int loaded;
-  while ((loaded = load_vat_table_for_editing()) > 0) {
-    ask_retry(message_buffer);
+  Status loaded;
+  while (!(loaded = load_vat_table_for_editing()).ok() &&
+         loaded.code() != vat_rates_set_to_zero) {
+    ask_retry(loaded.text().c_str());
     if (key_char == keys::esc.ch) {
       show_cursor();
       help_index = 0;
       return;
     }
   }
-  if (loaded == vat_rates_set_to_zero) show_message(message_buffer);
+  if (loaded.code() == vat_rates_set_to_zero) show_message(loaded.text().c_str());
 
   print_at(3, 1, "Schlüssel     Wert"_cp);
   print_at(4, 1, " 0             0.00");

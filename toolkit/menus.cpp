@@ -41,7 +41,6 @@ void message_box(const char* text, const char* answer_line, bool escape_answers)
     beep();
   }
   clear_rows(24, 25);
-  error_number = 0;
 }
 
 void wait_with_text(int row, int column, const char* text) {
@@ -87,9 +86,9 @@ void show_message(const char* text) { message_box(text, " Bitte CR-Taste drücke
 
 void ask_retry(const char* text) { message_box(text, " CR=wiederholen, ESC=abbrechen "_cp, true); }
 
-bool run_with_retry(int (*operation)()) {
-  while (operation() != 0) {
-    ask_retry(message_buffer);
+bool run_with_retry(Status (*operation)()) {
+  for (Status status = operation(); !status.ok(); status = operation()) {
+    ask_retry(status.text().c_str());
     if (key_char == keys::esc.ch) return false;
   }
   return true;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/status.h"
+
 namespace kasse::toolkit {
 
 // Standard texts.
@@ -26,10 +28,10 @@ void install_menu_texts();
 // Message boxes.
 void show_message(const char* text);
 void ask_retry(const char* text);
-// Runs `operation` (a load, save, create or open that returns 0 or an error number and leaves
-// its message in message_buffer) until it succeeds or the user gives up: after each failure
-// ask_retry shows the message; CR repeats exactly that operation, ESC gives up. True on success.
-bool run_with_retry(int (*operation)());
+// Runs `operation` (a load, save, create or open) until it succeeds or the user gives up: after
+// each failure ask_retry shows its text; CR repeats exactly that operation, ESC gives up. True
+// on success; false when the user gave up, after the failure's message.
+[[nodiscard]] bool run_with_retry(Status (*operation)());
 void wait_any_key(int row, int column);
 void wait_any_key_more(int row, int column);
 void wait_cr_or_esc(int row, int column);

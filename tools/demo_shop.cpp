@@ -84,13 +84,13 @@ void fill_demo_printer_record(DeviceRecord& record) {
 int failures = 0;
 
 // Reports the result of one create (and save) operation; an existing file is no failure.
-void report(const char* name, int result) {
-  if (result == 0) {
+void report(const char* name, const Status& result) {
+  if (result.ok()) {
     std::printf("%s angelegt\n", name);
-  } else if (result == error_exists) {
+  } else if (result.code() == error_exists) {
     std::printf("%s ist schon vorhanden\n", name);
   } else {
-    std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());
+    std::fprintf(stderr, "%s\n", cp437_to_utf8(result.text()).c_str());
     ++failures;
   }
 }
@@ -113,11 +113,11 @@ constexpr int demo_article_count = sizeof demo_articles / sizeof demo_articles[0
 // The article files; the demo articles go only into files created just now, so that the
 // articles of a shop in use stay as they are.
 void create_article_files() {
-  int index = create_article_index(article_index_path);
+  Status index = create_article_index(article_index_path);
   report("DATEN.SCH", index);
-  int data = create_article_data(article_data_path);
+  Status data = create_article_data(article_data_path);
   report("DATEN.DAT", data);
-  if (index != 0 || data != 0) return;
+  if (!index.ok() || !data.ok()) return;
 
   NewArticle rows[demo_article_count] = {};
   for (int k = 0; k < demo_article_count; ++k) {
@@ -127,23 +127,22 @@ void create_article_files() {
     rows[k].price = article.price;
     rows[k].vat_key = article.vat_key;
   }
-  int result = open_article_index(article_index_path, article_update);
-  if (result == 0) result = open_article_data(article_data_path, article_update);
-  if (result == 0) result = insert_article_batch(rows, demo_article_count);
+  Status result = open_article_index(article_index_path, article_update);
+  if (result.ok()) result = open_article_data(article_data_path, article_update);
+  if (result.ok()) result = insert_article_batch(rows, demo_article_count);
   close_article_files();
-  if (result == 0) {
+  if (result.ok()) {
     std::printf("%d Artikel eingetragen\n", demo_article_count);
   } else {
-    std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());
+    std::fprintf(stderr, "%s\n", cp437_to_utf8(result.text()).c_str());
     ++failures;
   }
 }
 
 // The base files: each created as the programs create it and, when it was made just now, given
 // the demo shop's values at once. Either step leaves a whole file.
-int create_demo_shop_settings() {
-  int result = create_shop_settings(demo_quantity_decimals);
-  if (result != 0) return result;
+Status create_demo_shop_settings() {
+  if (Status result = create_shop_settings(demo_quantity_decimals); !result.ok()) return result;
   copy_cut(shop_settings.currency, "EUR", currency_width);
   shop_settings.receipt_format = demo_receipt_format;
   for (int i = 0; i < address_line_count; ++i)
@@ -156,16 +155,15 @@ int create_demo_shop_settings() {
 // Made with the demo shop's rates at once: a table first made with other rates and then saved
 // would leave a change in MWST.HIS, and the transfer would book receipts of that minute with the
 // rates the shop never had.
-int create_demo_vat_table() {
+Status create_demo_vat_table() {
   VatTable rates{};
   rates.rates[1] = demo_standard_rate;
   rates.rates[2] = demo_reduced_rate;
   return create_vat_table_of(rates);
 }
 
-int create_demo_device_record() {
-  int result = create_device_record();
-  if (result != 0) return result;
+Status create_demo_device_record() {
+  if (Status result = create_device_record(); !result.ok()) return result;
   fill_demo_printer_record(printer_record);
   return save_device_record();
 }
@@ -215,10 +213,9 @@ int demo_shop_main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  install_error_texts();
   reset_configuration();
-  if (load_path_settings() != 0) {
-    std::fprintf(stderr, "%s\n", cp437_to_utf8(message_buffer).c_str());
+  if (Status loaded = load_path_settings(); !loaded.ok()) {
+    std::fprintf(stderr, "%s\n", cp437_to_utf8(loaded.text()).c_str());
     return 1;
   }
 

@@ -36,8 +36,8 @@ void say_error(const char* text) {
 bool load_batch_configuration() {
   start_toolkit();
   reset_configuration();
-  if (load_transfer_configuration(false) != 0) {
-    say_error(message_buffer);
+  if (Status loaded = load_transfer_configuration(false); !loaded.ok()) {
+    say_error(loaded.text().c_str());
     return false;
   }
   return true;

@@ -370,7 +370,7 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
     return journal_failed(journal, message, message_size, image.name);
   RateSource rates;
   rates.current = RateState{shop_settings.decimal_places, vat_table};
-  rates.loaded = load_rate_history(rates.history, rates.bad_line);
+  rates.loaded = load_rate_history(rates.history, rates.bad_line).code();
   long receipts_before = counts.receipts;
   FileTransfer t{journal, file,    image,   generation,   stamp,  rates, counts,
                  observe, message, message_size, unheld, {},     0};

@@ -99,7 +99,7 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
     line(text);
     return journal_ok;
   }
-  file.close();
+  static_cast<void>(file.close());  // read whole: nothing is lost at its close
   // The journal's receipts of this file's generation: a day file deleted after its transfer and
   // made anew has its own.
   HeldGenerations held;

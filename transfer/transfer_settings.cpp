@@ -38,12 +38,11 @@ bool read_shop_number(const char* text, std::int32_t& shop) {
 
 }  // namespace
 
-int load_transfer_settings() {
-  error_number = 0;
+Status load_transfer_settings() {
   transfer_settings = TransferSettings{};
   DosFile file;
   if (!file.open(transfer_settings_name, FileMode::read_text)) {
-    if (errno == ENOENT) return 0;
+    if (errno == ENOENT) return Status();
     return file_error(error_read, transfer_settings_name);
   }
   TransferSettings loaded{};
@@ -60,21 +59,22 @@ int load_transfer_settings() {
     if (reader.cut || reader.not_text) {
       char number[4];
       std::snprintf(number, sizeof number, "%d", line);
-      compose_texts(message_buffer, message_buffer_size, "Zeile ", number, " in ");
-      join_texts(message_buffer, transfer_settings_name,
-                 reader.cut ? " ist länger als 250 Zeichen"_cp : " enthält Steuerzeichen"_cp);
-      error_number = error_read;
-      return error_read;
+      char text[message_buffer_size];
+      compose_texts(text, sizeof text, "Zeile ", number, " in ");
+      compose_texts(text, sizeof text, text, transfer_settings_name,
+                    reader.cut ? " ist länger als 250 Zeichen"_cp : " enthält Steuerzeichen"_cp);
+      return Status::failure(error_read, text, transfer_settings_name);
     }
   }
   // A line that reads but holds no shop number says so, rather than a read error.
   if (!read_shop_number(shop, loaded.shop)) {
-    join_texts("Filiale in ", transfer_settings_name, " ist keine Zahl von 0 bis 999999");
-    error_number = error_read;
-    return error_read;
+    char text[message_buffer_size];
+    compose_texts(text, sizeof text, "Filiale in ", transfer_settings_name,
+                  " ist keine Zahl von 0 bis 999999");
+    return Status::failure(error_read, text, transfer_settings_name);
   }
   transfer_settings = loaded;
-  return 0;
+  return Status();
 }
 
 int open_transfer_journal(Journal& journal, JournalUse use) {

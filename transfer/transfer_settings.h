@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "journal/journal.h"
+#include "platform/status.h"
 
 namespace kasse::vonrumo {
 
@@ -25,11 +26,11 @@ struct TransferSettings {
 };
 extern TransferSettings transfer_settings;
 
-// 0 (also when the file is missing: shop 0, no connection); 12 when a line cannot be read, is
+// Ok (also when the file is missing: shop 0, no connection); 12 when a line cannot be read, is
 // longer than 250 characters or holds a control character, or the shop number is not a number
-// from 0 to 999999 (message in message_buffer, naming the file and the line). A last line
-// without a line end is read whole.
-int load_transfer_settings();
+// from 0 to 999999 (the message names the file and the line). A last line without a line end is
+// read whole.
+Status load_transfer_settings();
 
 // What the journal is opened for.
 enum class JournalUse {

@@ -46,9 +46,9 @@ void (*const menu_functions[menu_count - 1])(const char* title) = {
 const char* function_title(int entry) { return entry_text(menu_entries, entry) + 3; }
 
 // The retry loop of the screen, or the first failure without one.
-int load(int (*operation)(), bool retry) {
-  if (retry) return run_with_retry(operation) ? 0 : keys::esc.ch;
-  return operation();
+Status load(Status (*operation)(), bool retry) {
+  if (!retry) return operation();
+  return run_with_retry(operation) ? Status() : Status::failure(keys::esc.ch, "");
 }
 
 void end_sequence() {
@@ -66,13 +66,13 @@ bool is_option(const char* argument, char letter) {
 
 }  // namespace
 
-int load_transfer_configuration(bool retry) {
-  int (*const loads[])() = {load_path_settings, load_shop_settings, load_vat_table,
-                            load_device_record, load_transfer_settings};
+Status load_transfer_configuration(bool retry) {
+  Status (*const loads[])() = {load_path_settings, load_shop_settings, load_vat_table,
+                               load_device_record, load_transfer_settings};
   // A file that loaded is not read again; only the failed one is retried.
   for (auto operation : loads)
-    if (int result = load(operation, retry); result != 0) return result;
-  return 0;
+    if (Status result = load(operation, retry); !result.ok()) return result;
+  return Status();
 }
 
 void run_vonrumo() {
@@ -80,7 +80,7 @@ void run_vonrumo() {
   reset_configuration();
   vonrumo_menu_entry = entry_transfer;
   reset_evaluation_state();
-  if (load_transfer_configuration(true) == 0) {
+  if (load_transfer_configuration(true).ok()) {
     for (;;) {
       select_screen_output(false);
       int entry = vertical_menu(vonrumo_menu_entry, menu_first_row, menu_column, menu_step,

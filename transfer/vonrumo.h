@@ -4,6 +4,8 @@
 // screen as VONRUMO.EXE /A (transfer) and VONRUMO.EXE /P (check) for a scheduler.
 #pragma once
 
+#include "platform/status.h"
+
 namespace kasse::vonrumo {
 
 // The main-menu entry shown preselected, 1 to 5.
@@ -17,8 +19,8 @@ int vonrumo_main(int argc, const char* const* argv);
 void run_vonrumo();
 
 // Loads PARAM.SYS, BELVIN.SYS, MWST.SYS, DRUCK.SYS and VONRUMO.SYS; `retry` asks on the screen
-// with each failure (ask_retry), otherwise the first failure ends it. 0, or the error number
-// with its message in message_buffer (27 when the user gave up on the screen).
-int load_transfer_configuration(bool retry);
+// with each failure (ask_retry), otherwise the first failure ends it. Ok, or the failure (code
+// 27 without a text when the user gave up on the screen).
+Status load_transfer_configuration(bool retry);
 
 }  // namespace kasse::vonrumo

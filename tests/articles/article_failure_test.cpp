@@ -14,6 +14,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::articles;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -65,7 +66,7 @@ struct Change {
   const char* name;
   std::vector<Entry> index;
   std::vector<Article> data;
-  std::function<int()> run;
+  std::function<Status()> run;
   std::string note{};      // bytes 6 to 17 of the index: an earlier deletion
   std::int32_t deleted = 0;  // the deleted count of the data file
 };
@@ -84,7 +85,7 @@ class FailingChange : public ArticleFilesTest {
     open_both(article_update);
     ScopedFileFaults faults;
     fail_file_change(0);
-    ASSERT_EQ(change.run(), 0) << message();
+    ASSERT_EQ(change.run(), 0);
     const long changes = file_changes_counted();
     const std::string new_index = index_bytes(), new_data = data_bytes();
     const Articles after = stored();
@@ -94,12 +95,13 @@ class FailingChange : public ArticleFilesTest {
       SCOPED_TRACE("change " + std::to_string(k) + " of " + std::to_string(changes) + " fails");
       write_index(old_index);
       write_data(old_data);
-      dos_remove_file("C:/DATEN/.DATEN.SCH.spare");
+      static_cast<void>(dos_remove_file("C:/DATEN/.DATEN.SCH.spare"));
       open_both(article_update);
       fail_file_change(k);
-      EXPECT_EQ(change.run(), error_write);
+      Status status = change.run();
+      EXPECT_EQ(status, error_write);
       fail_file_change(0);
-      EXPECT_EQ(message().rfind("Fehler beim Schreiben auf C:/DATEN/DATEN.", 0), 0u) << message();
+      EXPECT_EQ(message(status).rfind("Fehler beim Schreiben auf C:/DATEN/DATEN.", 0), 0u);
 
       // As the sale finds the articles before anything is mended.
       Articles seen = stored();
@@ -124,7 +126,7 @@ class FailingChange : public ArticleFilesTest {
 
       // A batch afterwards stores a fresh article on a record of its own.
       NewArticle row = new_article("ZZZ", "Neu", 100, '1');
-      ASSERT_EQ(insert_article_batch(&row, 1), 0) << message();
+      ASSERT_EQ(insert_article_batch(&row, 1), 0);
       Articles next = stored();
       EXPECT_EQ(next.size(), seen.size() + 1);
       EXPECT_EQ(next.count(model_key("ZZZ")), 1u);
@@ -171,18 +173,19 @@ TEST_F(FailingChange, ANewNumberKeepsTheWordOfAnEarlierDeletion) {
   write_index(index_file(four, deletion_note(5, 1)));
   write_data(data_file(five_with_cleared, 1));
   open_both(article_update);
-  ASSERT_EQ(renumber_article(found("A"), "E"), 0) << message();
+  ASSERT_EQ(renumber_article(found("A"), "E"), 0);
   EXPECT_EQ(index_bytes(), index_file({{"B", 2}, {"C", 3}, {"D", 4}, {"E", 1}}, deletion_note(5, 1)));
   // A deletion syncs DATEN.DAT first (the first change it counts fails here, and the index still
   // tells of record 5) and then tells of its own record.
   const std::string renumbered = index_bytes();
   ScopedFileFaults faults;
   fail_file_change(1);
-  EXPECT_EQ(delete_article(found("C")), error_write);
-  EXPECT_EQ(message(), "Fehler beim Schreiben auf C:/DATEN/DATEN.DAT");
+  Status status = delete_article(found("C"));
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(message(status), "Fehler beim Schreiben auf C:/DATEN/DATEN.DAT");
   EXPECT_EQ(index_bytes(), renumbered);
   fail_file_change(0);
-  ASSERT_EQ(delete_article(found("C")), 0) << message();
+  ASSERT_EQ(delete_article(found("C")), 0);
   EXPECT_EQ(index_bytes(), index_file({{"B", 2}, {"D", 4}, {"E", 1}}, deletion_note(3, 2)));
   std::string data = data_file(five_with_cleared, 2);
   data.replace(3 * 68, 68, cleared_record());

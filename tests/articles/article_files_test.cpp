@@ -11,6 +11,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::articles;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -24,8 +25,8 @@ TEST_F(ArticleFiles, CreatedFilesAreExactlyTheirHeadersAndOpen) {
   EXPECT_EQ(index_bytes(), bytes({0x12, 0, 0, 0, 0, 0}));
   EXPECT_EQ(data_bytes(), bytes({0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   for (int mode : {article_read_only, article_update}) {
-    EXPECT_EQ(open_article_index(index_dos_path, mode), 0) << message();
-    EXPECT_EQ(open_article_data(data_dos_path, mode), 0) << message();
+    EXPECT_EQ(open_article_index(index_dos_path, mode), 0);
+    EXPECT_EQ(open_article_data(data_dos_path, mode), 0);
   }
   std::int32_t entries = -1, records = -1, deleted = -1;
   EXPECT_EQ(read_index_count(entries), 0);
@@ -40,20 +41,24 @@ TEST_F(ArticleFiles, CreateLeavesAnExistingFileUntouched) {
   std::string old_data = data_file({{"Seife", 150, '1'}});
   write_index(old_index);
   write_data(old_data);
-  EXPECT_EQ(create_article_index(index_dos_path), error_exists);
-  EXPECT_EQ(error_number, error_exists);
-  EXPECT_EQ(message(), "C:/DATEN/DATEN.SCH ist schon vorhanden");
-  EXPECT_EQ(create_article_data(data_dos_path), error_exists);
-  EXPECT_EQ(message(), "C:/DATEN/DATEN.DAT ist schon vorhanden");
+  Status status = create_article_index(index_dos_path);
+  EXPECT_EQ(status, error_exists);
+  EXPECT_EQ(status.code(), error_exists);
+  EXPECT_EQ(message(status), "C:/DATEN/DATEN.SCH ist schon vorhanden");
+  status = create_article_data(data_dos_path);
+  EXPECT_EQ(status, error_exists);
+  EXPECT_EQ(message(status), "C:/DATEN/DATEN.DAT ist schon vorhanden");
   EXPECT_EQ(index_bytes(), old_index);
   EXPECT_EQ(data_bytes(), old_data);
 }
 
 TEST_F(ArticleFiles, CreateInAMissingDirectoryFails) {
-  EXPECT_EQ(create_article_index("C:/FEHLT/DATEN.SCH"), error_create);
-  EXPECT_EQ(message(), "Fehler beim Anlegen von C:/FEHLT/DATEN.SCH");
-  EXPECT_EQ(create_article_data("C:/FEHLT/DATEN.DAT"), error_create);
-  EXPECT_EQ(message(), "Fehler beim Anlegen von C:/FEHLT/DATEN.DAT");
+  Status status = create_article_index("C:/FEHLT/DATEN.SCH");
+  EXPECT_EQ(status, error_create);
+  EXPECT_EQ(message(status), "Fehler beim Anlegen von C:/FEHLT/DATEN.SCH");
+  status = create_article_data("C:/FEHLT/DATEN.DAT");
+  EXPECT_EQ(status, error_create);
+  EXPECT_EQ(message(status), "Fehler beim Anlegen von C:/FEHLT/DATEN.DAT");
 }
 
 // ---- opening ----
@@ -91,19 +96,19 @@ TEST_F(ArticleFiles, OpeningRefusesBrokenFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dos_remove_file(index_dos_path);
-    dos_remove_file(data_dos_path);
+    static_cast<void>(dos_remove_file(index_dos_path));
+    static_cast<void>(dos_remove_file(data_dos_path));
     if (!c.bytes.empty()) (c.index ? write_index(c.bytes) : write_data(c.bytes));
     for (int mode : {article_read_only, article_update}) {
-      int result = c.index ? open_article_index(index_dos_path, mode)
-                           : open_article_data(data_dos_path, mode);
+      Status result = c.index ? open_article_index(index_dos_path, mode)
+                              : open_article_data(data_dos_path, mode);
       if (c.taken_back && mode == article_update) {
-        EXPECT_EQ(result, 0) << message();
+        EXPECT_EQ(result, 0);
         continue;
       }
       EXPECT_EQ(result, c.error);
-      EXPECT_EQ(error_number, c.error);
-      EXPECT_EQ(message(), c.text);
+      EXPECT_EQ(result.code(), c.error);
+      EXPECT_EQ(message(result), c.text);
     }
   }
 }
@@ -123,19 +128,20 @@ TEST_F(ArticleFiles, LastRecordNeedsOnlyItsArticlePart) {
     for (int mode : {article_read_only, article_update}) {
       // Opened for update, a count beyond the file is taken back to the whole records.
       int error = mode == article_update ? 0 : c.error;
-      EXPECT_EQ(open_article_data(data_dos_path, mode), error) << message();
+      Status status = open_article_data(data_dos_path, mode);
+      EXPECT_EQ(status, error);
       if (error != 0) {
-        EXPECT_EQ(message(), "Fehler beim Lesen von C:/DATEN/DATEN.DAT");
+        EXPECT_EQ(message(status), "Fehler beim Lesen von C:/DATEN/DATEN.DAT");
         continue;
       }
       if (c.error != 0) {
         std::int32_t records = 0, deleted = 0;
-        ASSERT_EQ(read_data_counts(records, deleted), 0) << message();
+        ASSERT_EQ(read_data_counts(records, deleted), 0);
         EXPECT_EQ(records, 1);
         continue;
       }
       ArticleRecord record{};
-      ASSERT_EQ(read_article(2, record), 0) << message();
+      ASSERT_EQ(read_article(2, record), 0);
       EXPECT_EQ(std::string(record.description), "Zwei");
       EXPECT_EQ(record.price, 200);
       EXPECT_EQ(record.vat_key, '2');
@@ -145,7 +151,7 @@ TEST_F(ArticleFiles, LastRecordNeedsOnlyItsArticlePart) {
   write_data(data.substr(0, data.size() - 1));
   open_both(article_update);
   NewArticle row = new_article("C", "Drei", 300, '1');
-  ASSERT_EQ(insert_article_batch(&row, 1), 0) << message();
+  ASSERT_EQ(insert_article_batch(&row, 1), 0);
   std::string expected = data_file({{"Eins", 100, '1'}, {"Zwei", 200, '2'},
                                     {padded("Drei", 20), 300, '1'}});
   EXPECT_EQ(escaped(data_bytes()), escaped(expected));
@@ -160,9 +166,10 @@ TEST_F(ArticleFiles, FoundEntryWithoutItsRecordNamesTheArticle) {
   IndexCursor cursor = cursor_for("4712");
   ASSERT_EQ(find_article(cursor), 0);
   ArticleRecord record{};
-  EXPECT_EQ(read_found_article(cursor, record), error_missing);
-  EXPECT_EQ(error_number, error_missing);
-  EXPECT_EQ(message(), "Artikel 4712: Satz 9 fehlt in DATEN.DAT");
+  Status status = read_found_article(cursor, record);
+  EXPECT_EQ(status, error_missing);
+  EXPECT_EQ(status.code(), error_missing);
+  EXPECT_EQ(message(status), "Artikel 4712: Satz 9 fehlt in DATEN.DAT");
   cursor = cursor_for("4711");
   ASSERT_EQ(find_article(cursor), 0);
   EXPECT_EQ(read_found_article(cursor, record), 0);
@@ -178,13 +185,15 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
     SCOPED_TRACE(error);
     ScopedFileFaults faults;
     fail_file_steps(file_step_open, 1, error);
-    EXPECT_EQ(open_article_index(index_dos_path, article_read_only), error_access);
-    EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(index_dos_path));
+    Status status = open_article_index(index_dos_path, article_read_only);
+    EXPECT_EQ(status, error_access);
+    EXPECT_EQ(message(status), "Fehler bei Zugriff auf " + std::string(index_dos_path));
     close_article_files();
-    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0) << message_buffer;
+    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
     fail_file_steps(file_step_open, 1, error);
-    EXPECT_EQ(open_article_data(data_dos_path, article_read_only), error_access);
-    EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));
+    status = open_article_data(data_dos_path, article_read_only);
+    EXPECT_EQ(status, error_access);
+    EXPECT_EQ(message(status), "Fehler bei Zugriff auf " + std::string(data_dos_path));
     close_article_files();
 
     open_both(article_read_only);
@@ -195,8 +204,9 @@ TEST_F(ArticleFiles, FilesThatCannotBeOpenedAreAccessErrors) {
     // lookup, which reports the opening that fails.
     write_data(data_file({{"Seife", 150, '1'}}));
     fail_file_steps(file_step_open, 1, error);
-    EXPECT_EQ(read_found_article(cursor, record), error_access);
-    EXPECT_EQ(message(), "Fehler bei Zugriff auf " + std::string(data_dos_path));
+    status = read_found_article(cursor, record);
+    EXPECT_EQ(status, error_access);
+    EXPECT_EQ(message(status), "Fehler bei Zugriff auf " + std::string(data_dos_path));
     end_file_faults();  // the lookup after it opens again
     EXPECT_EQ(read_found_article(cursor, record), 0);
     close_article_files();
@@ -217,14 +227,14 @@ TEST_F(ArticleFiles, ACountBeyondTheFileIsTakenBackAtOpeningForUpdate) {
   open_both(article_update);
   EXPECT_EQ(escaped(data_bytes()), escaped(data_header(2, 1) + whole + torn));
   NewArticle row = new_article("C", "Drei", 300, '1');
-  ASSERT_EQ(insert_article_batch(&row, 1), 0) << message();
+  ASSERT_EQ(insert_article_batch(&row, 1), 0);
   close_article_files();
   open_both(article_read_only);
   IndexCursor cursor = cursor_for("C");
   ASSERT_EQ(find_article(cursor), 0);
   EXPECT_EQ(cursor.record_number, 3);
   ArticleRecord record{};
-  ASSERT_EQ(read_found_article(cursor, record), 0) << message();
+  ASSERT_EQ(read_found_article(cursor, record), 0);
   EXPECT_EQ(std::string(record.description), padded("Drei", 20));
   std::int32_t records = 0, deleted = 0;
   ASSERT_EQ(read_data_counts(records, deleted), 0);
@@ -253,7 +263,7 @@ TEST_F(ArticleFiles, EveryOperationRefusesACountBeyondTheFile) {
   found.record_number = 1;
   struct Case {
     const char* name;
-    std::function<int()> run;
+    std::function<Status()> run;
     const char* path;
   } cases[] = {
       {"find", [&] { return find_article(cursor); }, index_dos_path},
@@ -267,9 +277,10 @@ TEST_F(ArticleFiles, EveryOperationRefusesACountBeyondTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.run(), error_read);
-    EXPECT_EQ(error_number, error_read);
-    EXPECT_EQ(message(), std::string("Fehler beim Lesen von ") + c.path);
+    Status status = c.run();
+    EXPECT_EQ(status, error_read);
+    EXPECT_EQ(status.code(), error_read);
+    EXPECT_EQ(message(status), std::string("Fehler beim Lesen von ") + c.path);
   }
   EXPECT_EQ(index_bytes(), broken_index);
   EXPECT_EQ(data_bytes(), broken_data);
@@ -286,16 +297,19 @@ TEST_F(ArticleFiles, ClosedOrReadOnlyFilesAreNotWritten) {
   found.record_number = 1;
 
   open_both(article_read_only);
-  EXPECT_EQ(insert_article_batch(&row, 1), error_write);
-  EXPECT_EQ(message(), "Fehler beim Schreiben auf C:/DATEN/DATEN.SCH");
-  EXPECT_EQ(change_article(1, "Neu", 1, '1'), error_write);
-  EXPECT_EQ(message(), "Fehler beim Schreiben auf C:/DATEN/DATEN.DAT");
+  Status status = insert_article_batch(&row, 1);
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(message(status), "Fehler beim Schreiben auf C:/DATEN/DATEN.SCH");
+  status = change_article(1, "Neu", 1, '1');
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(message(status), "Fehler beim Schreiben auf C:/DATEN/DATEN.DAT");
   EXPECT_EQ(delete_article(found), error_write);
   EXPECT_EQ(renumber_article(found, "Z"), error_write);
 
   close_article_files();
-  EXPECT_EQ(find_article(found), error_missing);
-  EXPECT_EQ(message(), "C:/DATEN/DATEN.SCH ist nicht vorhanden");
+  status = find_article(found);
+  EXPECT_EQ(status, error_missing);
+  EXPECT_EQ(message(status), "C:/DATEN/DATEN.SCH ist nicht vorhanden");
   ArticleRecord record{};
   EXPECT_EQ(read_article(1, record), error_missing);
   EXPECT_EQ(index_bytes(), index);
@@ -326,7 +340,7 @@ TEST_F(ArticleFiles, ReadsGiveTheStoredFieldsAndRefuseSlotsNotInUse) {
 
   struct Case {
     const char* name;
-    std::function<int()> run;
+    std::function<Status()> run;
     int error;
     std::string text;
   } cases[] = {
@@ -341,9 +355,10 @@ TEST_F(ArticleFiles, ReadsGiveTheStoredFieldsAndRefuseSlotsNotInUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.run(), c.error);
-    EXPECT_EQ(error_number, c.error);
-    EXPECT_EQ(message(), c.text);
+    Status status = c.run();
+    EXPECT_EQ(status, c.error);
+    EXPECT_EQ(status.code(), c.error);
+    EXPECT_EQ(message(status), c.text);
   }
 }
 
@@ -352,17 +367,19 @@ TEST_F(ArticleFiles, ReadsFromEmptyFilesGiveNoEntry) {
   write_data(data_file({}));
   open_both(article_read_only);
   IndexCursor cursor{};
-  EXPECT_EQ(read_index_entry(1, cursor), error_no_entry);
-  EXPECT_EQ(error_number, error_no_entry);
-  EXPECT_EQ(message().rfind("Kein Eintrag", 0), 0u) << message();
+  Status status = read_index_entry(1, cursor);
+  EXPECT_EQ(status, error_no_entry);
+  EXPECT_EQ(status.code(), error_no_entry);
+  EXPECT_EQ(message(status).rfind("Kein Eintrag", 0), 0u);
   ArticleRecord record{};
-  EXPECT_EQ(read_article(1, record), error_no_entry);
-  EXPECT_EQ(message().rfind("Kein Eintrag", 0), 0u) << message();
+  status = read_article(1, record);
+  EXPECT_EQ(status, error_no_entry);
+  EXPECT_EQ(message(status).rfind("Kein Eintrag", 0), 0u);
 }
 
 TEST_F(ArticleFiles, ReadIndexEntriesStopsAtTheEnd) {
   write_index(index_file({{"A", 3}, {"B", 1}, {"C", 2}}));
-  open_article_index(index_dos_path, article_read_only);
+  ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
   IndexCursor entries[5];
   int read = 0;
   ASSERT_EQ(read_index_entries(2, 5, entries, read), 0);
@@ -402,7 +419,7 @@ TEST_F(ArticleFiles, SearchFindsByFoldedKeyAndGivesTheInsertionSlot) {
   // Sorted by folded key: bytes 128 and above after all ASCII characters.
   write_index(index_file({{"4711", 4}, {"abc", 2}, {"Müller"_cp, 1}, {"Zebra", 3},
                           {"\x82lan", 5}}));
-  open_article_index(index_dos_path, article_read_only);
+  ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
   struct Case {
     std::string typed;
     int result;  // 0 found
@@ -418,9 +435,9 @@ TEST_F(ArticleFiles, SearchFindsByFoldedKeyAndGivesTheInsertionSlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(escaped(c.typed));
     IndexCursor cursor = cursor_for(c.typed);
-    int result = find_article(cursor);
+    Status result = find_article(cursor);
     EXPECT_EQ(result == 0, c.result == 0);
-    EXPECT_EQ(error_number, 0);
+    EXPECT_TRUE(result.ok() || result.code() == article_not_found);
     EXPECT_EQ(cursor.slot, c.slot);
     EXPECT_EQ(cursor.record_number, c.record);
     EXPECT_EQ(std::string(cursor.folded_key), model_key(c.typed));
@@ -430,10 +447,10 @@ TEST_F(ArticleFiles, SearchFindsByFoldedKeyAndGivesTheInsertionSlot) {
 
 TEST_F(ArticleFiles, SearchInAnEmptyIndexGivesSlotOne) {
   write_index(index_file({}));
-  open_article_index(index_dos_path, article_read_only);
+  ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
   IndexCursor cursor = cursor_for("4711");
-  EXPECT_NE(find_article(cursor), 0);
-  EXPECT_EQ(error_number, 0);
+  Status status = find_article(cursor);
+  EXPECT_EQ(status.code(), article_not_found);  // not found, no read error
   EXPECT_EQ(cursor.slot, 1);
   EXPECT_EQ(cursor.record_number, -7);
 }
@@ -447,7 +464,7 @@ TEST_F(ArticleFiles, BatchMergesIntoTheIndexAndAppendsInDescendingKeyOrder) {
   // Given in ascending key order as article entry prepares them.
   NewArticle rows[] = {new_article("a", "Ah", 100, '1'), new_article("C", "Zeh", 300, '2'),
                        new_article("E", "Eh", 500, '0')};
-  ASSERT_EQ(insert_article_batch(rows, 3), 0) << message();
+  ASSERT_EQ(insert_article_batch(rows, 3), 0);
   EXPECT_EQ(index_bytes(), index_file({{"a", 5}, {"B", 1}, {"C", 4}, {"D", 2}, {"E", 3}}));
   EXPECT_EQ(data_bytes(), data_file({{"Bee", 10, '1'},
                                      {"Dee", 20, '2'},
@@ -463,7 +480,7 @@ TEST_F(ArticleFiles, BatchIntoNewFilesFillsTheUnwrittenHeaderBytesWithZeros) {
   // Out of order: the batch is taken in ascending key order all the same.
   NewArticle rows[] = {new_article("4712", "Kamm", 250, '1'),
                        new_article("4711", "Seife", 150, '1')};
-  ASSERT_EQ(insert_article_batch(rows, 2), 0) << message();
+  ASSERT_EQ(insert_article_batch(rows, 2), 0);
   EXPECT_EQ(index_bytes(), index_file({{"4711", 2}, {"4712", 1}}));
   EXPECT_EQ(data_bytes(), data_file({{"Kamm                ", 250, '1'},
                                      {"Seife               ", 150, '1'}}));
@@ -488,9 +505,10 @@ TEST_F(ArticleFiles, BatchWithAKeyAlreadyThereWritesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(insert_article_batch(c.rows.data(), static_cast<int>(c.rows.size())), error_exists);
-    EXPECT_EQ(error_number, error_exists);
-    EXPECT_EQ(message(), c.text);
+    Status status = insert_article_batch(c.rows.data(), static_cast<int>(c.rows.size()));
+    EXPECT_EQ(status, error_exists);
+    EXPECT_EQ(status.code(), error_exists);
+    EXPECT_EQ(message(status), c.text);
     EXPECT_EQ(index_bytes(), index);
     EXPECT_EQ(data_bytes(), data);
   }
@@ -530,7 +548,7 @@ TEST_F(ArticleFiles, DeleteOfTheLastSlotOnlyLowersTheCountAndClearsTheRecord) {
   open_both(article_update);
   IndexCursor cursor = cursor_for("b");
   ASSERT_EQ(find_article(cursor), 0);
-  ASSERT_EQ(delete_article(cursor), 0) << message();
+  ASSERT_EQ(delete_article(cursor), 0);
   // The new index tells of the record it cleared.
   EXPECT_EQ(index_bytes(), index_file({{"A", 2}}, deletion_note(1, 5)));
   EXPECT_EQ(data_bytes(), data_header(2, 5) + std::string(58, '\0') + cleared_record() +
@@ -563,7 +581,7 @@ TEST_F(ArticleFiles, DeletingTheLastArticleLeavesAnEmptyIndex) {
   open_both(article_update);
   IndexCursor cursor = cursor_for("a");
   ASSERT_EQ(find_article(cursor), 0);
-  ASSERT_EQ(delete_article(cursor), 0) << message();
+  ASSERT_EQ(delete_article(cursor), 0);
   EXPECT_EQ(index_bytes(), index_file({}, deletion_note(1, 1)));
   close_article_files();
   open_both(article_update);
@@ -587,8 +605,9 @@ TEST_F(ArticleFiles, DeleteOrNewNumberWithACursorThatDoesNotMatchTheEntryChanges
   beyond.slot = 3;
   beyond.record_number = 2;
   for (const IndexCursor& cursor : {wrong_record, wrong_key, beyond}) {
-    EXPECT_EQ(delete_article(cursor), error_missing);
-    EXPECT_EQ(message(), std::string(cursor.article_number) + " ist nicht vorhanden");
+    Status status = delete_article(cursor);
+    EXPECT_EQ(status, error_missing);
+    EXPECT_EQ(message(status), std::string(cursor.article_number) + " ist nicht vorhanden");
     EXPECT_EQ(renumber_article(cursor, "Z"), error_missing);
   }
   EXPECT_EQ(index_bytes(), index);
@@ -620,9 +639,10 @@ TEST_F(ArticleFiles, NewNumber) {
     open_both(article_update);
     IndexCursor cursor = cursor_for(c.old_number);
     ASSERT_EQ(find_article(cursor), 0);
-    EXPECT_EQ(renumber_article(cursor, c.new_number), c.result);
+    Status status = renumber_article(cursor, c.new_number);
+    EXPECT_EQ(status, c.result);
     if (c.result == error_exists) {
-      EXPECT_EQ(message(), std::string(c.new_number) + " ist schon vorhanden");
+      EXPECT_EQ(message(status), std::string(c.new_number) + " ist schon vorhanden");
     }
     EXPECT_EQ(index_bytes(), index_file(c.after));
     EXPECT_EQ(data_bytes(), data);
@@ -645,7 +665,7 @@ TEST_F(ArticleFiles, MoveGap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
     write_index(index_file({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}));
-    open_article_index(index_dos_path, article_update);
+    ASSERT_EQ(open_article_index(index_dos_path, article_update), 0);
     EXPECT_EQ(move_gap(c.from, c.to), c.result);
     std::string want = index_file(c.after);
     want.replace(2, 4, le32(4));  // the count is not changed here

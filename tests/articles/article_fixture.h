@@ -115,8 +115,8 @@ class ArticleFilesTest : public kasse::testing::ShopDirectory {
   std::string data_bytes() const { return kasse::testing::read_host_file(data_host()); }
   // Both files opened as article maintenance or the sale opens them.
   void open_both(int mode) const {
-    ASSERT_EQ(kasse::articles::open_article_index(index_dos_path, mode), 0) << kasse::toolkit::message_buffer;
-    ASSERT_EQ(kasse::articles::open_article_data(data_dos_path, mode), 0) << kasse::toolkit::message_buffer;
+    ASSERT_EQ(kasse::articles::open_article_index(index_dos_path, mode), 0);
+    ASSERT_EQ(kasse::articles::open_article_data(data_dos_path, mode), 0);
   }
 };
 
@@ -137,4 +137,7 @@ inline kasse::articles::IndexCursor cursor_for(const std::string& number) {
   return cursor;
 }
 
-inline std::string message() { return kasse::platform::cp437_to_utf8(kasse::toolkit::message_buffer); }
+// The message of a failure, readable.
+inline std::string message(const kasse::Status& failure) {
+  return kasse::platform::cp437_to_utf8(failure.text());
+}

@@ -10,6 +10,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::articles;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -17,7 +18,7 @@ class ArticleInput : public ArticleFilesTest {
  protected:
   void stock(const std::vector<Entry>& entries) {
     write_index(index_file(entries));
-    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0) << message();
+    ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
   }
   // The number field of a position: label at column 1 of row 5, 13 characters.
   field_descriptor number_field(FieldType type) {
@@ -30,7 +31,9 @@ class ArticleInput : public ArticleFilesTest {
     field.length = 13;
     return field;
   }
-  int input(field_descriptor& field, int mode) { return article_number_input(field, mode, 3, 54, 20); }
+  Status input(field_descriptor& field, int mode) {
+    return article_number_input(field, mode, 3, 54, 20);
+  }
 };
 
 // Columns 54 to 72 of rows first to last blank: the key list's area.
@@ -143,8 +146,9 @@ TEST_F(ArticleInput, KeyListWithNothingFromTheStartOnSaysKeinEintrag) {
       EXPECT_EQ(headless_attribute(24, 3), 112);
     });
     headless_key(keys::cr);
-    EXPECT_EQ(show_key_list(3, 54, 20, ""), 0);
-    EXPECT_EQ(error_number, 0);
+    Status status = show_key_list(3, 54, 20, "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status.code(), 0);
     EXPECT_TRUE(list_area_blank(3, 25));
     EXPECT_EQ(headless_row_utf8(24), std::string(80, ' '));
   }
@@ -155,9 +159,10 @@ TEST_F(ArticleInput, KeyListReadErrorIsLeftForTheCaller) {
   article_files.index_mode = article_read_only;
   std::strcpy(article_files.index_path, index_dos_path);
   headless_key(keys::cr);
-  EXPECT_EQ(show_key_list(3, 54, 20, ""), error_read);
-  EXPECT_EQ(error_number, error_read);
-  EXPECT_EQ(message(), "Fehler beim Lesen von C:/DATEN/DATEN.SCH");
+  Status status = show_key_list(3, 54, 20, "");
+  EXPECT_EQ(status, error_read);
+  EXPECT_EQ(status.code(), error_read);
+  EXPECT_EQ(message(status), "Fehler beim Lesen von C:/DATEN/DATEN.SCH");
   EXPECT_TRUE(list_area_blank(3, 25));
 }
 
@@ -362,9 +367,9 @@ TEST_F(ArticleInput, ReadErrorReturnsWithTheErrorSet) {
   field_descriptor field = number_field(FieldKind::text);
   headless_type("4711");
   headless_key(keys::cr);
-  EXPECT_EQ(input(field, number_known), 0);
-  EXPECT_EQ(error_number, error_read);
-  EXPECT_EQ(message(), "Fehler beim Lesen von C:/DATEN/DATEN.SCH");
+  Status status = input(field, number_known);
+  EXPECT_EQ(status.code(), error_read);
+  EXPECT_EQ(message(status), "Fehler beim Lesen von C:/DATEN/DATEN.SCH");
   EXPECT_EQ(headless_keys_left(), 0u);
 }
 

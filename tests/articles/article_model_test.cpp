@@ -14,6 +14,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::articles;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -243,11 +244,11 @@ class ArticleModel : public ArticleFilesTest {
         });
         std::vector<NewArticle> batch;
         for (const Row& row : rows) batch.push_back(new_article(row.number, row.description, row.price, row.vat_key));
-        int result = insert_article_batch(batch.data(), n);
+        Status result = insert_article_batch(batch.data(), n);
         if (clash) {
           ASSERT_EQ(result, error_exists) << what;
         } else {
-          ASSERT_EQ(result, 0) << what << ": " << message();
+          ASSERT_EQ(result, 0) << what;
           reference.batch(rows);
           for (const Row& row : rows) keys.insert(model_key(row.number));
         }
@@ -257,18 +258,18 @@ class ArticleModel : public ArticleFilesTest {
         std::int32_t slot = reference.search(cursor.article_number).second;
         ASSERT_EQ(cursor.slot, slot) << what;
         keys.erase(model_key(cursor.article_number));
-        ASSERT_EQ(delete_article(cursor), 0) << what << ": " << message();
+        ASSERT_EQ(delete_article(cursor), 0) << what;
         reference.remove(slot);
       } else if (kind < 7 && reference.count() > 0) {
         IndexCursor cursor = cursor_for(stored_number());
         ASSERT_EQ(find_article(cursor), 0) << what;
         bool clash = maker.pick(6) == 0;
         std::string number = clash ? stored_number() : fresh_number();
-        int result = renumber_article(cursor, number.c_str());
+        Status result = renumber_article(cursor, number.c_str());
         if (clash) {
           ASSERT_EQ(result, error_exists) << what;
         } else {
-          ASSERT_EQ(result, 0) << what << ": " << message();
+          ASSERT_EQ(result, 0) << what;
           reference.renumber(cursor.slot, padded(number, 13));
           keys.erase(model_key(cursor.article_number));
           keys.insert(model_key(number));
@@ -316,7 +317,7 @@ TEST_F(ArticleModel, BatchBelowEveryEntryMovesThemAll) {
   std::vector<Row> rows = {{"A1", "eins", 1, '1'}, {"B100500x", "mitte", 2, '2'}, {"C", "ende", 3, '3'}};
   std::vector<NewArticle> batch;
   for (const Row& row : rows) batch.push_back(new_article(row.number, row.description, row.price, row.vat_key));
-  ASSERT_EQ(insert_article_batch(batch.data(), 3), 0) << message();
+  ASSERT_EQ(insert_article_batch(batch.data(), 3), 0);
   reference.batch(rows);
   expect_files("batch");
   IndexCursor cursor = cursor_for("a1");

@@ -15,6 +15,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::articles;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -35,15 +36,15 @@ class KeptFiles : public ArticleFilesTest {
 
   // Article maintenance in a process of its own: the files opened for update, `change` done,
   // the files closed. The process's result is that of the change.
-  static int maintain(const std::function<int()>& change) {
+  static int maintain(const std::function<Status()>& change) {
     pid_t pid = ::fork();
     if (pid == 0) {
       close_article_files();  // the sale's files, as the child inherited them
-      int result = open_article_index(index_dos_path, article_update);
+      Status result = open_article_index(index_dos_path, article_update);
       if (result == 0) result = open_article_data(data_dos_path, article_update);
       if (result == 0) result = change();
       close_article_files();
-      ::_exit(result);
+      ::_exit(result.code());
     }
     int status = -1;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -60,10 +61,12 @@ class KeptFiles : public ArticleFilesTest {
 // price.
 std::string lookup(const std::string& number) {
   IndexCursor cursor = cursor_for(number);
-  int result = find_article(cursor);
-  if (result != 0) return error_number != 0 ? "error " + message() : "-";
+  Status result = find_article(cursor);
+  if (result.code() == article_not_found) return "-";
+  if (!result.ok()) return "error " + message(result);
   ArticleRecord record{};
-  if (read_found_article(cursor, record) != 0) return "error " + message();
+  if (Status read = read_found_article(cursor, record); !read.ok())
+    return "error " + message(read);
   std::string description = record.description;
   description.resize(description.find_last_not_of(' ') + 1);
   return description + " " + std::to_string(record.price);

@@ -18,6 +18,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -84,9 +85,10 @@ TEST_F(VatTableFile, RatesOutsideTheEditorsRangeAreRefusedWithTheirKey) {
     bytes.replace(2 * static_cast<std::size_t>(c.key), 2, le16(c.rate));
     write_host_file(data("MWST.SYS"), bytes);
     vat_table = VatTable{{0, 1600, 500, 0, 0, 0, 0, 0, 0, 0}};
-    EXPECT_EQ(load_vat_table(), 12);
-    EXPECT_EQ(error_number, 12);
-    EXPECT_EQ(std::string(message_buffer), utf8_to_cp437(c.message));
+    Status status = load_vat_table();
+    EXPECT_EQ(status, 12);
+    EXPECT_EQ(status.code(), 12);
+    EXPECT_EQ(status.text(), utf8_to_cp437(c.message));
     EXPECT_EQ(vat_table.rates[1], 1600);
     EXPECT_EQ(vat_table.rates[2], 500);
   }
@@ -98,20 +100,23 @@ TEST_F(VatTableFile, RatesOutsideTheEditorsRangeAreRefusedWithTheirKey) {
 TEST_F(VatTableFile, ShortOrMissingFilesFail) {
   write_host_file(data("MWST.SYS"), std::string(19, '\x01'));
   vat_table.rates[1] = 999;
-  EXPECT_EQ(load_vat_table(), 12);
-  EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/MWST.SYS");
+  Status status = load_vat_table();
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/MWST.SYS");
   EXPECT_EQ(vat_table.rates[1], 999);
   std::remove(data("MWST.SYS").c_str());
-  EXPECT_EQ(load_vat_table(), 14);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/MWST.SYS ist nicht vorhanden");
+  status = load_vat_table();
+  EXPECT_EQ(status, 14);
+  EXPECT_EQ(status.text(), "C:/DATEN/MWST.SYS ist nicht vorhanden");
 }
 
 TEST_F(VatTableFile, CreateAndSaveWriteTwentyBytes) {
   EXPECT_EQ(create_vat_table(), 0);
   std::string created = le16(0) + le16(1400) + le16(700) + std::string(14, '\0');
   EXPECT_EQ(read_host_file(data("MWST.SYS")), created);
-  EXPECT_EQ(create_vat_table(), 13);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/MWST.SYS ist schon vorhanden");
+  Status status = create_vat_table();
+  EXPECT_EQ(status, 13);
+  EXPECT_EQ(status.text(), "C:/DATEN/MWST.SYS ist schon vorhanden");
   vat_table.rates[1] = 1900;
   vat_table.rates[9] = -2;
   EXPECT_EQ(save_vat_table(), 0);
@@ -177,11 +182,13 @@ TEST_F(DeviceRecordFile, LoadBuildsTheScreenRecordAndSelectsTheScreen) {
 
 TEST_F(DeviceRecordFile, ShortOrMissingFilesFail) {
   write_host_file(data("DRUCK.SYS"), sample_printer_file().substr(0, 63));
-  EXPECT_EQ(load_device_record(), 12);
-  EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/DRUCK.SYS");
+  Status status = load_device_record();
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/DRUCK.SYS");
   std::remove(data("DRUCK.SYS").c_str());
-  EXPECT_EQ(load_device_record(), 14);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/DRUCK.SYS ist nicht vorhanden");
+  status = load_device_record();
+  EXPECT_EQ(status, 14);
+  EXPECT_EQ(status.text(), "C:/DATEN/DRUCK.SYS ist nicht vorhanden");
 }
 
 // --- failures while writing ------------------------------------------------------------------
@@ -200,7 +207,7 @@ TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
   ASSERT_EQ(load_device_record(), 0);
   std::strcpy(path_settings.program_directory, "C:/ANDERS/ANDERS/ANDERS/");
   struct {
-    int (*save)();
+    Status (*save)();
     const char* message;
     std::string file;
   } cases[] = {
@@ -211,15 +218,15 @@ TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
   };
   for (const auto& c : cases) {
     std::string before = read_host_file(c.file);
-    int result;
+    Status result;
     {
       FileSizeLimit limit(10);
       ASSERT_TRUE(limit.ok());
       result = c.save();
     }
     EXPECT_EQ(result, 11) << c.message;
-    EXPECT_EQ(error_number, 11);
-    EXPECT_STREQ(message_buffer, c.message);
+    EXPECT_EQ(result.code(), 11);
+    EXPECT_EQ(result.text(), c.message);
     EXPECT_EQ(read_host_file(c.file), before) << c.message;
   }
   // No temporary file is left behind.
@@ -228,7 +235,7 @@ TEST_F(ConfigWriteFailure, FailedSavesReportCode11AndKeepTheOldFile) {
 }
 
 TEST_F(ConfigWriteFailure, FailedCreatesReportCode11AndLeaveNoFile) {
-  int results[3];
+  Status results[3];
   {
     FileSizeLimit limit(10);
     ASSERT_TRUE(limit.ok());
@@ -239,7 +246,7 @@ TEST_F(ConfigWriteFailure, FailedCreatesReportCode11AndLeaveNoFile) {
   EXPECT_EQ(results[0], 11);
   EXPECT_EQ(results[1], 11);
   EXPECT_EQ(results[2], 11);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS");
+  EXPECT_EQ(results[2].text(), "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS");
   EXPECT_EQ(entry_count(root + "/DATEN"), 0);
   // Once the disk takes them again, the creates succeed.
   EXPECT_EQ(create_shop_settings(0), 0);
@@ -253,7 +260,7 @@ TEST_F(ConfigWriteFailure, FailedCreatesReportCode11AndLeaveNoFile) {
 TEST_F(ConfigWriteFailure, FailedDirectorySyncIsAFailedSave) {
   write_host_file("PARAM.SYS", "C:/\r\nC:/DATEN/\r\n");
   struct {
-    int (*operation)();
+    Status (*operation)();
     const char* message;
     bool creates;
   } cases[] = {
@@ -270,12 +277,13 @@ TEST_F(ConfigWriteFailure, FailedDirectorySyncIsAFailedSave) {
     {
       ScopedFileFaults faults;
       fail_file_steps(file_step_sync, 2, EIO);  // the file's sync works, its directory's fails
-      EXPECT_EQ(c.operation(), error_write);
-      EXPECT_STREQ(message_buffer, c.message);
+      Status status = c.operation();
+      EXPECT_EQ(status, error_write);
+      EXPECT_EQ(status.text(), c.message);
       EXPECT_EQ(file_steps_counted(), 2);
     }
     if (c.creates) {
-      EXPECT_EQ(c.operation(), 0) << message_buffer;  // created on the retry
+      EXPECT_EQ(c.operation(), 0);  // created on the retry
     }
   }
 }
@@ -286,10 +294,10 @@ TEST_F(ConfigWriteFailure, SaveOfParamSysThatCannotBeOpenedReports14) {
   ASSERT_EQ(chdir("GONE"), 0);
   ASSERT_EQ(rmdir((root + "/GONE").c_str()), 0);
   std::strcpy(path_settings.data_directory, "C:/DATEN/");
-  int result = save_path_settings();
+  Status result = save_path_settings();
   ASSERT_EQ(chdir(root.c_str()), 0);
   EXPECT_EQ(result, 14);
-  EXPECT_STREQ(message_buffer, "PARAM.SYS ist nicht vorhanden");
+  EXPECT_EQ(result.text(), "PARAM.SYS ist nicht vorhanden");
 }
 
 // A configuration file that is there but cannot be opened (no permission, a failing device) is
@@ -299,7 +307,7 @@ using ConfigOpenFailure = ConfigTest;
 TEST_F(ConfigOpenFailure, FileThatCannotBeOpenedIsAnAccessError) {
   struct Case {
     const char* file;
-    int (*load)();
+    Status (*load)();
     const char* message;
   };
   const Case cases[] = {
@@ -313,13 +321,15 @@ TEST_F(ConfigOpenFailure, FileThatCannotBeOpenedIsAnAccessError) {
     write_host_file(root + "/" + c.file, "x");
     for (int error : {EACCES, EIO, EMFILE}) {
       SCOPED_TRACE(error);
+      Status status;
       {
         ScopedFileFaults faults;
         fail_file_steps(file_step_open, 1, error);
-        EXPECT_EQ(c.load(), error_access);
+        status = c.load();
+        EXPECT_EQ(status, error_access);
       }
-      EXPECT_EQ(error_number, error_access);
-      EXPECT_STREQ(message_buffer, c.message);
+      EXPECT_EQ(status.code(), error_access);
+      EXPECT_EQ(status.text(), c.message);
     }
   }
 }
@@ -337,7 +347,7 @@ TEST_F(ConfigWriteFailure, TwoProgramsCreatingAtOnceNeverBothSucceed) {
         char byte;
         close(go[1]);
         if (read(go[0], &byte, 1) < 0) _exit(99);  // both start when the pipe closes
-        _exit(create_vat_table());
+        _exit(create_vat_table().code());
       }
     }
     close(go[0]);

@@ -17,6 +17,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST_F(RateHistoryFile, ASaveOfChangedRatesRecordsTheOldOnesFirst) {
   {
     ScopedFixedClock clock({1991, 3, 5, 2}, {10, 15, 30, 0});
     vat_table.rates[1] = 1600;
-    ASSERT_EQ(save_vat_table(), 0) << message_buffer;
-    ASSERT_EQ(save_vat_table(), 0) << message_buffer;
+    ASSERT_EQ(save_vat_table(), 0);
+    ASSERT_EQ(save_vat_table(), 0);
   }
   std::string history =
       change_line("1991-03-05 10:15:30", values(2, 1400, 700), values(2, 1600, 700));
@@ -60,8 +61,9 @@ TEST_F(RateHistoryFile, ASaveOfChangedRatesRecordsTheOldOnesFirst) {
 
   write_host_file(data("MWST.HIS"), history.substr(0, 100));
   vat_table.rates[2] = 1900;
-  EXPECT_EQ(save_vat_table(), 12);
-  EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/MWST.HIS");
+  Status status = save_vat_table();
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/MWST.HIS");
   EXPECT_EQ(read_host_file(data("MWST.SYS")), vat_file(1600, 700));
 }
 
@@ -76,8 +78,8 @@ TEST_F(RateHistoryFile, FilesMadeAnewRecordTheirValuesWhenAHistoryIsThere) {
   ::unlink(data("MWST.SYS").c_str());
   ::unlink(data("BELVIN.SYS").c_str());
   ScopedFixedClock clock({1991, 3, 5, 2}, {9, 0, 0, 0});
-  ASSERT_EQ(create_vat_table(), 0) << message_buffer;
-  ASSERT_EQ(create_shop_settings(2), 0) << message_buffer;
+  ASSERT_EQ(create_vat_table(), 0);
+  ASSERT_EQ(create_shop_settings(2), 0);
   EXPECT_EQ(read_host_file(data("MWST.HIS")),
             first +
                 change_line("1991-03-05 09:00:00", values(1, 1600, 500), values(1, 1400, 700)) +

@@ -11,6 +11,7 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::testing;
+using kasse::Status;
 
 // --- the line reader -------------------------------------------------------------------------
 
@@ -84,8 +85,9 @@ using PathSettingsFile = ConfigTest;
 
 TEST_F(PathSettingsFile, LoadsBothDirectories) {
   write_host_file("PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
-  EXPECT_EQ(load_path_settings(), 0);
-  EXPECT_EQ(error_number, 0);
+  Status status = load_path_settings();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status.code(), 0);
   EXPECT_STREQ(path_settings.program_directory, "C:/");
   EXPECT_STREQ(path_settings.data_directory, "C:/DATEN/");
 }
@@ -105,9 +107,10 @@ TEST_F(PathSettingsFile, MissingOrShortFilesFailAndKeepTheValues) {
     std::remove("PARAM.SYS");
     if (c.content) write_host_file("PARAM.SYS", c.content);
     std::strcpy(path_settings.data_directory, "C:/KEEP/");
-    EXPECT_EQ(load_path_settings(), c.code);
-    EXPECT_EQ(error_number, c.code);
-    EXPECT_STREQ(message_buffer, c.message);
+    Status status = load_path_settings();
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(status.code(), c.code);
+    EXPECT_EQ(status.text(), c.message);
     EXPECT_STREQ(path_settings.data_directory, "C:/KEEP/");
   }
 }
@@ -211,8 +214,9 @@ class ShopSettingsRepair : public ConfigTest, public ::testing::WithParamInterfa
 TEST_P(ShopSettingsRepair, LoadsWithoutMessageAndRewritesTheFullFormat) {
   const RepairCase& c = GetParam();
   write_host_file(data("BELVIN.SYS"), c.content);
-  EXPECT_EQ(load_shop_settings(), 0);
-  EXPECT_EQ(error_number, 0);
+  Status status = load_shop_settings();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status.code(), 0);
   EXPECT_STREQ(shop_settings.sale_sequence, c.sale_sequence);
   EXPECT_STREQ(shop_settings.presets[0].code, "2");
   EXPECT_STREQ(shop_settings.presets[0].preset, "1");
@@ -287,17 +291,19 @@ TEST_F(ShopSettingsFile, FewerThanElevenLinesFailAndAreNotRewritten) {
   for (const std::string& content : {ten, eleven_lines.substr(0, eleven_lines.size() - 2), std::string()}) {
     write_host_file(data("BELVIN.SYS"), content);
     std::strcpy(shop_settings.currency, "EUR");
-    EXPECT_EQ(load_shop_settings(), 12);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/BELVIN.SYS");
+    Status status = load_shop_settings();
+    EXPECT_EQ(status, 12);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/BELVIN.SYS");
     EXPECT_EQ(read_host_file(data("BELVIN.SYS")), content);
     EXPECT_STREQ(shop_settings.currency, "EUR");
   }
 }
 
 TEST_F(ShopSettingsFile, MissingFileAsksForTheBaseFiles) {
-  EXPECT_EQ(load_shop_settings(), 14);
-  EXPECT_EQ(error_number, 14);
-  EXPECT_STREQ(message_buffer, "Grund-Dateien fehlen. Bitte anlegen");
+  Status status = load_shop_settings();
+  EXPECT_EQ(status, 14);
+  EXPECT_EQ(status.code(), 14);
+  EXPECT_EQ(status.text(), "Grund-Dateien fehlen. Bitte anlegen");
 }
 
 TEST_F(ShopSettingsFile, MoreThanTwoCodedPresetsAreReadAsTwo) {
@@ -327,17 +333,20 @@ TEST_F(ShopSettingsFile, CreateWritesTheDefaults) {
 TEST_F(ShopSettingsFile, CreateNeverOverwrites) {
   write_host_file(data("BELVIN.SYS"), full_shop_file);
   std::strcpy(shop_settings.currency, "EUR");
-  EXPECT_EQ(create_shop_settings(0), 13);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/BELVIN.SYS ist schon vorhanden");
+  Status status = create_shop_settings(0);
+  EXPECT_EQ(status, 13);
+  EXPECT_EQ(status.text(), "C:/DATEN/BELVIN.SYS ist schon vorhanden");
   EXPECT_EQ(read_host_file(data("BELVIN.SYS")), full_shop_file);
   EXPECT_STREQ(shop_settings.currency, "EUR");
 }
 
 TEST_F(ShopSettingsFile, NoDirectoryGivesAccessErrors) {
   std::strcpy(path_settings.data_directory, "C:/NOPE/");
-  EXPECT_EQ(create_shop_settings(0), 19);
-  EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/NOPE/BELVIN.SYS");
-  EXPECT_EQ(save_shop_settings(), 19);
-  EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/NOPE/BELVIN.SYS");
+  Status status = create_shop_settings(0);
+  EXPECT_EQ(status, 19);
+  EXPECT_EQ(status.text(), "Fehler bei Zugriff auf C:/NOPE/BELVIN.SYS");
+  status = save_shop_settings();
+  EXPECT_EQ(status, 19);
+  EXPECT_EQ(status.text(), "Fehler bei Zugriff auf C:/NOPE/BELVIN.SYS");
   EXPECT_FALSE(host_file_exists(root + "/NOPE"));
 }

@@ -34,6 +34,7 @@ using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -128,8 +129,8 @@ std::string second_receipt_bytes() {
   return receipt_slot(1, 450, 0, "1745", 2, 5) + position_slot("0815", "Tee", 450, 1, 450, 0, '2');
 }
 
-int book_first() { return book_receipt(receipt(3, 1803, -54, "0930", 1, 2), &line_table[1]); }
-int book_second() { return book_receipt(receipt(1, 450, 0, "1745", 2, 5), &line_table[1]); }
+Status book_first() { return book_receipt(receipt(3, 1803, -54, "0930", 1, 2), &line_table[1]); }
+Status book_second() { return book_receipt(receipt(1, 450, 0, "1745", 2, 5), &line_table[1]); }
 
 // Runs `body` on a thread of its own under a seccomp filter that makes some system calls of
 // that thread fail with EIO; the filter ends with the thread. False when no filter could be set.
@@ -193,16 +194,16 @@ class DayFileTest : public ConfigTest {
     day_file_name("050391");
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     ConfigTest::TearDown();
   }
   std::string file_bytes() { return read_host_file(data("T_050391.DAT")); }
   void write_file(const std::string& content) { write_host_file(data("T_050391.DAT"), content); }
   // Opens the file as the sale does: for update, created when it is not there.
   void open_for_sale() {
-    int result = open_day_file(DayFileMode::update);
+    Status result = open_day_file(DayFileMode::update);
     if (result == error_missing) result = create_day_file();
-    ASSERT_EQ(result, 0) << message_buffer;
+    ASSERT_EQ(result, 0);
   }
 };
 
@@ -215,11 +216,13 @@ TEST_F(DayFileTest, NameAndPathFollowTheBusinessDate) {
 }
 
 TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
-  ASSERT_EQ(open_day_file(DayFileMode::update), error_missing);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT ist nicht vorhanden");
-  ASSERT_EQ(create_day_file(), 0) << message_buffer;
-  EXPECT_EQ(error_number, 0);
-  close_day_file();
+  Status status = open_day_file(DayFileMode::update);
+  ASSERT_EQ(status, error_missing);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT ist nicht vorhanden");
+  status = create_day_file();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(status.code(), 0);
+  close_day_file().ignore();
   EXPECT_EQ(file_bytes(), bytes({0x38, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                  0, 0, 0, 0, 0, 0, 0, 0}));
 }
@@ -227,9 +230,10 @@ TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
 TEST_F(DayFileTest, CreateLeavesAnExistingFileUntouched) {
   std::string existing = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes();
   write_file(existing);
-  EXPECT_EQ(create_day_file(), error_exists);
-  EXPECT_EQ(error_number, error_exists);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT ist schon vorhanden");
+  Status status = create_day_file();
+  EXPECT_EQ(status, error_exists);
+  EXPECT_EQ(status.code(), error_exists);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT ist schon vorhanden");
   EXPECT_FALSE(day_file.file.is_open());
   EXPECT_EQ(file_bytes(), existing);
 }
@@ -245,24 +249,27 @@ TEST_F(DayFileTest, FileThatCannotBeOpenedIsAnAccessError) {
       SCOPED_TRACE(error);
       for (DayFileMode mode : {DayFileMode::read_only, DayFileMode::update}) {
         fail_file_steps(file_step_open, 1, error);
-        EXPECT_EQ(open_day_file(mode), error_access);
-        EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+        Status status = open_day_file(mode);
+        EXPECT_EQ(status, error_access);
+        EXPECT_EQ(status.text(), "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
         EXPECT_FALSE(day_file.file.is_open());
       }
       fail_file_steps(file_step_open, 1, error);
-      EXPECT_EQ(create_day_file(), error_access);
-      EXPECT_STREQ(message_buffer, "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
+      Status status = create_day_file();
+      EXPECT_EQ(status, error_access);
+      EXPECT_EQ(status.text(), "Fehler bei Zugriff auf C:/DATEN/T_050391.DAT");
       EXPECT_EQ(file_bytes(), existing);
     }
   }
-  EXPECT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::update), 0);
 }
 
 TEST_F(DayFileTest, CreateFailsWhereNoFileCanBeMade) {
   std::snprintf(path_settings.data_directory, sizeof path_settings.data_directory, "C:/FEHLT/");
   day_file_name("050391");
-  EXPECT_EQ(create_day_file(), error_create);
-  EXPECT_STREQ(message_buffer, "Fehler beim Anlegen von C:/FEHLT/T_050391.DAT");
+  Status status = create_day_file();
+  EXPECT_EQ(status, error_create);
+  EXPECT_EQ(status.text(), "Fehler beim Anlegen von C:/FEHLT/T_050391.DAT");
 }
 
 TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
@@ -300,9 +307,10 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
     for (DayFileMode mode : {DayFileMode::read_only, DayFileMode::update}) {
-      EXPECT_EQ(open_day_file(mode), c.result);
-      EXPECT_EQ(error_number, c.result);
-      EXPECT_STREQ(message_buffer, c.message);
+      Status status = open_day_file(mode);
+      EXPECT_EQ(status, c.result);
+      EXPECT_EQ(status.code(), c.result);
+      EXPECT_EQ(status.text(), c.message);
       EXPECT_FALSE(day_file.file.is_open());
     }
     EXPECT_EQ(file_bytes(), c.content);
@@ -340,15 +348,15 @@ TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(c.content);
-    ASSERT_EQ(open_damaged_day_file(), 0) << message_buffer;
+    ASSERT_EQ(open_damaged_day_file(), 0);
     EXPECT_TRUE(day_file.file.is_open());
     EXPECT_EQ(day_file.damage, c.damage);
     EXPECT_EQ(day_file.header.slot_count, c.slots);
     EXPECT_STREQ(day_file_damage_text(day_file.damage), c.text);
-    close_day_file();
+    close_day_file().ignore();
     EXPECT_EQ(open_day_file(DayFileMode::read_only) == 0, c.damage == DayFileDamage::none);
     EXPECT_EQ(day_file.damage, c.damage);
-    close_day_file();
+    close_day_file().ignore();
     EXPECT_EQ(file_bytes(), c.content);
   }
   std::remove(data("T_050391.DAT").c_str());
@@ -361,16 +369,16 @@ TEST_F(DayFileTest, OpeningTakesRecordsBehindTheCountedSlots) {
   std::string content = day_header(2, 1, 4.5, 0.0, 0) + zeros(28) + second_receipt_bytes() +
                         first_receipt_bytes().substr(0, 100);
   write_file(content);
-  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0);
   EXPECT_EQ(day_file.header.slot_count, 2);
-  close_day_file();
+  close_day_file().ignore();
   write_file(day_header(0, 0, 0, 0, 0));
-  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0);
 }
 
 TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
   write_file(day_header(12, 3, 123.45, -1.5, 9) + zeros(28) + zeros(12 * 56));
-  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   EXPECT_EQ(day_file.header.record_length, 56);
   EXPECT_EQ(day_file.header.slot_count, 12);
   EXPECT_EQ(day_file.header.receipt_count, 3);
@@ -383,7 +391,7 @@ TEST_F(DayFileTest, OpeningReadsTheHeaderFields) {
 TEST_F(DayFileTest, FirstReceiptOfThreePositionsAndTheSecondBehindIt) {
   open_for_sale();
   fill_first_receipt();
-  ASSERT_EQ(book_first(), 0) << message_buffer;
+  ASSERT_EQ(book_first(), 0);
   EXPECT_EQ(day_file.header.slot_count, 4);
   EXPECT_EQ(day_file.header.receipt_count, 1);
   std::string expected = day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes();
@@ -391,7 +399,7 @@ TEST_F(DayFileTest, FirstReceiptOfThreePositionsAndTheSecondBehindIt) {
   EXPECT_EQ(escaped(file_bytes()), escaped(expected));
 
   fill_second_receipt();
-  ASSERT_EQ(book_second(), 0) << message_buffer;
+  ASSERT_EQ(book_second(), 0);
   expected = day_header(6, 2, 18.03 + 4.50, -0.54, 0) + zeros(28) + first_receipt_bytes() +
              second_receipt_bytes();
   EXPECT_EQ(escaped(file_bytes()), escaped(expected));
@@ -404,7 +412,7 @@ TEST_F(DayFileTest, TotalsAddTheSumsAndDiscountsInCurrencyUnits) {
   ASSERT_EQ(book_receipt(receipt(1, 1999, -60, "1000", 1, 1), &line_table[1]), 0);
   fill_lines(1, {{"2", "Zwei", 501, 1, 501, 0, '1'}, {"3", "Drei", 0, 1, 0, 0, '0'}});
   ASSERT_EQ(book_receipt(receipt(2, 501, 0, "1001", 1, 1), &line_table[1]), 0);
-  close_day_file();
+  close_day_file().ignore();
 
   // A second run on the same business date reads the totals back and appends behind them.
   open_for_sale();
@@ -422,10 +430,10 @@ TEST_F(DayFileTest, TotalsAddTheSumsAndDiscountsInCurrencyUnits) {
 TEST_F(DayFileTest, ReadReceiptLoadsHeaderAndPositionsFromAFixture) {
   write_file(day_header(6, 2, 22.53, -0.54, 4) + zeros(28) + first_receipt_bytes() +
              second_receipt_bytes());
-  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   std::memset(line_table, 0x55, sizeof line_table);
 
-  ASSERT_EQ(read_receipt(1), 0) << message_buffer;
+  ASSERT_EQ(read_receipt(1), 0);
   EXPECT_EQ(receipt_header.position_count, 3);
   EXPECT_EQ(receipt_header.sum, 1803);
   EXPECT_EQ(receipt_header.discount, -54);
@@ -450,7 +458,7 @@ TEST_F(DayFileTest, ReadReceiptLoadsHeaderAndPositionsFromAFixture) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(static_cast<unsigned char>(line_table[i].key[0]), 0x55);
   EXPECT_EQ(line_table[4].price, 0x55555555);
 
-  ASSERT_EQ(read_receipt(1 + 3 + 1), 0) << message_buffer;
+  ASSERT_EQ(read_receipt(1 + 3 + 1), 0);
   EXPECT_EQ(receipt_header.position_count, 1);
   EXPECT_EQ(receipt_header.payment_kind, payment_cheque);
   EXPECT_STREQ(receipt_header.time, "1745");
@@ -493,14 +501,15 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
     std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
     write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
-    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
     write_file(c.content);
     std::memset(line_table, 0x55, sizeof line_table);
-    EXPECT_EQ(read_receipt(c.slot), error_read);
-    EXPECT_EQ(error_number, error_read);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    Status status = read_receipt(c.slot);
+    EXPECT_EQ(status, error_read);
+    EXPECT_EQ(status.code(), error_read);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
     EXPECT_EQ(line_table[50].price, 0x55555555);
-    close_day_file();
+    close_day_file().ignore();
   }
 }
 
@@ -511,8 +520,9 @@ TEST_F(DayFileTest, BookingRefusesACountBeyondTheSlotCountsRange) {
   day_file.header.slot_count = INT32_MAX - 3;
   DayFileHeader before = day_file.header;
   fill_first_receipt();
-  EXPECT_EQ(book_first(), error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  Status status = book_first();
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(dos_file_size(day_file.path), 28);
 }
@@ -523,7 +533,7 @@ TEST_F(DayFileTest, BookedReceiptsReadBackAsBooked) {
   ASSERT_EQ(book_first(), 0);
   fill_second_receipt();
   ASSERT_EQ(book_second(), 0);
-  close_day_file();
+  close_day_file().ignore();
 
   ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   long slot = 1;
@@ -549,12 +559,13 @@ TEST_F(DayFileTest, BookingRefusesReceiptsThatCannotBeWritten) {
     SCOPED_TRACE(n);
     EXPECT_EQ(book_receipt(receipt(n, 0, 0, "1200", 1, 1), &line_table[1]), error_write);
   }
-  close_day_file();
+  close_day_file().ignore();
   // A file opened for reading only takes no booking.
   ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
   DayFileHeader before = day_file.header;
-  EXPECT_EQ(book_first(), error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  Status status = book_first();
+  EXPECT_EQ(status, error_write);
+  EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
 }
@@ -574,12 +585,13 @@ TEST_F(DayFileTest, BookingThatWaitsTooLongForTheTransferReportsTheFileInUse) {
     booking.wait();
     FAIL() << "the booking waited for the lock without end";
   }
-  EXPECT_EQ(booking.get(), error_in_use);
-  EXPECT_EQ(error_number, error_in_use);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
+  Status status = booking.get();
+  EXPECT_EQ(status, error_in_use);
+  EXPECT_EQ(status.code(), error_in_use);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
   transfer.unlock();
-  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  ASSERT_EQ(book_first(), 0);  // CR at the retry
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes()));
 }
@@ -595,19 +607,21 @@ TEST_F(DayFileTest, FailedRecordWriteIsBookedOnceAtTheRetry) {
   DayFileHeader before = day_file.header;
 
   fill_first_receipt();
+  Status status;
   {
     FileSizeLimit limit(one_receipt.size() + 100);
     ASSERT_TRUE(limit.ok());
-    EXPECT_EQ(book_first(), error_write);
+    status = book_first();
+    EXPECT_EQ(status, error_write);
   }
-  EXPECT_EQ(error_number, error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_EQ(status.code(), error_write);
+  EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   std::string partial = file_bytes();
   EXPECT_EQ(partial.size(), one_receipt.size() + 100);
   EXPECT_EQ(partial.substr(0, 28), one_receipt.substr(0, 28));  // the header still says one
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;
+  ASSERT_EQ(book_first(), 0);
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
                     second_receipt_bytes() + first_receipt_bytes()));
@@ -619,21 +633,21 @@ TEST_F(DayFileTest, FailedHeaderWriteIsBookedOnceAtTheRetry) {
   open_for_sale();
   fill_first_receipt();
   DayFileHeader before = day_file.header;
-  int result = -1;
+  Status result = Status::failure(-1, "");
   bool filtered = run_with_failing_calls({{SYS_pwrite64, 28}, {SYS_write, 28}},
                                          [&] { result = book_first(); });
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
   EXPECT_EQ(result, error_write);
-  EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+  EXPECT_EQ(result.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
   EXPECT_TRUE(same_header(day_file.header, before));
   // The positions are there, the header on disk does not count them.
   EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
   EXPECT_EQ(file_bytes().size(), 280u);
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
+  ASSERT_EQ(book_first(), 0);  // CR at the retry
   fill_second_receipt();
   ASSERT_EQ(book_second(), 0);
-  close_day_file();
+  close_day_file().ignore();
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(6, 2, 18.03 + 4.50, -0.54, 0) + zeros(28) + first_receipt_bytes() +
                     second_receipt_bytes()));
@@ -644,7 +658,7 @@ TEST_F(DayFileTest, HeaderIsWrittenOnlyAfterTheRecordsReachedTheDevice) {
   open_for_sale();
   fill_first_receipt();
   DayFileHeader before = day_file.header;
-  int result = -1;
+  Status result = Status::failure(-1, "");
   bool filtered = run_with_failing_calls({{SYS_fsync}, {SYS_fdatasync}},
                                          [&] { result = book_first(); });
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
@@ -652,24 +666,24 @@ TEST_F(DayFileTest, HeaderIsWrittenOnlyAfterTheRecordsReachedTheDevice) {
   EXPECT_TRUE(same_header(day_file.header, before));
   EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;
+  ASSERT_EQ(book_first(), 0);
   EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
 }
 
 // A new file whose header cannot be made durable is taken away again, so that the retry of the
 // sale's opening creates it anew instead of finding a file without header.
 TEST_F(DayFileTest, NewFileThatCannotBeCompletedIsRemoved) {
-  int result = -1;
+  Status result = Status::failure(-1, "");
   bool filtered = run_with_failing_calls({{SYS_fsync}, {SYS_fdatasync}},
                                          [&] { result = create_day_file(); });
   if (!filtered) GTEST_SKIP() << "no seccomp filter on this host";
   EXPECT_NE(result, 0);
-  EXPECT_EQ(error_number, result);
+  EXPECT_FALSE(result.text().empty());
   EXPECT_FALSE(host_file_exists(data("T_050391.DAT")));
   EXPECT_FALSE(day_file.file.is_open());
 
   open_for_sale();
-  close_day_file();
+  close_day_file().ignore();
   EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
 }
 
@@ -687,14 +701,15 @@ TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
   {
     ScopedFileFaults faults;
     fail_file_steps(file_step_sync, 2, EIO);  // the records' sync works, the header's fails
-    EXPECT_EQ(book_first(), error_write);
-    EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    Status status = book_first();
+    EXPECT_EQ(status, error_write);
+    EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
     EXPECT_TRUE(same_header(day_file.header, before));
     EXPECT_EQ(file_bytes().substr(0, 28), one_receipt.substr(0, 28));
   }
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;  // CR at the retry
-  close_day_file();
+  ASSERT_EQ(book_first(), 0);  // CR at the retry
+  close_day_file().ignore();
   EXPECT_EQ(escaped(file_bytes()),
             escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
                     second_receipt_bytes() + first_receipt_bytes()));
@@ -710,8 +725,9 @@ TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
   {
     ScopedFileFaults faults;
     fail_file_steps(file_step_sync, 2, EIO, 3);
-    EXPECT_EQ(book_first(), error_write);
-    EXPECT_STREQ(message_buffer, "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    Status status = book_first();
+    EXPECT_EQ(status, error_write);
+    EXPECT_EQ(status.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
     EXPECT_TRUE(same_header(day_file.header, before));
     long size = static_cast<long>(file_bytes().size());
     long steps = file_steps_counted();
@@ -720,9 +736,33 @@ TEST_F(DayFileTest, HeaderThatCannotBePutBackGoesBackBeforeTheNextBooking) {
     EXPECT_EQ(static_cast<long>(file_bytes().size()), size);
   }
 
-  ASSERT_EQ(book_first(), 0) << message_buffer;
-  close_day_file();
+  ASSERT_EQ(book_first(), 0);
+  close_day_file().ignore();
   EXPECT_EQ(file_bytes(), day_header(4, 1, 18.03, -0.54, 0) + zeros(28) + first_receipt_bytes());
+}
+
+// The close tries once more to put back a header that a failed booking could not put back: the
+// close's result says whether that worked, so that the sale can say when it did not.
+TEST_F(DayFileTest, CloseReportsAHeaderThatCannotBePutBack) {
+  for (bool put_back : {true, false}) {
+    SCOPED_TRACE(put_back ? "put back at the close" : "not even at the close");
+    open_for_sale();
+    fill_first_receipt();
+    ScopedFileFaults faults;
+    // The header's sync and the put-back's fail; with them, the one at the close.
+    fail_file_steps(file_step_sync, 2, EIO, put_back ? 2 : 3);
+    EXPECT_EQ(book_first(), error_write);
+    Status closed = close_day_file();
+    if (put_back) {
+      EXPECT_EQ(closed, 0);
+      EXPECT_EQ(file_bytes().substr(0, 28), day_header(0, 0, 0, 0, 0));
+    } else {
+      EXPECT_EQ(closed, error_write);
+      EXPECT_EQ(closed.text(), "Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    }
+    EXPECT_FALSE(day_file.file.is_open());
+    EXPECT_EQ(close_day_file(), 0);  // nothing left to put back
+  }
 }
 
 // The slot count is counted in 64 bits: a receipt that would take it beyond the 32-bit field is
@@ -734,7 +774,7 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   // A sparse file as long as its slot count says.
   if (::truncate(data("T_050391.DAT").c_str(), (static_cast<off_t>(slots) + 1) * 56) != 0)
     GTEST_SKIP() << "no sparse file of that size here";
-  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0);
   fill_first_receipt();  // four slots: one too many
   ScopedFileFaults faults;
   fail_file_change(0);
@@ -742,15 +782,15 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
   EXPECT_EQ(file_changes_counted(), 0);
   EXPECT_EQ(day_file.header.slot_count, slots);
   fill_second_receipt();  // two slots fit
-  ASSERT_EQ(book_second(), 0) << message_buffer;
+  ASSERT_EQ(book_second(), 0);
   EXPECT_EQ(day_file.header.slot_count, INT32_MAX - 1);
-  close_day_file();
+  close_day_file().ignore();
   DosFile file;
   ASSERT_TRUE(file.open(day_file.path, FileMode::read_binary));
   unsigned char stored[6];
   ASSERT_TRUE(file.read_at(0, stored, sizeof stored));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 6), le16(56) + le32(INT32_MAX - 1));
-  file.close();
+  static_cast<void>(file.close());
   ::unlink(data("T_050391.DAT").c_str());
 }
 
@@ -759,9 +799,9 @@ TEST_F(DayFileTest, ReceiptBeyondTheSlotCountsRangeIsRefused) {
 TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
   ScopedFileFaults faults;
   fail_file_change(0);
-  ASSERT_EQ(create_day_file(), 0) << message_buffer;
+  ASSERT_EQ(create_day_file(), 0);
   const long steps = file_changes_counted();
-  close_day_file();
+  close_day_file().ignore();
   ASSERT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
   for (bool power_cut : {false, true}) {
     for (long k = 1; k <= steps; ++k) {
@@ -769,13 +809,13 @@ TEST_F(DayFileTest, CrashWhileCreatingLeavesNoFileOrTheWholeOne) {
       ::unlink(data("T_050391.DAT").c_str());
       crash_at_file_step(file_change_steps, k, power_cut);
       EXPECT_NE(create_day_file(), 0);
-      close_day_file();
+      close_day_file().ignore();
       recover_from_crash();
       if (host_file_exists(data("T_050391.DAT"))) {
         EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
       }
       open_for_sale();
-      close_day_file();
+      close_day_file().ignore();
       EXPECT_EQ(file_bytes(), day_header(0, 0, 0, 0, 0));
     }
   }

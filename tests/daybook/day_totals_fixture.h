@@ -16,15 +16,14 @@ class DayTotalsTest : public ConfigTest {
     set_case_rates(kasse::config::vat_table, {});
   }
   void TearDown() override {
-    kasse::daybook::close_day_file();
+    kasse::daybook::close_day_file().ignore();
     ConfigTest::TearDown();
   }
   // The day file T_050391.DAT with these bytes, open read only with its header in memory.
   void open_day(const std::string& bytes) {
-    kasse::daybook::close_day_file();
+    kasse::daybook::close_day_file().ignore();
     kasse::testing::write_host_file(data("T_050391.DAT"), bytes);
     kasse::daybook::day_file_name("050391");
-    ASSERT_EQ(kasse::daybook::open_day_file(kasse::daybook::DayFileMode::read_only), 0)
-        << kasse::toolkit::message_buffer;
+    ASSERT_EQ(kasse::daybook::open_day_file(kasse::daybook::DayFileMode::read_only), 0);
   }
 };

@@ -18,6 +18,7 @@ using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -137,13 +138,14 @@ TEST_F(DayTotalsTest, DayFileShorterThanItsHeaderSays) {
     open_day(file);
     write_host_file(data("T_050391.DAT"), file.substr(0, c.size));  // cut in place while open
     DayTotals totals;
-    EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
-    EXPECT_EQ(error_number, 12);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    Status status = total_day_file(totals, vat_table);
+    EXPECT_EQ(status, error_read);
+    EXPECT_EQ(status.code(), 12);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
   }
   open_day(file);
   DayTotals totals;
-  ASSERT_EQ(total_day_file(totals, vat_table), TotalsResult::done);
+  ASSERT_EQ(total_day_file(totals, vat_table), 0);
   EXPECT_EQ(totals.gross[1], 1295);
   EXPECT_EQ(totals.gross[2], 105 + 379);
   EXPECT_EQ(totals.cash_gross, 1295 + 105);
@@ -158,8 +160,9 @@ TEST_F(DayTotalsTest, ReceiptWithAnImpossiblePositionCount) {
   file[56] = 51;
   open_day(file);
   DayTotals totals;
-  EXPECT_EQ(total_day_file(totals, vat_table), TotalsResult::read_error);
-  EXPECT_EQ(error_number, 12);
+  Status status = total_day_file(totals, vat_table);
+  EXPECT_EQ(status, error_read);
+  EXPECT_EQ(status.code(), 12);
 }
 
 TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
@@ -183,9 +186,9 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
     std::string file = repeated_day_file(c.receipt, c.count);
     open_day(file);
     DayTotals totals;
-    TotalsResult result = TotalsResult::overflow;
+    Status result = Status::failure(totals_overflow, "");
     long reads = reads_of([&] { result = total_day_file(totals, vat_table); });
-    ASSERT_EQ(result, TotalsResult::done) << message_buffer;
+    ASSERT_EQ(result, 0);
     EXPECT_EQ(totals.gross[1], c.key1 * c.count);
     EXPECT_EQ(totals.gross[2], c.key2 * c.count);
     std::int32_t paid = (c.key1 + c.key2) * c.count;
@@ -198,14 +201,14 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
       EXPECT_LE(reads, static_cast<long>(file.size() / advance) + 2);
     }
     // A receipt alone, as the receipt report shows it, in one read.
-    int read = -1;
+    Status read = Status::failure(-1, "");
     reads = reads_of([&] { read = read_receipt(1); });
-    ASSERT_EQ(read, 0) << message_buffer;
+    ASSERT_EQ(read, 0);
     if (reads >= 0) {
       EXPECT_EQ(reads, 1);
     }
     EXPECT_EQ(receipt_header.position_count, static_cast<int>(c.receipt.positions.size()));
-    close_day_file();
+    close_day_file().ignore();
   }
 }
 
@@ -233,12 +236,13 @@ TEST_F(DayTotalsTest, FileChangedBehindTheBlockInMemory) {
     open_day(file);
     DayBlockReader reader(day_file.file);
     long slot = 1, read = 0;
-    ASSERT_EQ(read_receipt(reader, slot), 0) << message_buffer;
+    Status status = read_receipt(reader, slot);
+    ASSERT_EQ(status, 0);
     write_host_file(data("T_050391.DAT"), c.changed);  // in place, while open
-    for (; read < 1000 && read_receipt(reader, slot) == 0; ++read) slot += 4;
+    for (; read < 1000 && (status = read_receipt(reader, slot)).ok(); ++read) slot += 4;
     EXPECT_EQ(read, hit);
-    EXPECT_EQ(error_number, 12);
-    EXPECT_STREQ(message_buffer, "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
-    close_day_file();
+    EXPECT_EQ(status.code(), 12);
+    EXPECT_EQ(status.text(), "Fehler beim Lesen von C:/DATEN/T_050391.DAT");
+    close_day_file().ignore();
   }
 }

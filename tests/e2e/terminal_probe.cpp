@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
     if (key == end_key) break;
     if (key.ch == 'h') cursor_shown = !cursor_shown;
     if (key.ch == 'b') console_write_char(7);
-    if (key.ch == 'x') dos_exec("KAPUTT.EXE", "KAPUTT");
-    if (key.ch == 'e') dos_exec("WEITER.EXE", "WEITER");
+    // A replacement that fails returns, and the probe goes on: what the flow looks at.
+    if (key.ch == 'x') static_cast<void>(dos_exec("KAPUTT.EXE", "KAPUTT"));
+    if (key.ch == 'e') static_cast<void>(dos_exec("WEITER.EXE", "WEITER"));
   }
   platform_end();
   console_write_text("Probe beendet: äöüß\r\n"_cp);

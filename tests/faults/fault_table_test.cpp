@@ -38,6 +38,7 @@ using namespace kasse::config;
 using namespace kasse::articles;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -46,7 +47,7 @@ namespace {
 struct Operation {
   const char* name;
   std::function<void()> prepare;  // lays out the old state, byte for byte
-  std::function<int()> run;
+  std::function<Status()> run;
   std::function<std::string()> state;
 };
 
@@ -69,7 +70,7 @@ class FaultTable : public ShopFiles {
  protected:
   // Removes every file of the shop but PARAM.SYS and lays out the old state again.
   void reset(const Operation& op) {
-    close_day_file();
+    close_day_file().ignore();
     close_article_files();
     end_file_faults();
     for (const std::string& name : directory_entries(root + "/DATEN"))
@@ -85,7 +86,7 @@ class FaultTable : public ShopFiles {
 
   // What the files hold, read as the programs read them, with the plan of the seam ended.
   std::string read_state(const Operation& op) {
-    close_day_file();
+    close_day_file().ignore();
     close_article_files();
     reset_configuration();
     std::strcpy(path_settings.data_directory, "C:/DATEN/");
@@ -100,7 +101,7 @@ class FaultTable : public ShopFiles {
     reset(op);
     const std::string old_state = read_state(op);
     reset(op);
-    ASSERT_EQ(op.run(), 0) << message_buffer;
+    ASSERT_EQ(op.run(), 0);
     const std::string new_state = read_state(op);
     ASSERT_NE(old_state, new_state);
 
@@ -109,7 +110,7 @@ class FaultTable : public ShopFiles {
       // The steps of this kind that the operation takes.
       reset(op);
       fail_file_steps(kind.steps, 0, EIO);
-      ASSERT_EQ(op.run(), 0) << message_buffer;
+      ASSERT_EQ(op.run(), 0);
       const long steps = file_steps_counted();
       long tried = 0, held = 0;
       // A power cut is tried with every outcome that the disk may leave at that step.
@@ -123,8 +124,8 @@ class FaultTable : public ShopFiles {
           } else {
             crash_at_file_step(kind.steps, k, kind.crash == 2, variant);
           }
-          int result = op.run();
-          bool reported = result != 0 && error_number == result;
+          Status result = op.run();
+          bool reported = !result.ok() && !result.text().empty();
           ++tried;
           if (kind.crash == 0) {
             EXPECT_TRUE(reported) << "a failure reported as success";
@@ -141,7 +142,7 @@ class FaultTable : public ShopFiles {
           // Done again, the operation gives the new state, once.
           bool again = true;
           if (kind.crash == 0 || after == old_state) {
-            op.run();
+            op.run().ignore();  // its outcome is the state it leaves
             again = read_state(op) == new_state;
             EXPECT_TRUE(again) << "done again:\n" << read_state(op);
           }
@@ -165,39 +166,40 @@ void write_day_file_with_one_receipt() {
 
 // ---- The operations ----
 
-int book_one_receipt() {
-  if (int result = open_day_file(DayFileMode::update); result != 0) return result;
+Status book_one_receipt() {
+  if (Status result = open_day_file(DayFileMode::update); !result.ok()) return result;
   fill_receipt_positions();
-  int result = book_receipt(test_receipt_header(), &line_table[1]);
-  close_day_file();
+  Status result = book_receipt(test_receipt_header(), &line_table[1]);
+  close_day_file().ignore();
   return result;
 }
 
-int open_day_file_for_the_sale() {
-  int result = open_day_file(DayFileMode::update);
+Status open_day_file_for_the_sale() {
+  Status result = open_day_file(DayFileMode::update);
   if (result == error_missing) result = create_day_file();
-  close_day_file();
+  close_day_file().ignore();
   return result;
 }
 
-int open_articles_for_update() {
-  if (int result = open_article_index(article_index_path, article_update); result != 0)
+Status open_articles_for_update() {
+  if (Status result = open_article_index(article_index_path, article_update); !result.ok())
     return result;
   return open_article_data(article_data_path, article_update);
 }
 
-int with_articles(const std::function<int()>& change) {
-  int result = open_articles_for_update();
-  if (result == 0) result = change();
+Status with_articles(const std::function<Status()>& change) {
+  Status result = open_articles_for_update();
+  if (result.ok()) result = change();
   close_article_files();
   return result;
 }
 
-int find(const char* number, IndexCursor& cursor) {
+Status find(const char* number, IndexCursor& cursor) {
   std::memset(&cursor, 0, sizeof cursor);
   std::snprintf(cursor.article_number, sizeof cursor.article_number, "%s", number);
-  int result = find_article(cursor);
-  if (result != 0 && error_number == 0) return error_missing;
+  Status result = find_article(cursor);
+  // Not found: a failure that no message reports.
+  if (result.code() == article_not_found) return Status::failure(error_missing, "");
   return result;
 }
 
@@ -260,8 +262,8 @@ std::vector<Operation> operations() {
        day_file_state},
       {"day-file-reopen", [] { write_configuration(); write_day_file_with_one_receipt(); },
        [] {
-         int result = open_day_file_for_the_sale();
-         if (result == 0) result = book_one_receipt();
+         Status result = open_day_file_for_the_sale();
+         if (result.ok()) result = book_one_receipt();
          return result;
        },
        day_file_state},
@@ -278,7 +280,7 @@ std::vector<Operation> operations() {
        [] {
          return with_articles([] {
            IndexCursor cursor;
-           if (int result = find("2002", cursor); result != 0) return result;
+           if (Status result = find("2002", cursor); !result.ok()) return result;
            return change_article(cursor.record_number, "Kaffee fein          ", 999, '1');
          });
        },
@@ -287,7 +289,7 @@ std::vector<Operation> operations() {
        [] {
          return with_articles([] {
            IndexCursor cursor;
-           if (int result = find("1001", cursor); result != 0) return result;
+           if (Status result = find("1001", cursor); !result.ok()) return result;
            return delete_article(cursor);
          });
        },
@@ -296,35 +298,35 @@ std::vector<Operation> operations() {
        [] {
          return with_articles([] {
            IndexCursor cursor;
-           if (int result = find("1001", cursor); result != 0) return result;
+           if (Status result = find("1001", cursor); !result.ok()) return result;
            return renumber_article(cursor, "5005         ");
          });
        },
        article_state},
       {"save-shop-settings", config,
        [] {
-         if (int result = load_shop_settings(); result != 0) return result;
+         if (Status result = load_shop_settings(); !result.ok()) return result;
          std::strcpy(shop_settings.address[0], "Neue Adresse");
          return save_shop_settings();
        },
        configuration_state},
       {"save-vat-table", config,
        [] {
-         if (int result = load_vat_table(); result != 0) return result;
+         if (Status result = load_vat_table(); !result.ok()) return result;
          vat_table.rates[1] = 1600;
          return save_vat_table();
        },
        configuration_state},
       {"save-device-record", config,
        [] {
-         if (int result = load_device_record(); result != 0) return result;
+         if (Status result = load_device_record(); !result.ok()) return result;
          printer_record.lines_per_page = 66;
          return save_device_record();
        },
        configuration_state},
       {"save-path-settings", config,
        [] {
-         if (int result = load_path_settings(); result != 0) return result;
+         if (Status result = load_path_settings(); !result.ok()) return result;
          std::strcpy(path_settings.program_directory, "C:/KASSE/");
          return save_path_settings();
        },

@@ -22,6 +22,7 @@ using namespace kasse::config;
 using namespace kasse::articles;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using kasse::Status;
 
 std::string data_path(const char* name) { return std::string("DATEN/") + name; }
 
@@ -34,7 +35,7 @@ void ShopFiles::SetUp() {
 }
 
 void ShopFiles::TearDown() {
-  close_day_file();
+  close_day_file().ignore();
   close_article_files();
   ConfigTest::TearDown();
 }
@@ -74,7 +75,7 @@ std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), '\0');
 }
 
-std::string refused() { return std::string("refused: ") + message_buffer; }
+std::string refused(const Status& failure) { return "refused: " + failure.text(); }
 
 }  // namespace
 
@@ -116,7 +117,8 @@ ReceiptHeader test_receipt_header() {
 std::string day_file_state() {
   day_file_name("050391");
   if (!host_file_exists(data_path(day_file.name))) return "no day file";
-  if (open_day_file(DayFileMode::read_only) != 0) return refused();
+  if (Status failure = open_day_file(DayFileMode::read_only); !failure.ok())
+    return refused(failure);
   const DayFileHeader counts = day_file.header;
   char line[160];
   std::snprintf(line, sizeof line, "slots %d receipts %d total %.2f discounts %.2f booked %d\n",
@@ -128,7 +130,7 @@ std::string day_file_state() {
   double total = 0;
   while (slot <= counts.slot_count) {
     if (read_receipt(slot) != 0 || receipt_header.position_count < 1) {
-      close_day_file();
+      close_day_file().ignore();
       return out + "torn at slot " + std::to_string(slot);
     }
     std::snprintf(line, sizeof line, "receipt at %ld: %d positions, sum %d, time %s\n", slot,
@@ -144,7 +146,7 @@ std::string day_file_state() {
     ++receipts;
     slot += receipt_header.position_count + 1;
   }
-  close_day_file();
+  close_day_file().ignore();
   if (slot != counts.slot_count + 1L || receipts != counts.receipt_count ||
       std::fabs(total - counts.sum_total) > 0.005)
     return out + "torn: the counts do not describe the receipts";
@@ -154,15 +156,18 @@ std::string day_file_state() {
 std::string article_state() {
   if (!host_file_exists(data_path("DATEN.SCH")) || !host_file_exists(data_path("DATEN.DAT")))
     return "no article files";
-  if (open_article_index(article_index_path, article_read_only) != 0 ||
-      open_article_data(article_data_path, article_read_only) != 0) {
+  Status opened = open_article_index(article_index_path, article_read_only);
+  if (opened.ok()) opened = open_article_data(article_data_path, article_read_only);
+  if (!opened.ok()) {
     close_article_files();
-    return refused();
+    return refused(opened);
   }
   std::int32_t entries = 0, records = 0, deleted = 0;
-  if (read_index_count(entries) != 0 || read_data_counts(records, deleted) != 0) {
+  Status counted = read_index_count(entries);
+  if (counted.ok()) counted = read_data_counts(records, deleted);
+  if (!counted.ok()) {
     close_article_files();
-    return refused();
+    return refused(counted);
   }
   std::string out = "entries " + std::to_string(entries) + "\n";
   std::set<std::int32_t> used;
@@ -170,9 +175,11 @@ std::string article_state() {
   for (std::int32_t slot = 1; slot <= entries; ++slot) {
     IndexCursor cursor;
     ArticleRecord record;
-    if (read_index_entry(slot, cursor) != 0 || read_article(cursor.record_number, record) != 0) {
+    Status read = read_index_entry(slot, cursor);
+    if (read.ok()) read = read_article(cursor.record_number, record);
+    if (!read.ok()) {
       close_article_files();
-      return out + "torn at slot " + std::to_string(slot) + ": " + message_buffer;
+      return out + "torn at slot " + std::to_string(slot) + ": " + read.text();
     }
     std::string key = cursor.folded_key;
     if (slot > 1 && !(previous_key < key)) out += "torn: out of order\n";
@@ -185,30 +192,30 @@ std::string article_state() {
   }
   close_article_files();
   // Article maintenance opens them for update, finishing what an interruption left.
-  if (open_article_index(article_index_path, article_update) != 0 ||
-      open_article_data(article_data_path, article_update) != 0)
-    out += "refused for update: " + std::string(message_buffer);
+  Status update = open_article_index(article_index_path, article_update);
+  if (update.ok()) update = open_article_data(article_data_path, article_update);
+  if (!update.ok()) out += "refused for update: " + update.text();
   close_article_files();
   return out;
 }
 
 std::string configuration_state() {
   std::string out;
-  if (load_path_settings() != 0) return refused();
+  if (Status failure = load_path_settings(); !failure.ok()) return refused(failure);
   out += std::string("PARAM.SYS ") + path_settings.program_directory + " " +
          path_settings.data_directory + "\n";
   form_article_paths();
-  if (load_shop_settings() != 0) return out + refused();
+  if (Status failure = load_shop_settings(); !failure.ok()) return out + refused(failure);
   out += std::string("BELVIN.SYS ") + shop_settings.currency + " " + shop_settings.address[0] +
          " " + shop_settings.sale_sequence + "\n";
-  if (load_vat_table() != 0) return out + refused();
+  if (Status failure = load_vat_table(); !failure.ok()) return out + refused(failure);
   out += "MWST.SYS";
   for (std::int16_t rate : vat_table.rates) out += " " + std::to_string(rate);
   // The rates as the transfer takes them for a receipt of long ago and of today: MWST.HIS holds
   // each change that MWST.SYS shows.
   RateHistory history;
   int bad_line = 0;
-  if (load_rate_history(history, bad_line) != 0) return out + " MWST.HIS " + refused();
+  if (Status failure = load_rate_history(history, bad_line); !failure.ok()) return out + " MWST.HIS " + refused(failure);
   RateState current{shop_settings.decimal_places, vat_table};
   for (std::int64_t moment : {std::int64_t{0}, rate_moment(2099, 12, 31, 23, 59, 0)}) {
     bool certain = false;
@@ -216,7 +223,7 @@ std::string configuration_state() {
     out += certain ? " |" : " ?";
     for (std::int16_t rate : state.rates.rates) out += " " + std::to_string(rate);
   }
-  if (load_device_record() != 0) return out + refused();
+  if (Status failure = load_device_record(); !failure.ok()) return out + refused(failure);
   out += "\nDRUCK.SYS " + std::to_string(printer_record.lines_per_page) + " " +
          std::to_string(printer_record.left_margin) + "\n";
   return out;
@@ -225,21 +232,22 @@ std::string configuration_state() {
 std::string base_file_state() {
   std::string out;
   form_article_paths();
-  auto file = [&](const char* name, int (*load)()) {
+  auto file = [&](const char* name, Status (*load)()) {
     out += name;
     if (!host_file_exists(data_path(name))) {
       out += " missing\n";
       return;
     }
-    out += load() == 0 ? " loads\n" : " " + refused() + "\n";
+    Status loaded = load();
+    out += loaded.ok() ? " loads\n" : " " + refused(loaded) + "\n";
   };
   file("DATEN.SCH", [] {
-    int result = open_article_index(article_index_path, article_update);
+    Status result = open_article_index(article_index_path, article_update);
     close_article_files();
     return result;
   });
   file("DATEN.DAT", [] {
-    int result = open_article_data(article_data_path, article_read_only);
+    Status result = open_article_data(article_data_path, article_read_only);
     close_article_files();
     return result;
   });

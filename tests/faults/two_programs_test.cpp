@@ -25,6 +25,7 @@ using namespace kasse::config;
 using namespace kasse::articles;
 using namespace kasse::daybook;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -83,18 +84,18 @@ class TwoPrograms : public ShopFiles {
 
 // The sale's opening, and one booking with the day file opened and closed around it, as the
 // sale does; busy: the number of times it was told that another program has the file.
-int book_as_the_sale(int& busy) {
+Status book_as_the_sale(int& busy) {
   for (;;) {
-    int result = open_day_file(DayFileMode::update);
+    Status result = open_day_file(DayFileMode::update);
     if (result == error_in_use) {  // CR at the retry: try again
       ++busy;
       ::usleep(1000);
       continue;
     }
-    if (result != 0) return result;
+    if (!result.ok()) return result;
     fill_receipt_positions();
     result = book_receipt(test_receipt_header(), &line_table[1]);
-    close_day_file();
+    close_day_file().ignore();
     return result;
   }
 }
@@ -108,15 +109,16 @@ TEST_F(TwoPrograms, SecondRumoIsToldAndTheLockEndsWithTheFirst) {
     return 0;
   });
   ASSERT_TRUE(first.wait_ready());
-  EXPECT_EQ(open_day_file(DayFileMode::update), error_in_use);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
+  Status status = open_day_file(DayFileMode::update);
+  EXPECT_EQ(status, error_in_use);
+  EXPECT_EQ(status.text(), "C:/DATEN/T_050391.DAT wird von einem anderen Programm benutzt");
   EXPECT_FALSE(day_file.file.is_open());
   // Reading (the reports) goes on.
-  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
-  close_day_file();
+  EXPECT_EQ(open_day_file(DayFileMode::read_only), 0);
+  close_day_file().ignore();
   first.kill_now();
   EXPECT_EQ(first.finish(), -SIGKILL);
-  EXPECT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
+  EXPECT_EQ(open_day_file(DayFileMode::update), 0);
 }
 
 // Both book 40 receipts as fast as they can: every receipt is there once, none written over.
@@ -155,9 +157,10 @@ TEST_F(TwoPrograms, SecondArticleMaintenanceIsTold) {
     return 0;
   });
   ASSERT_TRUE(first.wait_ready());
-  ASSERT_EQ(open_article_index(article_index_path, article_update), 0) << message_buffer;
-  EXPECT_EQ(open_article_data(article_data_path, article_update), error_in_use);
-  EXPECT_STREQ(message_buffer, "C:/DATEN/DATEN.DAT wird von einem anderen Programm benutzt");
+  ASSERT_EQ(open_article_index(article_index_path, article_update), 0);
+  Status status = open_article_data(article_data_path, article_update);
+  EXPECT_EQ(status, error_in_use);
+  EXPECT_EQ(status.text(), "C:/DATEN/DATEN.DAT wird von einem anderen Programm benutzt");
   close_article_files();
   // The sale reads them all the same.
   EXPECT_EQ(open_article_index(article_index_path, article_read_only), 0);
@@ -166,7 +169,7 @@ TEST_F(TwoPrograms, SecondArticleMaintenanceIsTold) {
   first.kill_now();
   first.finish();
   ASSERT_EQ(open_article_index(article_index_path, article_update), 0);
-  EXPECT_EQ(open_article_data(article_data_path, article_update), 0) << message_buffer;
+  EXPECT_EQ(open_article_data(article_data_path, article_update), 0);
 }
 
 // Both load BELVIN.SYS, the first saves, then the second: the second is told that the file was
@@ -178,9 +181,9 @@ TEST_F(TwoPrograms, SecondBelvinanSavingDoesNotLoseTheFirstSave) {
     self.signal_ready();
     self.wait_for_go();  // the first has saved
     std::strcpy(shop_settings.texts[0], "Vom zweiten");
-    if (save_shop_settings() != error_changed) return 2;
-    if (std::strcmp(message_buffer,
-                    "C:/DATEN/BELVIN.SYS wurde von einem anderen Programm ge\x84ndert") != 0)
+    Status saved = save_shop_settings();
+    if (saved != error_changed) return 2;
+    if (saved.text() != "C:/DATEN/BELVIN.SYS wurde von einem anderen Programm ge\x84ndert")
       return 3;
     // Loaded again, its save goes through.
     if (load_shop_settings() != 0 || std::strcmp(shop_settings.address[0], "Vom ersten") != 0)
@@ -190,7 +193,7 @@ TEST_F(TwoPrograms, SecondBelvinanSavingDoesNotLoseTheFirstSave) {
   ASSERT_TRUE(second.wait_ready());
   ASSERT_EQ(load_shop_settings(), 0);
   std::strcpy(shop_settings.address[0], "Vom ersten");
-  ASSERT_EQ(save_shop_settings(), 0) << message_buffer;
+  ASSERT_EQ(save_shop_settings(), 0);
   second.let_go();
   EXPECT_EQ(second.finish(), 0);
   ASSERT_EQ(load_shop_settings(), 0);

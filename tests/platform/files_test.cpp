@@ -12,12 +12,15 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "platform/error_table.h"
 #include "platform/file_seam.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/permissions_bind.h"
 #include "tests/support/test_support.h"
 
 using namespace kasse::platform;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -312,6 +315,22 @@ TEST_F(Files, ASpareThatIsTheFileItselfIsMadeAnew) {
   EXPECT_EQ(read_host_file(".I.SCH.spare"), "old");
 }
 
+// Nor when it cannot be taken away (a directory that may not be changed): the replacement does
+// not begin, and the file keeps its bytes.
+TEST_F(Files, ASpareThatIsTheFileItselfAndCannotBeRemovedIsNotWritten) {
+  write_host_file("I.SCH", "old");
+  ASSERT_EQ(::link("I.SCH", ".I.SCH.spare"), 0);
+  ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+  {
+    PermissionsBind binding;
+    ASSERT_TRUE(binding.ok());
+    FileReplacement r;
+    EXPECT_FALSE(r.begin_in_spare("I.SCH", 5));
+  }
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  EXPECT_EQ(read_host_file("I.SCH"), "old");
+}
+
 // Each write, sync and rename of a replacement failing in turn: the file is always whole, old
 // before the rename and new after it, and commit reports every failure.
 TEST_F(Files, AFailingChangeLeavesTheOldOrTheNewFile) {
@@ -350,10 +369,35 @@ TEST_F(Files, ExclusiveLockHoldsAgainstEveryOtherOpen) {
   first.unlock();
   EXPECT_TRUE(second.lock_exclusive(false));
   EXPECT_FALSE(first.lock_exclusive(false));
-  second.close();
+  static_cast<void>(second.close());
   EXPECT_TRUE(first.lock_exclusive(false));
   DosFile closed;
   EXPECT_FALSE(closed.lock_exclusive(false));
+}
+
+// A lock that cannot be taken is a failure of the error table: 22 when another program keeps
+// it, the caller's number when there is nothing to lock; the message names the file.
+TEST_F(Files, LockThatCannotBeTakenSaysWhy) {
+  write_host_file("T.DAT", "x");
+  FileLock first, second;
+  ASSERT_EQ(first.acquire("T.DAT", 0, error_access), 0);
+  Status held = second.acquire("T.DAT", 20, error_access);
+  EXPECT_EQ(held, error_in_use);
+  EXPECT_EQ(held.text(), "T.DAT wird von einem anderen Programm benutzt");
+  EXPECT_EQ(held.path(), "T.DAT");
+  EXPECT_EQ(second.acquire_directory_of("T.DAT", 0, error_write), 0);  // the directory's: free
+  Status missing = FileLock().acquire("FEHLT.DAT", 0, error_missing);
+  EXPECT_EQ(missing, error_missing);
+  EXPECT_EQ(missing.text(), "FEHLT.DAT ist nicht vorhanden");
+
+  DosFile one, other;
+  ASSERT_TRUE(one.open("T.DAT", FileMode::update_binary));
+  ASSERT_TRUE(other.open("T.DAT", FileMode::update_binary));
+  ASSERT_EQ(one.lock_exclusive_within(0, "T.DAT", error_write), 0);
+  Status records = other.lock_exclusive_within(20, "T.DAT", error_write);
+  EXPECT_EQ(records, error_in_use);
+  EXPECT_EQ(records.text(), "T.DAT wird von einem anderen Programm benutzt");
+  EXPECT_EQ(DosFile().lock_exclusive_within(0, "T.DAT", error_write), error_write);  // none open
 }
 
 TEST_F(Files, FileNamesOfADirectorySortedWithoutDirectories) {
@@ -415,7 +459,7 @@ TEST_F(FileFaults, ARunOfFailingSteps) {
   EXPECT_FALSE(file.write_at(1, "2", 1));
   EXPECT_FALSE(file.write_at(2, "3", 1));
   EXPECT_TRUE(file.write_at(3, "4", 1));
-  file.close();
+  static_cast<void>(file.close());
   EXPECT_EQ(read_host_file("D.DAT"), "1bc4ef");
 }
 
@@ -551,7 +595,8 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
     crash_at_file_step(file_change_steps, k + 1, true);  // after write, sync, rename, directory sync
     {
       FileReplacement r;
-      if (r.begin("R.SYS", false) && r.file().write_at(0, "new", 3)) r.commit();
+      // Cut off by the crash: whether it commits is what the test finds out below.
+      if (r.begin("R.SYS", false) && r.file().write_at(0, "new", 3)) static_cast<void>(r.commit());
     }
     recover_from_crash();
     EXPECT_EQ(read_host_file("R.SYS"), k == 4 ? "new" : "old");

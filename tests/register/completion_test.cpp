@@ -89,7 +89,7 @@ void ok_with_one_article() {
 void restart_at_closing_choice(const std::string& printer) {
   headless_start();
   ::unlink(printer.c_str());
-  dos_remove_file("C:/DATEN/T_050391.DAT");
+  static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
   ok_with_one_article();
   cr(3);
   type_line("20");
@@ -507,7 +507,7 @@ TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
     restart_at_closing_choice(printer);
     // The day file can no longer be written.
     headless_check([] {
-      day_file.file.close();
+      static_cast<void>(day_file.file.close());
       ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::read_binary));
     });
     cr();  // "Drucken und speichern"
@@ -516,7 +516,7 @@ TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
       EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
       EXPECT_EQ(count(printed(), "Kassenbon"), 1);
       EXPECT_EQ(day_file_bytes(), empty_day_file);
-      day_file.file.close();
+      static_cast<void>(day_file.file.close());
       ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::update_binary));
     });
     answer_retry(retry);
@@ -533,6 +533,31 @@ TEST_F(SaleTest, FailedBookingIsRepeatedWithCrAndGivenUpWithEsc) {
       EXPECT_EQ(file, empty_day_file);
     }
   }
+}
+
+// A booking whose header could not be put back, given up with ESC: leaving the sale tries once
+// more to put it back, and says so when that fails too, since the file may then count a receipt
+// that is not booked.
+TEST_F(SaleTest, HeaderThatCannotBePutBackIsReportedWhenTheSaleIsLeft) {
+  ScopedFileFaults faults;
+  restart_at_closing_choice(printer);
+  // The records' sync works; the header's, its put-back's and the one at the close fail.
+  headless_check([] { fail_file_steps(file_step_sync, 2, EIO, 3); });
+  cr();  // "Drucken und speichern"
+  headless_check([] {
+    expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(headless_text(25, 3, 29), "CR=wiederholen, ESC=abbrechen");
+  });
+  headless_key(keys::esc);
+  headless_check([] {
+    expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+    EXPECT_EQ(screen_text(25), "  Bitte CR-Taste drücken");
+    EXPECT_EQ(file_steps_counted(), 4);
+  });
+  cr();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(day_file.file.is_open());
 }
 
 // The day file is opened again after every booking; when that fails, CR opens it again and the

@@ -677,7 +677,7 @@ TEST_P(MaintenanceFailure, EveryFailingWriteLeavesTheOldOrTheNewArticles) {
     SCOPED_TRACE("change " + std::to_string(k) + " of " + std::to_string(changes) + " fails");
     write_host_file(data("DATEN.SCH"), old_index);
     write_host_file(data("DATEN.DAT"), old_data);
-    dos_remove_file("C:/DATEN/.DATEN.SCH.spare");
+    static_cast<void>(dos_remove_file("C:/DATEN/.DATEN.SCH.spare"));
     headless_start();
     run_entry(k, true);
     // The next maintenance opens both files for update (and mends what the change left).
@@ -741,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Maintenance, OpeningFailureIsRetriedOrGivenUp) {
   const std::string index = index_bytes();
-  dos_remove_file("C:/DATEN/DATEN.SCH");
+  static_cast<void>(dos_remove_file("C:/DATEN/DATEN.SCH"));
   headless_check([] { expect_message("C:/DATEN/DATEN.SCH ist nicht vorhanden"); });
   cr();
   headless_check([this, index] { write_host_file(data("DATEN.SCH"), index); });
@@ -750,7 +750,7 @@ TEST_F(Maintenance, OpeningFailureIsRetriedOrGivenUp) {
   leave_menu();
   run();
   expect_left();
-  dos_remove_file("C:/DATEN/DATEN.DAT");
+  static_cast<void>(dos_remove_file("C:/DATEN/DATEN.DAT"));
   headless_check([] { expect_message("C:/DATEN/DATEN.DAT ist nicht vorhanden"); });
   headless_key(keys::esc);
   run();

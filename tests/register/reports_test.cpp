@@ -66,7 +66,7 @@ class ReportTest : public SaleTest {
     report_menu_entry = 1;
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     SaleTest::TearDown();
   }
   void write_day(const std::string& bytes, const char* name = "T_050391.DAT") {

@@ -109,7 +109,7 @@ class SaleOpening : public SaleTest, public ::testing::WithParamInterface<OpenFa
     SaleTest::SetUp();
     good = read_host_file(data(GetParam().file));
     if (GetParam().broken.empty())
-      dos_remove_file((std::string("C:/DATEN/") + GetParam().file).c_str());
+      static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + GetParam().file).c_str()));
     else
       write_host_file(data(GetParam().file), GetParam().broken);
   }

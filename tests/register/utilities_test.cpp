@@ -14,6 +14,7 @@
 #include "config/shop_settings.h"
 #include "daybook/day_file.h"
 #include "platform/dos_commands.h"
+#include "platform/error_table.h"
 #include "platform/file_lock.h"
 #include "register/sale_settings.h"
 #include "tests/daybook/day_file_fixture.h"
@@ -96,7 +97,7 @@ class UtilityTest : public SaleTest {
     command_result = 0;
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     ::unsetenv("DOSDRIVE_D");
     SaleTest::TearDown();
   }
@@ -699,7 +700,7 @@ TEST_F(UtilityTest, DayFileInUseByAnotherProgramIsNotDeleted) {
   ScopedCommandIntercept interpreter(record_command);
   commands.clear();
   FileLock other;  // another RUMO selling into it
-  ASSERT_TRUE(other.acquire("C:/DATEN/T_010391.DAT", 0));
+  ASSERT_TRUE(other.acquire("C:/DATEN/T_010391.DAT", 0, error_access).ok());
   headless_start();
   type_line("010391");
   headless_keys({char_key('l'), keys::cr});
@@ -835,7 +836,7 @@ TEST_F(UtilityTest, SaleSequenceRepeatedAndNotSaved) {
 
 // BELVIN.SYS that cannot be read: the message with the retry question; Esc gives up.
 TEST_F(UtilityTest, SaleSequenceWithoutItsFile) {
-  dos_remove_file("C:/DATEN/BELVIN.SYS");
+  static_cast<void>(dos_remove_file("C:/DATEN/BELVIN.SYS"));
   headless_check([] {
     expect_message("Grund-Dateien fehlen. Bitte anlegen");
     EXPECT_EQ(screen_text(25, 3), "CR=wiederholen, ESC=abbrechen");

@@ -1,9 +1,11 @@
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "config/configuration.h"
 #include "platform/cp437.h"
+#include "tests/support/file_size_limit.h"
 #include "platform/printer.h"
 #include "reports/output_channel.h"
 #include "tests/support/headless.h"
@@ -16,6 +18,7 @@ using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::reports;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -331,4 +334,46 @@ TEST_F(OutputChannel, ThePrinterIsNotPagedByTheScreen) {
   for (int k = 1; k <= 60; ++k) want += "Zeile " + std::to_string(k) + "\r\n";
   EXPECT_EQ(printed(), want);
   EXPECT_EQ(row_text(25), "");
+}
+
+// The end of a print job gives its outcome: a destination that could not be opened when the job
+// began, or a write that did not reach it, fails the job; the screen is selected either way.
+TEST_F(OutputChannel, PrintJobThatFailsIsTheOutcomeOfItsEnd) {
+  EXPECT_EQ(end_printing(), 0);  // no job
+  struct {
+    const char* what;
+    std::string destination;
+    rlim_t size_limit;  // 0: none
+    bool fails;
+  } cases[] = {
+      {"printed", printer_file, 0, false},
+      {"destination that cannot be opened", root + "/FEHLT/PRN.OUT", 0, true},
+      {"write that does not reach the destination", printer_file, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(printer_file.c_str());
+    setenv("DOSPRN", c.destination.c_str(), 1);
+    Status job;
+    {
+      std::unique_ptr<FileSizeLimit> limit;
+      if (c.size_limit > 0) {
+        limit = std::make_unique<FileSizeLimit>(c.size_limit);
+        ASSERT_TRUE(limit->ok());
+      }
+      select_printer_output();
+      output_text("Kassenbon", false);
+      output_new_lines(1);
+      job = end_printing();
+    }
+    EXPECT_EQ(current_stream, OutputStream::screen);
+    EXPECT_FALSE(printer_in_job());
+    if (c.fails) {
+      EXPECT_EQ(job, print_job_failed);
+      EXPECT_EQ(job.text(), "");  // a destination, no command: nothing said of the failure
+    } else {
+      EXPECT_EQ(job, 0);
+      EXPECT_EQ(read_host_file(printer_file), "Kassenbon\r\n");
+    }
+  }
 }

@@ -24,6 +24,7 @@ using namespace kasse::config;
 using namespace kasse::daybook;
 using namespace kasse::reports;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -50,7 +51,7 @@ class TotalsLayout : public DayTotalsTest {
     select_screen_output(true);
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     select_screen_output(false);
     ::unsetenv("DOSPRN");
     DayTotalsTest::TearDown();
@@ -63,10 +64,10 @@ class TotalsLayout : public DayTotalsTest {
     if (c.stops) expect_refused_then_cr();
   }
   // The totals of the open day file written through the channel: false when a sum was refused.
-  bool total_and_write(TotalsResult& result) {
+  bool total_and_write(Status& result) {
     DayTotals totals;
     result = total_day_file(totals, vat_table);
-    if (result != TotalsResult::done) return false;
+    if (result != 0) return false;
     return write_day_totals({day_file.name, "05.03.91", "12:34"}, day_file.header, totals,
                             vat_table);
   }
@@ -87,9 +88,9 @@ TEST_F(TotalsLayout, LinesOnThePrinter) {
     ::unlink(printer.c_str());
     start_case(c);
     select_printer_output();
-    TotalsResult result;
+    Status result;
     EXPECT_EQ(total_and_write(result), !c.stops);
-    EXPECT_EQ(result, c.stops && c.lines.empty() ? TotalsResult::overflow : TotalsResult::done);
+    EXPECT_EQ(result, c.stops && c.lines.empty() ? totals_overflow : 0);
     select_screen_output(false);
     EXPECT_EQ(headless_keys_left(), 0u);
     EXPECT_EQ(escaped(host_file_exists(printer) ? read_host_file(printer) : ""),
@@ -102,7 +103,7 @@ TEST_F(TotalsLayout, LinesOnTheScreen) {
     SCOPED_TRACE(c.what);
     start_case(c);
     start_screen_page();
-    TotalsResult result;
+    Status result;
     EXPECT_EQ(total_and_write(result), !c.stops);
     EXPECT_EQ(headless_keys_left(), 0u);
     for (std::size_t k = 0; k < c.lines.size(); ++k)

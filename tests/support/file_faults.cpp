@@ -239,7 +239,8 @@ void leave_as(const Outcome& outcome) {
   for (std::size_t f = 0; f < tracked.size(); ++f) {
     int fd = tracked[f].fd;
     if (::ftruncate(fd, static_cast<off_t>(content[f].size())) == 0)
-      write_all_at(fd, 0, content[f].data(), content[f].size());
+      // As far as the disk will take it: a file it refuses stays as the crash left it.
+      static_cast<void>(write_all_at(fd, 0, content[f].data(), content[f].size()));
   }
   for (std::size_t r = names.size(); r > outcome.names_kept; --r) undo(names[r - 1]);
 }

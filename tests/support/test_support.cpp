@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/intercepts.h"
 
@@ -98,3 +99,10 @@ ClockSettingSeam::~ClockSettingSeam() {
 void ClockSettingSeam::system_keeps_time(bool keeps) { seam_keeps_time = keeps; }
 
 }  // namespace kasse::testing
+
+namespace kasse {
+void PrintTo(const Status& status, std::ostream* out) {
+  *out << "Status " << status.code();
+  if (!status.text().empty()) *out << " \"" << platform::cp437_to_utf8(status.text()) << '"';
+}
+}  // namespace kasse

@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/status_compare.h"
+
+namespace kasse {
+// A failed comparison of a Status prints its code and text.
+void PrintTo(const Status& status, std::ostream* out);
+}  // namespace kasse
 
 namespace kasse::testing {
 

@@ -9,6 +9,7 @@
 using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::testing;
+using kasse::Status;
 
 namespace {
 
@@ -281,7 +282,6 @@ TEST_F(Menus, FixedChoiceLines) {
 // ---- Message boxes ----
 
 TEST_F(Menus, ShowMessageWithTheEmptyText) {
-  error_number = 14;
   headless_key(keys::esc);  // refused
   headless_check([] {
     EXPECT_EQ(headless_text(24, 1, 27), std::string(27, ' '));
@@ -296,7 +296,6 @@ TEST_F(Menus, ShowMessageWithTheEmptyText) {
   EXPECT_EQ(headless_beeps(), 2);
   EXPECT_TRUE(row_blank(24));
   EXPECT_TRUE(row_blank(25));
-  EXPECT_EQ(error_number, 0);
   EXPECT_EQ(headless_cursor_row(), 1);
   EXPECT_EQ(headless_cursor_column(), 1);
 }
@@ -305,7 +304,6 @@ TEST_F(Menus, AskRetryWidensTheAnswerLineToTheText) {
   const std::string text = "Fehler beim Lesen von C:/DATEN/DATEN.DAT";  // 40 characters
   ASSERT_EQ(text.size(), 40u);
   for (KeyCode answer : {keys::cr, keys::esc}) {
-    error_number = 12;
     headless_type("x");
     headless_check([&] {
       EXPECT_EQ(headless_text(24, 1, 45), "  " + text + "   ");
@@ -318,22 +316,20 @@ TEST_F(Menus, AskRetryWidensTheAnswerLineToTheText) {
     headless_key(answer);
     ask_retry(text.c_str());
     EXPECT_EQ(key_char, answer.ch);
-    EXPECT_EQ(error_number, 0);
-    EXPECT_TRUE(row_blank(24));
+      EXPECT_TRUE(row_blank(24));
     EXPECT_TRUE(row_blank(25));
   }
   EXPECT_EQ(headless_beeps(), 4);
 }
 
-// An operation for run_with_retry that fails (error 12, its message in message_buffer) until
-// it has been called `operation_failures` times.
+// An operation for run_with_retry that fails (error 12 with its message) until it has been
+// called `operation_failures` times.
 int operation_calls = 0;
 int operation_failures = 0;
-int counted_operation() {
+Status counted_operation() {
   ++operation_calls;
-  if (operation_calls > operation_failures) return 0;
-  join_texts("Fehler beim Lesen von ", "C:/DATEN/BELVIN.SYS", "");
-  return 12;
+  if (operation_calls > operation_failures) return Status();
+  return Status::failure(12, "Fehler beim Lesen von C:/DATEN/BELVIN.SYS", "C:/DATEN/BELVIN.SYS");
 }
 
 TEST_F(Menus, RunWithRetryRepeatsTheOperationOnCrAndGivesUpOnEsc) {
@@ -462,7 +458,11 @@ TEST_F(Menus, Composition) {
   EXPECT_EQ(cp437_to_utf8(format_file_error(16, "C:/DATEN/DATEN.DAT")),
             "Satzlänge stimmt nicht bei C:/DATEN/DATEN.DAT");
   EXPECT_EQ(std::string(format_file_error(19, "A:/X")), "Fehler bei Zugriff auf A:/X");
-  EXPECT_EQ(format_file_error(12, "x"), message_buffer);
+  // The failure of a file operation: the code, this message and the path.
+  Status failure = file_error(12, "x");
+  EXPECT_EQ(failure.code(), 12);
+  EXPECT_EQ(failure.text(), format_file_error(12, "x"));
+  EXPECT_EQ(failure.path(), "x");
   // A name too long for the message box is shortened in its middle: the end of the name and
   // the table text stay whole, and the message fits into the box (76 characters).
   std::string long_name = std::string(50, 'a') + std::string(50, 'n');
@@ -486,9 +486,10 @@ TEST_F(Menus, Composition) {
        "C:/DATEN/DATEN/DATEN/DATEN/DATEN/DATEN/DATENABC/MWST.SYS ist nicht vorhanden"},
   };
   for (const auto& c : long_paths) {
-    std::string message = cp437_to_utf8(format_file_error(c.number, utf8_to_cp437(c.path).c_str()));
+    std::string composed = format_file_error(c.number, utf8_to_cp437(c.path).c_str());
+    std::string message = cp437_to_utf8(composed);
     EXPECT_EQ(message, c.message);
-    EXPECT_LE(std::strlen(message_buffer), 76u) << message;
+    EXPECT_LE(composed.size(), 76u) << message;
   }
 
   EXPECT_EQ(std::string(join_texts("a", "bc", "d")), "abcd");

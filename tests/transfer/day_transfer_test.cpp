@@ -30,6 +30,7 @@ using namespace kasse::daybook;
 using namespace kasse::journal;
 using namespace kasse::testing;
 using namespace kasse::vonrumo;
+using kasse::Status;
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
-    dos_remove_file((std::string("C:/DATEN/") + c.name).c_str());
+    static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + c.name).c_str()));
   }
   EXPECT_EQ(day_totals(journal).receipts, 0);
 
@@ -731,13 +732,13 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   std::thread transfer([&] { run = transfer_one(journal); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(read_day(), fixture_day_file(all_open()));  // not yet
-  holder.close();
+  static_cast<void>(holder.close());
   transfer.join();
   ASSERT_EQ(run.result, transfer_ok) << run.message;
 
   // RUMO had the file open before the transfer, its header in memory with the old count.
   day_file_name("050391");
-  ASSERT_EQ(open_day_file(DayFileMode::update), 0) << message_buffer;
+  ASSERT_EQ(open_day_file(DayFileMode::update), 0);
   day_file.header.booked_count = 3;
   ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
   LineRecord line{};
@@ -746,8 +747,8 @@ TEST_P(DayTransfer, LockedDayFileIsWaitedForAndRumoKeepsTheCount) {
   line.quantity = 3;
   line.price = 35;
   line.vat_key = '2';
-  ASSERT_EQ(book_receipt(header, &line), 0) << message_buffer;
-  close_day_file();
+  ASSERT_EQ(book_receipt(header, &line), 0);
+  close_day_file().ignore();
   std::string after = read_day();
   EXPECT_EQ(after.substr(24, 4), le32(6));
   EXPECT_EQ(after.substr(2, 4), le32(11));
@@ -779,9 +780,11 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
   write_day(fixture_day_file(all_open(), 0));
   Journal journal;
   open(journal);
-  int booked = -1;
+  bool tried = false;
+  Status booked;
   transfer_fault = [&](TransferStep step) {
-    if (step != TransferStep::journal_commit || booked != -1) return false;
+    if (step != TransferStep::journal_commit || tried) return false;
+    tried = true;
     day_file_name("050391");
     booked = open_day_file(DayFileMode::update);
     ReceiptHeader header{1, bread.total, 0, 0, "1300", 1, 1};
@@ -793,12 +796,13 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
     line.total = bread.total;
     line.vat_key = bread.vat_key;
     if (booked == 0) booked = book_receipt(header, &line);
-    close_day_file();
+    close_day_file().ignore();
     return false;
   };
   TransferRun run = transfer_one(journal);
   transfer_fault = nullptr;
-  ASSERT_EQ(booked, 0) << message_buffer;
+  ASSERT_TRUE(tried);
+  ASSERT_EQ(booked, 0);
   ASSERT_EQ(run.result, transfer_ok) << run.message;
   std::vector<FixtureReceipt> after = all_marked();
   after.push_back({"1300", 1, 0, {bread}});

@@ -46,7 +46,7 @@ class JournalOutput : public TransferTest {
     select_screen_output(true);
   }
   void TearDown() override {
-    close_day_file();
+    close_day_file().ignore();
     select_screen_output(false);
     ::unsetenv("DOSPRN");
     TransferTest::TearDown();
@@ -93,15 +93,15 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
     transfer(journal, name);
 
     day_file_name(short_form);
-    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
     EXPECT_EQ(day_file.header.booked_count, day_file_position_count());
     std::string rumo = printed([&] {
       DayTotals totals;
-      ASSERT_EQ(total_day_file(totals, vat_table), TotalsResult::done);
+      ASSERT_EQ(total_day_file(totals, vat_table), 0);
       EXPECT_TRUE(write_day_totals({day_file.name, "05.03.91", "12:34"}, day_file.header, totals,
                                    vat_table));
     });
-    close_day_file();
+    close_day_file().ignore();
     std::string vonrumo = printed([&] {
       JournalTotals totals;
       std::int16_t d = static_cast<std::int16_t>(day);
@@ -244,10 +244,10 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
   auto book_and_transfer = [&](const std::vector<FixtureReceipt>& receipts) {
     write_day(fixture_day_file(receipts));
     day_file_name("050391");
-    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0) << message_buffer;
+    ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
     rumo.emplace_back();
-    ASSERT_EQ(total_day_file(rumo.back(), vat_table), TotalsResult::done);
-    close_day_file();
+    ASSERT_EQ(total_day_file(rumo.back(), vat_table), 0);
+    close_day_file().ignore();
     transfer(journal);
   };
   book_and_transfer({{"0930", 1, 0, {scent, bread}}});

@@ -16,6 +16,7 @@ using namespace kasse::config;
 using namespace kasse::journal;
 using namespace kasse::testing;
 using namespace kasse::vonrumo;
+using kasse::Status;
 
 namespace {
 
@@ -67,10 +68,11 @@ TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
     ::unlink((root + "/VONRUMO.SYS").c_str());
     if (c.bytes != "-") write_host_file(root + "/VONRUMO.SYS", c.bytes);
     transfer_settings.shop = 99;
-    EXPECT_EQ(load_transfer_settings(), c.result);
+    Status status = load_transfer_settings();
+    EXPECT_EQ(status, c.result);
     if (c.result != 0) {
       // The file reads; what it holds is not a shop number, and the message says so.
-      EXPECT_EQ(cp437_to_utf8(message_buffer), c.message);
+      EXPECT_EQ(cp437_to_utf8(status.text()), c.message);
       continue;
     }
     EXPECT_EQ(transfer_settings.shop, c.shop);
