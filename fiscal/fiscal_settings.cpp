@@ -167,8 +167,7 @@ Status load_fiscal_settings() {
   DosFile file;
   if (!file.open(path, FileMode::read_text)) {
     if (file.not_found()) return Status();
-    int code = file_error(error_access, path);
-    return Status::failure(code, message_buffer, path);
+    return file_error(error_access, path);
   }
   remember_loaded_file(path, file);
 
@@ -182,10 +181,7 @@ Status load_fiscal_settings() {
     char value[line_width + 1];
     bool missing = reader.at_end;
     read_setting_line(reader, value, line_width);
-    if (file.error()) {
-      int code = file_error(error_read, path);
-      return Status::failure(code, message_buffer, path);
-    }
+    if (file.error()) return file_error(error_read, path);
     if (missing || (reader.at_end && value[0] == '\0')) return line_failure(line, "fehlt");
     if (reader.not_text) return line_failure(line, "enthält Steuerzeichen"_cp);
     int text_index = line - line_shop_name;
@@ -208,7 +204,7 @@ Status load_fiscal_settings() {
                                     : "ist nicht 0 oder 1");
     }
   }
-  file.close();
+  static_cast<void>(file.close());  // read whole: nothing is lost at its close
   int wrong_line = 0;
   if (Status checked = check_fiscal_settings(loaded, &wrong_line); !checked.ok())
     return line_failure(wrong_line, checked.text().c_str());
@@ -220,9 +216,7 @@ Status save_fiscal_settings() {
   if (Status checked = check_fiscal_settings(fiscal_settings); !checked.ok()) return checked;
   char path[data_path_size];
   fiscal_settings_path(path, sizeof path);
-  if (replace_config_file(path, true, error_access, write_fiscal_settings) != 0)
-    return Status::failure(error_number, message_buffer, path);
-  return Status();
+  return replace_config_file(path, true, error_access, write_fiscal_settings);
 }
 
 bool legal_mode_on() { return fiscal_settings.legal_mode; }

@@ -156,15 +156,6 @@ void edit_line(int line) {
   print_value(line);
 }
 
-// save_or_repeat's save, with the failure's message where run_with_retry shows it.
-int save_fiscal_file() {
-  Status saved = save_fiscal_settings();
-  if (saved.ok()) return 0;
-  error_number = saved.code();
-  copy_cut(message_buffer, saved.text().c_str(), message_buffer_size - 1);
-  return saved.code();
-}
-
 // Loads FISKAL.SYS for editing: true to edit (the file's values, or the defaults when there is
 // none or when it is refused, which the message says first), false when given up.
 bool load_for_editing() {
@@ -206,7 +197,7 @@ void edit_fiscal_data() {
         continue;
       }
       auto apply = [&] { fiscal_settings = edited; };
-      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_fiscal_file) ==
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_fiscal_settings) ==
           SaveRound::ended)
         break;
       continue;

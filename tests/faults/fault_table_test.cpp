@@ -214,7 +214,7 @@ NewArticle new_article(const char* number, const char* description, std::int32_t
 
 // FISKAL.SYS as the programs load it.
 std::string fiscal_state() {
-  kasse::Status loaded = kasse::fiscal::load_fiscal_settings();
+  Status loaded = kasse::fiscal::load_fiscal_settings();
   if (!loaded.ok()) return "FISKAL.SYS refused: " + loaded.text() + "\n";
   const kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
   return std::string("FISKAL.SYS ") + (s.legal_mode ? "on " : "off ") + s.shop_name + " " +
@@ -225,25 +225,18 @@ const char* const fiscal_file =
     "1\r\nKurz & Gut\r\nHauptstr. 1\r\n24103\r\nKiel\r\nDE123456789\r\nK-1\r\n"
     "5\r\n1\r\n2\r\n7\r\n7\r\n7\r\n7\r\n7\r\n7\r\n7\r\n0\r\n";
 
-// BELVINAN's save of the fiscal form, as a number and message like the other operations.
-int save_fiscal_form() {
-  kasse::Status loaded = kasse::fiscal::load_fiscal_settings();
-  kasse::Status saved = loaded;
-  if (loaded.ok()) {
-    kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
-    std::strcpy(s.shop_name, "Neuer Name");
-    std::strcpy(s.street, "Markt 2");
-    std::strcpy(s.postcode, "24103");
-    std::strcpy(s.town, "Kiel");
-    std::strcpy(s.tax_number, "21/815/08150");
-    std::strcpy(s.till_serial, "K-2");
-    s.legal_mode = true;
-    saved = kasse::fiscal::save_fiscal_settings();
-  }
-  if (saved.ok()) return 0;
-  error_number = saved.code();
-  std::snprintf(message_buffer, sizeof message_buffer, "%s", saved.text().c_str());
-  return saved.code();
+// BELVINAN's save of the fiscal form: the file loaded, the form's values saved.
+Status save_fiscal_form() {
+  if (Status loaded = kasse::fiscal::load_fiscal_settings(); !loaded.ok()) return loaded;
+  kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
+  std::strcpy(s.shop_name, "Neuer Name");
+  std::strcpy(s.street, "Markt 2");
+  std::strcpy(s.postcode, "24103");
+  std::strcpy(s.town, "Kiel");
+  std::strcpy(s.tax_number, "21/815/08150");
+  std::strcpy(s.till_serial, "K-2");
+  s.legal_mode = true;
+  return kasse::fiscal::save_fiscal_settings();
 }
 
 std::vector<Operation> operations() {

@@ -252,10 +252,10 @@ TEST_F(FiscalFile, ASaveKeepsAnotherProgramsSaveAfterEveryFileWasLoaded) {
                         le16(1) + le16(2) + le16(1);
   write_host_file(data("DRUCK.SYS"), printer);
   ASSERT_TRUE(load_fiscal_settings().ok());
-  ASSERT_EQ(config::load_path_settings(), 0);
-  ASSERT_EQ(config::load_shop_settings(), 0);
-  ASSERT_EQ(config::load_vat_table(), 0);
-  ASSERT_EQ(config::load_device_record(), 0);
+  ASSERT_TRUE(config::load_path_settings().ok());
+  ASSERT_TRUE(config::load_shop_settings().ok());
+  ASSERT_TRUE(config::load_vat_table().ok());
+  ASSERT_TRUE(config::load_device_record().ok());
   // Another program saves FISKAL.SYS anew (a new file under the name).
   write_host_file(data("FISKAL.SYS.new"), file_of(with_line(2, "Anderer Laden")));
   ASSERT_EQ(::rename(data("FISKAL.SYS.new").c_str(), fiscal_file().c_str()), 0);
