@@ -29,9 +29,14 @@ void fiscal_settings_path(char* path, std::size_t size) {
 }
 
 // The names of the text lines, as the form labels them.
-const char* const line_names[line_till_serial + 1] = {
-    "", "", "Name des Geschäfts"_cp, "Straße und Hausnummer"_cp, "Postleitzahl", "Ort",
-    "Steuernummer oder USt-IdNr.", "Kassen-Seriennummer"};
+const char* const line_names[line_till_serial + 1] = {"",
+                                                      "",
+                                                      "Name des Geschäfts"_cp,
+                                                      "Straße und Hausnummer"_cp,
+                                                      "Postleitzahl",
+                                                      "Ort",
+                                                      "Steuernummer oder USt-IdNr.",
+                                                      "Kassen-Seriennummer"};
 
 // "C:/DATEN/FISKAL.SYS, Zeile 6: " and the reason, cut to the message box.
 Status line_failure(int line, const char* reason) {
@@ -110,8 +115,8 @@ FiscalSettings default_fiscal_settings() {
 
 TaxNumberKind tax_number_kind(const char* text) {
   if (text[0] == '\0') return TaxNumberKind::none;
-  if (text[0] == 'D' && text[1] == 'E') return is_digits(text + 2, 9) ? TaxNumberKind::ust_id
-                                                                      : TaxNumberKind::invalid;
+  if (text[0] == 'D' && text[1] == 'E')
+    return is_digits(text + 2, 9) ? TaxNumberKind::ust_id : TaxNumberKind::invalid;
   // Digits in groups parted by single slashes: "21/815/08150", "2181508150".
   int digits = 0;
   char before = '/';
@@ -137,11 +142,12 @@ Status check_fiscal_settings(const FiscalSettings& s, int* line) {
     int line;
     const char* value;
   };
-  const TextValue texts[] = {{line_shop_name, s.shop_name}, {line_street, s.street},
-                             {line_postcode, s.postcode},   {line_town, s.town},
+  const TextValue texts[] = {{line_shop_name, s.shop_name},   {line_street, s.street},
+                             {line_postcode, s.postcode},     {line_town, s.town},
                              {line_tax_number, s.tax_number}, {line_till_serial, s.till_serial}};
   for (TextValue v : texts)
-    if (!printable(v.value)) return failure(v.line, line_names[v.line], " enthält Steuerzeichen"_cp);
+    if (!printable(v.value))
+      return failure(v.line, line_names[v.line], " enthält Steuerzeichen"_cp);
   if (s.postcode[0] && !is_digits(s.postcode, postcode_width))
     return failure(line_postcode, "Postleitzahl ist nicht fünfstellig"_cp);
   if (tax_number_kind(s.tax_number) == TaxNumberKind::invalid)

@@ -55,8 +55,16 @@ const FormField fields[fiscal_line_count + 1] = {
     text(8, town_width, FieldKind::text),
     text(10, tax_number_width, FieldKind::text),
     text(11, till_serial_width, FieldKind::text),
-    vat_key(0), vat_key(1), vat_key(2), vat_key(3), vat_key(4),
-    vat_key(5), vat_key(6), vat_key(7), vat_key(8), vat_key(9),
+    vat_key(0),
+    vat_key(1),
+    vat_key(2),
+    vat_key(3),
+    vat_key(4),
+    vat_key(5),
+    vat_key(6),
+    vat_key(7),
+    vat_key(8),
+    vat_key(9),
     number(19, input_column, 0, 1),
 };
 
@@ -81,9 +89,10 @@ void fill_values(FiscalSettings settings) {
       copy_cut(values[line], value, shop_name_width);
       continue;
     }
-    int digit = line == line_mode     ? settings.legal_mode
-                : line == line_exempt ? settings.receipt_exempt
-                                      : static_cast<int>(settings.vat_keys[line - line_first_vat_key]);
+    int digit = line == line_mode ? settings.legal_mode
+                : line == line_exempt
+                    ? settings.receipt_exempt
+                    : static_cast<int>(settings.vat_keys[line - line_first_vat_key]);
     std::snprintf(values[line], sizeof values[line], "%d", digit);
   }
 }
@@ -197,8 +206,8 @@ void edit_fiscal_data() {
         continue;
       }
       auto apply = [&] { fiscal_settings = edited; };
-      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_fiscal_settings) ==
-          SaveRound::ended)
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply,
+                         save_fiscal_settings) == SaveRound::ended)
         break;
       continue;
     }

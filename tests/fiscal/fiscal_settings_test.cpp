@@ -20,10 +20,25 @@ namespace {
 
 // The lines of a whole file with the mode on.
 std::vector<std::string> lines_on() {
-  return {"1",          "Kurz & Gut",    "Hauptstra\xe1" "e 12", "24103", "Kiel",
-          "DE123456789", "KASSE-0001/A", "5",                   "1",     "2",
-          "3",           "4",             "6",                   "7",     "8",
-          "7",           "1",             "0"};
+  return {"1",
+          "Kurz & Gut",
+          "Hauptstra\xe1"
+          "e 12",
+          "24103",
+          "Kiel",
+          "DE123456789",
+          "KASSE-0001/A",
+          "5",
+          "1",
+          "2",
+          "3",
+          "4",
+          "6",
+          "7",
+          "8",
+          "7",
+          "1",
+          "0"};
 }
 
 std::string file_of(const std::vector<std::string>& lines) {
@@ -92,8 +107,8 @@ struct TakenCase {
 };
 
 TEST_F(FiscalFile, FilesThatAreTaken) {
-  std::vector<std::string> off_empty = {"0", "", "", "", "", "", "", "5", "1", "2",
-                                        "7", "7", "7", "7", "7", "7", "7", "1"};
+  std::vector<std::string> off_empty = {"0", "",  "",  "",  "",  "",  "",  "5", "1",
+                                        "2", "7", "7", "7", "7", "7", "7", "7", "1"};
   std::string last_line_open = file_of(lines_on());
   last_line_open.resize(last_line_open.size() - 2);
   const TakenCase cases[] = {
@@ -105,8 +120,7 @@ TEST_F(FiscalFile, FilesThatAreTaken) {
        "21/815/08150"},
       {"a Steuernummer of 13 digits", file_of(with_line(6, "2181508150123")), true, false,
        "2181508150123"},
-      {"the longest name", file_of(with_line(2, std::string(40, 'N'))), true, false,
-       "DE123456789"},
+      {"the longest name", file_of(with_line(2, std::string(40, 'N'))), true, false, "DE123456789"},
   };
   for (const TakenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +161,8 @@ TEST_F(FiscalFile, DamagedFilesAreRefusedWithTheirLine) {
       {file_of(with_line(6, "DE12345678")), "Zeile 6: Steuernummer oder USt-IdNr. ist ungültig"_cp},
       {file_of(with_line(6, "12//815/08150")),
        "Zeile 6: Steuernummer oder USt-IdNr. ist ungültig"_cp},
-      {file_of(with_line(7, "Kasse\x81")), "Zeile 7: Kassen-Seriennummer hat Zeichen außer ASCII"_cp},
+      {file_of(with_line(7, "Kasse\x81")),
+       "Zeile 7: Kassen-Seriennummer hat Zeichen außer ASCII"_cp},
       {file_of(with_line(8, "0")), "Zeile 8: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
       {file_of(with_line(17, "9")), "Zeile 17: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
       {file_of(with_line(12, "11")), "Zeile 12: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
@@ -214,9 +229,8 @@ TEST_F(FiscalFile, SaveWritesTheLinesAndTheLoadGivesThemBack) {
   // The defaults as a file.
   fiscal_settings = default_fiscal_settings();
   ASSERT_TRUE(save_fiscal_settings().ok());
-  EXPECT_EQ(read_host_file(fiscal_file()),
-            file_of({"0", "", "", "", "", "", "", "5", "1", "2", "7", "7", "7", "7", "7", "7",
-                     "7", "0"}));
+  EXPECT_EQ(read_host_file(fiscal_file()), file_of({"0", "", "", "", "", "", "", "5", "1", "2", "7",
+                                                    "7", "7", "7", "7", "7", "7", "0"}));
 }
 
 TEST_F(FiscalFile, SettingsThatDoNotPassAreNotSaved) {
@@ -242,14 +256,13 @@ TEST_F(FiscalFile, SettingsThatDoNotPassAreNotSaved) {
 TEST_F(FiscalFile, ASaveKeepsAnotherProgramsSaveAfterEveryFileWasLoaded) {
   write_host_file(fiscal_file(), file_of(lines_on()));
   write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
-  write_host_file(data("BELVIN.SYS"),
-                  crlf_lines({"EUR", "2", "36", "A1", "A2", "A3", "T1", "T2", "T3", "T4", "T5",
-                              "1111100000", "2", "1"}));
+  write_host_file(data("BELVIN.SYS"), crlf_lines({"EUR", "2", "36", "A1", "A2", "A3", "T1", "T2",
+                                                  "T3", "T4", "T5", "1111100000", "2", "1"}));
   std::string rates;
   for (int k = 0; k < 10; ++k) rates += le16(0);
   write_host_file(data("MWST.SYS"), rates);
-  std::string printer = le16(72) + le16(2) + le16(72) + std::string(50, '\0') + le16(1) +
-                        le16(1) + le16(2) + le16(1);
+  std::string printer = le16(72) + le16(2) + le16(72) + std::string(50, '\0') + le16(1) + le16(1) +
+                        le16(2) + le16(1);
   write_host_file(data("DRUCK.SYS"), printer);
   ASSERT_TRUE(load_fiscal_settings().ok());
   ASSERT_TRUE(config::load_path_settings().ok());

@@ -16,12 +16,27 @@ using namespace kasse::belvinan;
 
 namespace {
 
-const std::vector<std::string> defaults_file = {"0", "", "", "", "", "", "", "5", "1",
+const std::vector<std::string> defaults_file = {"0", "",  "",  "",  "",  "",  "",  "5", "1",
                                                 "2", "7", "7", "7", "7", "7", "7", "7", "0"};
-const std::vector<std::string> shop_file = {
-    "1", "Kurz & Gut", "Hauptstra\xe1" "e 12", "24103", "Kiel", "DE123456789", "KASSE-0001/A",
-    "5", "1",          "2",                    "3",     "4",    "6",           "7",
-    "8", "7",          "1",                    "0"};
+const std::vector<std::string> shop_file = {"1",
+                                            "Kurz & Gut",
+                                            "Hauptstra\xe1"
+                                            "e 12",
+                                            "24103",
+                                            "Kiel",
+                                            "DE123456789",
+                                            "KASSE-0001/A",
+                                            "5",
+                                            "1",
+                                            "2",
+                                            "3",
+                                            "4",
+                                            "6",
+                                            "7",
+                                            "8",
+                                            "7",
+                                            "1",
+                                            "0"};
 
 std::string file_of(const std::vector<std::string>& lines) {
   std::string out;
@@ -49,24 +64,25 @@ class FiscalData : public SetupScreen {
 TEST_F(FiscalData, WithoutTheFileTheDefaultsAreShownAndSavingMakesIt) {
   headless_check([] {
     EXPECT_EQ(help_index, help_editing);
-    EXPECT_EQ(trimmed_row(3), std::string("Fiskalmodus") + std::string(19, ' ') +
-                                  "·0· (1 = ein, 0 = aus)");
+    EXPECT_EQ(trimmed_row(3),
+              std::string("Fiskalmodus") + std::string(19, ' ') + "·0· (1 = ein, 0 = aus)");
     EXPECT_EQ(trimmed_row(5), "Name des Geschäfts");
     EXPECT_EQ(trimmed_row(10), "Steuernummer oder USt-IdNr.");
-    EXPECT_EQ(trimmed_row(13), label_and_value("MwSt-Schlüssel der Kasse",
-                                               "0  1  2  3  4  5  6  7  8  9"));
-    EXPECT_EQ(trimmed_row(14), label_and_value("DSFinV-K-Schlüssel", "5  1  2  7  7  7  7  7  7  7"));
+    EXPECT_EQ(trimmed_row(13),
+              label_and_value("MwSt-Schlüssel der Kasse", "0  1  2  3  4  5  6  7  8  9"));
+    EXPECT_EQ(trimmed_row(14),
+              label_and_value("DSFinV-K-Schlüssel", "5  1  2  7  7  7  7  7  7  7"));
     EXPECT_EQ(trimmed_row(16),
               "DSFinV-K: 1 = 19 %   2 = 7 %   3 = 10,7 %   4 = 5,5 %   5 = nicht steuerbar");
-    EXPECT_EQ(trimmed_row(19), label_and_value("Belegausgabepflicht befreit",
-                                               "0  (1 = ja, 0 = nein)"));
+    EXPECT_EQ(trimmed_row(19),
+              label_and_value("Belegausgabepflicht befreit", "0  (1 = ja, 0 = nein)"));
     EXPECT_EQ(headless_cursor_row(), 3);
     EXPECT_EQ(headless_cursor_column(), 32);
   });
   type("1");
   headless_key(keys::cr);
-  for (const char* text : {"Kurz & Gut", "Hauptstraße 12", "24103", "Kiel", "de123456789",
-                           "KASSE-0001/A"}) {
+  for (const char* text :
+       {"Kurz & Gut", "Hauptstraße 12", "24103", "Kiel", "de123456789", "KASSE-0001/A"}) {
     type(text);
     headless_key(keys::cr);
   }
@@ -102,7 +118,8 @@ TEST_F(FiscalData, TheFileIsShownAndNotSavingLeavesIt) {
     EXPECT_EQ(trimmed_row(7), label_and_value("Postleitzahl", "24103"));
     EXPECT_EQ(trimmed_row(8), label_and_value("Ort", "Kiel"));
     EXPECT_EQ(trimmed_row(11), label_and_value("Kassen-Seriennummer", "KASSE-0001/A"));
-    EXPECT_EQ(trimmed_row(14), label_and_value("DSFinV-K-Schlüssel", "5  1  2  3  4  6  7  8  7  1"));
+    EXPECT_EQ(trimmed_row(14),
+              label_and_value("DSFinV-K-Schlüssel", "5  1  2  3  4  6  7  8  7  1"));
   });
   type("0");  // typed, but the field is left with ESC: not taken
   headless_keys({keys::esc, keys::esc, keys::cr});
@@ -145,8 +162,7 @@ TEST_F(FiscalData, ADamagedFileIsNamedAndTheFormStartsFromTheDefaults) {
   damaged[0] = "2";
   write_data("FISKAL.SYS", file_of(damaged));
   headless_check([] {
-    EXPECT_NE(row(24).find("C:/DATEN/FISKAL.SYS, Zeile 1: ist nicht 0 oder 1"),
-              std::string::npos)
+    EXPECT_NE(row(24).find("C:/DATEN/FISKAL.SYS, Zeile 1: ist nicht 0 oder 1"), std::string::npos)
         << row(24);
   });
   headless_key(keys::cr);
@@ -165,9 +181,8 @@ TEST_F(FiscalData, AVatKeyOutsideOneToEightIsRefused) {
   headless_check([] { EXPECT_EQ(headless_cursor_column(), 59); });
   type("9");
   headless_key(keys::cr);
-  headless_check([] {
-    EXPECT_NE(row(24).find("Eingabe bitte von 1 bis 8"), std::string::npos) << row(24);
-  });
+  headless_check(
+      [] { EXPECT_NE(row(24).find("Eingabe bitte von 1 bis 8"), std::string::npos) << row(24); });
   headless_key(keys::cr);
   type("6");
   headless_keys({keys::cr, keys::esc, keys::cr});
