@@ -10,6 +10,7 @@
 #include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
 #include "tests/config/config_fixture.h"
+#include "tests/fiscal/fiscal_fixture.h"
 #include "toolkit/messages.h"
 
 using namespace kasse;
@@ -18,37 +19,8 @@ using namespace kasse::testing;
 
 namespace {
 
-// The lines of a whole file with the mode on.
-std::vector<std::string> lines_on() {
-  return {"1",
-          "Kurz & Gut",
-          "Hauptstra\xe1"
-          "e 12",
-          "24103",
-          "Kiel",
-          "DE123456789",
-          "KASSE-0001/A",
-          "5",
-          "1",
-          "2",
-          "3",
-          "4",
-          "6",
-          "7",
-          "8",
-          "7",
-          "1",
-          "0"};
-}
-
-std::string file_of(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 std::vector<std::string> with_line(int line, const std::string& value) {
-  std::vector<std::string> lines = lines_on();
+  std::vector<std::string> lines = shop_fiscal_lines();
   lines[static_cast<std::size_t>(line - 1)] = value;
   return lines;
 }
@@ -84,7 +56,7 @@ TEST_F(FiscalFile, WithoutTheFileTheModeIsOffAndTheDefaultsHold) {
 }
 
 TEST_F(FiscalFile, AWholeFileIsTakenLineByLine) {
-  write_host_file(fiscal_file(), file_of(lines_on()));
+  write_host_file(fiscal_file(), fiscal_file_of(shop_fiscal_lines()));
   ASSERT_TRUE(load_fiscal_settings().ok());
   EXPECT_TRUE(legal_mode_on());
   EXPECT_EQ(std::string(fiscal_settings.shop_name), "Kurz & Gut");
@@ -107,20 +79,21 @@ struct TakenCase {
 };
 
 TEST_F(FiscalFile, FilesThatAreTaken) {
-  std::vector<std::string> off_empty = {"0", "",  "",  "",  "",  "",  "",  "5", "1",
-                                        "2", "7", "7", "7", "7", "7", "7", "7", "1"};
-  std::string last_line_open = file_of(lines_on());
+  std::vector<std::string> off_empty = default_fiscal_lines();
+  off_empty[line_exempt - 1] = "1";
+  std::string last_line_open = fiscal_file_of(shop_fiscal_lines());
   last_line_open.resize(last_line_open.size() - 2);
   const TakenCase cases[] = {
-      {"mode off without master data", file_of(off_empty), false, true, ""},
+      {"mode off without master data", fiscal_file_of(off_empty), false, true, ""},
       {"a last line without a line end", last_line_open, true, false, "DE123456789"},
-      {"lines after line 18 ignored", file_of(lines_on()) + "what comes later\r\n", true, false,
-       "DE123456789"},
-      {"a Steuernummer with slashes", file_of(with_line(6, "21/815/08150")), true, false,
+      {"lines after line 18 ignored", fiscal_file_of(shop_fiscal_lines()) + "what comes later\r\n",
+       true, false, "DE123456789"},
+      {"a Steuernummer with slashes", fiscal_file_of(with_line(6, "21/815/08150")), true, false,
        "21/815/08150"},
-      {"a Steuernummer of 13 digits", file_of(with_line(6, "2181508150123")), true, false,
+      {"a Steuernummer of 13 digits", fiscal_file_of(with_line(6, "2181508150123")), true, false,
        "2181508150123"},
-      {"the longest name", file_of(with_line(2, std::string(40, 'N'))), true, false, "DE123456789"},
+      {"the longest name", fiscal_file_of(with_line(2, std::string(40, 'N'))), true, false,
+       "DE123456789"},
   };
   for (const TakenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,33 +114,35 @@ struct RefusedCase {
 };
 
 TEST_F(FiscalFile, DamagedFilesAreRefusedWithTheirLine) {
-  std::vector<std::string> short_file = lines_on();
+  std::vector<std::string> short_file = shop_fiscal_lines();
   short_file.pop_back();
-  std::string torn = file_of(lines_on()).substr(0, 40);
+  std::string torn = fiscal_file_of(shop_fiscal_lines()).substr(0, 40);
   const RefusedCase cases[] = {
       {"", "Zeile 1: fehlt"},
-      {file_of(short_file), "Zeile 18: fehlt"},
+      {fiscal_file_of(short_file), "Zeile 18: fehlt"},
       {torn, "Zeile 6: fehlt"},  // cut inside line 5, whose rest is read whole
-      {file_of(with_line(1, "2")), "Zeile 1: ist nicht 0 oder 1"},
-      {file_of(with_line(1, "ein")), "Zeile 1: ist nicht 0 oder 1"},
-      {file_of(with_line(18, "")), "Zeile 18: ist nicht 0 oder 1"},
-      {file_of(with_line(18, "01")), "Zeile 18: ist nicht 0 oder 1"},
-      {file_of(with_line(2, std::string(41, 'N'))), "Zeile 2: ist zu lang"},
-      {file_of(with_line(4, "241030")), "Zeile 4: ist zu lang"},
-      {file_of(with_line(2, std::string("Kurz\0Gut", 8))), "Zeile 2: enthält Steuerzeichen"_cp},
-      {file_of(with_line(3, "Haupt\tstr. 1")),
+      {fiscal_file_of(with_line(1, "2")), "Zeile 1: ist nicht 0 oder 1"},
+      {fiscal_file_of(with_line(1, "ein")), "Zeile 1: ist nicht 0 oder 1"},
+      {fiscal_file_of(with_line(18, "")), "Zeile 18: ist nicht 0 oder 1"},
+      {fiscal_file_of(with_line(18, "01")), "Zeile 18: ist nicht 0 oder 1"},
+      {fiscal_file_of(with_line(2, std::string(41, 'N'))), "Zeile 2: ist zu lang"},
+      {fiscal_file_of(with_line(4, "241030")), "Zeile 4: ist zu lang"},
+      {fiscal_file_of(with_line(2, std::string("Kurz\0Gut", 8))),
+       "Zeile 2: enthält Steuerzeichen"_cp},
+      {fiscal_file_of(with_line(3, "Haupt\tstr. 1")),
        "Zeile 3: Straße und Hausnummer enthält Steuerzeichen"_cp},
-      {file_of(with_line(4, "2410")), "Zeile 4: Postleitzahl ist nicht fünfstellig"_cp},
-      {file_of(with_line(6, "DE12345678")), "Zeile 6: Steuernummer oder USt-IdNr. ist ungültig"_cp},
-      {file_of(with_line(6, "12//815/08150")),
+      {fiscal_file_of(with_line(4, "2410")), "Zeile 4: Postleitzahl ist nicht fünfstellig"_cp},
+      {fiscal_file_of(with_line(6, "DE12345678")),
        "Zeile 6: Steuernummer oder USt-IdNr. ist ungültig"_cp},
-      {file_of(with_line(7, "Kasse\x81")),
+      {fiscal_file_of(with_line(6, "12//815/08150")),
+       "Zeile 6: Steuernummer oder USt-IdNr. ist ungültig"_cp},
+      {fiscal_file_of(with_line(7, "Kasse\x81")),
        "Zeile 7: Kassen-Seriennummer hat Zeichen außer ASCII"_cp},
-      {file_of(with_line(8, "0")), "Zeile 8: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
-      {file_of(with_line(17, "9")), "Zeile 17: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
-      {file_of(with_line(12, "11")), "Zeile 12: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
-      {file_of(with_line(2, "")), "Zeile 2: Im Fiskalmodus fehlt: Name des Geschäfts"_cp},
-      {file_of(with_line(7, "")), "Zeile 7: Im Fiskalmodus fehlt: Kassen-Seriennummer"},
+      {fiscal_file_of(with_line(8, "0")), "Zeile 8: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
+      {fiscal_file_of(with_line(17, "9")), "Zeile 17: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
+      {fiscal_file_of(with_line(12, "11")), "Zeile 12: DSFinV-K-Schlüssel ist nicht 1 bis 8"_cp},
+      {fiscal_file_of(with_line(2, "")), "Zeile 2: Im Fiskalmodus fehlt: Name des Geschäfts"_cp},
+      {fiscal_file_of(with_line(7, "")), "Zeile 7: Im Fiskalmodus fehlt: Kassen-Seriennummer"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(escaped(c.content));
@@ -219,7 +194,7 @@ TEST_F(FiscalFile, SaveWritesTheLinesAndTheLoadGivesThemBack) {
   for (int k = 0; k < register_vat_key_count; ++k)
     fiscal_settings.vat_keys[k] = static_cast<DsfinvkVatKey>(keys[k]);
   ASSERT_TRUE(save_fiscal_settings().ok());
-  EXPECT_EQ(read_host_file(fiscal_file()), file_of(lines_on()));
+  EXPECT_EQ(read_host_file(fiscal_file()), fiscal_file_of(shop_fiscal_lines()));
   fiscal_settings = default_fiscal_settings();
   ASSERT_TRUE(load_fiscal_settings().ok());
   EXPECT_TRUE(legal_mode_on());
@@ -229,12 +204,11 @@ TEST_F(FiscalFile, SaveWritesTheLinesAndTheLoadGivesThemBack) {
   // The defaults as a file.
   fiscal_settings = default_fiscal_settings();
   ASSERT_TRUE(save_fiscal_settings().ok());
-  EXPECT_EQ(read_host_file(fiscal_file()), file_of({"0", "", "", "", "", "", "", "5", "1", "2", "7",
-                                                    "7", "7", "7", "7", "7", "7", "0"}));
+  EXPECT_EQ(read_host_file(fiscal_file()), fiscal_file_of(default_fiscal_lines()));
 }
 
 TEST_F(FiscalFile, SettingsThatDoNotPassAreNotSaved) {
-  write_host_file(fiscal_file(), file_of(lines_on()));
+  write_host_file(fiscal_file(), fiscal_file_of(shop_fiscal_lines()));
   ASSERT_TRUE(load_fiscal_settings().ok());
   fiscal_settings.till_serial[0] = '\0';
   int line = 0;
@@ -244,7 +218,7 @@ TEST_F(FiscalFile, SettingsThatDoNotPassAreNotSaved) {
   Status saved = save_fiscal_settings();
   EXPECT_EQ(saved.code(), 12);
   EXPECT_EQ(saved.text(), checked.text());
-  EXPECT_EQ(read_host_file(fiscal_file()), file_of(lines_on()));
+  EXPECT_EQ(read_host_file(fiscal_file()), fiscal_file_of(shop_fiscal_lines()));
   // With the mode off the master data may be missing.
   fiscal_settings.legal_mode = false;
   EXPECT_TRUE(check_fiscal_settings(fiscal_settings, &line).ok());
@@ -254,7 +228,7 @@ TEST_F(FiscalFile, SettingsThatDoNotPassAreNotSaved) {
 // FISKAL.SYS is one of the files whose saves never overwrite another program's save, also
 // when a program has loaded every configuration file after it.
 TEST_F(FiscalFile, ASaveKeepsAnotherProgramsSaveAfterEveryFileWasLoaded) {
-  write_host_file(fiscal_file(), file_of(lines_on()));
+  write_host_file(fiscal_file(), fiscal_file_of(shop_fiscal_lines()));
   write_host_file(root + "/PARAM.SYS", crlf_lines({"C:/", "C:/DATEN/"}));
   write_host_file(data("BELVIN.SYS"), crlf_lines({"EUR", "2", "36", "A1", "A2", "A3", "T1", "T2",
                                                   "T3", "T4", "T5", "1111100000", "2", "1"}));
@@ -270,12 +244,12 @@ TEST_F(FiscalFile, ASaveKeepsAnotherProgramsSaveAfterEveryFileWasLoaded) {
   ASSERT_TRUE(config::load_vat_table().ok());
   ASSERT_TRUE(config::load_device_record().ok());
   // Another program saves FISKAL.SYS anew (a new file under the name).
-  write_host_file(data("FISKAL.SYS.new"), file_of(with_line(2, "Anderer Laden")));
+  write_host_file(data("FISKAL.SYS.new"), fiscal_file_of(with_line(2, "Anderer Laden")));
   ASSERT_EQ(::rename(data("FISKAL.SYS.new").c_str(), fiscal_file().c_str()), 0);
   std::strcpy(fiscal_settings.shop_name, "Kurz & Gut");
   Status saved = save_fiscal_settings();
   EXPECT_EQ(saved.code(), 23);
-  EXPECT_EQ(read_host_file(fiscal_file()), file_of(with_line(2, "Anderer Laden")));
+  EXPECT_EQ(read_host_file(fiscal_file()), fiscal_file_of(with_line(2, "Anderer Laden")));
 }
 
 }  // namespace

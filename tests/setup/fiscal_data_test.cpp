@@ -5,6 +5,7 @@
 
 #include "fiscal/fiscal_settings.h"
 #include "setup/fiscal_data.h"
+#include "tests/fiscal/fiscal_fixture.h"
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -16,33 +17,8 @@ using namespace kasse::belvinan;
 
 namespace {
 
-const std::vector<std::string> defaults_file = {"0", "",  "",  "",  "",  "",  "",  "5", "1",
-                                                "2", "7", "7", "7", "7", "7", "7", "7", "0"};
-const std::vector<std::string> shop_file = {"1",
-                                            "Kurz & Gut",
-                                            "Hauptstra\xe1"
-                                            "e 12",
-                                            "24103",
-                                            "Kiel",
-                                            "DE123456789",
-                                            "KASSE-0001/A",
-                                            "5",
-                                            "1",
-                                            "2",
-                                            "3",
-                                            "4",
-                                            "6",
-                                            "7",
-                                            "8",
-                                            "7",
-                                            "1",
-                                            "0"};
-
-std::string file_of(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
+const std::vector<std::string> defaults_file = default_fiscal_lines();
+const std::vector<std::string> shop_file = shop_fiscal_lines();
 
 class FiscalData : public SetupScreen {
  protected:
@@ -105,13 +81,13 @@ TEST_F(FiscalData, WithoutTheFileTheDefaultsAreShownAndSavingMakesIt) {
   headless_key(keys::cr);
   edit_fiscal_data();
   EXPECT_EQ(headless_keys_left(), 0u);
-  EXPECT_EQ(read_data("FISKAL.SYS"), file_of(shop_file));
+  EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(shop_file));
   EXPECT_EQ(help_index, 0);
   EXPECT_TRUE(headless_cursor_visible());
 }
 
 TEST_F(FiscalData, TheFileIsShownAndNotSavingLeavesIt) {
-  write_data("FISKAL.SYS", file_of(shop_file));
+  write_data("FISKAL.SYS", fiscal_file_of(shop_file));
   headless_check([] {
     EXPECT_EQ(trimmed_row(5), label_and_value("Name des Geschäfts", "Kurz & Gut"));
     EXPECT_EQ(trimmed_row(6), label_and_value("Straße und Hausnummer", "Hauptstraße 12"));
@@ -125,7 +101,7 @@ TEST_F(FiscalData, TheFileIsShownAndNotSavingLeavesIt) {
   headless_keys({keys::esc, keys::esc, keys::cr});
   edit_fiscal_data();
   EXPECT_EQ(headless_keys_left(), 0u);
-  EXPECT_EQ(read_data("FISKAL.SYS"), file_of(shop_file));
+  EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(shop_file));
   EXPECT_TRUE(kasse::fiscal::legal_mode_on());  // as loaded
 }
 
@@ -154,13 +130,13 @@ TEST_F(FiscalData, TheModeOnWithoutMasterDataNamesWhatIsMissing) {
   EXPECT_EQ(headless_keys_left(), 0u);
   std::vector<std::string> saved = defaults_file;
   saved[1] = "Kurz & Gut";
-  EXPECT_EQ(read_data("FISKAL.SYS"), file_of(saved));
+  EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(saved));
 }
 
 TEST_F(FiscalData, ADamagedFileIsNamedAndTheFormStartsFromTheDefaults) {
   std::vector<std::string> damaged = shop_file;
   damaged[0] = "2";
-  write_data("FISKAL.SYS", file_of(damaged));
+  write_data("FISKAL.SYS", fiscal_file_of(damaged));
   headless_check([] {
     EXPECT_NE(row(24).find("C:/DATEN/FISKAL.SYS, Zeile 1: ist nicht 0 oder 1"), std::string::npos)
         << row(24);
@@ -173,7 +149,7 @@ TEST_F(FiscalData, ADamagedFileIsNamedAndTheFormStartsFromTheDefaults) {
   headless_keys({keys::esc, keys::cr});
   edit_fiscal_data();
   EXPECT_EQ(headless_keys_left(), 0u);
-  EXPECT_EQ(read_data("FISKAL.SYS"), file_of(defaults_file));
+  EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(defaults_file));
 }
 
 TEST_F(FiscalData, AVatKeyOutsideOneToEightIsRefused) {
@@ -190,7 +166,7 @@ TEST_F(FiscalData, AVatKeyOutsideOneToEightIsRefused) {
   EXPECT_EQ(headless_keys_left(), 0u);
   std::vector<std::string> saved = defaults_file;
   saved[16] = "6";
-  EXPECT_EQ(read_data("FISKAL.SYS"), file_of(saved));
+  EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(saved));
 }
 
 }  // namespace
