@@ -158,7 +158,10 @@ void edit_line(int line) {
     edit_field(shared_field);
     taken = key_char != keys::esc.ch;
   }
-  if (taken) {
+  if (taken && f.low <= f.high) {
+    // A number as it is taken: an emptied field is 0.
+    std::snprintf(values[line], sizeof values[line], "%d", parse_decimal(shared_field.text));
+  } else if (taken) {
     copy_cut(values[line], shared_field.text, f.length);
     if (line == line_tax_number) upper_string(values[line]);  // "de123456789" is "DE..."
   }

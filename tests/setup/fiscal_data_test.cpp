@@ -124,8 +124,10 @@ TEST_F(FiscalData, TheModeOnWithoutMasterDataNamesWhatIsMissing) {
         << row(24);
   });
   headless_keys({keys::cr, keys::page_up});
-  type("0");  // the mode off again: the rest may stay empty
-  headless_keys({keys::cr, keys::esc, keys::cr});
+  // The mode off again, by emptying its field (taken as 0): the rest may stay empty.
+  headless_keys({keys::ctrl_end, keys::cr});
+  headless_check([] { EXPECT_EQ(headless_text(3, 32, 1), "0"); });
+  headless_keys({keys::esc, keys::cr});
   edit_fiscal_data();
   EXPECT_EQ(headless_keys_left(), 0u);
   std::vector<std::string> saved = defaults_file;
