@@ -107,18 +107,18 @@ double run(const std::vector<unsigned char>& bytes, const std::string& server,
   }
   Journal journal;
   // A fresh server database gets its schema by the owner's step first, as a chain's does.
-  if (open_transfer_journal(journal, JournalUse::owner) != journal_ok ||
-      open_transfer_journal(journal) != journal_ok) {
-    std::fprintf(stderr, "%s\n", journal.error_text);
+  kasse::Status opened = open_transfer_journal(journal, JournalUse::owner);
+  if (opened.ok()) opened = open_transfer_journal(journal);
+  if (!opened.ok()) {
+    std::fprintf(stderr, "%s\n", opened.text().c_str());
     return -1;
   }
   TransferCounts counts;
-  char message[240];
   auto start = std::chrono::steady_clock::now();
-  int result = transfer_day_file(journal, "T_050391.DAT", counts, nullptr, message, sizeof message);
+  kasse::Status result = transfer_day_file(journal, "T_050391.DAT", counts, nullptr);
   auto end = std::chrono::steady_clock::now();
-  if (result != transfer_ok || counts.positions != all_positions) {
-    std::fprintf(stderr, "%s\n", message);
+  if (!result.ok() || counts.positions != all_positions) {
+    std::fprintf(stderr, "%s\n", result.text().c_str());
     return -1;
   }
   return std::chrono::duration<double>(end - start).count();
@@ -209,8 +209,8 @@ double run_copy(const std::string& server, const std::vector<CopyBatch>& batches
                 connection.c_str());
   {
     Journal journal;
-    if (open_transfer_journal(journal, JournalUse::owner) != journal_ok) {
-      std::fprintf(stderr, "%s\n", journal.error_text);
+    if (kasse::Status opened = open_transfer_journal(journal, JournalUse::owner); !opened.ok()) {
+      std::fprintf(stderr, "%s\n", opened.text().c_str());
       return -1;
     }
   }

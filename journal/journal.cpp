@@ -17,19 +17,19 @@ using namespace platform;
 
 namespace {
 
-int not_open(Journal& journal) {
-  return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+Status not_open() {
+  return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
 }
 
 // The transaction's end as the journal keeps it; a state error when none is open.
-int end_transaction(Journal& journal) {
-  if (!journal.connection) return not_open(journal);
+Status end_transaction(Journal& journal) {
+  if (!journal.connection) return not_open();
   if (!journal.in_transaction)
-    return journal_fail(journal, journal_error_state, "Journal: keine Übertragung offen"_cp);
+    return journal_fail(journal_error_state, "Journal: keine Übertragung offen"_cp);
   journal.in_transaction = false;
   journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
-  return journal_ok;
+  return {};
 }
 
 // Whether the journal's receipt table is there without the generation of the day file, as an
@@ -54,19 +54,20 @@ JournalBounds journal_bounds = journal_default_bounds;
 Journal::Journal() = default;
 Journal::~Journal() { journal_close(*this); }
 
-int journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) {
+Status journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) {
   journal_close(journal);
   std::string text = std::string("Journal "_cp) + (dos_path ? dos_path : "") +
                      " nicht zu öffnen"_cp;
   std::string path = host_path(dos_path);
   if (path.empty())
-    return journal_fail(journal, journal_error_open, text.c_str(), "drive not mapped");
+    return journal_fail(journal_error_open, text.c_str(), "drive not mapped", dos_path ? dos_path : "");
   std::string error;
   if (!read_only) {
     journal.connection = open_sqlite_connection(path, journal_bounds, error);
   } else if (!dos_file_exists(dos_path)) {
-    return journal_fail(journal, journal_error_missing,
-                        (std::string("Journal "_cp) + dos_path + " nicht vorhanden").c_str());
+    return journal_fail(journal_error_missing,
+                        (std::string("Journal "_cp) + dos_path + " nicht vorhanden").c_str(), {},
+                        dos_path);
   } else {
     journal.connection = open_sqlite_connection(path, journal_bounds, error, SqlAccess::read_only);
     // Reading a journal in write-ahead mode needs its index file (-shm) beside it, which a
@@ -77,21 +78,21 @@ int journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only) 
       journal.connection =
           open_sqlite_connection(path, journal_bounds, error, SqlAccess::immutable);
   }
-  if (!journal.connection) return journal_fail(journal, journal_error_open, text.c_str(), error);
-  return journal_succeed(journal);
+  if (!journal.connection) return journal_fail(journal_error_open, text.c_str(), error, dos_path);
+  return {};
 }
 
-int journal_open_postgres(Journal& journal, const char* conninfo, bool read_only) {
+Status journal_open_postgres(Journal& journal, const char* conninfo, bool read_only) {
   journal_close(journal);
   if (conninfo == nullptr || conninfo[0] == 0)
-    return journal_fail(journal, journal_error_setting, "Keine Verbindung zum Journal-Server angegeben"_cp);
+    return journal_fail(journal_error_setting, "Keine Verbindung zum Journal-Server angegeben"_cp);
   bool readable = false;
   bool has_password = conninfo_has_password(conninfo, readable);
   if (!readable)
-    return journal_fail(journal, journal_error_setting,
+    return journal_fail(journal_error_setting,
                         "Verbindungsangabe des Journal-Servers nicht lesbar"_cp);
   if (has_password)
-    return journal_fail(journal, journal_error_setting,
+    return journal_fail(journal_error_setting,
                         "Kennwort nicht in der Verbindungsangabe: es gehört in ~/.pgpass"_cp);
   std::string error;
   journal.connection = open_postgres_connection(
@@ -99,9 +100,9 @@ int journal_open_postgres(Journal& journal, const char* conninfo, bool read_only
   if (!journal.connection) {
     // The reasons of libpq name no connection text; should one ever quote it, it is dropped.
     if (error.find(conninfo) != std::string::npos) error = "connection refused";
-    return journal_fail(journal, journal_error_open, "Journal-Server nicht erreichbar"_cp, error);
+    return journal_fail(journal_error_open, "Journal-Server nicht erreichbar"_cp, error);
   }
-  return journal_succeed(journal);
+  return {};
 }
 
 const char* journal_postgres_setting() {
@@ -109,14 +110,14 @@ const char* journal_postgres_setting() {
   return setting != nullptr && setting[0] != 0 ? setting : nullptr;
 }
 
-int journal_open_configured(Journal& journal, const char* sqlite_dos_path) {
+Status journal_open_configured(Journal& journal, const char* sqlite_dos_path) {
   const char* conninfo = journal_postgres_setting();
   return conninfo != nullptr ? journal_open_postgres(journal, conninfo)
                              : journal_open_sqlite(journal, sqlite_dos_path);
 }
 
 void journal_close(Journal& journal) {
-  if (journal.connection && journal.in_transaction) journal.connection->rollback();
+  if (journal.connection && journal.in_transaction) abandon_transaction(*journal.connection);
   journal.connection.reset();
   journal.restored_guards.clear();
   journal.missing_guards.clear();
@@ -128,11 +129,11 @@ void journal_close(Journal& journal) {
 namespace {
 
 // The owner's step, or (create false) a shop's: what is missing is made in one transaction.
-int prepare_schema(Journal& journal, std::int32_t shop, bool create) {
+Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   journal.restored_guards.clear();
-  if (!journal.connection) return not_open(journal);
+  if (!journal.connection) return not_open();
   if (journal.in_transaction)
-    return journal_fail(journal, journal_error_state, "Journal: Übertragung offen"_cp);
+    return journal_fail(journal_error_state, "Journal: Übertragung offen"_cp);
   SqlConnection& c = *journal.connection;
   if (!c.begin()) return journal_database_failure(journal);
   // Two shops starting at once on a new server create the tables one after the other.
@@ -141,16 +142,16 @@ int prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   bool earlier = false;
   if (ok) ok = earlier_layout(c, earlier);
   if (ok && earlier) {
-    c.rollback();
-    return journal_fail(journal, journal_error_version,
+    abandon_transaction(c);
+    return journal_fail(journal_error_version,
                         "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei):"
                         " nicht verwendbar, ein neues Journal anlegen"_cp);
   }
   JournalSchemaState state;
   if (ok) ok = read_schema_state(c, state);
   if (ok && !create && !state.missing_tables.empty()) {
-    c.rollback();
-    return journal_fail(journal, journal_error_schema,
+    abandon_transaction(c);
+    return journal_fail(journal_error_schema,
                         (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front() +
                          ": einmal VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
                             .c_str());
@@ -161,14 +162,14 @@ int prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
   if (ok && c.commit()) {
     journal.restored_guards = state.missing_guards;
-    return journal_succeed(journal);
+    return {};
   }
-  int result = journal_database_failure(journal);
+  Status result = journal_database_failure(journal);
   std::string reason = c.error();
-  c.rollback();
+  abandon_transaction(c);
   // A shop without the owner's rights cannot put a guard back: the owner's step is asked for.
   if (!create && !state.missing_guards.empty())
-    return journal_fail(journal, journal_error_schema,
+    return journal_fail(journal_error_schema,
                         (std::string("Schutz des Journals fehlt ("_cp) +
                          state.missing_guards.front() +
                          "): VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
@@ -179,62 +180,63 @@ int prepare_schema(Journal& journal, std::int32_t shop, bool create) {
 
 }  // namespace
 
-int journal_create_schema(Journal& journal, std::int32_t shop) {
+Status journal_create_schema(Journal& journal, std::int32_t shop) {
   return prepare_schema(journal, shop, true);
 }
 
-int journal_use_schema(Journal& journal, std::int32_t shop) {
+Status journal_use_schema(Journal& journal, std::int32_t shop) {
   return prepare_schema(journal, shop, false);
 }
 
-int journal_check_schema(Journal& journal) {
+Status journal_check_schema(Journal& journal) {
   journal.missing_guards.clear();
-  if (!journal.connection) return not_open(journal);
+  if (!journal.connection) return not_open();
   SqlConnection& c = *journal.connection;
   bool earlier = false;
   if (!earlier_layout(c, earlier)) return journal_database_failure(journal);
   if (earlier)
-    return journal_fail(journal, journal_error_version,
+    return journal_fail(journal_error_version,
                         "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei)"_cp);
   JournalSchemaState state;
   if (!read_schema_state(c, state)) return journal_database_failure(journal);
   if (!state.missing_tables.empty())
-    return journal_fail(journal, journal_error_schema,
+    return journal_fail(journal_error_schema,
                         (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front())
                             .c_str());
   journal.missing_guards = state.missing_guards;
-  return journal_succeed(journal);
+  return {};
 }
 
-int journal_begin(Journal& journal, JournalBatch batch) {
-  if (!journal.connection) return not_open(journal);
+Status journal_begin(Journal& journal, JournalBatch batch) {
+  if (!journal.connection) return not_open();
   if (journal.in_transaction)
-    return journal_fail(journal, journal_error_state, "Journal: Übertragung schon offen"_cp);
+    return journal_fail(journal_error_state, "Journal: Übertragung schon offen"_cp);
   if (!journal.connection->begin()) {
-    int result = journal_database_failure(journal);
-    journal.connection->rollback();  // in case the begin took effect and only its answer failed
+    Status result = journal_database_failure(journal);
+    // In case the begin took effect and only its answer failed.
+    abandon_transaction(*journal.connection);
     return result;
   }
   journal.in_transaction = true;
   journal.batch = batch;
   journal.open_heads.clear();
-  return journal_succeed(journal);
+  return {};
 }
 
-int journal_commit(Journal& journal) {
-  if (int result = end_transaction(journal); result != journal_ok) return result;
+Status journal_commit(Journal& journal) {
+  if (Status result = end_transaction(journal); !result.ok()) return result;
   SqlConnection& c = *journal.connection;
-  if (c.commit()) return journal_succeed(journal);
-  int result = journal_batch_failure(journal);
+  if (c.commit()) return {};
+  Status result = journal_batch_failure(journal);
   // Whatever the database left open of the transaction goes.
-  c.rollback();
+  abandon_transaction(c);
   return result;
 }
 
-int journal_rollback(Journal& journal) {
-  if (int result = end_transaction(journal); result != journal_ok) return result;
+Status journal_rollback(Journal& journal) {
+  if (Status result = end_transaction(journal); !result.ok()) return result;
   if (!journal.connection->rollback()) return journal_database_failure(journal);
-  return journal_succeed(journal);
+  return {};
 }
 
 }  // namespace kasse::journal

@@ -13,8 +13,8 @@
 // transfer holds the sizes below to the day file's and the article files' at compile time); the
 // database holds them as UTF-8 text. journal_fields.h describes how the records are stored. Amounts are hundredths, signed as they stand in the day file.
 //
-// Every operation returns journal_ok (0) or an error code and leaves a German text for the user
-// in journal.error_text (CP437; never a password or a connection text). Nothing throws.
+// Every operation that can fail returns a kasse::Status: ok, or one of the journal's codes below
+// with a German text for the user (CP437; never a password or a connection text). Nothing throws.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace kasse::journal {
 
@@ -32,7 +34,7 @@ inline constexpr int journal_description_size = 22;  // 20 characters and the te
 inline constexpr int journal_stamp_size = 20;        // "YYYY-MM-DD hh:mm:ss" and the terminator
 inline constexpr int journal_max_positions = 50;
 inline constexpr int journal_hash_size = 32;         // SHA-256
-inline constexpr int journal_error_size = 240;
+inline constexpr int journal_error_size = 240;  // a failure's text and its terminator
 
 // The SQLite journal's file in the data directory.
 inline constexpr const char* journal_file_name = "JOURNAL.DB";
@@ -46,20 +48,21 @@ inline constexpr std::int32_t journal_all_shops = -1;
 inline constexpr std::int16_t journal_kind_transfer = 0;
 inline constexpr std::int16_t journal_kind_correction = 1;  // kept free for later corrections
 
-// Results.
-inline constexpr int journal_ok = 0;
-inline constexpr int journal_error_open = 1;      // the file cannot be opened, the server not reached
-inline constexpr int journal_error_setting = 2;   // the connection text is refused
-inline constexpr int journal_error_database = 3;  // a statement failed
-inline constexpr int journal_error_exists = 4;    // the receipt is in the journal already
-inline constexpr int journal_error_record = 5;    // a record the journal does not take
-inline constexpr int journal_error_state = 6;     // not open, or begin/commit out of turn
-inline constexpr int journal_error_damaged = 7;   // a stored row cannot be read as written (the
-                                                  // shop's last one: it cannot be chained to)
-inline constexpr int journal_error_version = 8;   // a journal of an earlier layout, not used
-inline constexpr int journal_error_missing = 9;   // opened read only: the SQLite file is not there
-inline constexpr int journal_error_schema = 10;   // the tables are not there, or a guard is
-                                                  // missing and cannot be put back here
+// The journal's failures (Status::code()), numbered apart from the error table's.
+inline constexpr int journal_error_open = 101;      // the file cannot be opened, the server not
+                                                    // reached
+inline constexpr int journal_error_setting = 102;   // the connection text is refused
+inline constexpr int journal_error_database = 103;  // a statement failed
+inline constexpr int journal_error_exists = 104;    // the receipt is in the journal already
+inline constexpr int journal_error_record = 105;    // a record the journal does not take
+inline constexpr int journal_error_state = 106;     // not open, or begin/commit out of turn
+inline constexpr int journal_error_damaged = 107;   // a stored row cannot be read as written (the
+                                                    // shop's last one: it cannot be chained to)
+inline constexpr int journal_error_version = 108;   // a journal of an earlier layout, not used
+inline constexpr int journal_error_missing = 109;   // opened read only: the SQLite file is not
+                                                    // there
+inline constexpr int journal_error_schema = 110;    // the tables are not there, or a guard is
+                                                    // missing and cannot be put back here
 
 struct JournalDate {
   std::int16_t year;   // 1980 .. 2079 from a day file name
@@ -225,7 +228,6 @@ struct Journal {
   std::unique_ptr<SqlConnection> connection;
   bool in_transaction = false;
   JournalBatch batch = JournalBatch::append_alone;  // of the open transaction
-  char error_text[journal_error_size] = {};
   // The ends of the chains appended to in the open transaction (each read once, under the
   // shop's lock, which the transaction holds until it ends).
   std::vector<JournalChainHead> open_heads;
@@ -241,16 +243,16 @@ struct Journal {
 // file that is not there is journal_error_missing, and in a directory where nothing can be
 // written (an archive) the file is read as it stands, unless a write-ahead log beside it holds
 // commits that cannot be read without writing (journal_error_open with that reason).
-int journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only = false);
+Status journal_open_sqlite(Journal& journal, const char* dos_path, bool read_only = false);
 // A PostgreSQL journal through libpq. The connection text is a libpq conninfo or URI without a
 // password (refused with journal_error_setting): the password comes from the user's ~/.pgpass or
 // the file PGPASSFILE names. Read only, every transaction of the session is.
-int journal_open_postgres(Journal& journal, const char* conninfo, bool read_only = false);
+Status journal_open_postgres(Journal& journal, const char* conninfo, bool read_only = false);
 // The shop's setting: the environment variable VONRUMO_PG holds the PostgreSQL connection text;
 // nullptr when it is unset or empty.
 const char* journal_postgres_setting();
 // PostgreSQL when the setting names a connection, otherwise the SQLite file at sqlite_dos_path.
-int journal_open_configured(Journal& journal, const char* sqlite_dos_path);
+Status journal_open_configured(Journal& journal, const char* sqlite_dos_path);
 // Rolls back an open transaction and closes.
 void journal_close(Journal& journal);
 
@@ -260,45 +262,45 @@ void journal_close(Journal& journal);
 // journal.restored_guards and recorded as an event of `shop`. A journal of an earlier layout (its
 // receipts without the generation of their day file) is refused with journal_error_version and
 // left as it is.
-int journal_create_schema(Journal& journal, std::int32_t shop = 0);
+Status journal_create_schema(Journal& journal, std::int32_t shop = 0);
 // A shop's use of a journal made by its owner (PostgreSQL, with the rights to insert and read):
 // every table must be there (journal_error_schema names VONRUMO.EXE /S); a missing guard is put
 // back and recorded as journal_create_schema does, where the rights allow it, and is
 // journal_error_schema otherwise.
-int journal_use_schema(Journal& journal, std::int32_t shop);
+Status journal_use_schema(Journal& journal, std::int32_t shop);
 // Read only: whether every table is there (journal_error_schema otherwise) and which append-only
 // guards are missing (their names in journal.missing_guards, empty when none is).
-int journal_check_schema(Journal& journal);
+Status journal_check_schema(Journal& journal);
 
 // The events the journal recorded (a guard put back), oldest first, as one German line each
 // (CP437): "2026-12-24 10:00:00 Filiale 7: Schutz journal_receipt_no_update fehlte, wieder
 // angelegt".
-int journal_events(Journal& journal, std::vector<std::string>& lines);
+Status journal_events(Journal& journal, std::vector<std::string>& lines);
 
 // The heads of the chains as they stand (the last row of each shop, and how many rows the shop
 // has), of one shop or of journal_all_shops, by shop; read without walking the chains.
-int journal_chain_heads(Journal& journal, std::int32_t shop, std::vector<JournalChainHead>& heads);
+Status journal_chain_heads(Journal& journal, std::int32_t shop, std::vector<JournalChainHead>& heads);
 // "Kette 7/1234/1234/0123456789abcdef".
 void journal_head_text(const JournalChainHead& head, char* text, int size);
 // A head as noted: "7/1234/1234/0123456789ABCDEF", with or without "Kette " before it, hex
 // digits in either case. False when the text is not one.
-bool journal_noted_head(const char* text, JournalNotedHead& head);
+[[nodiscard]] bool journal_noted_head(const char* text, JournalNotedHead& head);
 void journal_noted_head_text(const JournalNotedHead& head, char* text, int size);
 
 // One transaction for many appends (a day file, or a number of its receipts): much faster than
 // one per receipt, and the appends of one shop in it keep their chain to themselves. `batch`
 // says what a failed append takes back.
-int journal_begin(Journal& journal, JournalBatch batch = JournalBatch::append_alone);
+Status journal_begin(Journal& journal, JournalBatch batch = JournalBatch::append_alone);
 // A failed commit leaves nothing of the transaction in the journal, and no transaction open
 // (journal_error_exists when a receipt of a JournalBatch::whole transaction was there already).
 // Only when the connection to a server breaks during the commit is it unknown whether the server
 // committed: a repeated transfer finds what the journal holds (journal_has_receipt,
 // journal_error_exists).
-int journal_commit(Journal& journal);
-int journal_rollback(Journal& journal);
+Status journal_commit(Journal& journal);
+Status journal_rollback(Journal& journal);
 
 // Whether the transfer of that receipt is in the journal.
-int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
+Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
                         std::int32_t generation, std::int32_t slot, bool& found);
 // Appends the receipt and its receipt.position_count positions at the end of the shop's chain and
 // fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file,
@@ -307,31 +309,31 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
 // was before, so that the caller may go on (after journal_error_exists, say) or roll back; in a
 // JournalBatch::whole transaction it takes back the transaction, whose failure may also be one
 // of an earlier append of it.
-int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
+Status journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions);
 
 // The installation (an identity text of the shop's directory) that a shop number belongs to in
 // the journal: the first one that claimed it, recorded then. `owner` gets it, which is
 // `installation` when the number was free. Outside a transaction.
-int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
+Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
                        const char* stamp, std::string& owner);
 
-int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);
+Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);
 
 // Every position of the range, by business date, shop and chain order, with its receipt and its
 // number (1 to n); the visitor returns false to stop. It must not use the journal itself.
 using JournalPositionVisitor =
     std::function<bool(const JournalReceipt& receipt, const JournalPosition& position, int number)>;
-int journal_positions(Journal& journal, const JournalRange& range,
+Status journal_positions(Journal& journal, const JournalRange& range,
                       const JournalPositionVisitor& visit);
 
 // The receipt rows of one shop or of journal_all_shops, by shop and sequence number, as stored;
 // the visitor returns false to stop. It must not use the journal itself.
 using JournalChainVisitor = std::function<bool(const JournalChainRow& row)>;
-int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit);
+Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit);
 
 // Walks the chain of one shop or of every shop and reports each finding with its place, and
 // whether it still runs through each of the noted heads.
-int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
+Status journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
                    const std::vector<JournalNotedHead>& noted = {});
 
 // The German texts of a finding and of the verdict (CP437), for the screen or the printer.
@@ -343,6 +345,6 @@ void journal_stamp_now(char (&stamp)[journal_stamp_size]);
 
 // The business date of a day file name "T_DDMMYY.DAT" (letters in either case): years 80 to 99
 // are 1980 to 1999, 00 to 79 are 2000 to 2079. False when the name is not one or names no date.
-bool journal_date_from_day_file(const char* day_file, JournalDate& date);
+[[nodiscard]] bool journal_date_from_day_file(const char* day_file, JournalDate& date);
 
 }  // namespace kasse::journal

@@ -43,9 +43,9 @@ bool run_plain(Journal& journal, int statement) {
                                  nullptr);
 }
 
-// The open transaction is rolled back after a failure, whose text stays.
+// The open transaction is rolled back after a failure, which is the one reported.
 void drop_transaction(Journal& journal) {
-  journal.connection->rollback();
+  abandon_transaction(*journal.connection);
   journal.in_transaction = false;
   journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
@@ -53,11 +53,11 @@ void drop_transaction(Journal& journal) {
 
 // The end of the shop's chain: from this transaction's appends, or read (on PostgreSQL after
 // taking the shop's lock, so that no other transfer of the shop appends meanwhile).
-int chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
+Status chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
   for (const JournalChainHead& known : journal.open_heads)
     if (known.shop == shop) {
       head = known;
-      return journal_ok;
+      return {};
     }
   SqlValueList list;
   list.add(shop);
@@ -77,9 +77,9 @@ int chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
     char text[80];
     std::snprintf(text, sizeof text, "Journal: letzter Satz der Filiale %d nicht lesbar"_cp,
                   static_cast<int>(shop));
-    return journal_fail(journal, journal_error_damaged, text);
+    return journal_fail(journal_error_damaged, text);
   }
-  return journal_ok;
+  return {};
 }
 
 void remember_head(Journal& journal, const JournalReceipt& receipt) {
@@ -97,13 +97,13 @@ void remember_head(Journal& journal, const JournalReceipt& receipt) {
 }
 
 // The receipt row and its position rows, in the transaction that is open.
-int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
+Status write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
   JournalChainHead head;
-  if (int result = chain_head(journal, receipt.shop, head); result != journal_ok) return result;
+  if (Status result = chain_head(journal, receipt.shop, head); !result.ok()) return result;
   receipt.sequence = head.last_sequence + 1;
   std::memcpy(receipt.previous_hash, head.last_hash, journal_hash_size);
   if (!receipt_hash(receipt, positions, receipt.position_count, receipt.hash))
-    return journal_fail(journal, journal_error_database, "Journal: Prüfsumme nicht berechenbar"_cp);
+    return journal_fail(journal_error_database, "Journal: Prüfsumme nicht berechenbar"_cp);
 
   SqlValueList list;
   add_receipt_values(list, receipt);
@@ -114,7 +114,7 @@ int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition*
     std::snprintf(text, sizeof text, "Bon schon im Journal: %s, Generation %ld, Platz %ld"_cp,
                   receipt.day_file, static_cast<long>(receipt.generation),
                   static_cast<long>(receipt.slot));
-    return journal_fail(journal, journal_error_exists, text);
+    return journal_fail(journal_error_exists, text);
   }
   if (receipt.position_count > 0) {
     list.clear();
@@ -123,16 +123,16 @@ int write_rows(Journal& journal, JournalReceipt& receipt, const JournalPosition*
     if (!write(journal, statement_insert_positions + receipt.position_count - 1, list))
       return journal_database_failure(journal);
   }
-  return journal_ok;
+  return {};
 }
 
 }  // namespace
 
-int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
+Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
                         std::int32_t generation, std::int32_t slot, bool& found) {
   found = false;
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   char name[journal_day_file_size];
   normalised_day_file(name, day_file);
   SqlValueList list;
@@ -145,15 +145,15 @@ int journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_fil
     return false;
   };
   if (!run(journal, statement_has_receipt, list, &any)) return journal_database_failure(journal);
-  return journal_succeed(journal);
+  return {};
 }
 
-int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
+Status journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   const char* reason = "";
   if (!journal_receipt_valid(receipt, positions, reason)) {
-    int result = journal_fail(journal, journal_error_record,
+    Status result = journal_fail(journal_error_record,
                               (std::string("Bon nicht übernehmbar: "_cp) + reason).c_str());
     if (journal.in_transaction && journal.batch == JournalBatch::whole) drop_transaction(journal);
     return result;
@@ -164,43 +164,41 @@ int journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosit
   if (!journal.in_transaction) {
     // A transaction of its own.
     if (!c.begin()) {
-      int result = journal_database_failure(journal);
-      c.rollback();
+      Status result = journal_database_failure(journal);
+      abandon_transaction(c);
       return result;
     }
     journal.open_heads.clear();
-    int result = write_rows(journal, receipt, positions);
+    Status result = write_rows(journal, receipt, positions);
     journal.open_heads.clear();
-    if (result == journal_ok && c.commit()) return journal_succeed(journal);
-    if (result == journal_ok) result = journal_database_failure(journal);
-    c.rollback();
+    if (result.ok() && c.commit()) return {};
+    if (result.ok()) result = journal_database_failure(journal);
+    abandon_transaction(c);
     return result;
   }
   if (journal.batch == JournalBatch::whole) {
     // The rows are sent behind those of the appends before; a failure among them, this
     // append's or an earlier one's, takes back the transaction.
-    int result = write_rows(journal, receipt, positions);
-    if (result == journal_ok) {
+    Status result = write_rows(journal, receipt, positions);
+    if (result.ok()) {
       remember_head(journal, receipt);
-      return journal_succeed(journal);
+      return {};
     }
-    if (result == journal_error_database) result = journal_batch_failure(journal);
+    if (result.code() == journal_error_database) result = journal_batch_failure(journal);
     drop_transaction(journal);
     return result;
   }
   // Inside the caller's transaction: a savepoint takes back a failed append alone.
   if (!run_plain(journal, statement_savepoint)) return journal_database_failure(journal);
-  int result = write_rows(journal, receipt, positions);
-  if (result == journal_ok && run_plain(journal, statement_release)) {
+  Status result = write_rows(journal, receipt, positions);
+  if (result.ok() && run_plain(journal, statement_release)) {
     remember_head(journal, receipt);
-    return journal_succeed(journal);
+    return {};
   }
-  if (result == journal_ok) result = journal_database_failure(journal);
-  std::string text = journal.error_text;
+  if (result.ok()) result = journal_database_failure(journal);
   // Should taking back the append fail too, the transaction is no longer sound: it goes.
   if (!run_plain(journal, statement_rollback_to) || !run_plain(journal, statement_release))
     drop_transaction(journal);
-  copy_cut(journal.error_text, text.c_str(), journal_error_size - 1);
   return result;
 }
 

@@ -74,28 +74,29 @@ std::string german_reason(const std::string& reason) {
   return reason;
 }
 
-int journal_fail(Journal& journal, int code, const char* text, const std::string& reason) {
+Status journal_fail(int code, const char* text, const std::string& reason,
+                           const std::string& path) {
   std::string cp437_reason =
       reason.empty() ? std::string() : ": " + utf8_to_cp437(german_reason(reason));
-  compose_texts(journal.error_text, journal_error_size, text, cp437_reason.c_str(), nullptr);
-  return code;
+  char composed[journal_error_size];
+  compose_texts(composed, journal_error_size, text, cp437_reason.c_str(), nullptr);
+  return Status::failure(code, composed, path);
 }
 
-int journal_database_failure(Journal& journal) {
-  return journal_fail(journal, journal_error_database, "Journal-Fehler",
+Status journal_database_failure(const Journal& journal) {
+  return journal_fail(journal_error_database, "Journal-Fehler",
                       journal.connection ? journal.connection->error() : std::string());
 }
 
-int journal_batch_failure(Journal& journal) {
+Status journal_batch_failure(const Journal& journal) {
   if (!journal.connection || journal.connection->failure() != SqlFailure::duplicate)
     return journal_database_failure(journal);
-  return journal_fail(journal, journal_error_exists, "Bon der Übertragung schon im Journal"_cp,
+  return journal_fail(journal_error_exists, "Bon der Übertragung schon im Journal"_cp,
                       journal.connection->error());
 }
 
-int journal_succeed(Journal& journal) {
-  journal.error_text[0] = 0;
-  return journal_ok;
+void abandon_transaction(SqlConnection& connection) {
+  static_cast<void>(connection.rollback());  // see the header: the earlier failure counts
 }
 
 }  // namespace kasse::journal

@@ -69,10 +69,10 @@ bool record_restored_guards(SqlConnection& c, std::int32_t shop,
   return true;
 }
 
-int journal_events(Journal& journal, std::vector<std::string>& lines) {
+Status journal_events(Journal& journal, std::vector<std::string>& lines) {
   lines.clear();
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlColumnPlaces columns({"noted_at", "shop", "event"});
   SqlRowVisitor each = [&](const SqlRow& row) {
     std::int64_t shop = 0;
@@ -92,7 +92,7 @@ int journal_events(Journal& journal, std::vector<std::string>& lines) {
   if (!journal.connection->run(statement_events, journal_statement_sql(statement_events), nullptr,
                                0, &each))
     return journal_database_failure(journal);
-  return journal_succeed(journal);
+  return {};
 }
 
 }  // namespace kasse::journal

@@ -33,15 +33,15 @@ bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
 
 }  // namespace
 
-int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
+Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
                        const char* stamp, std::string& owner) {
   owner.clear();
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   if (journal.in_transaction)
-    return journal_fail(journal, journal_error_state, "Journal: Übertragung offen"_cp);
+    return journal_fail(journal_error_state, "Journal: Übertragung offen"_cp);
   if (!recorded(journal, shop, owner)) return journal_database_failure(journal);
-  if (!owner.empty()) return journal_succeed(journal);
+  if (!owner.empty()) return {};
   // A second installation claiming the number at the same moment keeps the first one's.
   SqlValueList list;
   list.add(shop);
@@ -49,7 +49,7 @@ int journal_claim_shop(Journal& journal, std::int32_t shop, const char* installa
   list.add_cp437(stamp);
   if (!run(journal, statement_record_installation, list) || !recorded(journal, shop, owner))
     return journal_database_failure(journal);
-  return journal_succeed(journal);
+  return {};
 }
 
 }  // namespace kasse::journal

@@ -36,7 +36,7 @@ class ReadSnapshot {
                           : "BEGIN DEFERRED");
   }
   ~ReadSnapshot() {
-    if (open_) journal_.connection->rollback();
+    if (open_) abandon_transaction(*journal_.connection);  // a read: nothing to keep
   }
   bool failed() const { return !journal_.in_transaction && !open_; }
 
@@ -45,16 +45,16 @@ class ReadSnapshot {
   bool open_ = false;
 };
 
-int unreadable_row(Journal& journal) {
-  return journal_fail(journal, journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
+Status unreadable_row() {
+  return journal_fail(journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
 }
 
 }  // namespace
 
-int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
+Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
   totals = JournalTotals{};
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValueList list;
   range_values(list, range);
   ReadSnapshot snapshot(journal);
@@ -101,15 +101,15 @@ int journal_totals(Journal& journal, const JournalRange& range, JournalTotals& t
     return journal_database_failure(journal);
   if (!readable) {
     totals = JournalTotals{};
-    return unreadable_row(journal);
+    return unreadable_row();
   }
-  return journal_succeed(journal);
+  return {};
 }
 
-int journal_positions(Journal& journal, const JournalRange& range,
+Status journal_positions(Journal& journal, const JournalRange& range,
                       const JournalPositionVisitor& visit) {
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValueList list;
   range_values(list, range);
   bool readable = true;
@@ -125,8 +125,8 @@ int journal_positions(Journal& journal, const JournalRange& range,
     return visit(receipt, position, number);
   };
   if (!run(journal, statement_positions, list, each)) return journal_database_failure(journal);
-  if (!readable) return unreadable_row(journal);
-  return journal_succeed(journal);
+  if (!readable) return unreadable_row();
+  return {};
 }
 
 }  // namespace kasse::journal

@@ -15,9 +15,9 @@ namespace kasse::journal {
 
 using namespace platform;
 
-int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
+Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValue value = sql_integer(shop < 0 ? -1 : shop);
   // The rows of one receipt arrive together (receipt columns repeated, one position each);
   // a receipt is handed on when the next one starts.
@@ -57,13 +57,13 @@ int journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVi
                                &each))
     return journal_database_failure(journal);
   if (going) hand_on();
-  return journal_succeed(journal);
+  return {};
 }
 
-int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
+Status journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
                    const std::vector<JournalNotedHead>& noted) {
   ChainCheck check(verification, noted);
-  int result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
+  Status result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
     ChainLink link{};
     link.shop = row.receipt.shop;
     link.sequence = row.receipt.sequence;
@@ -79,11 +79,11 @@ int journal_verify(Journal& journal, std::int32_t shop, JournalVerification& ver
     return true;
   });
   check.finish();
-  if (result != journal_ok) {
+  if (!result.ok()) {
     verification.intact = false;
     return result;
   }
-  return journal_ok;
+  return {};
 }
 
 void journal_finding_text(const JournalFinding& f, char* text, int size) {
@@ -132,11 +132,11 @@ void journal_verdict_text(const JournalVerification& v, char* text, int size) {
                   receipts);
 }
 
-int journal_chain_heads(Journal& journal, std::int32_t shop,
+Status journal_chain_heads(Journal& journal, std::int32_t shop,
                         std::vector<JournalChainHead>& heads) {
   heads.clear();
   if (!journal.connection)
-    return journal_fail(journal, journal_error_state, "Journal nicht geöffnet"_cp);
+    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValue value = sql_integer(shop < 0 ? -1 : shop);
   bool readable = true;
   SqlRowVisitor each = [&](const SqlRow& row) {
@@ -151,8 +151,8 @@ int journal_chain_heads(Journal& journal, std::int32_t shop,
   if (!journal.connection->run(statement_heads, journal_statement_sql(statement_heads), &value, 1,
                                &each))
     return journal_database_failure(journal);
-  if (!readable) return journal_fail(journal, journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
-  return journal_succeed(journal);
+  if (!readable) return journal_fail(journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
+  return {};
 }
 
 void journal_head_text(const JournalChainHead& head, char* text, int size) {

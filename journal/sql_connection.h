@@ -1,7 +1,8 @@
 // Internal to journal/.
 // The narrow interface between the journal and its database: constant SQL texts with bound
 // parameters ($1, $2, ... in both dialects), rows read column by column. SQLite and PostgreSQL
-// (libpq) implement it; the journal's statements and schema are the same for both.
+// (libpq) implement it; the journal's statements and schema are the same for both. A call says
+// only whether it worked, with the reason in error(): the journal makes its Status of them.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class SqlRow {
   }
   virtual bool is_null(int column) const = 0;
   // False when the value is NULL or not an integer.
-  virtual bool integer(int column, std::int64_t& value) const = 0;
+  [[nodiscard]] virtual bool integer(int column, std::int64_t& value) const = 0;
   virtual std::string text(int column) const = 0;
 
  protected:
@@ -55,21 +56,21 @@ class SqlConnection {
   virtual ~SqlConnection() = default;
   virtual SqlDialect dialect() const = 0;
   // Statements without parameters and without rows (the schema), one or several.
-  virtual bool execute(const char* script) = 0;
+  [[nodiscard]] virtual bool execute(const char* script) = 0;
   // Statement number `id` (prepared from `sql` at its first use on this connection) with the
   // values bound to $1 .. $count; each result row goes to each_row when it is given.
-  virtual bool run(int id, const char* sql, const SqlValue* values, int count,
+  [[nodiscard]] virtual bool run(int id, const char* sql, const SqlValue* values, int count,
                    const SqlRowVisitor* each_row) = 0;
   // The same for a statement without rows inside a transaction, sent without waiting for its
   // answer (PostgreSQL: in pipeline mode; SQLite runs it at once). The answers of the statements
   // sent are read by the next call that waits (run, execute, begin, commit, rollback): the first
   // failure among them is that call's failure, the statements sent after it are not carried out,
   // and the transaction can only be rolled back. False here only when the statement cannot go.
-  virtual bool send(int id, const char* sql, const SqlValue* values, int count) = 0;
-  virtual bool begin() = 0;
+  [[nodiscard]] virtual bool send(int id, const char* sql, const SqlValue* values, int count) = 0;
+  [[nodiscard]] virtual bool begin() = 0;
   // False also when the database ended the transaction with a rollback instead.
-  virtual bool commit() = 0;
-  virtual bool rollback() = 0;
+  [[nodiscard]] virtual bool commit() = 0;
+  [[nodiscard]] virtual bool rollback() = 0;
 
   // The last failure: a one-line reason in UTF-8 (never the connection text) and its kind.
   const std::string& error() const { return error_; }
@@ -116,6 +117,6 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
 
 // Whether a libpq connection text names a password (also in URI form); false when it cannot be
 // read at all (readable tells which).
-bool conninfo_has_password(const char* conninfo, bool& readable);
+[[nodiscard]] bool conninfo_has_password(const char* conninfo, bool& readable);
 
 }  // namespace kasse::journal

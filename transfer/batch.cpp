@@ -29,8 +29,28 @@ constexpr int message_size = 240;
 void say_error(const char* text) {
   char line[message_size + 16];
   std::snprintf(line, sizeof line, "VONRUMO: %s", text);
-  host_write_line(HostStream::error, line);
+  // Standard error refusing it leaves nowhere to say so.
+  static_cast<void>(host_write_line(HostStream::error, line));
 }
+
+// A line on standard output, which a scheduler keeps as the run's record: one it refuses is a
+// failed write, said on standard error and ending the run with exit_failed (see exit_status).
+class Output {
+ public:
+  void say(const char* line) {
+    if (!host_write_line(HostStream::output, line) && !refused_) {
+      refused_ = true;
+      say_error("Fehler beim Schreiben auf die Standardausgabe");
+    }
+  }
+  // `status`, or exit_failed when a line was refused and the status is not worse.
+  int exit_status(int status) const {
+    return refused_ && status != exit_setup && status != exit_usage ? exit_failed : status;
+  }
+
+ private:
+  bool refused_ = false;
+};
 
 // The configuration, without a screen.
 bool load_batch_configuration() {
@@ -46,8 +66,8 @@ bool load_batch_configuration() {
 // The configuration and the journal, without a screen.
 bool start_batch(Journal& journal, JournalUse use) {
   if (!load_batch_configuration()) return false;
-  if (open_transfer_journal(journal, use) != journal_ok) {
-    say_error(journal.error_text);
+  if (Status opened = open_transfer_journal(journal, use); !opened.ok()) {
+    say_error(opened.text().c_str());
     return false;
   }
   return true;
@@ -71,18 +91,16 @@ int run_batch_transfer(UnheldMarked unheld) {
   say_restored_guards(journal);
   bool restored = !journal.restored_guards.empty();
   TransferCounts counts;
-  char message[message_size];
-  int result = transfer_all_day_files(journal, counts, nullptr, say_error, message,
-                                      sizeof message, unheld);
+  Status result = transfer_all_day_files(journal, counts, nullptr, say_error, unheld);
   // The head of the shop's chain closes the line: noted down, it shows later whether rows went.
   std::vector<JournalChainHead> heads;
   char head[journal_head_text_size] = {};
-  if (journal_chain_heads(journal, transfer_settings.shop, heads) == journal_ok) {
+  if (Status read = journal_chain_heads(journal, transfer_settings.shop, heads);
+      read.ok()) {
     JournalChainHead none{transfer_settings.shop, 0, 0, {}};
     journal_head_text(heads.empty() ? none : heads.front(), head, sizeof head);
-  } else if (result != transfer_failed) {
-    result = transfer_failed;
-    std::snprintf(message, sizeof message, "%s", journal.error_text);
+  } else if (result.code() != transfer_failed) {
+    result = Status::failure(transfer_failed, read.text());
   }
   journal_close(journal);
   // Transferred all the same: the status stays that of the transfer.
@@ -91,13 +109,13 @@ int run_batch_transfer(UnheldMarked unheld) {
   std::snprintf(line, sizeof line,
                 "VONRUMO: %ld Tages-Datei(en), %ld Bons mit %ld Positionen übertragen%s%s"_cp,
                 counts.files, counts.receipts, counts.positions, head[0] ? ", " : "", head);
-  host_write_line(HostStream::output, line);
-  if (result == transfer_failed || result == transfer_foreign_shop) {
-    say_error(message);
-    return result == transfer_failed ? exit_failed : exit_setup;
+  Output output;
+  output.say(line);
+  if (transfer_stopped(result)) {
+    say_error(result.text().c_str());
+    return output.exit_status(result.code() == transfer_failed ? exit_failed : exit_setup);
   }
-  return result == transfer_refused || result == transfer_noticed || restored ? exit_refused
-                                                                              : exit_done;
+  return output.exit_status(!result.ok() || restored ? exit_refused : exit_done);
 }
 
 int run_batch_check(const char* const* heads, int count) {
@@ -111,31 +129,32 @@ int run_batch_check(const char* const* heads, int count) {
   }
   if (!load_batch_configuration()) return exit_setup;
   Journal journal;
-  auto say = [](const char* line) { host_write_line(HostStream::output, line); };
-  if (int result = open_transfer_journal(journal, JournalUse::read); result != journal_ok) {
+  Output output;
+  auto say = [&output](const char* line) { output.say(line); };
+  if (Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {
     // What is not there cannot pass: a missing journal or its missing tables are findings.
-    if (result != journal_error_missing && result != journal_error_schema) {
-      say_error(journal.error_text);
+    if (opened.code() != journal_error_missing && opened.code() != journal_error_schema) {
+      say_error(opened.text().c_str());
       return exit_setup;
     }
-    say(journal.error_text);
-    return exit_findings;
+    say(opened.text().c_str());
+    return output.exit_status(exit_findings);
   }
   CheckSummary summary;
-  int result = check_journal(journal, say, summary, noted);
-  if (result != journal_ok) {
-    say_error(journal.error_text);
+  if (Status checked = check_journal(journal, say, summary, noted); !checked.ok()) {
+    say_error(checked.text().c_str());
     return exit_failed;
   }
-  return check_failed(summary) ? exit_findings : exit_done;
+  return output.exit_status(check_failed(summary) ? exit_findings : exit_done);
 }
 
 int run_batch_schema() {
   Journal journal;
   if (!start_batch(journal, JournalUse::owner)) return exit_setup;
   say_restored_guards(journal);
-  host_write_line(HostStream::output, "VONRUMO: Journal eingerichtet");
-  return exit_done;
+  Output output;
+  output.say("VONRUMO: Journal eingerichtet");
+  return output.exit_status(exit_done);
 }
 
 namespace {
@@ -161,8 +180,9 @@ int batch_usage() {
 }
 
 int batch_help() {
-  for (const char* line : usage_lines) host_write_line(HostStream::output, line);
-  return exit_done;
+  Output output;
+  for (const char* line : usage_lines) output.say(line);
+  return output.exit_status(exit_done);
 }
 
 }  // namespace kasse::vonrumo

@@ -24,20 +24,21 @@ inline constexpr int exit_done = 0;
 inline constexpr int exit_refused = 1;
 inline constexpr int exit_findings = 1;     // /P: a finding, or something it could not check
                                             // (a day file, a missing journal)
-inline constexpr int exit_failed = 2;       // the journal or a day file write failed: stopped
+// The journal or a day file write failed: stopped; or standard output refused a line.
+inline constexpr int exit_failed = 2;
 // Configuration files or the journal cannot be opened, or (/A) the shop number belongs to another
 // installation in the journal.
 inline constexpr int exit_setup = 3;
 inline constexpr int exit_usage = 64;       // an argument that is none of these
 
 // /A; with /N also the positions marked as transferred that the journal does not hold.
-int run_batch_transfer(UnheldMarked unheld = UnheldMarked::name);
+[[nodiscard]] int run_batch_transfer(UnheldMarked unheld = UnheldMarked::name);
 // `heads` are the noted heads as typed (count of them).
-int run_batch_check(const char* const* heads = nullptr, int count = 0);
-int run_batch_schema();
+[[nodiscard]] int run_batch_check(const char* const* heads = nullptr, int count = 0);
+[[nodiscard]] int run_batch_schema();
 // An argument that is none of them: the call's form on standard error.
-int batch_usage();
+[[nodiscard]] int batch_usage();
 // --help (or /?): the calls and the exit status on standard output, exit_done.
-int batch_help();
+[[nodiscard]] int batch_help();
 
 }  // namespace kasse::vonrumo

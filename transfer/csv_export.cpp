@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "transfer/money_text.h"
+#include "transfer/transfer_status.h"
 
 namespace kasse::vonrumo {
 
@@ -103,30 +104,26 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
   return line;
 }
 
-int export_positions(Journal& journal, const JournalRange& range, const char* dos_path,
-                     long& rows, char* reason, int reason_size) {
-  rows = 0;
-  reason[0] = 0;
+Result<long> export_positions(Journal& journal, const JournalRange& range,
+                                     const char* dos_path) {
+  long rows = 0;
   std::string content = byte_order_mark + csv_head_line();
-  int result = journal_positions(
+  Status result = journal_positions(
       journal, range,
       [&](const JournalReceipt& receipt, const JournalPosition& position, int number) {
         content += csv_position_line(receipt, position, number);
         ++rows;
         return true;
       });
-  if (result != journal_ok) {
-    std::snprintf(reason, static_cast<std::size_t>(reason_size), "%s", journal.error_text);
-    return result;
-  }
+  if (!result.ok()) return result;
   FileReplacement replacement;
   if (!replacement.begin(dos_path, false) ||
       !replacement.file().write(content.data(), content.size()) || !replacement.commit()) {
-    std::snprintf(reason, static_cast<std::size_t>(reason_size), "Fehler beim Schreiben auf %s",
-                  dos_path);
-    return journal_error_open;
+    char reason[transfer_message_size];
+    std::snprintf(reason, sizeof reason, "Fehler beim Schreiben auf %s", dos_path);
+    return Status::failure(transfer_export_unwritten, reason, dos_path);
   }
-  return journal_ok;
+  return rows;
 }
 
 }  // namespace kasse::vonrumo

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "journal/journal.h"
+#include "platform/status.h"
 
 namespace kasse::vonrumo {
 
@@ -24,9 +25,9 @@ std::string csv_position_line(const journal::JournalReceipt& receipt, const jour
                               int number);
 
 // Writes the file at the DOS path as a whole (a file there is replaced only once the new one is
-// complete). journal_ok with the number of positions in `rows`; otherwise the journal's error,
-// or journal_error_open when the file cannot be written (reason in `reason`, CP437).
-int export_positions(journal::Journal& journal, const journal::JournalRange& range, const char* dos_path,
-                     long& rows, char* reason, int reason_size);
+// complete). The number of positions written; otherwise the journal's failure, or
+// transfer_export_unwritten when the file cannot be written.
+Result<long> export_positions(journal::Journal& journal, const journal::JournalRange& range,
+                                     const char* dos_path);
 
 }  // namespace kasse::vonrumo

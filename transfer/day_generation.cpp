@@ -110,7 +110,7 @@ void journal_position_of(const LineRecord& line, const VatTable& rates, JournalP
   copy_cut(out.description, line.description, journal_description_size - 1);
 }
 
-int read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
+Status read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
   held.clear();
   JournalRange range{transfer_settings.shop, image.date, image.date};
   return journal_positions(
@@ -141,14 +141,15 @@ void choose_day_generation(HeldGenerations& generations, const DayImage& image,
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
 }
 
-int find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
+Status find_day_generation(Journal& journal, const DayImage& image,
+                                  DayGeneration& generation) {
   generation = DayGeneration{};
   // The receipts of the day file in the journal, by generation and slot.
   HeldGenerations generations;
-  if (int result = read_day_generations(journal, image, generations); result != journal_ok)
+  if (Status result = read_day_generations(journal, image, generations); !result.ok())
     return result;
   choose_day_generation(generations, image, generation);
-  return journal_ok;
+  return {};
 }
 
 int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,

@@ -49,12 +49,14 @@ bool day_file_is_older(const DayGeneration& generation);
 // What the journal holds of the day file of `image` (its name, the shop of the transfer
 // settings), by generation. Results of the journal.
 using HeldGenerations = std::map<std::int32_t, StoredReceipts>;
-int read_day_generations(journal::Journal& journal, const DayImage& image, HeldGenerations& held);
+Status read_day_generations(journal::Journal& journal, const DayImage& image,
+                                   HeldGenerations& held);
 // The generation of the day file of `image` among those held (which it takes from).
 void choose_day_generation(HeldGenerations& generations, const DayImage& image,
                            DayGeneration& generation);
 // read_day_generations, then choose_day_generation.
-int find_day_generation(journal::Journal& journal, const DayImage& image, DayGeneration& generation);
+Status find_day_generation(journal::Journal& journal, const DayImage& image,
+                                  DayGeneration& generation);
 
 // Whether the journal's receipt is the receipt at index r of the image: the same header fields,
 // and each stored position one of the receipt's (the journal holds those that were open then);

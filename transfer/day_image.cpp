@@ -7,6 +7,7 @@
 
 #include "platform/codec.h"
 #include "platform/cp437.h"
+#include "transfer/transfer_status.h"
 
 namespace kasse::vonrumo {
 
@@ -16,10 +17,10 @@ using namespace journal;
 
 namespace {
 
-DayImageResult refuse(DayImageResult result, char* reason, int size, const char* text,
-                      const char* name) {
-  std::snprintf(reason, static_cast<std::size_t>(size), "%s: %s", name, text);
-  return result;
+Status refuse(const char* text, const char* name) {
+  char reason[transfer_message_size];
+  std::snprintf(reason, sizeof reason, "%s: %s", name, text);
+  return Status::failure(transfer_refused, reason);
 }
 
 bool digit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -52,34 +53,27 @@ bool is_day_file_name(const char* name) {
          upper(name[11]) == 'T';
 }
 
-DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, char* reason,
-                              int reason_size) {
-  reason[0] = 0;
+Status read_day_image(DosFile& file, const char* name, DayImage& image) {
   image = DayImage{};
   std::snprintf(image.name, sizeof image.name, "%s", name);
   for (char* p = image.name; *p; ++p) *p = upper(*p);
   if (!is_day_file_name(image.name) || !journal_date_from_day_file(image.name, image.date))
-    return refuse(DayImageResult::foreign, reason, reason_size,
-                  "kein Name einer Tages-Datei"_cp, name);
+    return refuse("kein Name einer Tages-Datei"_cp, name);
   long size = file.size();
   if (size < 0)
-    return refuse(DayImageResult::missing, reason, reason_size, "nicht lesbar", name);
+    return refuse("nicht lesbar", name);
   unsigned char head[day_header_size];
   if (size >= 2 && file.read_at(0, head, 2) && get_le16(head) != day_record_length)
-    return refuse(DayImageResult::foreign, reason, reason_size,
-                  "andere Satzlänge, keine Tages-Datei dieses Formats"_cp, name);
+    return refuse("andere Satzlänge, keine Tages-Datei dieses Formats"_cp, name);
   if (size < day_header_size || !file.read_at(0, head, sizeof head))
-    return refuse(DayImageResult::truncated, reason, reason_size,
-                  "Kopf der Datei unvollständig"_cp, name);
+    return refuse("Kopf der Datei unvollständig"_cp, name);
   decode_day_header(head, image.header);
   const DayFileHeader& h = image.header;
   if (h.slot_count < 0 || h.receipt_count < 0 || h.booked_count < 0)
-    return refuse(DayImageResult::inconsistent, reason, reason_size,
-                  "negative Anzahl im Kopf"_cp, name);
+    return refuse("negative Anzahl im Kopf"_cp, name);
   long needed = h.slot_count == 0 ? day_header_size : slot_offset(h.slot_count + 1L);
   if (size < needed)
-    return refuse(DayImageResult::truncated, reason, reason_size,
-                  "kürzer, als der Kopf angibt"_cp, name);
+    return refuse("kürzer, als der Kopf angibt"_cp, name);
   // The walk below reads no slot beyond what the receipts the header counts can fill; a file
   // counting more slots is refused by it, and only that much of it is read: the image of the
   // largest day file that is one, never the whole of a file that claims billions of slots.
@@ -87,7 +81,7 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
   if (h.slot_count > fillable) needed = slot_offset(fillable + 1L);
   image.bytes.resize(static_cast<std::size_t>(needed));
   if (!file.read_at(0, image.bytes.data(), image.bytes.size()))
-    return refuse(DayImageResult::missing, reason, reason_size, "nicht lesbar", name);
+    return refuse("nicht lesbar", name);
 
   // Walk the receipts as the header counts them.
   long slot = 1;
@@ -95,19 +89,16 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
   image.receipt_slots.reserve(static_cast<std::size_t>(h.receipt_count));
   for (int r = 1; r <= h.receipt_count; ++r) {
     if (slot > h.slot_count)
-      return refuse(DayImageResult::inconsistent, reason, reason_size,
-                    "weniger Bons, als der Kopf angibt"_cp, name);
+      return refuse("weniger Bons, als der Kopf angibt"_cp, name);
     ReceiptHeader receipt;
     decode_receipt_header(image.bytes.data() + slot_offset(slot), receipt);
     // The time goes into the journal and the CSV file as it stands.
     if (!digit(receipt.time[0]) || !digit(receipt.time[1]) || !digit(receipt.time[2]) ||
         !digit(receipt.time[3]))
-      return refuse(DayImageResult::inconsistent, reason, reason_size,
-                    "Bon mit einer Zeit, die nicht aus vier Ziffern besteht"_cp, name);
+      return refuse("Bon mit einer Zeit, die nicht aus vier Ziffern besteht"_cp, name);
     int n = receipt.position_count;
     if (n < 1 || n > max_receipt_positions || slot + n > h.slot_count)
-      return refuse(DayImageResult::inconsistent, reason, reason_size,
-                    "Bon mit unmöglicher Positionszahl"_cp, name);
+      return refuse("Bon mit unmöglicher Positionszahl"_cp, name);
     std::int64_t totals = 0, shares = 0;
     bool shares_plausible = true;
     for (int i = 1; i <= n; ++i) {
@@ -119,11 +110,9 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
       if (position.booked_marker != 0) ++image.marked;
     }
     if (totals != receipt.sum)
-      return refuse(DayImageResult::inconsistent, reason, reason_size,
-                    "Bonsumme passt nicht zu den Positionen"_cp, name);
+      return refuse("Bonsumme passt nicht zu den Positionen"_cp, name);
     if (!shares_plausible || !shares_fit_discount(shares, receipt.discount, n))
-      return refuse(DayImageResult::inconsistent, reason, reason_size,
-                    "Rabattanteile passen nicht zum Rabatt des Bons"_cp, name);
+      return refuse("Rabattanteile passen nicht zum Rabatt des Bons"_cp, name);
     image.receipt_slots.push_back(static_cast<std::int32_t>(slot));
     image.positions += n;
     sum_total += receipt.sum / 100.0;
@@ -131,19 +120,16 @@ DayImageResult read_day_image(DosFile& file, const char* name, DayImage& image, 
     slot += n + 1;
   }
   if (slot != h.slot_count + 1L)
-    return refuse(DayImageResult::inconsistent, reason, reason_size,
-                  "mehr Sätze, als die Bons belegen"_cp, name);
+    return refuse("mehr Sätze, als die Bons belegen"_cp, name);
   // The totals are added in the order in which the sale added them; a cent is far beyond any
   // rounding of that. A sum that is no number (NaN, infinite) agrees with none.
   if (!(std::fabs(sum_total - h.sum_total) < 0.005) ||
       !(std::fabs(discount_total - h.discount_total) < 0.005))
-    return refuse(DayImageResult::inconsistent, reason, reason_size,
-                  "Summen im Kopf passen nicht zu den Bons"_cp, name);
+    return refuse("Summen im Kopf passen nicht zu den Bons"_cp, name);
   // The markers reach the device before the count; a count beyond them was not written so.
   if (h.booked_count > image.marked)
-    return refuse(DayImageResult::inconsistent, reason, reason_size,
-                  "gebuchte Anzahl größer als die markierten Positionen"_cp, name);
-  return DayImageResult::ok;
+    return refuse("gebuchte Anzahl größer als die markierten Positionen"_cp, name);
+  return {};
 }
 
 void image_receipt(const DayImage& image, std::size_t receipt, ReceiptHeader& header) {

@@ -7,16 +7,9 @@
 
 #include "daybook/day_file.h"
 #include "journal/journal.h"
+#include "platform/status.h"
 
 namespace kasse::vonrumo {
-
-enum class DayImageResult {
-  ok,
-  missing,       // cannot be opened or read
-  foreign,       // not a day file of this format (name or record length)
-  truncated,     // shorter than its header says
-  inconsistent,  // the header disagrees with the records
-};
 
 struct DayImage {
   char name[daybook::day_file_name_size];  // "T_DDMMYY.DAT"
@@ -29,13 +22,14 @@ struct DayImage {
 };
 
 // Whether a file name is a day file's: "T_" + six digits + ".DAT", letters in either case.
-bool is_day_file_name(const char* name);
+[[nodiscard]] bool is_day_file_name(const char* name);
 
 // Reads `file` (open, named `name`) and checks it: the record length, the header's counts
 // against the receipts found by walking from slot 1, each receipt's sum against its positions,
-// the totals and the booked count. Anything but ok leaves a German reason (CP437) in `reason`.
-DayImageResult read_day_image(platform::DosFile& file, const char* name, DayImage& image, char* reason,
-                              int reason_size);
+// the totals and the booked count. Anything but ok is transfer_refused with the file's name and
+// the reason (CP437): not a day file of this format, unreadable, truncated, or disagreeing with
+// itself.
+Status read_day_image(platform::DosFile& file, const char* name, DayImage& image);
 
 // The receipt header and the position records of the receipt at index `receipt` of the image.
 void image_receipt(const DayImage& image, std::size_t receipt, daybook::ReceiptHeader& header);

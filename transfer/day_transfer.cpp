@@ -45,16 +45,33 @@ namespace {
 
 bool step_fails(TransferStep step) { return transfer_fault && transfer_fault(step); }
 
-int fail(int result, char* message, int size, const char* name, const char* text) {
-  std::snprintf(message, static_cast<std::size_t>(size), "%s: %s", name, text);
-  return result;
+// "name: text", concerning the day file of that name in the data directory (or the data
+// directory that `name` is).
+Status fail(int code, const char* name, const char* text) {
+  char message[transfer_message_size];
+  std::snprintf(message, sizeof message, "%s: %s", name, text);
+  char path[data_path_size];
+  if (is_day_file_name(name)) make_data_path(path, sizeof path, name);
+  return Status::failure(code, message, is_day_file_name(name) ? path : name);
 }
 
-// The journal's reason, behind the day file's name.
-int journal_failed(Journal& journal, char* message, int size, const char* name) {
-  if (journal.in_transaction) journal_rollback(journal);
-  return fail(transfer_failed, message, size, name,
-              journal.error_text[0] ? journal.error_text : "Journal-Fehler");
+// A failure of the journal (or of a step the seam failed), behind the day file's name, its
+// open transaction taken back. Should that fail too, the journal is closed, which takes the
+// transaction back (the database ends it with its connection), so that nothing of it can be
+// committed later in this run; the message says so.
+Status journal_failed(Journal& journal, const char* name,
+                             const Status& failure = {}) {
+  std::string text = failure.ok() ? "Journal-Fehler" : failure.text();
+  if (journal.in_transaction) {
+    Status undone = step_fails(TransferStep::journal_rollback)
+                               ? Status::failure(transfer_failed, "Journal-Fehler")
+                               : journal_rollback(journal);
+    if (!undone.ok()) {
+      journal_close(journal);
+      text += std::string("; Zurücknehmen fehlgeschlagen: "_cp) + undone.text();
+    }
+  }
+  return fail(transfer_failed, name, text.c_str());
 }
 
 // The receipt at index r of the image (its header read), as the journal takes it.
@@ -128,8 +145,6 @@ struct FileTransfer {
   RateSource& rates;
   TransferCounts& counts;
   const TransferObserver& observe;
-  char* message;
-  int message_size;
   UnheldMarked unheld_marked;
   std::vector<int> unheld;  // per receipt: marked positions that the journal does not hold
   long left_unheld = 0;     // of them not taken now: kept out of the booked count
@@ -158,25 +173,25 @@ struct RecordsLock {
 // so that RUMO warns before it deletes a file with positions the journal lacks.
 long booked_count_of(const FileTransfer& t) { return t.image.marked - t.left_unheld; }
 
-int write_booked_count(FileTransfer& t) {
+Status write_booked_count(FileTransfer& t) {
   DayImage& image = t.image;
   const long booked = booked_count_of(t);
-  if (image.header.booked_count == booked) return transfer_ok;
+  if (image.header.booked_count == booked) return {};
   unsigned char bytes[4];
   put_le32(bytes, static_cast<std::int32_t>(booked));
   const char* text = "Fehler beim Schreiben der gebuchten Anzahl"_cp;
   if (step_fails(TransferStep::count_write) ||
       !t.file.write_at(day_booked_count_offset, bytes, sizeof bytes))
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+    return fail(transfer_failed, image.name, text);
   if (step_fails(TransferStep::count_sync) || !t.file.flush_to_device())
-    return fail(transfer_failed, t.message, t.message_size, image.name, text);
+    return fail(transfer_failed, image.name, text);
   image.header.booked_count = static_cast<std::int32_t>(booked);
-  return transfer_ok;
+  return {};
 }
 
 // Receipts first .. end - 1 of the image: into the journal (one transaction), then their markers
 // and the booked count onto the device.
-int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
+Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   DayImage& image = t.image;
   const char* name = image.name;
   // Receipts of the batch with a position to book, and whether all their positions go (a
@@ -195,12 +210,12 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     }
     if (has_open_position(image, slot, header.position_count)) open.push_back({r, false});
   }
-  if (open.empty()) return transfer_ok;
+  if (open.empty()) return {};
 
   // The batch goes whole or not at all: its appends need not wait for each answer.
-  if (step_fails(TransferStep::journal_begin) ||
-      journal_begin(t.journal, JournalBatch::whole) != journal_ok)
-    return journal_failed(t.journal, t.message, t.message_size, name);
+  if (step_fails(TransferStep::journal_begin)) return journal_failed(t.journal, name);
+  if (Status begun = journal_begin(t.journal, JournalBatch::whole); !begun.ok())
+    return journal_failed(t.journal, name, begun);
   long receipts = 0, positions = 0, found_receipts = 0, taken = 0;
   for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
@@ -222,20 +237,19 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
       journal_position_of(line, values.rates, lines[n++]);
     }
     receipt.position_count = static_cast<std::int16_t>(n);
-    if (step_fails(TransferStep::journal_append) ||
-        journal_append(t.journal, receipt, lines) != journal_ok)
-      return journal_failed(t.journal, t.message, t.message_size, name);
+    if (step_fails(TransferStep::journal_append)) return journal_failed(t.journal, name);
+    if (Status appended = journal_append(t.journal, receipt, lines); !appended.ok())
+      return journal_failed(t.journal, name, appended);
     ++receipts;
     positions += n;
     if (whole) taken += t.unheld[r];
   }
-  if (step_fails(TransferStep::journal_commit)) {
-    journal_rollback(t.journal);
-    return fail(transfer_failed, t.message, t.message_size, name,
-                "Übertragung in das Journal fehlgeschlagen"_cp);
-  }
-  if (journal_commit(t.journal) != journal_ok)
-    return journal_failed(t.journal, t.message, t.message_size, name);
+  if (step_fails(TransferStep::journal_commit))
+    return journal_failed(t.journal, name,
+                          Status::failure(transfer_failed,
+                                                 "Übertragung in das Journal fehlgeschlagen"_cp));
+  if (Status committed = journal_commit(t.journal); !committed.ok())
+    return journal_failed(t.journal, name, committed);
 
   // The journal holds the batch: now its markers, as one write over the batch's slots, which
   // otherwise carries the bytes the file holds, and the booked count, under the records' lock
@@ -256,11 +270,11 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
   RecordsLock lock{t.file};
   if (!lock.held)
-    return fail(transfer_failed, t.message, t.message_size, name, "kann nicht gesperrt werden");
+    return fail(transfer_failed, name, "kann nicht gesperrt werden");
   std::vector<unsigned char> now(length);
   if (!t.file.read_at(from, now.data(), length) ||
       !std::equal(now.begin(), now.end(), image.bytes.begin() + from))
-    return fail(transfer_failed, t.message, t.message_size, name,
+    return fail(transfer_failed, name,
                 "während der Übertragung verändert: Buchungsmarken nicht gesetzt"_cp);
   for (auto [r, whole] : open) {
     long slot = image.receipt_slots[r];
@@ -276,11 +290,9 @@ int transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   }
   if (step_fails(TransferStep::marker_write) ||
       !t.file.write_at(from, image.bytes.data() + from, length))
-    return fail(transfer_failed, t.message, t.message_size, name,
-                "Fehler beim Schreiben der Buchungsmarken"_cp);
+    return fail(transfer_failed, name, "Fehler beim Schreiben der Buchungsmarken"_cp);
   if (step_fails(TransferStep::marker_sync) || !t.file.flush_to_device())
-    return fail(transfer_failed, t.message, t.message_size, name,
-                "Fehler beim Schreiben der Buchungsmarken"_cp);
+    return fail(transfer_failed, name, "Fehler beim Schreiben der Buchungsmarken"_cp);
   t.counts.receipts += receipts;
   t.counts.positions += positions;
   t.counts.marked_only += found_receipts;
@@ -311,25 +323,24 @@ void note_uncertain_rates(const RateSource& rates, const char* name, bool transf
 }
 
 // What a file that went over needs looked at: older than the journal, marked positions that
-// the journal does not hold. transfer_ok when nothing.
-int file_notice(const FileTransfer& t) {
+// the journal does not hold. Ok when nothing.
+Status file_notice(const FileTransfer& t) {
   char older[100] = {}, unheld[120] = {};
   if (day_file_is_older(t.generation)) older_file_text(t.generation, older, sizeof older);
   if (t.left_unheld > 0)
     std::snprintf(unheld, sizeof unheld,
                   "%ld markierte Position(en) fehlen im Journal (übernehmen: /A /N)"_cp,
                   t.left_unheld);
-  if (!older[0] && !unheld[0]) return transfer_ok;
-  std::snprintf(t.message, static_cast<std::size_t>(t.message_size), "%s: %s%s%s", t.image.name,
-                older, older[0] && unheld[0] ? "; " : "", unheld);
-  return transfer_noticed;
+  if (!older[0] && !unheld[0]) return {};
+  char message[transfer_message_size];
+  std::snprintf(message, sizeof message, "%s: %s%s%s", t.image.name, older,
+                older[0] && unheld[0] ? "; " : "", unheld);
+  return Status::failure(transfer_noticed, message);
 }
 
 // One day file, its shop number claimed.
-int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
-                  const TransferObserver& observe, char* message, int message_size,
-                  UnheldMarked unheld) {
-  message[0] = 0;
+Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
+                            const TransferObserver& observe, UnheldMarked unheld) {
   char path[data_path_size];
   make_data_path(path, sizeof path, name);
   DosFile file;
@@ -337,8 +348,7 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
     ++counts.refused;
     // Only a file that is gone is missing; one that is there but cannot be opened (no
     // permission, a failing device) says so.
-    return fail(transfer_refused, message, message_size, name,
-                file.not_found() ? "nicht vorhanden" : "nicht lesbar");
+    return fail(transfer_refused, name, file.not_found() ? "nicht vorhanden" : "nicht lesbar");
   }
   // Two transfers of the file take turns: the second waits for the first to be done. RUMO's
   // bookings take the records' lock, which the transfer holds only while it reads the image and
@@ -346,18 +356,18 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   // that does not answer never stops the till.
   if (!file.lock_turn()) {
     ++counts.refused;
-    return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
+    return fail(transfer_refused, name, "kann nicht gesperrt werden");
   }
   DayImage image;
   {
     RecordsLock lock{file};
     if (!lock.held) {
       ++counts.refused;
-      return fail(transfer_refused, message, message_size, name, "kann nicht gesperrt werden");
+      return fail(transfer_refused, name, "kann nicht gesperrt werden");
     }
-    if (read_day_image(file, name, image, message, message_size) != DayImageResult::ok) {
+    if (Status read = read_day_image(file, name, image); !read.ok()) {
       ++counts.refused;
-      return transfer_refused;
+      return Status::failure(read.code(), read.text(), path);
     }
   }
   char stamp[journal_stamp_size];
@@ -365,15 +375,14 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   // Which generation of its name the file is, and what the journal holds of it already: those
   // receipts only get their markers. A day file made anew after its deletion is the next one.
   DayGeneration generation;
-  if (step_fails(TransferStep::journal_read) ||
-      find_day_generation(journal, image, generation) != journal_ok)
-    return journal_failed(journal, message, message_size, image.name);
+  if (step_fails(TransferStep::journal_read)) return journal_failed(journal, image.name);
+  if (Status found = find_day_generation(journal, image, generation); !found.ok())
+    return journal_failed(journal, image.name, found);
   RateSource rates;
   rates.current = RateState{shop_settings.decimal_places, vat_table};
   rates.loaded = load_rate_history(rates.history, rates.bad_line).code();
   long receipts_before = counts.receipts;
-  FileTransfer t{journal, file,    image,   generation,   stamp,  rates, counts,
-                 observe, message, message_size, unheld, {},     0};
+  FileTransfer t{journal, file, image, generation, stamp, rates, counts, observe, unheld, {}, 0};
   std::size_t receipts = image.receipt_slots.size();
   t.unheld.resize(receipts);
   for (std::size_t r = 0; r < receipts; ++r) {
@@ -384,7 +393,7 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   }
   for (std::size_t first = 0; first < receipts; first += transfer_batch_receipts) {
     std::size_t end = std::min(receipts, first + transfer_batch_receipts);
-    if (int result = transfer_batch(t, first, end); result != transfer_ok) return result;
+    if (Status result = transfer_batch(t, first, end); !result.ok()) return result;
     if (observe)
       observe(TransferProgress{image.name, static_cast<long>(end), static_cast<long>(receipts),
                                counts.positions});
@@ -393,8 +402,8 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   if (image.header.booked_count != booked_count_of(t)) {
     RecordsLock lock{file};
     if (!lock.held)
-      return fail(transfer_failed, message, message_size, name, "kann nicht gesperrt werden");
-    if (int result = write_booked_count(t); result != transfer_ok) return result;
+      return fail(transfer_failed, name, "kann nicht gesperrt werden");
+    if (Status result = write_booked_count(t); !result.ok()) return result;
   }
   ++counts.files;
   note_uncertain_rates(rates, image.name, counts.receipts > receipts_before, counts);
@@ -404,10 +413,10 @@ int transfer_file(Journal& journal, const char* name, TransferCounts& counts,
 }
 
 // The shop number for this installation, before anything goes into its chain.
-int claim(Journal& journal, char* message, int message_size) {
+Status claim(Journal& journal) {
   char stamp[journal_stamp_size];
   journal_stamp_now(stamp);
-  return claim_shop_number(journal, stamp, message, message_size);
+  return claim_shop_number(journal, stamp);
 }
 
 }  // namespace
@@ -419,42 +428,40 @@ std::vector<std::string> data_day_files(bool* listed) {
   return names;
 }
 
-int transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
-                      const TransferObserver& observe, char* message, int message_size,
-                      UnheldMarked unheld) {
-  if (int result = claim(journal, message, message_size); result != transfer_ok) return result;
-  return transfer_file(journal, name, counts, observe, message, message_size, unheld);
+Status transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
+                                const TransferObserver& observe, UnheldMarked unheld) {
+  if (Status result = claim(journal); !result.ok()) return result;
+  return transfer_file(journal, name, counts, observe, unheld);
 }
 
-int transfer_all_day_files(Journal& journal, TransferCounts& counts,
-                           const TransferObserver& observe, const TransferRefusal& refusal,
-                           char* message, int message_size, UnheldMarked unheld) {
+Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
+                                     const TransferObserver& observe,
+                                     const TransferRefusal& refusal, UnheldMarked unheld) {
   // A data directory that is not there is no day without sales.
   if (!dos_directory_exists(path_settings.data_directory))
-    return fail(transfer_failed, message, message_size, path_settings.data_directory,
-                "Verzeichnis nicht vorhanden");
+    return fail(transfer_failed, path_settings.data_directory, "Verzeichnis nicht vorhanden");
   // One that cannot be read is no day without sales either: the night run must not report it
   // as done.
   bool listed = false;
   std::vector<std::string> names = data_day_files(&listed);
   if (!listed)
-    return fail(transfer_failed, message, message_size, path_settings.data_directory,
-                "Verzeichnis nicht lesbar");
-  if (names.empty()) return transfer_ok;
-  if (int result = claim(journal, message, message_size); result != transfer_ok) return result;
-  int outcome = transfer_ok;
+    return fail(transfer_failed, path_settings.data_directory, "Verzeichnis nicht lesbar");
+  if (names.empty()) return {};
+  if (Status result = claim(journal); !result.ok()) return result;
+  int outcome = 0;
+  std::string last;
   for (const std::string& name : names) {
-    int result =
-        transfer_file(journal, name.c_str(), counts, observe, message, message_size, unheld);
-    if (result == transfer_failed || result == transfer_foreign_shop) return result;
-    if (result == transfer_refused || result == transfer_noticed) {
+    Status result = transfer_file(journal, name.c_str(), counts, observe, unheld);
+    if (transfer_stopped(result)) return result;
+    if (result.code() == transfer_refused || result.code() == transfer_noticed) {
       // A refusal weighs more than a notice.
-      if (outcome != transfer_refused) outcome = result;
-      if (refusal) refusal(message);
+      if (outcome != transfer_refused) outcome = result.code();
+      last = result.text();
+      if (refusal) refusal(last.c_str());
     }
   }
-  if (outcome == transfer_ok) message[0] = 0;
-  return outcome;
+  if (outcome == 0) return {};
+  return Status::failure(outcome, last);
 }
 
 }  // namespace kasse::vonrumo

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "journal/journal.h"
+#include "transfer/transfer_status.h"
 
 namespace kasse::vonrumo {
 
@@ -52,16 +53,6 @@ struct TransferProgress {
 };
 using TransferObserver = std::function<void(const TransferProgress& progress)>;
 
-// Results.
-inline constexpr int transfer_ok = 0;
-inline constexpr int transfer_refused = 1;  // a day file was refused; the others went over
-inline constexpr int transfer_failed = 2;   // the journal or a day file write failed: stopped
-// A day file went over but needs a look: it is older than the journal, or positions of it are
-// marked that the journal does not hold.
-inline constexpr int transfer_noticed = 3;
-// The shop number belongs to another installation in the journal: nothing was transferred.
-inline constexpr int transfer_foreign_shop = 4;
-
 // Receipts per journal transaction.
 inline constexpr int transfer_batch_receipts = 500;
 
@@ -72,6 +63,7 @@ enum class TransferStep {
   journal_begin,
   journal_append,
   journal_commit,
+  journal_rollback,  // taking back a batch after a failure
   marker_write,
   marker_sync,
   count_write,
@@ -87,20 +79,21 @@ enum class UnheldMarked {
   take,  // takes their receipts into the journal, with every position
 };
 
-// One day file of the data directory by its name "T_DDMMYY.DAT". The reason of a refusal, a
-// notice or a failure stands in `message` (CP437).
-int transfer_day_file(journal::Journal& journal, const char* name, TransferCounts& counts,
-                      const TransferObserver& observe, char* message, int message_size,
-                      UnheldMarked unheld = UnheldMarked::name);
+// One day file of the data directory by its name "T_DDMMYY.DAT": ok, or transfer_refused,
+// transfer_noticed, transfer_failed or transfer_foreign_shop with its reason (transfer_status.h).
+Status transfer_day_file(journal::Journal& journal, const char* name, TransferCounts& counts,
+                                const TransferObserver& observe,
+                                UnheldMarked unheld = UnheldMarked::name);
 
 // Every day file of the data directory, in the order of their names. A refused file or a notice
-// is reported through `refusal` (its message) and the others go on; a failure stops the run with
-// the message in `message` (also when the data directory is not there or cannot be read).
+// is reported through `refusal` (its message) and the others go on; the result is then the
+// weightiest of them (a refusal before a notice, with the last one's text). A failure stops the
+// run (also when the data directory is not there or cannot be read).
 using TransferRefusal = std::function<void(const char* message)>;
-int transfer_all_day_files(journal::Journal& journal, TransferCounts& counts,
-                           const TransferObserver& observe, const TransferRefusal& refusal,
-                           char* message, int message_size,
-                           UnheldMarked unheld = UnheldMarked::name);
+Status transfer_all_day_files(journal::Journal& journal, TransferCounts& counts,
+                                     const TransferObserver& observe,
+                                     const TransferRefusal& refusal,
+                                     UnheldMarked unheld = UnheldMarked::name);
 
 // The names of the day files of the data directory, sorted; `listed` as for dos_file_names.
 std::vector<std::string> data_day_files(bool* listed = nullptr);

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int from_row = 3, to_row = 4, shop_row = 5, channel_row = 7, result_row = 9;
 constexpr int input_column = 35;
-constexpr int reason_size = 240;
 
 // The last range asked while VONRUMO runs.
 struct RangeState {
@@ -72,8 +71,9 @@ bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
 }
 
 bool open_journal(Journal& journal) {
-  if (open_transfer_journal(journal, JournalUse::read) == journal_ok) return true;
-  show_message(journal.error_text);
+  Status opened = open_transfer_journal(journal, JournalUse::read);
+  if (opened.ok()) return true;
+  show_message(opened.text().c_str());
   return false;
 }
 
@@ -149,18 +149,18 @@ void evaluate_dialog(const char* title) {
     select_screen_output(false);
     return;
   }
-  if (journal_totals(journal, range, totals) != journal_ok ||
-      journal_chain_heads(journal, range.shop, heads) != journal_ok) {
+  Status read = journal_totals(journal, range, totals);
+  if (read.ok()) read = journal_chain_heads(journal, range.shop, heads);
+  if (!read.ok()) {
     select_screen_output(false);
-    show_message(journal.error_text);
+    show_message(read.text().c_str());
     return;
   }
   journal_close(journal);
   RangeReport report;
-  const char* reason;
-  if (!range_report(totals, vat_table, report, reason)) {
+  if (Status laid_out = range_report(totals, vat_table, report); !laid_out.ok()) {
     select_screen_output(false);
-    show_message(reason);
+    show_message(laid_out.text().c_str());
     return;
   }
   bool printer = current_stream == OutputStream::printer;
@@ -213,14 +213,13 @@ void export_dialog(const char* title) {
   }
   Journal journal;
   if (!open_journal(journal)) return;
-  long rows = 0;
-  char reason[reason_size];
-  if (export_positions(journal, range, path, rows, reason, sizeof reason) != journal_ok) {
-    show_message(reason);
+  Result<long> rows = export_positions(journal, range, path);
+  if (!rows.ok()) {
+    show_message(rows.status().text().c_str());
     return;
   }
   char line[data_path_size + 40];
-  std::snprintf(line, sizeof line, "%ld Positionen in %s geschrieben", rows, path);
+  std::snprintf(line, sizeof line, "%ld Positionen in %s geschrieben", rows.value(), path);
   print_at(result_row, 1, line);
   wait_any_key(result_row + 2, 1);
 }

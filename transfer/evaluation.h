@@ -15,10 +15,10 @@ void export_dialog(const char* title);
 // "Von Tages-Datum (TTMMJJ):", "Bis Tages-Datum (TTMMJJ):" and "Filiale (leer=alle):" from row 3:
 // Esc goes back one question (from the first it gives up: false). The dates preset to the last
 // range asked, at first today.
-bool ask_journal_range(journal::JournalRange& range);
+[[nodiscard]] bool ask_journal_range(journal::JournalRange& range);
 
 // The short form DDMMYY of a date, and the date of one (false when it names no day).
 void short_date(const journal::JournalDate& date, char out[7]);
-bool date_of_short_form(const char* short_form, journal::JournalDate& date);
+[[nodiscard]] bool date_of_short_form(const char* short_form, journal::JournalDate& date);
 
 }  // namespace kasse::vonrumo

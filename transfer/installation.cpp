@@ -7,7 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/random.h"
-#include "transfer/day_transfer.h"
+#include "transfer/transfer_status.h"
 #include "transfer/transfer_settings.h"
 
 namespace kasse::vonrumo {
@@ -36,51 +36,52 @@ Read read_identity(const char* path, char (&identity)[installation_size]) {
   return Read::found;
 }
 
-bool say(char* message, int size, const char* path, const char* text) {
-  std::snprintf(message, static_cast<std::size_t>(size), "%s: %s", path, text);
-  return false;
+Status say(const char* path, const char* text) {
+  char message[transfer_message_size];
+  std::snprintf(message, sizeof message, "%s: %s", path, text);
+  return Status::failure(transfer_failed, message, path);
 }
 
 }  // namespace
 
-bool installation_identity(char (&identity)[installation_size], char* message,
-                           int message_size) {
+Status installation_identity(char (&identity)[installation_size]) {
   char path[data_path_size];
   make_data_path(path, sizeof path, installation_file_name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     Read read = read_identity(path, identity);
-    if (read == Read::found) return true;
+    if (read == Read::found) return {};
     if (read == Read::unreadable)
-      return say(message, message_size, path, "nicht lesbar (Kennung der Installation)");
+      return say(path, "nicht lesbar (Kennung der Installation)");
     unsigned char bytes[(installation_size - 1) / 2];
     if (!host_random_bytes(bytes, sizeof bytes))
-      return say(message, message_size, path, "keine Zufallszahlen für die Kennung"_cp);
+      return say(path, "keine Zufallszahlen für die Kennung"_cp);
     for (std::size_t k = 0; k < sizeof bytes; ++k)
       std::snprintf(identity + 2 * k, 3, "%02x", bytes[k]);
     // Whole or not at all; another program making it at the same moment keeps its own.
     FileReplacement made;
     if (made.begin_new(path, true) && made.file().write_text(identity) &&
         made.file().write_text("\n") && made.commit())
-      return true;
-    if (!made.name_taken()) return say(message, message_size, path, "nicht anzulegen");
+      return {};
+    if (!made.name_taken()) return say(path, "nicht anzulegen");
   }
-  return say(message, message_size, path, "nicht lesbar (Kennung der Installation)");
+  return say(path, "nicht lesbar (Kennung der Installation)");
 }
 
-int claim_shop_number(Journal& journal, const char* stamp, char* message, int message_size) {
+Status claim_shop_number(Journal& journal, const char* stamp) {
   char identity[installation_size];
-  if (!installation_identity(identity, message, message_size)) return transfer_failed;
+  if (Status known = installation_identity(identity); !known.ok()) return known;
   std::string owner;
-  if (journal_claim_shop(journal, transfer_settings.shop, identity, stamp, owner) != journal_ok) {
-    std::snprintf(message, static_cast<std::size_t>(message_size), "%s", journal.error_text);
-    return transfer_failed;
-  }
-  if (owner == identity) return transfer_ok;
-  std::snprintf(message, static_cast<std::size_t>(message_size),
+  if (Status claimed =
+          journal_claim_shop(journal, transfer_settings.shop, identity, stamp, owner);
+      !claimed.ok())
+    return Status::failure(transfer_failed, claimed.text());
+  if (owner == identity) return {};
+  char message[transfer_message_size];
+  std::snprintf(message, sizeof message,
                 "Filiale %ld gehört im Journal zu einer anderen Installation: nichts übertragen "
                 "(Filialnummer in VONRUMO.SYS prüfen)"_cp,
                 static_cast<long>(transfer_settings.shop));
-  return transfer_foreign_shop;
+  return Status::failure(transfer_foreign_shop, message);
 }
 
 }  // namespace kasse::vonrumo

@@ -6,20 +6,20 @@
 #pragma once
 
 #include "journal/journal.h"
+#include "platform/status.h"
 
 namespace kasse::vonrumo {
 
 inline constexpr const char* installation_file_name = "VONRUMO.ID";
 inline constexpr int installation_size = 33;  // 32 hex digits and the terminator
 
-// The identity from VONRUMO.ID, made when the file is missing. False with the reason in
-// `message` (CP437) when it cannot be read or made.
-[[nodiscard]] bool installation_identity(char (&identity)[installation_size], char* message,
-                                         int message_size);
+// The identity from VONRUMO.ID, made when the file is missing; transfer_failed with the file's
+// path and the reason (CP437) when it cannot be read or made.
+Status installation_identity(char (&identity)[installation_size]);
 
 // The shop number of the transfer settings for this installation: recorded in the journal when
-// it is free there. transfer_ok, transfer_foreign_shop when another installation has it, or
-// transfer_failed; the reason in `message`.
-int claim_shop_number(journal::Journal& journal, const char* stamp, char* message, int message_size);
+// it is free there. Ok, transfer_foreign_shop when another installation has it, or
+// transfer_failed.
+Status claim_shop_number(journal::Journal& journal, const char* stamp);
 
 }  // namespace kasse::vonrumo

@@ -83,27 +83,29 @@ long differing_receipts(const std::string& name, const StoredReceipts& stored,
 }
 
 // One day file against what the journal holds of it.
-int compare_day_file(Journal& journal, const std::string& name, const CheckLine& line,
-                     CheckSummary& summary) {
+Status compare_day_file(Journal& journal, const std::string& name, const CheckLine& line,
+                               CheckSummary& summary) {
   char text[line_size];
   char path[data_path_size];
   make_data_path(path, sizeof path, name.c_str());
   DosFile file;
   DayImage image;
   char reason[line_size / 2] = {};
-  if (!file.open(path, FileMode::read_binary) ||
-      read_day_image(file, name.c_str(), image, reason, sizeof reason) != DayImageResult::ok) {
+  Status read;
+  if (file.open(path, FileMode::read_binary)) read = read_day_image(file, name.c_str(), image);
+  if (!file.is_open() || !read.ok()) {
+    std::snprintf(reason, sizeof reason, "%s", read.text().c_str());
     ++summary.unreadable;
     std::snprintf(text, sizeof text, "%s: nicht geprüft (%s)"_cp, name.c_str(),
                   reason[0] ? reason : "nicht lesbar");
     line(text);
-    return journal_ok;
+    return {};
   }
   static_cast<void>(file.close());  // read whole: nothing is lost at its close
   // The journal's receipts of this file's generation: a day file deleted after its transfer and
   // made anew has its own.
   HeldGenerations held;
-  if (int result = read_day_generations(journal, image, held); result != journal_ok)
+  if (Status result = read_day_generations(journal, image, held); !result.ok())
     return result;
   ++summary.day_files;
   // The latest generation of the name, should the file be none of those held.
@@ -127,7 +129,7 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
   const StoredReceipts& compared = generation.stored.empty() ? latest : generation.stored;
   if (differing_receipts(name, compared, image, generation.lacking > 0, line) != 0) {
     ++summary.differences;
-    return journal_ok;
+    return {};
   }
 
   Figures journal_figures;
@@ -164,17 +166,17 @@ int compare_day_file(Journal& journal, const std::string& name, const CheckLine&
     line(text);
   }
   if (differs) ++summary.differences;
-  return journal_ok;
+  return {};
 }
 
 }  // namespace
 
-int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
+Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
                   const std::vector<JournalNotedHead>& noted) {
   summary = CheckSummary{};
   JournalVerification verification;
-  if (int result = journal_verify(journal, journal_all_shops, verification, noted);
-      result != journal_ok)
+  if (Status result = journal_verify(journal, journal_all_shops, verification, noted);
+      !result.ok())
     return result;
   char text[line_size];
   for (const JournalFinding& finding : verification.findings) {
@@ -190,7 +192,7 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
     line(text);
   }
   std::vector<std::string> events;
-  if (int result = journal_events(journal, events); result != journal_ok) return result;
+  if (Status result = journal_events(journal, events); !result.ok()) return result;
   for (const std::string& event : events) {
     std::snprintf(text, sizeof text, "Vermerk: %s", event.c_str());
     line(text);
@@ -207,7 +209,7 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
   }
   for (const std::string& name : names) {
     if (!is_day_file_name(name.c_str())) continue;
-    if (int result = compare_day_file(journal, name, line, summary); result != journal_ok)
+    if (Status result = compare_day_file(journal, name, line, summary); !result.ok())
       return result;
   }
 
@@ -238,7 +240,7 @@ int check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary
     std::snprintf(text, sizeof text, "Nicht geprüft: %ld"_cp, summary.unreadable);
     line(text);
   }
-  return journal_ok;
+  return {};
 }
 
 }  // namespace kasse::vonrumo

@@ -25,12 +25,12 @@ struct CheckSummary {
   long heads_lost = 0;      // noted heads that the chain no longer runs through
 };
 
-// Results besides journal_ok: the journal's own error codes when it cannot be read.
+// The journal's failure when it cannot be read.
 // One line (CP437) per finding, then the closing verdict lines with the head of each shop's
 // chain, through `line`.
 using CheckLine = std::function<void(const char* line)>;
-int check_journal(journal::Journal& journal, const CheckLine& line, CheckSummary& summary,
-                  const std::vector<journal::JournalNotedHead>& noted = {});
+Status check_journal(journal::Journal& journal, const CheckLine& line, CheckSummary& summary,
+                            const std::vector<journal::JournalNotedHead>& noted = {});
 
 // Whether the check found anything or could not check something: a break of the chain, a
 // difference, a day file not checked, a missing guard or a noted head lost.

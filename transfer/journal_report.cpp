@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "transfer/transfer_status.h"
 
 namespace kasse::vonrumo {
 
@@ -33,18 +34,16 @@ int key_for_rate(std::int16_t rate, const VatTable& current, const JournalTotals
 
 }  // namespace
 
-bool range_report(const JournalTotals& journal, const VatTable& current_rates,
-                  RangeReport& report, const char*& reason) {
+Status range_report(const JournalTotals& journal, const VatTable& current_rates,
+                           RangeReport& report) {
   report = RangeReport{};
   report.rates = current_rates;
-  reason = "";
   bool used[vat_key_count] = {};
   for (const JournalRateTotals& r : journal.rates) {
     int k = key_for_rate(r.vat_rate, current_rates, journal, used);
-    if (k < 0) {
-      reason = "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp;
-      return false;
-    }
+    if (k < 0)
+      return Status::failure(transfer_too_many_rates,
+                                    "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
     used[k] = true;
     report.rates.rates[k] = r.vat_rate;
     report.totals.gross[k] = r.gross;
@@ -57,7 +56,7 @@ bool range_report(const JournalTotals& journal, const VatTable& current_rates,
   report.counts.receipts = static_cast<long>(journal.receipts);
   report.counts.positions = static_cast<long>(journal.positions);
   report.counts.booked = static_cast<long>(journal.positions);
-  return true;
+  return {};
 }
 
 }  // namespace kasse::vonrumo

@@ -5,6 +5,7 @@
 
 #include "config/vat_table.h"
 #include "journal/journal.h"
+#include "platform/status.h"
 #include "reports/totals_layout.h"
 
 namespace kasse::vonrumo {
@@ -15,9 +16,9 @@ struct RangeReport {
   reports::TotalsCounts counts;  // receipts and positions; every position of the journal is booked
 };
 
-// False when the range holds more distinct rates than there are VAT keys (reason in `reason`,
-// CP437). Sums and counts are not bounded: they are the journal's 64-bit ones.
-bool range_report(const journal::JournalTotals& journal_totals, const config::VatTable& current_rates,
-                  RangeReport& report, const char*& reason);
+// transfer_too_many_rates when the range holds more distinct rates than there are VAT keys.
+// Sums and counts are not bounded: they are the journal's 64-bit ones.
+Status range_report(const journal::JournalTotals& journal_totals,
+                           const config::VatTable& current_rates, RangeReport& report);
 
 }  // namespace kasse::vonrumo

@@ -37,8 +37,9 @@ const char* const file_choices[] = {"Alle", "Eine", "Abbrechen"};
 
 // The journal for one dialog; its failure shown in the message box.
 bool open_journal(Journal& journal, JournalUse use) {
-  if (open_transfer_journal(journal, use) == journal_ok) return true;
-  show_message(journal.error_text);
+  Status opened = open_transfer_journal(journal, use);
+  if (opened.ok()) return true;
+  show_message(opened.text().c_str());
   return false;
 }
 
@@ -80,7 +81,7 @@ void transfer_dialog(const char* title) {
   if (!open_journal(journal, JournalUse::transfer)) return;
   TransferCounts counts;
   char message[message_size];
-  int result = transfer_failed;
+  Status result;
   // The transfer, once as it is and again when the positions marked that the journal does not
   // hold are to be taken in.
   for (UnheldMarked unheld : {UnheldMarked::name, UnheldMarked::take}) {
@@ -100,12 +101,11 @@ void transfer_dialog(const char* title) {
       refusal(message);
     }
     if (name[0]) {
-      result = transfer_day_file(journal, name, counts, show_progress, message, sizeof message,
-                                 unheld);
-      if (result == transfer_refused || result == transfer_noticed) refusal(message);
+      result = transfer_day_file(journal, name, counts, show_progress, unheld);
+      if (result.code() == transfer_refused || result.code() == transfer_noticed)
+        refusal(result.text().c_str());
     } else {
-      result = transfer_all_day_files(journal, counts, show_progress, refusal, message,
-                                      sizeof message, unheld);
+      result = transfer_all_day_files(journal, counts, show_progress, refusal, unheld);
     }
     for (const std::string& warning : counts.warnings) refusal(warning.c_str());
     char line[120];
@@ -118,15 +118,14 @@ void transfer_dialog(const char* title) {
                     counts.marked_only);
       screen_line(summary_row + 1, line);
     }
-    if (result == transfer_failed || result == transfer_foreign_shop || counts.unheld == 0 ||
-        unheld == UnheldMarked::take)
+    if (transfer_stopped(result) || counts.unheld == 0 || unheld == UnheldMarked::take)
       break;
     std::snprintf(line, sizeof line, "%ld markierte Positionen ohne Journal übernehmen? "_cp,
                   counts.unheld);
     if (ask_yes_no(YesNo::no, wait_row, 1, line, finish_erase) != YesNo::yes) break;
   }
   journal_close(journal);
-  if (result == transfer_failed || result == transfer_foreign_shop) show_message(message);
+  if (transfer_stopped(result)) show_message(result.text().c_str());
   wait_any_key(wait_row, 1);
 }
 
@@ -136,15 +135,15 @@ void check_dialog(const char* title) {
   if (ask_output_channel(3, 1, channel_screen, finish_keep, true) != YesNo::yes) return;
   Journal journal;
   // Read only: a journal that is not there is said, never made.
-  if (open_transfer_journal(journal, JournalUse::read) != journal_ok) {
+  if (Status opened = open_transfer_journal(journal, JournalUse::read); !opened.ok()) {
     select_screen_output(false);
-    show_message(journal.error_text);
+    show_message(opened.text().c_str());
     return;
   }
   bool printer = current_stream == OutputStream::printer;
   if (!printer) start_screen_page();
   CheckSummary summary;
-  int result = check_journal(
+  Status result = check_journal(
       journal,
       [printer](const char* text) {
         output_blanks(-1);
@@ -152,9 +151,9 @@ void check_dialog(const char* title) {
         output_new_lines(1);
       },
       summary);
-  if (result != journal_ok) {
+  if (!result.ok()) {
     select_screen_output(false);
-    show_message(journal.error_text);
+    show_message(result.text().c_str());
     return;
   }
   wait_at_screen_report_end();

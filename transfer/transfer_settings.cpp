@@ -77,11 +77,11 @@ Status load_transfer_settings() {
   return Status();
 }
 
-int open_transfer_journal(Journal& journal, JournalUse use) {
+Status open_transfer_journal(Journal& journal, JournalUse use) {
   const char* connection = transfer_settings.connection[0] ? transfer_settings.connection
                                                            : journal_postgres_setting();
   bool read_only = use == JournalUse::read;
-  int result;
+  Status result;
   if (connection) {
     result = journal_open_postgres(journal, connection, read_only);
   } else {
@@ -89,7 +89,7 @@ int open_transfer_journal(Journal& journal, JournalUse use) {
     make_data_path(path, sizeof path, journal_file_name);
     result = journal_open_sqlite(journal, path, read_only);
   }
-  if (result != journal_ok) return result;
+  if (!result.ok()) return result;
   if (read_only) return journal_check_schema(journal);
   // The shop owns its SQLite journal; on a server the chain's owner makes the schema once.
   if (use == JournalUse::owner || !connection)

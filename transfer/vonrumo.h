@@ -13,7 +13,7 @@ extern int vonrumo_menu_entry;
 
 // The program: no argument the screen, "/A" the batch transfer, "/P" the check. Returns the
 // exit status (the screen returns only when the launcher could not be started).
-int vonrumo_main(int argc, const char* const* argv);
+[[nodiscard]] int vonrumo_main(int argc, const char* const* argv);
 
 // The main routine on the running backend: start-up, main menu, hand-over to BELVIN.EXE.
 void run_vonrumo();

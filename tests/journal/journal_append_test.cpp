@@ -14,7 +14,7 @@ namespace {
 
 void expect_intact(Journal& journal, std::int32_t shop, std::int64_t receipts) {
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, shop, v), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_verify(journal, shop, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_TRUE(v.findings.empty());
   EXPECT_EQ(v.receipts, receipts);
@@ -25,13 +25,13 @@ void expect_intact(Journal& journal, std::int32_t shop, std::int64_t receipts) {
 using JournalAppend = JournalTest;
 
 TEST_P(JournalAppend, RowsReadBackAsWrittenInOneChain) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   std::vector<std::vector<JournalPosition>> written(3);
   std::vector<JournalReceipt> receipts;
   for (int k = 0; k < 3; ++k) {
     JournalReceipt r = test_receipt(7, "T_240326.DAT", 1 + 4 * k, k == 1 ? 0 : 3, k + 1, written[k]);
     r.sequence = 99;  // the journal's to give
-    ASSERT_EQ(journal_append(journal, r, written[k].data()), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_append(journal, r, written[k].data()), 0);
     EXPECT_EQ(r.sequence, k + 1);
     receipts.push_back(r);
   }
@@ -86,14 +86,14 @@ TEST_P(JournalAppend, RowsReadBackAsWrittenInOneChain) {
 
 // Every CP437 character but NUL survives the database's UTF-8, and the hash over it holds.
 TEST_P(JournalAppend, EveryCodePageCharacterKeepsItsByte) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   std::vector<JournalPosition> positions;
   JournalReceipt r = test_receipt(1, "T_010126.DAT", 1, 13, 1, positions);
   for (int i = 0; i < 13; ++i)
     for (int k = 0; k < 20; ++k)
       positions[static_cast<std::size_t>(i)].description[k] = static_cast<char>(1 + i * 20 + k);
   positions[12].description[15] = 0;  // up to 255
-  ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   std::vector<JournalChainRow> rows = chain_of(journal, 1);
   ASSERT_EQ(rows.size(), 1u);
   for (int i = 0; i < 13; ++i)
@@ -104,16 +104,16 @@ TEST_P(JournalAppend, EveryCodePageCharacterKeepsItsByte) {
 }
 
 TEST_P(JournalAppend, SameReceiptTwiceIsRefusedAsThere) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   std::vector<JournalPosition> positions;
   JournalReceipt r = test_receipt(1, "T_240326.DAT", 5, 2, 1, positions);
-  ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   bool found = false;
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 5, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 5, found), 0);
   EXPECT_TRUE(found);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "t_240326.dat", 1, 5, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "t_240326.dat", 1, 5, found), 0);
   EXPECT_TRUE(found);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 2, 5, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 2, 5, found), 0);
   EXPECT_FALSE(found);
 
   struct Case {
@@ -122,24 +122,24 @@ TEST_P(JournalAppend, SameReceiptTwiceIsRefusedAsThere) {
     const char* day_file;
     std::int32_t generation;
     std::int32_t slot;
-    int result;
+    int result;  // the code, 0 for ok
   } cases[] = {
       {"the same receipt", 1, "T_240326.DAT", 1, 5, journal_error_exists},
       {"the name in small letters", 1, "t_240326.dat", 1, 5, journal_error_exists},
-      {"another slot", 1, "T_240326.DAT", 1, 9, journal_ok},
-      {"another day file", 1, "T_250326.DAT", 1, 5, journal_ok},
-      {"another shop", 2, "T_240326.DAT", 1, 5, journal_ok},
-      {"the day file made anew", 1, "T_240326.DAT", 2, 5, journal_ok},
+      {"another slot", 1, "T_240326.DAT", 1, 9, 0},
+      {"another day file", 1, "T_250326.DAT", 1, 5, 0},
+      {"another shop", 2, "T_240326.DAT", 1, 5, 0},
+      {"the day file made anew", 1, "T_240326.DAT", 2, 5, 0},
       {"the same receipt of the new day file", 1, "T_240326.DAT", 2, 5, journal_error_exists},
   };
   int appended = 1;
   for (const Case& c : cases) {
     JournalReceipt again = test_receipt(c.shop, c.day_file, c.slot, 2, 2, positions);
     again.generation = c.generation;
-    EXPECT_EQ(journal_append(journal, again, positions.data()), c.result) << c.what;
+    kasse::Status result = journal_append(journal, again, positions.data());
+    EXPECT_EQ(result.code(), c.result) << c.what;
     if (c.result == journal_error_exists) {
-      EXPECT_NE(std::string(journal.error_text).find("schon im Journal"), std::string::npos)
-          << journal.error_text;
+      EXPECT_NE(result.text().find("schon im Journal"), std::string::npos) << result.text();
     } else {
       ++appended;
     }
@@ -152,26 +152,26 @@ TEST_P(JournalAppend, SameReceiptTwiceIsRefusedAsThere) {
 // Inside a transfer's transaction a refused duplicate is taken back alone: the transfer goes on
 // and its other receipts are committed, chained without a gap.
 TEST_P(JournalAppend, DuplicateInsideATransactionLeavesTheOthers) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 1);  // slot 1
-  ASSERT_EQ(journal_begin(journal), journal_ok);
+  ASSERT_EQ(journal_begin(journal), 0);
   std::vector<JournalPosition> positions;
   JournalReceipt a = test_receipt(1, "T_240326.DAT", 5, 3, 2, positions);
-  ASSERT_EQ(journal_append(journal, a, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, a, positions.data()), 0);
   JournalReceipt twice = test_receipt(1, "T_240326.DAT", 1, 3, 3, positions);
-  EXPECT_EQ(journal_append(journal, twice, positions.data()), journal_error_exists);
+  EXPECT_EQ(journal_append(journal, twice, positions.data()).code(), journal_error_exists);
   EXPECT_TRUE(journal.in_transaction);
   JournalReceipt b = test_receipt(1, "T_240326.DAT", 9, 3, 4, positions);
-  ASSERT_EQ(journal_append(journal, b, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, b, positions.data()), 0);
   EXPECT_EQ(b.sequence, 3);
-  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_commit(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 9);
   expect_intact(journal, 1, 3);
 }
 
 TEST_P(JournalAppend, RecordsTheJournalCannotTakeAreRefused) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   struct Case {
     const char* what;
     void (*spoil)(JournalReceipt&, std::vector<JournalPosition>&);
@@ -197,16 +197,16 @@ TEST_P(JournalAppend, RecordsTheJournalCannotTakeAreRefused) {
     JournalReceipt r = test_receipt(1, "T_240326.DAT", 1, 3, 1, positions);
     positions.resize(journal_max_positions + 1);
     c.spoil(r, positions);
-    EXPECT_EQ(journal_append(journal, r, positions.data()), journal_error_record) << c.what;
-    EXPECT_NE(std::string(journal.error_text).find("nicht übernehmbar"_cp), std::string::npos)
-        << c.what;
+    kasse::Status result = journal_append(journal, r, positions.data());
+    EXPECT_EQ(result.code(), journal_error_record) << c.what;
+    EXPECT_NE(result.text().find("nicht übernehmbar"_cp), std::string::npos) << c.what;
   }
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
 }
 
 // The database itself refuses to change or remove a transferred row, whoever asks.
 TEST_P(JournalAppend, DatabaseRefusesUpdateAndDelete) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 2);
   std::vector<std::string> statements = {
       "UPDATE journal_receipt SET receipt_sum = 0 WHERE sequence_number = 1",
@@ -230,7 +230,7 @@ TEST_P(JournalAppend, DatabaseRefusesUpdateAndDelete) {
             101 + 201 + 301);
   expect_intact(journal, 1, 2);
   // Creating the schema again keeps the rows and the guards.
-  ASSERT_EQ(journal_create_schema(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_create_schema(journal), 0);
   EXPECT_FALSE(raw_execute("DELETE FROM journal_receipt"));
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 2);
 }
@@ -238,22 +238,22 @@ TEST_P(JournalAppend, DatabaseRefusesUpdateAndDelete) {
 // Two shops transfer into one journal, each in its own transactions, interleaved: each has its
 // own chain from 1, and a change in one shop's rows is found in that shop only.
 TEST_P(JournalAppend, TwoShopsKeepTheirOwnChains) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   Journal second;
-  ASSERT_EQ(open(second), journal_ok) << second.error_text;
+  ASSERT_EQ(open(second), 0);
   std::vector<JournalPosition> positions;
   for (int k = 0; k < 4; ++k) {
     for (auto [j, shop] : {std::pair<Journal*, int>{&journal, 1}, {&second, 2}}) {
-      ASSERT_EQ(journal_begin(*j), journal_ok) << j->error_text;
+      ASSERT_EQ(journal_begin(*j), 0);
       JournalReceipt r = test_receipt(shop, "T_240326.DAT", 1 + 4 * k, 2, 10 * shop + k, positions);
-      ASSERT_EQ(journal_append(*j, r, positions.data()), journal_ok) << j->error_text;
+      ASSERT_EQ(journal_append(*j, r, positions.data()), 0);
       EXPECT_EQ(r.sequence, k + 1);
-      ASSERT_EQ(journal_commit(*j), journal_ok) << j->error_text;
+      ASSERT_EQ(journal_commit(*j), 0);
     }
   }
   expect_intact(journal, journal_all_shops, 8);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   ASSERT_EQ(v.heads.size(), 2u);
   EXPECT_EQ(v.heads[0].shop, 1);
   EXPECT_EQ(v.heads[0].last_sequence, 4);
@@ -266,7 +266,7 @@ TEST_P(JournalAppend, TwoShopsKeepTheirOwnChains) {
   ASSERT_TRUE(intruder->execute(
       "UPDATE journal_receipt SET discount = discount - 1 WHERE shop = 2 AND sequence_number = 3"))
       << intruder->error();
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   ASSERT_EQ(v.findings.size(), 1u);
   EXPECT_EQ(v.findings[0].shop, 2);
   EXPECT_EQ(v.findings[0].sequence, 3);
@@ -277,23 +277,27 @@ TEST_P(JournalAppend, TwoShopsKeepTheirOwnChains) {
 // Two transfers of one shop at once, each receipt in its own transaction, on two connections:
 // the chain stays one, with every receipt in it.
 TEST_P(JournalAppend, ConcurrentTransfersOfOneShopChainInTurn) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   Journal second;
-  ASSERT_EQ(open(second), journal_ok) << second.error_text;
-  auto transfer = [](Journal* j, const char* day_file, int* failures) {
+  ASSERT_EQ(open(second), 0);
+  auto transfer = [](Journal* j, const char* day_file, int* failures, std::string* text) {
     for (int k = 0; k < 40; ++k) {
       std::vector<JournalPosition> positions;
       JournalReceipt r = test_receipt(3, day_file, 1 + 3 * k, 2, k, positions);
-      if (journal_append(*j, r, positions.data()) != journal_ok) ++*failures;
+      if (kasse::Status result = journal_append(*j, r, positions.data()); !result.ok()) {
+        ++*failures;
+        *text = result.text();
+      }
     }
   };
   int failures_a = 0, failures_b = 0;
-  std::thread a(transfer, &journal, "T_240326.DAT", &failures_a);
-  std::thread b(transfer, &second, "T_250326.DAT", &failures_b);
+  std::string text_a, text_b;
+  std::thread a(transfer, &journal, "T_240326.DAT", &failures_a, &text_a);
+  std::thread b(transfer, &second, "T_250326.DAT", &failures_b, &text_b);
   a.join();
   b.join();
-  EXPECT_EQ(failures_a, 0) << journal.error_text;
-  EXPECT_EQ(failures_b, 0) << second.error_text;
+  EXPECT_EQ(failures_a, 0) << text_a;
+  EXPECT_EQ(failures_b, 0) << text_b;
   expect_intact(journal, 3, 80);
 }
 
@@ -313,8 +317,9 @@ TEST_P(JournalAppend, JournalOfTheEarlierLayoutIsRefusedAndLeftAsItIs) {
       " ON journal_receipt (shop, day_file, slot) WHERE row_kind = 0;"
       "INSERT INTO journal_receipt VALUES (1, 1, 0, '2026-03-24', 'T_240326.DAT', 1, 1, '1000',"
       " 1, 1, 100, 0, 0, 1, '2026-03-24 18:00:00', '00', '11')"));
-  EXPECT_EQ(open(journal), journal_error_version);
-  EXPECT_EQ(cp437_to_utf8(journal.error_text),
+  kasse::Status opened = open(journal);
+  EXPECT_EQ(opened.code(), journal_error_version);
+  EXPECT_EQ(cp437_to_utf8(opened.text()),
             "Journal einer früheren Fassung (Bons ohne Generation der Tages-Datei): nicht "
             "verwendbar, ein neues Journal anlegen");
   EXPECT_FALSE(journal.in_transaction);
@@ -325,7 +330,7 @@ TEST_P(JournalAppend, JournalOfTheEarlierLayoutIsRefusedAndLeftAsItIs) {
 
   // Where the journal's tables are not there, the same call creates them.
   ASSERT_TRUE(raw_execute("DROP TABLE journal_receipt"));
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
 }
 

@@ -47,7 +47,7 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
       {"receipt there already", true, journal_error_exists, 5, 2},
       {"positions refused", false, journal_error_database, 8, 4},
   };
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_230326.DAT", 2);
   // A price of 13 333 is refused in a position row.
   ASSERT_TRUE(raw_execute(
@@ -75,46 +75,44 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
       refused.receipt.sum = 0;
       for (const JournalPosition& p : refused.positions) refused.receipt.sum += p.total;
     }
-    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok) << journal.error_text;
-    int result = journal_ok;
-    for (int k = 0; k < 6 && result == journal_ok; ++k) {
+    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
+    kasse::Status result;
+    for (int k = 0; k < 6 && result.ok(); ++k) {
       BatchReceipt& b = k == 3 ? refused : batch[static_cast<std::size_t>(k)];
       result = journal_append(journal, b.receipt, b.positions.data());
     }
-    if (result == journal_ok) {
+    if (result.ok()) {
       // Every statement sent: the failure shows at the commit.
       ASSERT_TRUE(journal.in_transaction);
       result = journal_commit(journal);
     }
-    EXPECT_EQ(result, c.result) << journal.error_text;
+    EXPECT_EQ(result.code(), c.result) << result.text();
     EXPECT_FALSE(journal.in_transaction);
     if (c.duplicate)
-      EXPECT_NE(cp437_to_utf8(journal.error_text).find("schon im Journal"), std::string::npos)
-          << journal.error_text;
+      EXPECT_NE(cp437_to_utf8(result.text()).find("schon im Journal"), std::string::npos)
+          << result.text();
     else
-      EXPECT_NE(std::string(journal.error_text).find("test_refused_price"), std::string::npos)
-          << journal.error_text;
+      EXPECT_NE(result.text().find("test_refused_price"), std::string::npos) << result.text();
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), held);
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position p WHERE NOT EXISTS (SELECT 1"
                         " FROM journal_receipt r WHERE r.shop = p.shop"
                         " AND r.sequence_number = p.sequence_number)"),
               0);
 
-    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
     for (int k = 0; k < 6; ++k) {
       if (k == 3) continue;
       BatchReceipt& b = batch[static_cast<std::size_t>(k)];
-      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), journal_ok)
-          << journal.error_text;
+      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), 0);
     }
-    ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_commit(journal), 0);
     held += 5;
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), held);
     EXPECT_EQ(batch[4].receipt.sequence, c.sequence_4);
     EXPECT_EQ(batch[5].receipt.sequence, c.sequence_5);
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2 + 2 * 5);
 }
@@ -125,23 +123,21 @@ TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
 using JournalBatchChain = JournalTest;
 
 TEST_P(JournalBatchChain, AsWhenEachAppendWaits) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   ASSERT_TRUE(dos_make_directory("C:/DATEN"));
   Journal single;
-  ASSERT_EQ(journal_open_sqlite(single, "C:/DATEN/JOURNAL.DB"), journal_ok) << single.error_text;
-  ASSERT_EQ(journal_create_schema(single), journal_ok) << single.error_text;
+  ASSERT_EQ(journal_open_sqlite(single, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(single), 0);
   std::vector<BatchReceipt> receipts = batch_receipts(300, 1);
   for (int first = 0; first < 300; first += 150) {
-    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
     for (int k = first; k < first + 150; ++k) {
       BatchReceipt b = receipts[static_cast<std::size_t>(k)];
-      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), journal_ok)
-          << journal.error_text;
+      ASSERT_EQ(journal_append(journal, b.receipt, b.positions.data()), 0);
       b = receipts[static_cast<std::size_t>(k)];
-      ASSERT_EQ(journal_append(single, b.receipt, b.positions.data()), journal_ok)
-          << single.error_text;
+      ASSERT_EQ(journal_append(single, b.receipt, b.positions.data()), 0);
     }
-    ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_commit(journal), 0);
   }
   for (std::int32_t shop : {1, 2}) {
     SCOPED_TRACE("shop " + std::to_string(shop));
@@ -160,7 +156,7 @@ TEST_P(JournalBatchChain, AsWhenEachAppendWaits) {
     }
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 300);
 }

@@ -147,8 +147,9 @@ TEST_F(JournalBoundsTest, ServerThatNeverAnswersTheConnectionIsGivenUp) {
   auto opening = std::async(std::launch::async,
                             [&] { return journal_open_postgres(journal, conninfo.c_str()); });
   ASSERT_TRUE(ends_in_time(opening, [&] { server.close(); })) << "no bound on connecting";
-  EXPECT_EQ(opening.get(), journal_error_open);
-  EXPECT_EQ(cp437_to_utf8(journal.error_text),
+  kasse::Status opened = opening.get();
+  EXPECT_EQ(opened.code(), journal_error_open);
+  EXPECT_EQ(cp437_to_utf8(opened.text()),
             "Journal-Server nicht erreichbar: Zeitüberschreitung (timeout expired)");
 }
 
@@ -158,7 +159,7 @@ TEST_F(JournalBoundsTest, StatementBeyondItsBoundEndsOnTheServer) {
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   ScopedBounds bounds(short_bounds());
   Journal journal;
-  ASSERT_EQ(journal_open_postgres(journal, server), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_open_postgres(journal, server), 0);
   EXPECT_FALSE(journal.connection->execute("SELECT pg_sleep(5)"));
   EXPECT_EQ(journal.connection->error(), "canceling statement due to statement timeout");
   // The connection goes on.
@@ -172,7 +173,7 @@ TEST_F(JournalBoundsTest, ServerThatStopsAnsweringIsGivenUp) {
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   ScopedBounds bounds(short_bounds());
   Journal journal;
-  ASSERT_EQ(journal_open_postgres(journal, server), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_open_postgres(journal, server), 0);
   std::int64_t backend = backend_of(journal);
   // Only this connection's own server process, of the test's own server.
   ASSERT_GT(backend, 1);
@@ -182,8 +183,9 @@ TEST_F(JournalBoundsTest, ServerThatStopsAnsweringIsGivenUp) {
   auto beginning = std::async(std::launch::async, [&] { return journal_begin(journal); });
   ASSERT_TRUE(ends_in_time(beginning, [&] { stopped.resume(); })) << "no bound on an answer";
   stopped.resume();
-  EXPECT_EQ(beginning.get(), journal_error_database);
-  EXPECT_EQ(cp437_to_utf8(journal.error_text),
+  kasse::Status begun = beginning.get();
+  EXPECT_EQ(begun.code(), journal_error_database);
+  EXPECT_EQ(cp437_to_utf8(begun.text()),
             "Journal-Fehler: Zeitüberschreitung (no answer from the server within 2 s)");
   // Given up: the next call fails at once with the same reason.
   EXPECT_FALSE(journal.connection->execute("SELECT 1"));
@@ -197,8 +199,8 @@ using JournalBatchBounds = JournalTest;
 
 TEST_P(JournalBatchBounds, ServerThatStopsAnsweringDuringABatchIsGivenUp) {
   ScopedBounds bounds(short_bounds());
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
-  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 1);
   std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 1);
@@ -211,16 +213,17 @@ TEST_P(JournalBatchBounds, ServerThatStopsAnsweringDuringABatchIsGivenUp) {
     for (int k = 0; k < 4000; ++k) {
       JournalReceipt r = test_receipt(1, "T_240326.DAT", 100 + 60 * k, journal_max_positions, k,
                                       positions);
-      if (int result = journal_append(journal, r, positions.data()); result != journal_ok)
+      if (kasse::Status result = journal_append(journal, r, positions.data()); !result.ok())
         return result;
     }
     return journal_commit(journal);
   });
   ASSERT_TRUE(ends_in_time(sending, [&] { stopped.resume(); })) << "no bound on an answer";
   stopped.resume();
-  EXPECT_EQ(sending.get(), journal_error_database);
+  kasse::Status sent = sending.get();
+  EXPECT_EQ(sent.code(), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
-  EXPECT_EQ(cp437_to_utf8(journal.error_text),
+  EXPECT_EQ(cp437_to_utf8(sent.text()),
             "Journal-Fehler: Zeitüberschreitung (no answer from the server within 2 s)");
   EXPECT_FALSE(journal.connection->execute("SELECT 1"));
   EXPECT_EQ(journal.connection->error(), "no answer from the server within 2 s");

@@ -29,7 +29,7 @@ class JournalFailure : public JournalTest {
 // One receipt in a transaction of its own: every step it takes (begin, the reads and inserts,
 // the commit) fails once in turn.
 TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 2);
   FailingConnection& failing = wrap(journal);
   std::vector<JournalPosition> positions;
@@ -37,7 +37,7 @@ TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
   // Count the steps on a journal of its own kind: the same append into another shop.
   dry.shop = 5;
   failing.arm(0);
-  ASSERT_EQ(journal_append(journal, dry, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, dry, positions.data()), 0);
   const int steps = failing.steps();
   ASSERT_GE(steps, 4);
 
@@ -45,20 +45,19 @@ TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
     SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(steps));
     JournalReceipt r = test_receipt(1, "T_240326.DAT", 13 + step, 3, 20 + step, positions);
     failing.arm(step);
-    int result = journal_append(journal, r, positions.data());
-    EXPECT_EQ(result, journal_error_database);
-    EXPECT_NE(std::string(journal.error_text).find("injected failure"), std::string::npos)
-        << journal.error_text;
+    kasse::Status result = journal_append(journal, r, positions.data());
+    EXPECT_EQ(result.code(), journal_error_database);
+    EXPECT_NE(result.text().find("injected failure"), std::string::npos) << result.text();
     EXPECT_FALSE(journal.in_transaction);
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt WHERE shop = 1"), 1 + step);
     EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position WHERE shop = 1"), 3 * (1 + step));
     // The repeat goes into the chain where the failed one would have gone.
     failing.arm(0);
-    ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
     EXPECT_EQ(r.sequence, 2 + step);
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2 + steps + 1);
 }
@@ -66,19 +65,19 @@ TEST_P(JournalFailure, EachStepOfAnAppendFailsWithoutTrace) {
 // A commit that the database carried out but whose answer was lost: the layer reports the
 // failure, and the repeated transfer finds the receipt there.
 TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   FailingConnection& failing = wrap(journal);
   std::vector<JournalPosition> positions;
   JournalReceipt r = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
-  ASSERT_EQ(journal_begin(journal), journal_ok);
-  ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok);
+  ASSERT_EQ(journal_begin(journal), 0);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   failing.arm(1, true);
-  EXPECT_EQ(journal_commit(journal), journal_error_database);
+  EXPECT_EQ(journal_commit(journal).code(), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
   bool found = false;
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_ok);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), 0);
   EXPECT_TRUE(found);
-  EXPECT_EQ(journal_append(journal, r, positions.data()), journal_error_exists);
+  EXPECT_EQ(journal_append(journal, r, positions.data()).code(), journal_error_exists);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 1);
 }
 
@@ -86,27 +85,27 @@ TEST_P(JournalFailure, ALostCommitAnswerIsFoundByTheRepeat) {
 // receipt row too: a caller that goes on and commits leaves no receipt without its positions,
 // and the next receipt takes the place in the chain.
 TEST_P(JournalFailure, AFailedAppendInsideATransactionIsTakenBackAlone) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   FailingConnection& failing = wrap(journal);
   std::vector<JournalPosition> positions;
-  ASSERT_EQ(journal_begin(journal), journal_ok);
+  ASSERT_EQ(journal_begin(journal), 0);
   JournalReceipt a = test_receipt(1, "T_240326.DAT", 1, 2, 1, positions);
-  ASSERT_EQ(journal_append(journal, a, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, a, positions.data()), 0);
   // savepoint, receipt row, position rows, release: the position rows fail.
   JournalReceipt b = test_receipt(1, "T_240326.DAT", 4, 2, 2, positions);
   failing.arm(3);
-  EXPECT_EQ(journal_append(journal, b, positions.data()), journal_error_database);
+  EXPECT_EQ(journal_append(journal, b, positions.data()).code(), journal_error_database);
   EXPECT_TRUE(journal.in_transaction);
   failing.arm(0);
   JournalReceipt c = test_receipt(1, "T_240326.DAT", 7, 2, 3, positions);
-  ASSERT_EQ(journal_append(journal, c, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, c, positions.data()), 0);
   EXPECT_EQ(c.sequence, 2);
-  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_commit(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 2);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot = 4"), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 4);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   EXPECT_TRUE(v.intact);
 }
 
@@ -127,23 +126,24 @@ TEST_P(JournalFailure, EachStepOfATransactionFailsWholly) {
 }
 
 void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_230326.DAT", 1);
   FailingConnection& failing = wrap(journal);
   auto transfer = [&](int first_slot) {
-    if (journal_begin(journal, batch) != journal_ok) return false;
+    if (kasse::Status begun = journal_begin(journal, batch); !begun.ok()) return begun;
     for (int k = 0; k < 3; ++k) {
       std::vector<JournalPosition> positions;
       JournalReceipt r = test_receipt(1, "T_240326.DAT", first_slot + 4 * k, 4, k, positions);
-      if (journal_append(journal, r, positions.data()) != journal_ok) {
-        if (journal.in_transaction) journal_rollback(journal);
-        return false;
+      if (kasse::Status appended = journal_append(journal, r, positions.data()); !appended.ok()) {
+        // The append's failure is the one to see; the rollback ends the transaction either way.
+        if (journal.in_transaction) journal_rollback(journal).ignore();
+        return appended;
       }
     }
-    return journal_commit(journal) == journal_ok;
+    return journal_commit(journal);
   };
   failing.arm(0);
-  ASSERT_TRUE(transfer(1000)) << journal.error_text;
+  ASSERT_EQ(transfer(1000), 0);
   const int steps = failing.steps();
   ASSERT_GE(steps, 8);
   std::int64_t receipts = 4;
@@ -152,15 +152,15 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
       SCOPED_TRACE("step " + std::to_string(step) + (after ? ", answer lost" : ""));
       int first_slot = 2000 + 100 * step + (after ? 50 : 0);
       failing.arm(step, after);
-      bool done = transfer(first_slot);
+      kasse::Status done = transfer(first_slot);
       EXPECT_FALSE(journal.in_transaction);
       std::int64_t held = raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot >= " +
                                     std::to_string(first_slot) + " AND slot < " +
                                     std::to_string(first_slot + 12));
       // Only a commit whose answer was lost leaves the receipts in: all three.
       bool commit_lost = after && step == steps;
-      EXPECT_FALSE(done);
-      EXPECT_EQ(held, commit_lost ? 3 : 0) << journal.error_text;
+      EXPECT_FALSE(done.ok());
+      EXPECT_EQ(held, commit_lost ? 3 : 0) << done.text();
       EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position p WHERE NOT EXISTS (SELECT 1"
                           " FROM journal_receipt r WHERE r.shop = p.shop"
                           " AND r.sequence_number = p.sequence_number)"),
@@ -168,17 +168,16 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
       failing.arm(0);
       if (commit_lost) {
         bool found = false;
-        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, first_slot, found),
-                  journal_ok);
+        ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, first_slot, found), 0);
         EXPECT_TRUE(found);
       } else {
-        ASSERT_TRUE(transfer(first_slot)) << journal.error_text;
+        ASSERT_EQ(transfer(first_slot), 0);
       }
       receipts += 3;
     }
   }
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, receipts);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 1 * 3 + (receipts - 1) * 4);
@@ -189,21 +188,22 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
 using JournalServerFailure = JournalTest;
 
 TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
-  ASSERT_EQ(journal_begin(journal), journal_ok);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 0);
   ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
-  EXPECT_EQ(journal_commit(journal), journal_error_database);
+  kasse::Status committed = journal_commit(journal);
+  EXPECT_EQ(committed.code(), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
-  EXPECT_EQ(std::string(journal.error_text).find(conninfo), std::string::npos);
+  EXPECT_EQ(committed.text().find(conninfo), std::string::npos);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
   // Every further statement on the dead connection fails as well, none as a success.
   bool found = true;
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_database);
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_database);
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
 }
@@ -211,31 +211,31 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
 // The same in the middle of a whole batch, with receipts sent after the server went: the
 // failure shows at the latest at the commit, and the connection takes nothing more.
 TEST_P(JournalServerFailure, ServerGoneInTheMiddleOfAWholeBatch) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
-  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   std::int64_t backend = backend_of(journal);
   ASSERT_GT(backend, 0);
   ASSERT_TRUE(raw_execute("SELECT pg_terminate_backend(" + std::to_string(backend) + ")"));
-  int result = journal_ok;
-  for (int k = 0; k < 3 && result == journal_ok; ++k) {
+  kasse::Status result;
+  for (int k = 0; k < 3 && result.ok(); ++k) {
     std::vector<JournalPosition> positions;
     JournalReceipt r = test_receipt(1, "T_240326.DAT", 101 + 4 * k, 3, k, positions);
     result = journal_append(journal, r, positions.data());
   }
-  if (result == journal_ok) result = journal_commit(journal);
-  EXPECT_EQ(result, journal_error_database);
+  if (result.ok()) result = journal_commit(journal);
+  EXPECT_EQ(result.code(), journal_error_database);
   EXPECT_FALSE(journal.in_transaction);
-  EXPECT_NE(cp437_to_utf8(journal.error_text).find("Verbindung unterbrochen"), std::string::npos)
-      << journal.error_text;
+  EXPECT_NE(cp437_to_utf8(result.text()).find("Verbindung unterbrochen"), std::string::npos)
+      << result.text();
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
   bool found = true;
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_database);
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
-  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), journal_ok);
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_database);
+  ASSERT_EQ(open(journal), 0);
+  ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
-  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_commit(journal), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
 }
 

@@ -211,9 +211,9 @@ void expect_receipt(const JournalReceipt& r, const JournalPosition* p, int count
 }
 
 TEST_P(JournalStoredRows, AppendWritesTheRowsAsEver) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   StoredReceipt s = stored_receipt();
-  ASSERT_EQ(journal_append(journal, s.receipt, s.positions), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, s.receipt, s.positions), 0);
   std::vector<std::string> written = rows(receipt_columns, "journal_receipt", "sequence_number");
   for (const std::string& row :
        rows(position_columns, "journal_position", "sequence_number, position_number"))
@@ -223,7 +223,7 @@ TEST_P(JournalStoredRows, AppendWritesTheRowsAsEver) {
 
 // A journal written before reads back field by field and verifies, and the chain goes on from it.
 TEST_P(JournalStoredRows, RowsWrittenBeforeAreReadAndVerified) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   write_stored_rows();
   StoredReceipt s = stored_receipt();
   std::vector<JournalChainRow> chain = chain_of(journal, 7);
@@ -240,24 +240,22 @@ TEST_P(JournalStoredRows, RowsWrittenBeforeAreReadAndVerified) {
                                 EXPECT_EQ(hash_to_hex(r.hash), stored_hash);
                                 listed.push_back(p);
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), 0);
   expect_receipt(chain[0].receipt, listed.data(), static_cast<int>(listed.size()), s);
 
   std::vector<JournalPosition> positions;
   JournalReceipt next = test_receipt(7, "T_240326.DAT", 45, 3, 5, positions);
-  ASSERT_EQ(journal_append(journal, next, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, next, positions.data()), 0);
   EXPECT_EQ(hash_to_hex(next.previous_hash), stored_hash);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 7, v), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_verify(journal, 7, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2);
 }
 
 // The columns are found by their names, wherever a statement places them.
 TEST_P(JournalStoredRows, FieldsAreReadByTheirColumnsNames) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   write_stored_rows();
   // The columns in reverse order.
   std::string sql = "SELECT p.discount_vat, p.vat, p.vat_rate, p.vat_key, p.discount_share,"

@@ -66,14 +66,15 @@ void JournalTest::drop_schema() {
   if (schema.empty()) return;
   std::string error;
   auto admin = open_postgres_connection(test_server_conninfo(), journal_bounds, error);
-  if (admin) admin->execute(("DROP SCHEMA " + schema + " CASCADE").c_str());
+  // Cleaning up: a schema left behind harms no other case (each has its own).
+  if (admin) static_cast<void>(admin->execute(("DROP SCHEMA " + schema + " CASCADE").c_str()));
   schema.clear();
 }
 
-int JournalTest::open(Journal& j) {
-  int result = GetParam() == Backend::sqlite ? journal_open_sqlite(j, sqlite_journal)
-                                             : journal_open_postgres(j, conninfo.c_str());
-  if (result != journal_ok) return result;
+kasse::Status JournalTest::open(Journal& j) {
+  kasse::Status result = GetParam() == Backend::sqlite ? journal_open_sqlite(j, sqlite_journal)
+                                                       : journal_open_postgres(j, conninfo.c_str());
+  if (!result.ok()) return result;
   return journal_create_schema(j);
 }
 
@@ -123,7 +124,7 @@ JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_
                             int seed, std::vector<JournalPosition>& positions) {
   JournalReceipt r{};
   r.shop = shop;
-  journal_date_from_day_file(day_file, r.business_date);
+  EXPECT_TRUE(journal_date_from_day_file(day_file, r.business_date)) << day_file;
   copy_text(r.day_file, journal_day_file_size, day_file);
   r.generation = 1;
   r.slot = slot;
@@ -159,7 +160,7 @@ void append_receipts(Journal& journal, std::int32_t shop, const char* day_file, 
   for (int k = 0; k < count; ++k) {
     std::vector<JournalPosition> positions;
     JournalReceipt r = test_receipt(shop, day_file, 1 + 4 * k, 3, k + 1, positions);
-    ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   }
 }
 
@@ -169,9 +170,7 @@ std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop) {
                                [&](const JournalChainRow& row) {
                                  rows.push_back(row);
                                  return true;
-                               }),
-            journal_ok)
-      << journal.error_text;
+                               }), 0);
   return rows;
 }
 

@@ -27,7 +27,7 @@ class JournalTest : public kasse::testing::ShopDirectory, public ::testing::With
   void TearDown() override;
 
   // Opens `journal` on the case's database (and creates the schema).
-  int open(kasse::journal::Journal& journal);
+  kasse::Status open(kasse::journal::Journal& journal);
   // A second connection of its own, beside the journal, for what an intruder would do by hand.
   std::unique_ptr<kasse::journal::SqlConnection> raw();
   // Runs statements on a raw connection; false with the reason in `error` when one fails.

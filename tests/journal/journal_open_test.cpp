@@ -63,8 +63,8 @@ class JournalOpen : public ShopDirectory {};
 TEST_F(JournalOpen, SqliteJournalIsOneFileInTheDataDirectory) {
   ASSERT_TRUE(dos_make_directory("C:/DATEN"));
   Journal journal;
-  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), journal_ok) << journal.error_text;
-  ASSERT_EQ(journal_create_schema(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(journal), 0);
   EXPECT_TRUE(host_file_exists(root + "/DATEN/JOURNAL.DB"));
   std::string mode;
   pragma(*journal.connection, "PRAGMA journal_mode", &mode);
@@ -75,10 +75,10 @@ TEST_F(JournalOpen, SqliteJournalIsOneFileInTheDataDirectory) {
   journal_close(journal);
   EXPECT_FALSE(journal.connection);
   // Opened again, with the schema asked for again, it holds what it held.
-  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), journal_ok);
-  ASSERT_EQ(journal_create_schema(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(journal), 0);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 2);
 }
@@ -97,10 +97,11 @@ TEST_F(JournalOpen, SqliteFailuresToOpen) {
   };
   for (const Case& c : cases) {
     Journal journal;
-    EXPECT_EQ(journal_open_sqlite(journal, c.path), journal_error_open) << c.path;
+    kasse::Status opened = journal_open_sqlite(journal, c.path);
+    EXPECT_EQ(opened.code(), journal_error_open) << c.path;
+    EXPECT_EQ(opened.path(), c.path);
     EXPECT_FALSE(journal.connection) << c.path;
-    EXPECT_EQ(cp437_to_utf8(journal.error_text).rfind(c.text, 0), 0u)
-        << cp437_to_utf8(journal.error_text);
+    EXPECT_EQ(cp437_to_utf8(opened.text()).rfind(c.text, 0), 0u) << cp437_to_utf8(opened.text());
   }
 }
 
@@ -110,27 +111,28 @@ TEST_F(JournalOpen, CallsOutOfTurnAreRefused) {
   JournalReceipt r = test_receipt(1, "T_240326.DAT", 1, 1, 1, positions);
   bool found = false;
   JournalTotals totals;
-  EXPECT_EQ(journal_append(journal, r, positions.data()), journal_error_state);
-  EXPECT_EQ(cp437_to_utf8(journal.error_text), "Journal nicht geöffnet");
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_error_state);
-  EXPECT_EQ(journal_totals(journal, JournalRange{1, {2026, 1, 1}, {2026, 12, 31}}, totals),
+  kasse::Status appended = journal_append(journal, r, positions.data());
+  EXPECT_EQ(appended.code(), journal_error_state);
+  EXPECT_EQ(cp437_to_utf8(appended.text()), "Journal nicht geöffnet");
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_state);
+  EXPECT_EQ(journal_totals(journal, JournalRange{1, {2026, 1, 1}, {2026, 12, 31}}, totals).code(),
             journal_error_state);
-  EXPECT_EQ(journal_begin(journal), journal_error_state);
-  EXPECT_EQ(journal_create_schema(journal), journal_error_state);
+  EXPECT_EQ(journal_begin(journal).code(), journal_error_state);
+  EXPECT_EQ(journal_create_schema(journal).code(), journal_error_state);
 
   ASSERT_TRUE(dos_make_directory("C:/DATEN"));
-  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), journal_ok);
-  ASSERT_EQ(journal_create_schema(journal), journal_ok);
-  EXPECT_EQ(journal_commit(journal), journal_error_state);
-  EXPECT_EQ(journal_rollback(journal), journal_error_state);
-  ASSERT_EQ(journal_begin(journal), journal_ok);
-  EXPECT_EQ(journal_begin(journal), journal_error_state);
-  EXPECT_EQ(journal_create_schema(journal), journal_error_state);
-  ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_create_schema(journal), 0);
+  EXPECT_EQ(journal_commit(journal).code(), journal_error_state);
+  EXPECT_EQ(journal_rollback(journal).code(), journal_error_state);
+  ASSERT_EQ(journal_begin(journal), 0);
+  EXPECT_EQ(journal_begin(journal).code(), journal_error_state);
+  EXPECT_EQ(journal_create_schema(journal).code(), journal_error_state);
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
   // Closing with a transaction open takes it back.
   journal_close(journal);
-  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), journal_ok);
-  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), journal_ok);
+  ASSERT_EQ(journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB"), 0);
+  ASSERT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found), 0);
   EXPECT_FALSE(found);
 }
 
@@ -156,9 +158,10 @@ TEST_F(JournalOpen, ConnectionTextWithAPasswordIsRefused) {
   };
   for (const Case& c : cases) {
     Journal journal;
-    EXPECT_EQ(journal_open_postgres(journal, c.conninfo), journal_error_setting) << c.conninfo;
+    kasse::Status opened = journal_open_postgres(journal, c.conninfo);
+    EXPECT_EQ(opened.code(), journal_error_setting) << c.conninfo;
     EXPECT_FALSE(journal.connection);
-    std::string text = cp437_to_utf8(journal.error_text);
+    std::string text = cp437_to_utf8(opened.text());
     EXPECT_EQ(text, c.text) << c.conninfo;
     EXPECT_EQ(text.find("geheim7"), std::string::npos);
   }
@@ -168,9 +171,10 @@ TEST_F(JournalOpen, UnreachableServerIsReportedWithoutTheConnectionText) {
   const char* conninfo =
       "host=127.0.0.1 port=1 dbname=laden_nord user=kassierer connect_timeout=3";
   Journal journal;
-  EXPECT_EQ(journal_open_postgres(journal, conninfo), journal_error_open);
+  kasse::Status opened = journal_open_postgres(journal, conninfo);
+  EXPECT_EQ(opened.code(), journal_error_open);
   EXPECT_FALSE(journal.connection);
-  std::string text = journal.error_text;
+  std::string text = opened.text();
   // The host's reason in German, its own text behind it.
   EXPECT_EQ(cp437_to_utf8(text.c_str()),
             "Journal-Server nicht erreichbar: Verbindung abgelehnt (Connection refused)");
@@ -185,7 +189,7 @@ TEST_F(JournalOpen, SettingChoosesTheDatabase) {
     ScopedVariable none("VONRUMO_PG", nullptr);
     EXPECT_EQ(journal_postgres_setting(), nullptr);
     Journal journal;
-    ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), journal_ok);
+    ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), 0);
     EXPECT_EQ(journal.connection->dialect(), SqlDialect::sqlite);
   }
   {
@@ -196,14 +200,13 @@ TEST_F(JournalOpen, SettingChoosesTheDatabase) {
     ScopedVariable with_password("VONRUMO_PG", "host=127.0.0.1 password=geheim7");
     ASSERT_NE(journal_postgres_setting(), nullptr);
     Journal journal;
-    EXPECT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), journal_error_setting);
+    EXPECT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB").code(), journal_error_setting);
   }
   const char* server = test_server_conninfo();
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
   ScopedVariable configured("VONRUMO_PG", server);
   Journal journal;
-  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB"), 0);
   EXPECT_EQ(journal.connection->dialect(), SqlDialect::postgres);
 }
 
@@ -222,7 +225,7 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
   std::snprintf(password, sizeof password, "%08x%08x%08x%08x", random(), random(), random(),
                 random());
   const std::string role = "journal_pw_" + std::to_string(getpid());
-  admin->execute(("DROP ROLE IF EXISTS " + role).c_str());
+  static_cast<void>(admin->execute(("DROP ROLE IF EXISTS " + role).c_str()));  // none may be there
   ASSERT_TRUE(admin->execute(("CREATE ROLE " + role + " LOGIN PASSWORD '" + password +
                               "' IN ROLE kasse_password")
                                  .c_str()))
@@ -233,10 +236,10 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
     const char* what;
     std::string file;  // the password file's content; empty: no such file
     mode_t mode;
-    int result;
+    int result;          // the code, 0 for ok
     const char* reason;  // the beginning of the failure's text
   } cases[] = {
-      {"the right password", "*:*:*:" + role + ":" + password + "\n", 0600, journal_ok, ""},
+      {"the right password", "*:*:*:" + role + ":" + password + "\n", 0600, 0, ""},
       {"a wrong password", "*:*:*:" + role + ":" + password + "x\n", 0600, journal_error_open,
        "Journal-Server nicht erreichbar: "},
       {"no password file", "", 0600, journal_error_open, "Journal-Server nicht erreichbar: "},
@@ -257,13 +260,13 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
     ScopedVariable no_other("PGPASSWORD", nullptr);
     Journal journal;
     testing::internal::CaptureStderr();
-    int result = journal_open_postgres(journal, conninfo.c_str());
+    kasse::Status result = journal_open_postgres(journal, conninfo.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(result, c.result) << journal.error_text;
-    std::string text = journal.error_text;
+    EXPECT_EQ(result.code(), c.result) << result.text();
+    std::string text = result.text();
     EXPECT_EQ(text.find(password), std::string::npos) << text;
     EXPECT_EQ(text.find(conninfo), std::string::npos) << text;
-    if (c.result == journal_ok) {
+    if (c.result == 0) {
       std::string user;
       pragma(*journal.connection, "SELECT current_user", &user);
       EXPECT_EQ(user, role);
@@ -271,5 +274,5 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
       EXPECT_EQ(text.rfind(c.reason, 0), 0u) << text;
     }
   }
-  admin->execute(("DROP ROLE " + role).c_str());
+  static_cast<void>(admin->execute(("DROP ROLE " + role).c_str()));  // cleaning up
 }

@@ -39,13 +39,13 @@ void add(Journal& journal, std::int32_t shop, const char* day_file, std::int32_t
     r.discount += l.discount_share;
     positions.push_back(p);
   }
-  ASSERT_EQ(journal_append(journal, r, positions.data()), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_append(journal, r, positions.data()), 0);
 }
 
 // Three days of shop 1 and one of shop 2: sales with discounts, a receipt without positions, a
 // refund keyed with a discount (positive share), a receipt of a payment kind that is neither.
 void fill(Journal& journal) {
-  ASSERT_EQ(journal_begin(journal), journal_ok);
+  ASSERT_EQ(journal_begin(journal), 0);
   add(journal, 1, "T_240326.DAT", 1, 1, {{1000, -50, '1', 700, 65, -3}, {2000, -100, '2', 1900, 319, -16}});
   add(journal, 1, "T_240326.DAT", 4, 2, {{500, 0, '0', 0, 0, 0}});
   add(journal, 1, "T_240326.DAT", 6, 1, {{-1000, 50, '1', 700, -65, 3}});
@@ -53,7 +53,7 @@ void fill(Journal& journal) {
   add(journal, 1, "T_250326.DAT", 1, 3, {{300, 0, '1', 700, 20, 0}});
   add(journal, 2, "T_240326.DAT", 1, 1, {{4000, 0, '2', 1900, 639, 0}});
   add(journal, 1, "T_260326.DAT", 1, 1, {{7, 0, '1', 700, 0, 0}});
-  ASSERT_EQ(journal_commit(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_commit(journal), 0);
 }
 
 JournalRange range(std::int32_t shop, int from_day, int to_day) {
@@ -71,7 +71,7 @@ struct Rate {
 using JournalTotalsTest = JournalTest;
 
 TEST_P(JournalTotalsTest, PerRateAndPaymentKindOverARange) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   fill(journal);
   struct Case {
     const char* what;
@@ -97,7 +97,7 @@ TEST_P(JournalTotalsTest, PerRateAndPaymentKindOverARange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     JournalTotals t;
-    ASSERT_EQ(journal_totals(journal, c.range, t), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_totals(journal, c.range, t), 0);
     EXPECT_EQ(t.receipts, c.receipts);
     EXPECT_EQ(t.positions, c.positions);
     ASSERT_EQ(t.rates.size(), c.rates.size());
@@ -130,7 +130,7 @@ TEST_P(JournalTotalsTest, PerRateAndPaymentKindOverARange) {
 }
 
 TEST_P(JournalTotalsTest, PositionsOfARangeByDateShopAndChain) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   fill(journal);
   struct Seen {
     std::int32_t shop;
@@ -144,9 +144,7 @@ TEST_P(JournalTotalsTest, PositionsOfARangeByDateShopAndChain) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int number) {
                                 seen.push_back({r.shop, r.day_file, r.slot, number, p.total});
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), 0);
   std::vector<Seen> expected = {
       {1, "T_240326.DAT", 1, 1, 1000}, {1, "T_240326.DAT", 1, 2, 2000},
       {1, "T_240326.DAT", 4, 1, 500},  {1, "T_240326.DAT", 6, 1, -1000},
@@ -166,10 +164,10 @@ TEST_P(JournalTotalsTest, PositionsOfARangeByDateShopAndChain) {
                               [&](const JournalReceipt&, const JournalPosition&, int) {
                                 return ++calls < 2;
                               }),
-            journal_ok);
+            0);
   EXPECT_EQ(calls, 2);
   JournalTotals t;
-  ASSERT_EQ(journal_totals(journal, range(1, 1, 31), t), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_totals(journal, range(1, 1, 31), t), 0);
   EXPECT_EQ(t.receipts, 6);
 }
 

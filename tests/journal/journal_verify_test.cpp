@@ -147,7 +147,7 @@ TEST_P(JournalVerify, HandMadeChangesAreFoundAtTheirPlace) {
     } else {
       ASSERT_TRUE(raw_execute("DROP TABLE IF EXISTS journal_position, journal_receipt"));
     }
-    ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+    ASSERT_EQ(open(journal), 0);
     append_receipts(journal, 1, "T_240326.DAT", 6);
     append_receipts(journal, 2, "T_240326.DAT", 1);
     if (!c.sql.empty()) {
@@ -157,13 +157,13 @@ TEST_P(JournalVerify, HandMadeChangesAreFoundAtTheirPlace) {
       ASSERT_TRUE(intruder->execute(c.sql.c_str())) << intruder->error();
     }
     JournalVerification v;
-    ASSERT_EQ(journal_verify(journal, 1, v), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_verify(journal, 1, v), 0);
     expect_findings(v, c.findings, c.what);
     for (const JournalFinding& f : v.findings) {
       EXPECT_EQ(f.shop, 1);
       EXPECT_STREQ(f.day_file, "T_240326.DAT");
     }
-    ASSERT_EQ(journal_verify(journal, 2, v), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_verify(journal, 2, v), 0);
     EXPECT_TRUE(v.intact) << c.what;
   }
 }
@@ -171,7 +171,7 @@ TEST_P(JournalVerify, HandMadeChangesAreFoundAtTheirPlace) {
 // A finding names the row where it is: the day file and slot of the row changed, of the row put
 // in, or of the row after a gap.
 TEST_P(JournalVerify, FindingsNameTheDayFileAndSlot) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 5);
   auto intruder = raw();
   ASSERT_TRUE(intruder);
@@ -182,7 +182,7 @@ TEST_P(JournalVerify, FindingsNameTheDayFileAndSlot) {
       "DELETE FROM journal_receipt WHERE shop = 1 AND sequence_number = 4;"))
       << intruder->error();
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   ASSERT_EQ(v.findings.size(), 2u) << describe(v.findings);
   char text[160];
   journal_finding_text(v.findings[0], text, sizeof text);
@@ -196,21 +196,21 @@ TEST_P(JournalVerify, FindingsNameTheDayFileAndSlot) {
       "DELETE FROM journal_position WHERE shop = 1 AND sequence_number = 5;"
       "DELETE FROM journal_receipt WHERE shop = 1 AND sequence_number = 5;"))
       << intruder->error();
-  ASSERT_EQ(journal_verify(journal, 1, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, 1, v), 0);
   ASSERT_EQ(v.heads.size(), 1u);
   EXPECT_EQ(v.heads[0].last_sequence, 3);
   EXPECT_EQ(v.heads[0].receipts, 3);
 }
 
 TEST_P(JournalVerify, AnIntactJournalSaysSo) {
-  ASSERT_EQ(open(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open(journal), 0);
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
   EXPECT_EQ(v.receipts, 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   append_receipts(journal, 4, "T_240326.DAT", 2);
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   char text[160];
   journal_verdict_text(v, text, sizeof text);
   EXPECT_EQ(cp437_to_utf8(text), "Journal unversehrt: 5 Bons in 2 Filiale(n) geprüft");

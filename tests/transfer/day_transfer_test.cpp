@@ -55,17 +55,19 @@ std::vector<FixtureReceipt> all_open() {
 
 using DayTransfer = TransferTest;
 
-// One transfer of a day file: its result, its counts and its message.
+// One transfer of a day file: its result's code, its counts, its message and the path it names.
 struct TransferRun {
   int result;
   TransferCounts counts;
   std::string message;
+  std::string path;
 };
 TransferRun transfer_one(Journal& journal, const char* name = "T_050391.DAT") {
   TransferRun run{};
-  char text[240];
-  run.result = transfer_day_file(journal, name, run.counts, nullptr, text, sizeof text);
-  run.message = text;
+  kasse::Status status = transfer_day_file(journal, name, run.counts, nullptr);
+  run.result = status.code();
+  run.message = status.text();
+  run.path = status.path();
   return run;
 }
 
@@ -88,9 +90,7 @@ std::string held_receipts(Journal& journal, std::int16_t day = 5) {
                                 }
                                 ++positions;
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), 0);
   end_receipt();
   return out;
 }
@@ -157,11 +157,8 @@ TEST_P(DayTransfer, MarkedPositionsTheJournalLacksAreNamedUntilTakenIn) {
   EXPECT_EQ(again.counts.receipts, 0);
 
   TransferCounts counts;
-  char text[240];
-  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, text, sizeof text,
-                              UnheldMarked::take),
-            transfer_ok)
-      << text;
+  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, UnheldMarked::take),
+            0);
   EXPECT_EQ(counts.receipts, 2);
   EXPECT_EQ(counts.positions, 4);
   EXPECT_EQ(counts.taken, 3);
@@ -191,9 +188,7 @@ TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int) {
                                 rows.push_back({r, p});
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), 0);
   ASSERT_EQ(rows.size(), 2u);
   const JournalReceipt& r = rows[0].first;
   EXPECT_EQ(r.shop, 0);
@@ -289,6 +284,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     EXPECT_EQ(run.result, transfer_refused);
     EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
     EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
+    EXPECT_EQ(run.path, std::string("C:/DATEN/") + c.name);
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day(c.name)), escaped(c.bytes));
     static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + c.name).c_str()));
@@ -307,6 +303,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
     }();
     EXPECT_EQ(run.result, transfer_refused);
     EXPECT_EQ(run.message, "T_050391.DAT: nicht lesbar");
+    EXPECT_EQ(run.path, "C:/DATEN/T_050391.DAT");
     EXPECT_EQ(run.counts.refused, 1);
     EXPECT_EQ(escaped(read_day("T_050391.DAT")), escaped(good));
   }
@@ -445,8 +442,64 @@ TEST_P(DayTransfer, RowRefusedInTheMiddleOfABatchLeavesItUntransferred) {
   EXPECT_EQ(repeat.counts.receipts, static_cast<long>(receipts.size()));
   EXPECT_EQ(day_totals(journal).receipts, static_cast<std::int64_t>(receipts.size()));
   JournalVerification v;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, v), 0);
   EXPECT_TRUE(v.intact);
+}
+
+// A batch whose failure cannot be taken back either (its rollback refused, or the server's
+// session ended meanwhile): the journal is closed, which takes the transaction back, and the
+// message names it after the failure; the journal holds nothing of the batch, the day file is
+// untouched, and a repeat on the journal opened anew takes it whole.
+TEST_P(DayTransfer, RollbackThatFailsClosesTheJournalAndIsNamed) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool server_gone;   // PostgreSQL: the session ended before the rollback
+    const char* named;  // the message begins so
+  };
+  const Case cases[] = {
+      {"the rollback refused", "T_050391.DAT", false,
+       "T_050391.DAT: Journal-Fehler; Zurücknehmen fehlgeschlagen: Journal-Fehler"},
+      {"the server's session ended", "T_060391.DAT", true,
+       "T_060391.DAT: Journal-Fehler; Zurücknehmen fehlgeschlagen: Journal-Fehler: Verbindung "
+       "unterbrochen ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.server_gone && connection.empty()) continue;
+    write_day(fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}),
+              c.name);
+    const std::string original = read_day(c.name);
+    Journal journal;
+    open(journal);
+    transfer_fault = [&](TransferStep step) {
+      if (step == TransferStep::journal_rollback) return !c.server_gone;
+      if (step != TransferStep::journal_append) return false;
+      if (c.server_gone) {
+        Journal other;
+        EXPECT_EQ(journal_open_postgres(other, connection.c_str()), 0);
+        EXPECT_TRUE(other.connection &&
+                    other.connection->execute(
+                        "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity"
+                        " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+      }
+      return true;
+    };
+    TransferRun failed = transfer_one(journal, c.name);
+    transfer_fault = nullptr;
+    EXPECT_EQ(failed.result, transfer_failed);
+    EXPECT_EQ(cp437_to_utf8(failed.message).rfind(c.named, 0), 0u) << cp437_to_utf8(failed.message);
+    EXPECT_FALSE(journal.connection);
+    EXPECT_EQ(escaped(read_day(c.name)), escaped(original));
+
+    Journal again;
+    open(again);
+    std::int16_t day = static_cast<std::int16_t>((c.name[2] - '0') * 10 + (c.name[3] - '0'));
+    EXPECT_EQ(held_receipts(again, day), "");
+    TransferRun repeat = transfer_one(again, c.name);
+    ASSERT_EQ(repeat.result, transfer_ok) << repeat.message;
+    EXPECT_EQ(held_receipts(again, day), "1/1:2 1/4:1");
+  }
 }
 
 // A transfer finds a crash between the markers and the count: it writes only the count.
@@ -511,9 +564,7 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_FALSE(check_failed(summary)) << ::testing::PrintToString(lines);
   EXPECT_EQ(summary.day_files, 1);
   EXPECT_EQ(summary.receipts, 4);
@@ -625,9 +676,7 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_TRUE(check_failed(summary));
   // The finding, the verdict, the head of the shop's chain and the sums.
   ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
@@ -660,9 +709,7 @@ TEST_P(DayTransfer, EarlierGenerationBroughtBackIsNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_TRUE(check_failed(summary));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
@@ -679,11 +726,9 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   open(journal);
   TransferCounts counts;
   std::vector<std::string> refusals;
-  char message[240];
-  EXPECT_EQ(transfer_all_day_files(journal, counts, nullptr,
-                                   [&](const char* text) { refusals.push_back(text); }, message,
-                                   sizeof message),
-            transfer_refused);
+  kasse::Status result = transfer_all_day_files(
+      journal, counts, nullptr, [&](const char* text) { refusals.push_back(text); });
+  EXPECT_EQ(result.code(), transfer_refused);
   EXPECT_EQ(counts.files, 2);
   EXPECT_EQ(counts.refused, 1);
   EXPECT_EQ(counts.receipts, 3);
@@ -694,9 +739,10 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   // A data directory that is not there stops the run with its name.
   std::strcpy(path_settings.data_directory, "C:/FEHLT/");
   TransferCounts none;
-  EXPECT_EQ(transfer_all_day_files(journal, none, nullptr, nullptr, message, sizeof message),
-            transfer_failed);
-  EXPECT_STREQ(message, "C:/FEHLT/: Verzeichnis nicht vorhanden");
+  result = transfer_all_day_files(journal, none, nullptr, nullptr);
+  EXPECT_EQ(result.code(), transfer_failed);
+  EXPECT_EQ(result.text(), "C:/FEHLT/: Verzeichnis nicht vorhanden");
+  EXPECT_EQ(result.path(), "C:/FEHLT/");
   EXPECT_EQ(none.files + none.refused, 0);
 
   // One that is there but cannot be read (no permission, a failing device) stops it as well:
@@ -710,10 +756,10 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
     {
       ScopedFileFaults faults;
       fail_file_steps(file_step_open, 1, error);
-      EXPECT_EQ(transfer_all_day_files(journal, unread, nullptr, nullptr, message, sizeof message),
-                transfer_failed);
+      result = transfer_all_day_files(journal, unread, nullptr, nullptr);
+      EXPECT_EQ(result.code(), transfer_failed);
     }
-    EXPECT_STREQ(message, "C:/DATEN/: Verzeichnis nicht lesbar");
+    EXPECT_EQ(result.text(), "C:/DATEN/: Verzeichnis nicht lesbar");
     EXPECT_EQ(unread.files + unread.refused, 0);
     EXPECT_EQ(escaped(read_day("T_080391.DAT")), escaped(waiting));
   }
@@ -872,9 +918,7 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                                         std::to_string(p.vat_rate) + " " +
                                         std::to_string(p.vat) + "; ";
                                 return true;
-                              }),
-            journal_ok)
-      << journal.error_text;
+                              }), 0);
   EXPECT_EQ(held, "0930 1 1400 159; 1000 1 1400 159; 1000 1 700 7; 1015 2 1600 179; "
                   "1100 2 700 7; ");
   journal_close(journal);
@@ -895,7 +939,7 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                                 rate = p.vat_rate;
                                 return true;
                               }),
-            journal_ok);
+            0);
   EXPECT_EQ(rate, 1600);
 }
 
@@ -920,15 +964,15 @@ TEST_P(TwoShops, IntoOneJournalUnderTheirNumbers) {
   ASSERT_EQ(second.result, transfer_ok) << second.message;
   JournalTotals all = day_totals(journal), one{}, two{};
   JournalRange range{1, {1991, 3, 5}, {1991, 3, 5}};
-  ASSERT_EQ(journal_totals(journal, range, one), journal_ok);
+  ASSERT_EQ(journal_totals(journal, range, one), 0);
   range.shop = 2;
-  ASSERT_EQ(journal_totals(journal, range, two), journal_ok);
+  ASSERT_EQ(journal_totals(journal, range, two), 0);
   EXPECT_EQ(one.receipts, 2);
   EXPECT_EQ(two.receipts, 1);
   EXPECT_EQ(all.receipts, 3);
   EXPECT_EQ(all.gross, one.gross + two.gross);
   JournalVerification verification;
-  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), journal_ok);
+  ASSERT_EQ(journal_verify(journal, journal_all_shops, verification), 0);
   EXPECT_TRUE(verification.intact);
   EXPECT_EQ(verification.heads.size(), 2u);
 }
@@ -958,10 +1002,9 @@ TEST_P(TwoShops, SecondInstallationUnderTheSameNumberIsRefused) {
   EXPECT_EQ(one.result, transfer_foreign_shop);
   EXPECT_EQ(one.message, refused);
   TransferCounts counts;
-  char message[240];
-  EXPECT_EQ(transfer_all_day_files(journal, counts, nullptr, nullptr, message, sizeof message),
-            transfer_foreign_shop);
-  EXPECT_EQ(message, refused);
+  kasse::Status all = transfer_all_day_files(journal, counts, nullptr, nullptr);
+  EXPECT_EQ(all.code(), transfer_foreign_shop);
+  EXPECT_EQ(all.text(), refused);
   EXPECT_EQ(counts.files + counts.receipts, 0);
   EXPECT_EQ(escaped(read_day()), escaped(day));
   EXPECT_EQ(day_totals(journal).receipts, 1);

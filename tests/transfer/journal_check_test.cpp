@@ -30,23 +30,21 @@ class JournalCheck : public TransferTest {
     ::chmod((root + "/DATEN").c_str(), 0755);
     TransferTest::TearDown();
   }
+  // The transfer's code (transfer_ok when it worked).
   int transfer(Journal& journal, const char* name = "T_050391.DAT") {
     TransferCounts counts;
-    char message[240];
-    int result = transfer_day_file(journal, name, counts, nullptr, message, sizeof message);
-    EXPECT_NE(result, transfer_refused) << message;
-    return result;
+    kasse::Status result = transfer_day_file(journal, name, counts, nullptr);
+    EXPECT_NE(result.code(), transfer_refused) << result.text();
+    return result.code();
   }
   // The check on the journal opened read only; its lines.
   std::vector<std::string> check(CheckSummary& summary,
                                  const std::vector<JournalNotedHead>& noted = {}) {
     Journal journal;
     std::vector<std::string> lines;
-    EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), journal_ok) << journal.error_text;
+    EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), 0);
     EXPECT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary,
-                            noted),
-              journal_ok)
-        << journal.error_text;
+                            noted), 0);
     return lines;
   }
   // A connection of its own to the case's database, for what is done by hand.
@@ -88,21 +86,22 @@ TEST_P(JournalCheck, MissingJournalIsAFindingAndStaysMissing) {
                   connection.c_str());
   }
   Journal journal;
-  int result = open_transfer_journal(journal, JournalUse::read);
+  kasse::Status result = open_transfer_journal(journal, JournalUse::read);
   if (connection.empty()) {
-    EXPECT_EQ(result, journal_error_missing);
-    EXPECT_STREQ(journal.error_text, "Journal C:/DATEN/JOURNAL.DB nicht vorhanden");
+    EXPECT_EQ(result.code(), journal_error_missing);
+    EXPECT_EQ(result.text(), "Journal C:/DATEN/JOURNAL.DB nicht vorhanden");
+    EXPECT_EQ(result.path(), "C:/DATEN/JOURNAL.DB");
     EXPECT_FALSE(host_file_exists(data("JOURNAL.DB")));
     return;
   }
-  EXPECT_EQ(result, journal_error_schema);
-  EXPECT_STREQ(journal.error_text, "Journal ohne Tabelle journal_receipt");
+  EXPECT_EQ(result.code(), journal_error_schema);
+  EXPECT_EQ(result.text(), "Journal ohne Tabelle journal_receipt");
   // A shop's transfer does not make it either: it names the owner's step.
-  EXPECT_EQ(open_transfer_journal(journal, JournalUse::transfer), journal_error_schema);
-  EXPECT_NE(std::string(journal.error_text).find("VONRUMO.EXE /S"), std::string::npos)
-      << journal.error_text;
-  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), journal_ok) << journal.error_text;
-  EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), journal_ok) << journal.error_text;
+  result = open_transfer_journal(journal, JournalUse::transfer);
+  EXPECT_EQ(result.code(), journal_error_schema);
+  EXPECT_NE(result.text().find("VONRUMO.EXE /S"), std::string::npos) << result.text();
+  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), 0);
+  EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), 0);
 }
 
 // An archived journal in a directory in which nothing can be written is checked as it stands.
@@ -174,7 +173,7 @@ TEST_P(JournalCheck, NotedHeadShowsACutOffOrRewrittenChain) {
   JournalReceipt made_up = one_position_receipt(4, 2, made_up_position);
   Journal forger;
   open(forger);
-  ASSERT_EQ(journal_append(forger, made_up, &made_up_position), journal_ok) << forger.error_text;
+  ASSERT_EQ(journal_append(forger, made_up, &made_up_position), 0);
   EXPECT_EQ(made_up.sequence, 2);
   lines = check(summary, {head});
   EXPECT_TRUE(summary.chain_intact) << joined(lines);
@@ -322,17 +321,17 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   // A guard gone: the shop cannot put it back and names the owner's step.
   ASSERT_TRUE(owner->execute("DROP TRIGGER journal_receipt_append_only ON journal_receipt"));
   Journal journal;
-  EXPECT_EQ(open_transfer_journal(journal), journal_error_schema);
-  EXPECT_NE(std::string(journal.error_text).find("VONRUMO.EXE /S"), std::string::npos)
-      << journal.error_text;
+  kasse::Status opened = open_transfer_journal(journal);
+  EXPECT_EQ(opened.code(), journal_error_schema);
+  EXPECT_NE(opened.text().find("VONRUMO.EXE /S"), std::string::npos) << opened.text();
   // The owner's step puts it back and notes it.
   transfer_settings.connection[0] = 0;
   std::snprintf(transfer_settings.connection, sizeof transfer_settings.connection, "%s",
                 connection.c_str());
-  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), journal_ok) << journal.error_text;
+  ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), 0);
   ASSERT_EQ(journal.restored_guards.size(), 1u);
   journal_close(journal);
-  owner->execute(("DROP OWNED BY " + role + "; DROP ROLE " + role).c_str());
+  static_cast<void>(owner->execute(("DROP OWNED BY " + role + "; DROP ROLE " + role).c_str()));  // cleaning up
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalCheck,

@@ -62,10 +62,7 @@ class JournalOutput : public TransferTest {
   }
   void transfer(Journal& journal, const char* name = "T_050391.DAT") {
     TransferCounts counts;
-    char message[240];
-    ASSERT_EQ(transfer_day_file(journal, name, counts, nullptr, message, sizeof message),
-              transfer_ok)
-        << message;
+    ASSERT_EQ(transfer_day_file(journal, name, counts, nullptr), 0);
   }
   std::string printer;
 };
@@ -106,10 +103,9 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
       JournalTotals totals;
       std::int16_t d = static_cast<std::int16_t>(day);
       JournalRange range{journal_all_shops, {1991, 3, d}, {1991, 3, d}};
-      ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+      ASSERT_EQ(journal_totals(journal, range, totals), 0);
       RangeReport report;
-      const char* reason;
-      ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
+      ASSERT_EQ(range_report(totals, vat_table, report), 0);
       write_range_totals({name, "05.03.91", "12:34"}, report.counts, report.totals,
                          report.rates);
     });
@@ -127,12 +123,10 @@ TEST_P(JournalOutput, CsvBytes) {
   open(journal);
   transfer(journal);
   const char* path = "C:/DATEN/E_050391.CSV";
-  long rows = 0;
-  char reason[240];
   JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
-  ASSERT_EQ(export_positions(journal, range, path, rows, reason, sizeof reason), journal_ok)
-      << reason;
-  EXPECT_EQ(rows, 2);
+  kasse::Result<long> rows = export_positions(journal, range, path);
+  ASSERT_EQ(rows.status(), 0);
+  EXPECT_EQ(rows.value(), 2);
   std::string want =
       "\xEF\xBB\xBF"
       "Filiale;Datum;Tages-Datei;Generation;Bon;Zeit;Zahlart;Position;Artikelnummer;"
@@ -196,7 +190,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   std::vector<std::string> lines;
   CheckSummary summary;
   auto collect = [&](const char* line) { lines.push_back(line); };
-  ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
+  ASSERT_EQ(check_journal(journal, collect, summary), 0);
   EXPECT_TRUE(summary.chain_intact);
   EXPECT_EQ(summary.day_files, 2);
   EXPECT_FALSE(check_failed(summary));
@@ -211,7 +205,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
                              2),
             "T_060391.DAT");
   lines.clear();
-  ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
+  ASSERT_EQ(check_journal(journal, collect, summary), 0);
   EXPECT_TRUE(check_failed(summary));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
@@ -224,7 +218,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   {
     ScopedFileFaults faults;
     fail_file_steps(file_step_open, 1, EACCES);
-    ASSERT_EQ(check_journal(journal, collect, summary), journal_ok) << journal.error_text;
+    ASSERT_EQ(check_journal(journal, collect, summary), 0);
   }
   EXPECT_EQ(summary.unreadable, 1);
   EXPECT_EQ(summary.day_files, 0);
@@ -255,10 +249,9 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
 
   JournalTotals totals;
   JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
-  ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+  ASSERT_EQ(journal_totals(journal, range, totals), 0);
   RangeReport report;
-  const char* reason;
-  ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
+  ASSERT_EQ(range_report(totals, vat_table, report), 0);
   EXPECT_EQ(report.counts.receipts, 3);
   EXPECT_EQ(report.counts.positions, 4);
   for (int k = 0; k < vat_key_count; ++k) {
@@ -274,12 +267,9 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
                                       rumo[1].cheque_gross + rumo[1].cheque_discount);
   EXPECT_EQ(report.totals.gross[2], 2 * bread.total + cereal.total);
 
-  long rows = 0;
-  char text[240];
-  ASSERT_EQ(export_positions(journal, range, "C:/DATEN/E_050391.CSV", rows, text, sizeof text),
-            journal_ok)
-      << text;
-  EXPECT_EQ(rows, 4);
+  kasse::Result<long> rows = export_positions(journal, range, "C:/DATEN/E_050391.CSV");
+  ASSERT_EQ(rows.status(), 0);
+  EXPECT_EQ(rows.value(), 4);
   std::string want =
       "\xEF\xBB\xBF" + csv_head_line() +
       "0;05.03.1991;T_050391.DAT;1;1;09:30;Bar;1;\"\t4711\";\"K\xC3\xB6lnisch Wasser\";12,95;1;"
@@ -294,9 +284,7 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
 
   std::vector<std::string> lines;
   CheckSummary summary;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary),
-            journal_ok)
-      << journal.error_text;
+  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
   EXPECT_FALSE(check_failed(summary));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Journal unversehrt: 3 Bons in 1 Filiale(n) geprüft"_cp);
@@ -317,15 +305,14 @@ TEST_P(JournalOutput, RangeTotalsBeyondThirtyTwoBits) {
     p.vat_rate = 1400;
     p.vat = 245614035;
     JournalReceipt r = one_position_receipt(1 + 2 * k, k + 1, p);
-    ASSERT_EQ(journal_append(journal, r, &p), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_append(journal, r, &p), 0);
   }
   std::string out = printed([&] {
     JournalTotals totals;
     JournalRange range{journal_all_shops, {1991, 3, 1}, {1991, 3, 31}};
-    ASSERT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+    ASSERT_EQ(journal_totals(journal, range, totals), 0);
     RangeReport report;
-    const char* reason;
-    ASSERT_TRUE(range_report(totals, vat_table, report, reason)) << reason;
+    ASSERT_EQ(range_report(totals, vat_table, report), 0);
     write_range_totals({"Journal", "01.03.91-31.03.91", "12:34"}, report.counts, report.totals,
                        report.rates);
   });

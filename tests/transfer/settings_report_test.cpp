@@ -8,6 +8,7 @@
 #include "tests/config/config_fixture.h"
 #include "toolkit/messages.h"
 #include "transfer/journal_report.h"
+#include "transfer/transfer_status.h"
 #include "transfer/transfer_settings.h"
 
 using namespace kasse::platform;
@@ -95,8 +96,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   totals.cash = 400;
   totals.cheque = 134;
   RangeReport report;
-  const char* reason = nullptr;
-  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.totals.gross[0], 100);
   EXPECT_EQ(report.totals.gross[1], 114);
   EXPECT_EQ(report.totals.gross[2], 214);
@@ -114,7 +114,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   // A year of a busy shop counts beyond a day file's 16-bit receipt count.
   totals.receipts = 40000;
   totals.positions = 250000;
-  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.counts.receipts, 40000);
   EXPECT_EQ(report.counts.booked, 250000);
 
@@ -122,7 +122,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   totals.rates = {{1400, 100000, 4100000000000LL, 503508771930LL, 3596491228070LL,
                    -2500000000LL, -307017544LL, -2192982456LL}};
   totals.cash = 4097500000000LL;
-  ASSERT_TRUE(range_report(totals, current, report, reason)) << reason;
+  ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.totals.gross[1], 4100000000000LL);
   EXPECT_EQ(report.totals.vat[1], 503508771930LL);
   EXPECT_EQ(report.totals.discount[1], -2500000000LL);
@@ -132,6 +132,7 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   totals.rates.clear();
   for (int k = 0; k < 11; ++k)
     totals.rates.push_back({static_cast<std::int16_t>(k * 100), 1, 1, 0, 1, 0, 0, 0});
-  EXPECT_FALSE(range_report(totals, current, report, reason));
-  EXPECT_STREQ(reason, "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
+  kasse::Status laid_out = range_report(totals, current, report);
+  EXPECT_EQ(laid_out.code(), transfer_too_many_rates);
+  EXPECT_EQ(laid_out.text(), "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
 }

@@ -58,7 +58,7 @@ void TransferTest::SetUp() {
   // A chain's database gets its schema from the owner's step (VONRUMO.EXE /S) once.
   if (!connection.empty()) {
     Journal owner;
-    ASSERT_EQ(open_transfer_journal(owner, JournalUse::owner), journal_ok) << owner.error_text;
+    ASSERT_EQ(open_transfer_journal(owner, JournalUse::owner), 0);
   }
   vat_table = VatTable{};
   vat_table.rates[1] = 1400;
@@ -72,13 +72,13 @@ void TransferTest::TearDown() {
 }
 
 void TransferTest::open(Journal& journal) {
-  ASSERT_EQ(open_transfer_journal(journal), journal_ok) << journal.error_text;
+  ASSERT_EQ(open_transfer_journal(journal), 0);
 }
 
 JournalTotals TransferTest::day_totals(Journal& journal) {
   JournalTotals totals{};
   JournalRange range{journal_all_shops, {1991, 3, 5}, {1991, 3, 5}};
-  EXPECT_EQ(journal_totals(journal, range, totals), journal_ok) << journal.error_text;
+  EXPECT_EQ(journal_totals(journal, range, totals), 0);
   return totals;
 }
 
@@ -90,7 +90,7 @@ std::string TransferTest::read_day(const char* name) { return read_host_file(dat
 
 std::string TransferTest::head_line(Journal& journal, std::int32_t shop) {
   std::vector<JournalChainHead> heads;
-  EXPECT_EQ(journal_chain_heads(journal, shop, heads), journal_ok) << journal.error_text;
+  EXPECT_EQ(journal_chain_heads(journal, shop, heads), 0);
   if (heads.size() != 1) return "no head of shop " + std::to_string(shop);
   char text[journal_head_text_size];
   journal_head_text(heads[0], text, sizeof text);

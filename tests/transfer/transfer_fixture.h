@@ -18,6 +18,9 @@ using kasse::operator""_cp;
 
 enum class JournalKind { sqlite, postgres };
 
+// The code of a transfer that worked (Status::code() when ok).
+inline constexpr int transfer_ok = 0;
+
 std::string journal_kind_name(const ::testing::TestParamInfo<JournalKind>& info);
 
 // The server's connection text from the environment, or empty.

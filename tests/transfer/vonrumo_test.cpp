@@ -3,6 +3,7 @@
 // "Exportieren" of its CSV file, each Esc going back one step.
 #include "transfer/vonrumo.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,9 +86,9 @@ class Vonrumo : public ShopDirectory {
 std::string head_of_shop_0() {
   Journal journal;
   std::vector<JournalChainHead> heads;
-  if (open_transfer_journal(journal, JournalUse::read) != journal_ok ||
-      journal_chain_heads(journal, 0, heads) != journal_ok || heads.size() != 1)
-    return std::string("no head: ") + journal.error_text;
+  kasse::Status read = open_transfer_journal(journal, JournalUse::read);
+  if (read.ok()) read = journal_chain_heads(journal, 0, heads);
+  if (!read.ok() || heads.size() != 1) return std::string("no head: ") + read.text();
   char text[journal_head_text_size];
   journal_head_text(heads[0], text, sizeof text);
   return text;
@@ -514,4 +515,58 @@ TEST_F(Vonrumo, BatchTransferAndCheck) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n" + head +
                 "\nSummen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
+}
+
+// Standard output on a full device for the length of a scope: every line written to it is
+// refused, as when the scheduler's log lies on a full disk.
+class FullStandardOutput {
+ public:
+  FullStandardOutput() : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ok_ = saved_ >= 0 && full >= 0 && ::dup2(full, STDOUT_FILENO) >= 0;
+    if (full >= 0) ::close(full);
+  }
+  ~FullStandardOutput() {
+    std::fflush(stdout);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  FullStandardOutput(const FullStandardOutput&) = delete;
+  FullStandardOutput& operator=(const FullStandardOutput&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int saved_;
+  bool ok_ = false;
+};
+
+// VONRUMO.EXE /A, /P and /S whose standard output refuses their lines: what they did stands
+// (the transfer went over), but each says so on standard error and ends with exit status 2, so
+// that a scheduler does not take a run whose record is lost for one that was done.
+TEST_F(Vonrumo, BatchOutputRefusedIsAFailedWrite) {
+  int transfer = -1, check = -1, schema = -1;
+  testing::internal::CaptureStderr();
+  {
+    FullStandardOutput full;
+    if (full.ok()) {
+      transfer = run_batch_transfer();
+      check = run_batch_check();
+      schema = run_batch_schema();
+    }
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(transfer, exit_failed);
+  EXPECT_EQ(check, exit_failed);
+  EXPECT_EQ(schema, exit_failed);
+  const std::string refused = "VONRUMO: Fehler beim Schreiben auf die Standardausgabe\n";
+  EXPECT_EQ(err, refused + refused + refused);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_batch_transfer(), exit_done);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen, " +
+                cp437_to_utf8(head_of_shop_0()) + "\n");
+  EXPECT_EQ(cp437_to_utf8(head_of_shop_0()).substr(0, 12), "Kette 0/2/2/");
 }
