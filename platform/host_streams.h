@@ -10,7 +10,7 @@ namespace kasse::platform {
 enum class HostStream { output, error };
 
 // Writes the CP437 text as UTF-8 followed by a line end; false when the stream refused it.
-bool host_write_line(HostStream stream, const char* cp437_text);
+[[nodiscard]] bool host_write_line(HostStream stream, const char* cp437_text);
 
 // Runs `work` with the host's standard error going into memory instead of to the terminal, where
 // a host library's own warning would land between the cells of the screen and stay there; returns

@@ -208,12 +208,7 @@ void report_menu(const char* title) {
     if (!ask_day_file(day_file_row, 1, false, taken)) continue;
     bool printed = entry == report_receipts ? receipt_report() : totals_report();
     close_day_file().ignore();  // read only: nothing to put back
-    // A report that did not reach the printer is never lost without a word: it can be printed
-    // again once the printer is there.
-    if (printed) {
-      Status job = end_printing();
-      if (!job.ok()) report_print_failure("Bericht nicht gedruckt (Drucker)", job);
-    }
+    end_report(printed);
   }
 }
 

@@ -153,6 +153,17 @@ void report_print_failure(const char* message, const Status& job) {
   if (!job.text().empty()) show_message(join_texts("Drucker meldet: ", job.text().c_str(), ""));
 }
 
+void end_report(bool printed) {
+  if (!printed) {
+    select_screen_output(false);
+    return;
+  }
+  // A report that did not reach the printer is never lost without a word: it can be printed
+  // again once the printer is there.
+  Status job = end_printing();
+  if (!job.ok()) report_print_failure("Bericht nicht gedruckt (Drucker)", job);
+}
+
 void select_printer_output() {
   begin_screen_pages();
   printer_record.current_line = 1;

@@ -30,6 +30,9 @@ void select_printer_output();
 // what the print command said of the failure ("Drucker meldet: " and the first line of its
 // error output), when it said something.
 void report_print_failure(const char* message, const Status& job);
+// The end of a report: one that went to the printer (`printed`) ends its print job and says
+// "Bericht nicht gedruckt (Drucker)" when the job failed; the screen is selected either way.
+void end_report(bool printed);
 
 // The items of "Ausgabe über: ".
 inline constexpr int channel_screen = 1, channel_printer = 2;

@@ -194,7 +194,7 @@ void evaluate_dialog(const char* title) {
   }
   wait_at_screen_report_end();
   feed_to_sheet_end();
-  select_screen_output(false);
+  end_report(printer);
 }
 
 void export_dialog(const char* title) {

@@ -158,7 +158,7 @@ void check_dialog(const char* title) {
   }
   wait_at_screen_report_end();
   if (printer && current_record.end_of_sheet == 1) output_to_page_end();
-  select_screen_output(false);
+  end_report(printer);
 }
 
 }  // namespace kasse::vonrumo

@@ -23,6 +23,7 @@
 #include "tests/support/headless.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "config/device_record.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/intercepts.h"
@@ -470,6 +471,34 @@ TEST_F(Vonrumo, TotalsOnThePrinter) {
   // The head of the chain below the totals, to be noted and checked with /P later.
   EXPECT_NE(printed.find("\r\n  " + head_of_shop_0() + "\r\n"), std::string::npos)
       << escaped(printed);
+}
+
+// A printer destination that cannot be opened loses the totals and the check, never without a
+// word: back from either a message says so.
+TEST_F(Vonrumo, ReportThatCannotBePrintedIsReported) {
+  std::string missing = root + "/FEHLT/PRN.OUT";
+  ::setenv("DOSPRN", missing.c_str(), 1);
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  // "Auswerten" of today on the printer; then "Journal prüfen" on the printer.
+  const std::vector<std::vector<KeyCode>> reports = {
+      {char_key('2'), keys::cr, keys::cr, keys::cr, keys::cr, keys::right, keys::cr, keys::cr,
+       keys::cr},
+      {char_key('4'), keys::cr, keys::right, keys::cr, keys::cr, keys::cr},
+  };
+  for (const auto& keys_of_report : reports) {
+    for (KeyCode key : keys_of_report) headless_key(key);
+    headless_check([] {
+      EXPECT_EQ(headless_text(24, 3, 32), "Bericht nicht gedruckt (Drucker)")
+          << headless_screen_utf8();
+      EXPECT_EQ(kasse::config::current_stream, kasse::config::OutputStream::screen);
+    });
+    headless_keys({keys::cr});
+  }
+  headless_keys({keys::esc, keys::cr});
+  run_vonrumo();
+  ::unsetenv("DOSPRN");
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(host_file_exists(missing));
 }
 
 // The shop of a range starts empty (all shops) every time, also after one was typed.
