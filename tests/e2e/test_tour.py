@@ -21,8 +21,7 @@ LAUNCHER_ENTRIES = ['1  Computer-Kasse', '2  Lagerverwaltung', '3  Daten übertr
                     '4  Grundwerte anlegen/ändern', 'E  Ende']
 SETUP_ENTRIES = ['1  Grund-Dateien anlegen', '2  Adresse ändern', '3  Text ändern',
                  '4  Druckerwerte ändern', '5  Laufwerke/Pfadnamen ändern',
-                 '6  MwSt-Sätze ändern', '7  Währung ändern', '8  Bonformat ändern',
-                 '9  Fiskaldaten ändern', 'E  Ende']
+                 '6  MwSt-Sätze ändern', '7  Währung ändern', '8  Bonformat ändern', 'E  Ende']
 REGISTER_ENTRIES = ['1  Barverkauf', '2  Werte ausgeben', '3  Artikel eingeben, ändern, löschen',
                     '4  Dienstprogramme', 'E  Ende']
 # After the launcher: the terminal modes the shell gets back.
@@ -139,7 +138,7 @@ def main():
 
             # Leaving BELVINAN: ESC selects "E  Ende", CR hands back to a fresh BELVIN.
             t.send('Escape')
-            t.wait_until(lambda s: look(t, 22, 11)[:2] == SELECTED, what='"E  Ende" selected')
+            t.wait_until(lambda s: look(t, 20, 11)[:2] == SELECTED, what='"E  Ende" selected')
             t.send('Enter')
             pass_launcher_start(t)
             check_menu(t, 'Programmwahl', LAUNCHER_ENTRIES, 5, 1)  # no state survives
