@@ -14,12 +14,13 @@ using namespace toolkit;
 
 namespace {
 
-// The four configuration files as this program last loaded or saved them.
+// The configuration files (PARAM.SYS, BELVIN.SYS, MWST.SYS, DRUCK.SYS, FISKAL.SYS) as this
+// program last loaded or saved them.
 struct KnownFile {
   char path[data_path_size];
   FileIdentity identity;
 };
-constexpr int known_file_count = 4;
+constexpr int known_file_count = 5;
 KnownFile known_files[known_file_count];
 int next_known = 0;
 

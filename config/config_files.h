@@ -1,5 +1,5 @@
-// Internal to config/.
-// How the configuration operations write their files.
+// How the configuration operations write their files, and the settings files of the modules
+// above (fiscal/'s FISKAL.SYS).
 #pragma once
 
 #include "platform/files.h"

@@ -83,6 +83,10 @@ ONE_RECEIPT = day_file([(1499, 0, [('4711', 'Seife', 199, 1, '1'), ('', 'Brot', 
 THREE_ENTRIES = index_file(['A', 'Müller', 'Z12'])
 THREE_RECORDS = data_file([('Seife', 199, '1'), ('', 0, '\0'), ('Käse', 700, '2')], deleted=1)
 CREATED_SHOP = lines(*SHOP_LINES, '1111100000', '2', '1', '', '', '', '')
+# FISKAL.SYS: the defaults as the save writes them, and a shop with the legal mode on.
+FISCAL_DEFAULTS = ['0', '', '', '', '', '', '', '5', '1', '2'] + ['7'] * 7 + ['0']
+FISCAL_SHOP = ['1', 'Kurz & Gut', 'Hauptstr. 12', '24103', 'Kiel', 'DE123456789', 'KASSE-0001',
+               '5', '1', '2', '3', '4', '6', '7', '8', '7', '1', '0']
 CREATED_VAT = b''.join(le16(v) for v in (0, 1400, 700, 0, 0, 0, 0, 0, 0, 0))
 CREATED_DEVICE = (le16(72) + le16(2) + le16(72) +
                   b''.join(bytes(codes) + bytes(5 - len(codes)) for codes in
@@ -209,6 +213,18 @@ SEEDS = {
         'sixty_three_bytes': CREATED_DEVICE[:63],
         'sixty_five_bytes': CREATED_DEVICE + b'\x01',
         'sequence_with_zero': CREATED_DEVICE[:11] + bytes([27, 0, 69, 0, 0]) + CREATED_DEVICE[16:],
+        'empty': b'',
+    },
+    'fiscal_settings': {
+        'defaults': lines(*FISCAL_DEFAULTS),
+        'shop': lines(*FISCAL_SHOP),
+        'steuernummer': lines(*FISCAL_SHOP[:5], '21/815/08150', *FISCAL_SHOP[6:]),
+        # Damaged.
+        'seventeen_lines': lines(*FISCAL_SHOP[:17]),
+        'mode_two': lines('2', *FISCAL_SHOP[1:]),
+        'name_too_long': lines('1', 'N' * 41, *FISCAL_SHOP[2:]),
+        'vat_key_nine': lines(*FISCAL_SHOP[:10], '9', *FISCAL_SHOP[11:]),
+        'serial_missing': lines(*FISCAL_SHOP[:6], '', *FISCAL_SHOP[7:]),
         'empty': b'',
     },
 }

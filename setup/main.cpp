@@ -2,8 +2,8 @@
 #include "platform/backend.h"
 #include "setup/belvinan.h"
 
-int main() {
+int main(int argc, char** argv) {
   if (!kasse::platform::platform_start_terminal()) return 1;
-  kasse::belvinan::run_belvinan();
+  kasse::belvinan::run_belvinan(kasse::belvinan::fiscal_entry_asked(argc, argv));
   return 0;
 }

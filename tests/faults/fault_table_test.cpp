@@ -26,10 +26,11 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_records.h"
+#include "fiscal/fiscal_settings.h"
 #include "tests/support/file_faults.h"
 #include "tests/config/config_fixture.h"
 #include "tests/faults/shop_state.h"
-#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/register/sale_fixture.h"
 #include "toolkit/messages.h"
 
@@ -205,7 +206,7 @@ Status find(const char* number, IndexCursor& cursor) {
 }
 
 // FISKAL.DAT as the next start reads it: every transaction and closing, or why it is refused.
-std::string fiscal_state() {
+std::string fiscal_records_state() {
   kasse::Result<kasse::fiscal::FiscalLog> log = kasse::fiscal::read_fiscal_log("C:/DATEN/");
   if (!log.ok()) return "refused: " + log.status().text();
   std::string out;
@@ -244,6 +245,33 @@ NewArticle new_article(const char* number, const char* description, std::int32_t
   row.price = price;
   row.vat_key = '1';
   return row;
+}
+
+// FISKAL.SYS as the programs load it.
+std::string fiscal_state() {
+  Status loaded = kasse::fiscal::load_fiscal_settings();
+  if (!loaded.ok()) return "FISKAL.SYS refused: " + loaded.text() + "\n";
+  const kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
+  return std::string("FISKAL.SYS ") + (s.legal_mode ? "on " : "off ") + s.shop_name + " " +
+         s.till_serial + "\n";
+}
+
+const char* const fiscal_file =
+    "1\r\nKurz & Gut\r\nHauptstr. 1\r\n24103\r\nKiel\r\nDE123456789\r\nK-1\r\n"
+    "5\r\n1\r\n2\r\n7\r\n7\r\n7\r\n7\r\n7\r\n7\r\n7\r\n0\r\n";
+
+// BELVINAN's save of the fiscal form: the file loaded, the form's values saved.
+Status save_fiscal_form() {
+  if (Status loaded = kasse::fiscal::load_fiscal_settings(); !loaded.ok()) return loaded;
+  kasse::fiscal::FiscalSettings& s = kasse::fiscal::fiscal_settings;
+  std::strcpy(s.shop_name, "Neuer Name");
+  std::strcpy(s.street, "Markt 2");
+  std::strcpy(s.postcode, "24103");
+  std::strcpy(s.town, "Kiel");
+  std::strcpy(s.tax_number, "21/815/08150");
+  std::strcpy(s.till_serial, "K-2");
+  s.legal_mode = true;
+  return kasse::fiscal::save_fiscal_settings();
 }
 
 std::vector<Operation> operations() {
@@ -346,7 +374,7 @@ std::vector<Operation> operations() {
                .status();
          });
        },
-       fiscal_state},
+       fiscal_records_state},
       {"fiscal-closing", write_fiscal_records,
        [] {
          return fiscal_step([](kasse::fiscal::FiscalRecords& records) {
@@ -355,7 +383,11 @@ std::vector<Operation> operations() {
            return records.record_closing(fiscal_end, pieces).status();
          });
        },
-       fiscal_state},
+       fiscal_records_state},
+      {"save-fiscal-settings", [] { write_host_file(data_path("FISKAL.SYS"), fiscal_file); },
+       save_fiscal_form, fiscal_state},
+      // The first save, without the file.
+      {"save-fiscal-settings-new", [] {}, save_fiscal_form, fiscal_state},
   };
 }
 

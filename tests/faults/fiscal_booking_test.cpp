@@ -16,7 +16,7 @@
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_records.h"
 #include "tests/faults/shop_state.h"
-#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/support/file_faults.h"
 #include "toolkit/messages.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 
 using namespace kasse;
 using namespace kasse::fiscal;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fiscal/closing.h"
-#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/process.h"
+#include "tests/fiscal/fiscal_fixture.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/intercepts.h"
 #include "toolkit/screen.h"
@@ -76,6 +77,48 @@ TEST_F(Belvinan, MenuEscSelectsEndAndCrLeaves) {
   run_belvinan();
   EXPECT_EQ(headless_beeps(), 1);
   expect_handed_over();
+}
+
+// The legal mode's entry stands before "E  Ende" when the program is asked for it (/F), when
+// FISKAL.SYS switches the mode on, or when FISKAL.SYS cannot be read; a file with the mode off
+// leaves the menu as it always was (the test above: no file).
+TEST_F(Belvinan, TheLegalModesEntryStandsWhereItIsWanted) {
+  std::vector<std::string> off = default_fiscal_lines();
+  struct Case {
+    const char* what;
+    bool asked;
+    std::string file;  // empty: none
+    bool shown;
+    std::vector<KeyCode> leave;  // the keys that leave the entry without saving
+  } cases[] = {
+      {"asked for", true, "", true, {keys::esc, keys::esc, keys::cr}},
+      {"mode on", false, fiscal_file_of(shop_fiscal_lines()), true,
+       {keys::esc, keys::esc, keys::cr}},
+      {"damaged", false, "1\r\nx\r\n", true, {keys::cr, keys::esc, keys::esc, keys::cr}},
+      {"mode off", false, fiscal_file_of(off), false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(data_file("FISKAL.SYS"));
+    if (!c.file.empty()) write_data("FISKAL.SYS", c.file);
+    exec_requests.clear();
+    headless_start();
+    const bool shown = c.shown;
+    headless_check([shown] {
+      EXPECT_EQ(trimmed_row(20), std::string(10, ' ') + (shown ? "9  Fiskaldaten ändern" : "E  Ende"));
+      EXPECT_EQ(trimmed_row(22), shown ? std::string(10, ' ') + "E  Ende" : "");
+    });
+    if (shown) {
+      headless_keys({char_key('9'), keys::cr});
+      headless_check([] { EXPECT_NE(row(1).find(" Fiskaldaten ändern "), std::string::npos) << row(1); });
+      for (KeyCode key : c.leave) headless_key(key);
+    }
+    headless_keys({keys::esc, keys::cr});
+    run_belvinan(c.asked);
+    EXPECT_EQ(headless_keys_left(), 0u);
+    expect_handed_over();
+    EXPECT_EQ(c.file.empty() ? "" : read_data("FISKAL.SYS"), c.file);  // nothing saved
+  }
 }
 
 TEST_F(Belvinan, MissingParamSysRetriedOrLeftWithoutMenu) {
