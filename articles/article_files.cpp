@@ -50,7 +50,8 @@ Status check_mode(int mode, bool update, const char* path) {
 // DATEN.SCH for one operation, as the program has it open.
 Status open_index(IndexFile& index, bool update, long whole_up_to) {
   const char* path = article_files.index_path;
-  if (Status result = check_mode(article_files.index_mode, update, path); !result.ok()) return result;
+  if (Status result = check_mode(article_files.index_mode, update, path); !result.ok())
+    return result;
   return open_index_file(index, path, update, whole_up_to);
 }
 
@@ -96,7 +97,8 @@ std::int32_t whole_records(long size) {
 // counts it is on the device).
 Status open_data_file(DataFile& data, bool update, bool repair = false) {
   const char* path = article_files.data_path;
-  if (Status result = check_mode(article_files.data_mode, update, path); !result.ok()) return result;
+  if (Status result = check_mode(article_files.data_mode, update, path); !result.ok())
+    return result;
   // Only a file that is not there is missing; one that cannot be opened (no permission, a
   // failing device) is an access error, not a sign of files that do not fit together.
   if (!data.file.open(path, update ? FileMode::update_binary : FileMode::read_binary))
@@ -111,7 +113,8 @@ Status open_data_file(DataFile& data, bool update, bool repair = false) {
   if (data.records > 0 && data_record_offset(data.records) + article_part_size > size) {
     if (!(repair && update)) return file_error(error_read, path);
     std::int32_t whole = whole_records(size);
-    if (Status result = write_data_header(data, whole, data.deleted > whole ? whole : data.deleted); !result.ok())
+    if (Status result = write_data_header(data, whole, data.deleted > whole ? whole : data.deleted);
+        !result.ok())
       return result;
     return sync_data(data);
   }
@@ -157,7 +160,8 @@ Status reopen_kept_index() {
   copy_cut(kept_index.path, article_files.index_path, article_path_size - 1);
   (void)kept_index.watch.start(kept_index.path);  // blind: opened for every operation
   if (Status result = open_index_file(kept_index.file, kept_index.path, false,
-                                   index_whole_read_bytes, kept_whole); !result.ok())
+                                      index_whole_read_bytes, kept_whole);
+      !result.ok())
     return result;
   kept_index.open = true;
   return Status();
@@ -509,9 +513,10 @@ Status find_article(IndexCursor& cursor) {
   cursor.article_number[article_number_length] = 0;
   fold_article_number(cursor.article_number, cursor.folded_key);
   SearchResult found;
-  if (Status result = read_index_file(
-          index_whole_read_bytes,
-          [&](IndexFile& index) { return search_index(index, cursor.folded_key, found); });
+  if (Status result = read_index_file(index_whole_read_bytes,
+                                      [&](IndexFile& index) {
+                                        return search_index(index, cursor.folded_key, found);
+                                      });
       !result.ok())
     return result;
   cursor.slot = found.slot;
@@ -609,12 +614,14 @@ Status insert_article_batch(const NewArticle* rows, int count) {
 
   // The new index in one pass: the old entries up to each row's place, then the row.
   NewIndex fresh;
-  if (Status result = begin_new_index(fresh, index, entries + count, PendingDeletion{}); !result.ok())
+  if (Status result = begin_new_index(fresh, index, entries + count, PendingDeletion{});
+      !result.ok())
     return result;
   std::int32_t next_old = 1;
   for (int k = 1; k <= count; ++k) {
     const PreparedRow& row = prepared[k];
-    if (Status result = copy_old_entries(fresh, next_old, row.slot - 1); !result.ok()) return result;
+    if (Status result = copy_old_entries(fresh, next_old, row.slot - 1); !result.ok())
+      return result;
     next_old = row.slot;
     if (Status result = add_new_entry(fresh, row.number, records + (count - k + 1)); !result.ok())
       return result;
@@ -624,7 +631,7 @@ Status insert_article_batch(const NewArticle* rows, int count) {
 }
 
 Status change_article(std::int32_t record_number, const char* description, std::int32_t price,
-                   char vat_key) {
+                      char vat_key) {
   DataFile data;
   if (Status result = open_data_file(data, true); !result.ok()) return result;
   ArticleRecord record;
@@ -688,7 +695,8 @@ Status renumber_article(const IndexCursor& cursor, const char* new_number) {
   PendingDeletion earlier;
   if (Status result = read_pending_deletion(index, earlier); !result.ok()) return result;
   NewIndex fresh;
-  if (Status result = begin_new_index(fresh, index, index.count, earlier); !result.ok()) return result;
+  if (Status result = begin_new_index(fresh, index, index.count, earlier); !result.ok())
+    return result;
   Status result;
   if (new_slot <= old_slot) {
     result = copy_old_entries(fresh, 1, new_slot - 1);

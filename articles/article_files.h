@@ -30,25 +30,25 @@
 
 namespace kasse::articles {
 
-inline constexpr int article_path_size = 80;      // data directory and file name
-inline constexpr int article_batch_capacity = 50; // new articles inserted at a time
+inline constexpr int article_path_size = 80;       // data directory and file name
+inline constexpr int article_batch_capacity = 50;  // new articles inserted at a time
 
-inline constexpr int article_read_only = 1;   // the sale
-inline constexpr int article_update = 2;      // article maintenance
+inline constexpr int article_read_only = 1;  // the sale
+inline constexpr int article_update = 2;     // article maintenance
 
 // The in-memory search record of the key index.
 struct IndexCursor {
   char article_number[article_number_size];  // as stored, or as typed for a search
   std::int32_t record_number;
   std::int32_t slot;
-  char folded_key[article_number_size];      // rebuilt on every read and search
+  char folded_key[article_number_size];  // rebuilt on every read and search
 };
 
 // The article part of an article record.
 struct ArticleRecord {
   char description[description_size];
-  std::int32_t price;    // hundredths, always two decimal places
-  char vat_key;          // '0' to '9'; 0 in a cleared record
+  std::int32_t price;  // hundredths, always two decimal places
+  char vat_key;        // '0' to '9'; 0 in a cleared record
   std::uint8_t reserved;
 };
 
@@ -134,7 +134,7 @@ Status insert_article_batch(const NewArticle* rows, int count);
 // Rewrites the article part of a record with a new description (blank-padded to 20), price and
 // VAT key; the reserved byte stays as stored. Index and headers are not touched.
 Status change_article(std::int32_t record_number, const char* description, std::int32_t price,
-                   char vat_key);
+                      char vat_key);
 
 // Deletes the article whose entry the cursor holds (slot and record number as found): the new
 // index without the entry, then the record cleared (its stock extension too) and counted as

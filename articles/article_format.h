@@ -35,7 +35,6 @@ inline long data_record_offset(long record) { return record * article_record_len
 void fold_article_number(const char* article_number, char* key);
 
 // One index slot: the article number blank-padded to 13 and its NUL, then the record number.
-void encode_index_entry(const char* article_number, std::int32_t record_number,
-                        unsigned char* out);
+void encode_index_entry(const char* article_number, std::int32_t record_number, unsigned char* out);
 
 }  // namespace kasse::articles

@@ -53,8 +53,7 @@ Status read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
   pending = PendingDeletion{};
   if (index.file.opened_size() < index_record_length) return Status();
   unsigned char slot[index_record_length];
-  if (!index.file.read_at(0, slot, sizeof slot))
-    return file_error(error_read, index.path);
+  if (!index.file.read_at(0, slot, sizeof slot)) return file_error(error_read, index.path);
   std::int32_t record_number = get_le32(slot + pending_record_at);
   std::int32_t deleted = get_le32(slot + pending_deleted_at);
   if (record_number < 1 || deleted < 1 ||
@@ -67,7 +66,7 @@ Status read_pending_deletion(IndexFile& index, PendingDeletion& pending) {
 }
 
 Status begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
-                    const PendingDeletion& pending) {
+                       const PendingDeletion& pending) {
   index.old = &old;
   index.count = count;
   index.next_slot = 1;

@@ -43,7 +43,7 @@ struct NewIndex {
 // Starts the new index of `count` entries beside the old one (the buffer index_block is the new
 // index's from now on), with its header slot.
 Status begin_new_index(NewIndex& index, IndexFile& old, std::int32_t count,
-                    const PendingDeletion& pending);
+                       const PendingDeletion& pending);
 // The entries of slots first to last of the old index, next in the new one (none when first >
 // last).
 Status copy_old_entries(NewIndex& index, std::int32_t first, std::int32_t last);

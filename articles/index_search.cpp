@@ -30,9 +30,7 @@ void entry_key(const unsigned char* entry, char* key) {
   fold_article_number(number, key);
 }
 
-int compare_keys(const char* a, const char* b) {
-  return std::memcmp(a, b, article_number_length);
-}
+int compare_keys(const char* a, const char* b) { return std::memcmp(a, b, article_number_length); }
 
 // The characters that the keys of a range are made of, for the estimate of a key's place.
 enum class Alphabet { digits, letters, mixed };
@@ -117,8 +115,10 @@ void resolve_in(const unsigned char* entries, long first, long last, const char*
   while (a < b) {
     long middle = a + (b - a) / 2;
     entry_key(entries + (middle - first) * index_record_length, probe);
-    if (compare_keys(probe, key) < 0) a = middle + 1;
-    else b = middle;
+    if (compare_keys(probe, key) < 0)
+      a = middle + 1;
+    else
+      b = middle;
   }
   result.slot = static_cast<std::int32_t>(a);
   if (a > last) return;
@@ -145,7 +145,7 @@ void window_around(long place, long low, long high, long& first, long& last) {
 }  // namespace
 
 Status open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
-                    unsigned char* whole_block) {
+                       unsigned char* whole_block) {
   index.path = path;
   index.block = whole_block;
   if (whole_up_to > index_whole_read_bytes) whole_up_to = index_whole_read_bytes;
@@ -216,10 +216,11 @@ Status search_index(IndexFile& index, const char* key, SearchResult& result) {
       first = low;
       last = low + window_entries - 1;
     } else {
-      long place = bisect ? low + range / 2
-                          : low + static_cast<long>(estimate_place(key, have_low ? low_key : nullptr,
-                                                                   have_high ? high_key : nullptr) *
-                                                    static_cast<double>(range));
+      long place = bisect
+                       ? low + range / 2
+                       : low + static_cast<long>(estimate_place(key, have_low ? low_key : nullptr,
+                                                                have_high ? high_key : nullptr) *
+                                                 static_cast<double>(range));
       if (place > high) place = high;
       window_around(place, low, high, first, last);
       estimated = true;
@@ -259,7 +260,7 @@ Status search_index(IndexFile& index, const char* key, SearchResult& result) {
 }
 
 Status shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
-                        std::int32_t delta) {
+                           std::int32_t delta) {
   if (first > last || delta == 0) return Status();
   const char* path = index.path;
   auto move = [&](long bottom, long top) {

@@ -25,7 +25,7 @@ struct IndexFile {
   platform::DosFile file;
   const char* path = nullptr;  // the full path, also for the messages of the operations below
   std::int32_t count = 0;
-  bool whole = false;  // slots 1 to count stand in `block` from byte 18 on
+  bool whole = false;                  // slots 1 to count stand in `block` from byte 18 on
   unsigned char* block = index_block;  // where a whole index is read
 };
 
@@ -35,7 +35,7 @@ struct IndexFile {
 // of at most `whole_up_to` bytes (index_whole_read_bytes at most) is read whole into
 // `whole_block`, which stays valid for as long as nothing else is written into it.
 Status open_index_file(IndexFile& index, const char* path, bool update, long whole_up_to,
-                    unsigned char* whole_block = index_block);
+                       unsigned char* whole_block = index_block);
 
 struct SearchResult {
   bool found = false;
@@ -50,6 +50,6 @@ Status search_index(IndexFile& index, const char* key, SearchResult& result);
 // Moves the entries of slots first to last by `delta` slots (first + delta >= 1), block by
 // block, in the order that never overwrites an entry before it has been read.
 Status shift_index_entries(IndexFile& index, std::int32_t first, std::int32_t last,
-                        std::int32_t delta);
+                           std::int32_t delta);
 
 }  // namespace kasse::articles

@@ -110,7 +110,7 @@ struct Stock {
   std::string directory;  // host directory of both stores; drive C: while it is measured
   std::string index_path = "C:/DATEN.SCH", data_path = "C:/DATEN.DAT";
   std::string database;
-  std::vector<Number> queries;  // stored numbers in random order
+  std::vector<Number> queries;       // stored numbers in random order
   std::vector<Number> cold_queries;  // stored numbers that no change removes or renumbers
   Work work;
   sqlite3* db = nullptr;

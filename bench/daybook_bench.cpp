@@ -91,9 +91,10 @@ Receipt random_receipt(std::mt19937_64& random, int positions = 0) {
   int n = positions > 0 ? positions : 1 + static_cast<int>(random() % 10);
   bool discounted = random() % 4 == 0;
   r.header.position_count = static_cast<std::int16_t>(n);
-  std::snprintf(r.header.time, sizeof r.header.time, "%02d%02d", 8 + static_cast<int>(random() % 10),
-                static_cast<int>(random() % 60));
-  r.header.payment_kind = static_cast<std::int16_t>(random() % 3 == 0 ? payment_cheque : payment_cash);
+  std::snprintf(r.header.time, sizeof r.header.time, "%02d%02d",
+                8 + static_cast<int>(random() % 10), static_cast<int>(random() % 60));
+  r.header.payment_kind = static_cast<std::int16_t>(random() % 3 == 0 ? payment_cheque
+                                                                      : payment_cash);
   r.header.text_number = 1;
   for (int i = 0; i < n; ++i) {
     LineRecord& line = r.lines[i];
@@ -179,12 +180,10 @@ void totals_benchmark(const std::string& directory) {
   sqlite3* db = nullptr;
   check(sqlite3_open(database.c_str(), &db), db, "open");
   exec(db, "PRAGMA journal_mode=WAL");
-  exec(db,
-       "CREATE TABLE positions(receipt INTEGER, payment_kind INTEGER, vat_key INTEGER, "
-       "total INTEGER, discount_share INTEGER)");
+  exec(db, "CREATE TABLE positions(receipt INTEGER, payment_kind INTEGER, vat_key INTEGER, "
+           "total INTEGER, discount_share INTEGER)");
   sqlite3_stmt* insert = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO positions VALUES(?, ?, ?, ?, ?)", -1, &insert,
-                           nullptr),
+  check(sqlite3_prepare_v2(db, "INSERT INTO positions VALUES(?, ?, ?, ?, ?)", -1, &insert, nullptr),
         db, "prepare insert");
   std::mt19937_64 random(20261224);
   exec(db, "BEGIN");
@@ -261,7 +260,7 @@ int main(int argc, char** argv) {
   start_toolkit();  // the error texts of the file operations
   for (int k = 1; k < vat_key_count; ++k) vat_table.rates[k] = 0;
   vat_table.rates[1] = 1900;  // 19 %
-  vat_table.rates[2] = 700;    // 7 %
+  vat_table.rates[2] = 700;   // 7 %
 
   const char* base = std::getenv("TMPDIR");
   std::string temp = std::string(base && *base ? base : "/tmp") + "/kasse-bench-XXXXXX";

@@ -46,12 +46,11 @@ constexpr long all_positions = static_cast<long>(receipts) * positions_per_recei
 std::vector<unsigned char> day_file_bytes() {
   long slots = static_cast<long>(receipts) * (positions_per_receipt + 1);
   std::vector<unsigned char> bytes(static_cast<std::size_t>((slots + 1) * day_record_length));
-  DayFileHeader header{day_record_length, static_cast<std::int32_t>(slots), receipts, 0.0, 0.0,
-                       0};
+  DayFileHeader header{day_record_length, static_cast<std::int32_t>(slots), receipts, 0.0, 0.0, 0};
   long slot = 1;
   for (int r = 0; r < receipts; ++r) {
-    ReceiptHeader receipt{positions_per_receipt, 0, 0, 0, "1200",
-                          static_cast<std::int16_t>(1 + r % 2), 1};
+    ReceiptHeader receipt{
+        positions_per_receipt, 0, 0, 0, "1200", static_cast<std::int16_t>(1 + r % 2), 1};
     for (int i = 0; i < positions_per_receipt; ++i) {
       LineRecord line{};
       std::snprintf(line.article_number, sizeof line.article_number, "%d", 1000 + i);
@@ -73,10 +72,11 @@ std::vector<unsigned char> day_file_bytes() {
 
 bool fresh_postgres(const std::string& server, std::string& connection) {
   PGconn* admin = PQconnectdb((server + " dbname=postgres").c_str());
-  PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      admin, [](void*, const char*) {}, nullptr);
   bool ok = PQstatus(admin) == CONNECTION_OK;
-  for (const char* sql : {"DROP DATABASE IF EXISTS vonrumo_bench WITH (FORCE)",
-                          "CREATE DATABASE vonrumo_bench"}) {
+  for (const char* sql :
+       {"DROP DATABASE IF EXISTS vonrumo_bench WITH (FORCE)", "CREATE DATABASE vonrumo_bench"}) {
     if (!ok) break;
     PGresult* result = PQexec(admin, sql);
     ok = PQresultStatus(result) == PGRES_COMMAND_OK;
@@ -93,7 +93,8 @@ bool fresh_postgres(const std::string& server, std::string& connection) {
 double run(const std::vector<unsigned char>& bytes, const std::string& server,
            std::string& connection) {
   // The journal of the run before, when there is one.
-  for (const char* name : {"C:/DATEN/JOURNAL.DB", "C:/DATEN/JOURNAL.DB-wal", "C:/DATEN/JOURNAL.DB-shm"})
+  for (const char* name :
+       {"C:/DATEN/JOURNAL.DB", "C:/DATEN/JOURNAL.DB-wal", "C:/DATEN/JOURNAL.DB-shm"})
     static_cast<void>(dos_remove_file(name));
   connection.clear();
   if (!server.empty() && !fresh_postgres(server, connection)) return -1;
@@ -217,9 +218,8 @@ double run_copy(const std::string& server, const std::vector<CopyBatch>& batches
   PGconn* database = PQconnectdb(connection.c_str());
   bool ok = PQstatus(database) == CONNECTION_OK;
   if (ok && !checked)
-    ok = exec(database,
-              "ALTER TABLE journal_position DROP CONSTRAINT"
-              " journal_position_shop_sequence_number_fkey");
+    ok = exec(database, "ALTER TABLE journal_position DROP CONSTRAINT"
+                        " journal_position_shop_sequence_number_fkey");
   auto start = std::chrono::steady_clock::now();
   for (const CopyBatch& batch : batches) {
     ok = ok && exec(database, "BEGIN") &&

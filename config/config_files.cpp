@@ -56,7 +56,7 @@ void forget_loaded_files() {
 }
 
 Status replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
-                        ReplaceStep before) {
+                           ReplaceStep before) {
   FileLock lock;
   if (Status held = lock.acquire_directory_of(path, save_lock_wait_ms, open_error); !held.ok())
     return held;

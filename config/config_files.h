@@ -19,7 +19,7 @@ using ContentWriter = bool (*)(platform::DosFile& file);
 // its failure, which the save returns without replacing the file).
 using ReplaceStep = Status (*)(const char* path);
 Status replace_config_file(const char* path, bool text, int open_error, ContentWriter write,
-                        ReplaceStep before = nullptr);
+                           ReplaceStep before = nullptr);
 
 // What a load has read: the file open at `path`. A save of this program that follows takes only
 // this content to be replaced.

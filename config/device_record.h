@@ -12,7 +12,7 @@ namespace kasse::config {
 inline constexpr const char* device_record_name = "DRUCK.SYS";
 inline constexpr int device_record_size = 64;
 inline constexpr int control_slot_count = 10;
-inline constexpr int control_slot_size = 5;   // up to 4 code bytes and a terminating 0
+inline constexpr int control_slot_size = 5;  // up to 4 code bytes and a terminating 0
 inline constexpr int control_code_max = control_slot_size - 1;
 
 // Control-sequence slots.
@@ -32,14 +32,14 @@ inline constexpr int charset_ibm = 1;
 inline constexpr int charset_epson = 2;
 
 struct DeviceRecord {
-  std::int16_t lines_per_page;        // offset 0; 0 counts as an endless page
-  std::int16_t left_margin;           // 2
-  std::int16_t characters_per_line;   // 4
+  std::int16_t lines_per_page;       // offset 0; 0 counts as an endless page
+  std::int16_t left_margin;          // 2
+  std::int16_t characters_per_line;  // 4
   std::uint8_t control[control_slot_count][control_slot_size];  // 6 + 5 * k
-  std::int16_t character_set;         // 56
-  std::int16_t current_line;          // 58, from 1
-  std::int16_t reserved;              // 60, carried unchanged
-  std::int16_t end_of_sheet;          // 62, 1 feed to the end of the sheet after a report
+  std::int16_t character_set;                                   // 56
+  std::int16_t current_line;                                    // 58, from 1
+  std::int16_t reserved;                                        // 60, carried unchanged
+  std::int16_t end_of_sheet;  // 62, 1 feed to the end of the sheet after a report
 };
 
 // The printer record (DRUCK.SYS), the built-in screen record, and the current record, a copy of

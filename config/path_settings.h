@@ -9,8 +9,8 @@
 
 namespace kasse::config {
 
-inline constexpr int directory_width = 51;        // reader width of both lines
-inline constexpr int data_path_size = 80;         // a data directory followed by a file name
+inline constexpr int directory_width = 51;  // reader width of both lines
+inline constexpr int data_path_size = 80;   // a data directory followed by a file name
 inline constexpr const char* path_settings_name = "PARAM.SYS";
 
 struct PathSettings {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::int64_t day_seconds = 86400;
 constexpr int decimals_field = 2, rate_field = 6;
 constexpr int values_size = decimals_field + vat_key_count * rate_field;  // 62
-constexpr int moment_size = 19;                                         // JJJJ-MM-TT HH:MM:SS
+constexpr int moment_size = 19;                                           // JJJJ-MM-TT HH:MM:SS
 static_assert(moment_size + 1 + values_size + 1 + values_size == rate_history_line_size);
 // How long a record after "Grund-Dateien anlegen" waits for another program's save.
 constexpr int record_lock_wait_ms = 2000;
@@ -81,8 +81,8 @@ bool parse_values(const char* text, RateState& state) {
 bool parse_line(const char* line, RateChange& change) {
   int year, month, day, hour, minute, second;
   char tail;
-  if (line[4] != '-' || line[7] != '-' || line[10] != ' ' || line[13] != ':' ||
-      line[16] != ':' || line[moment_size] != ' ' || line[moment_size + 1 + values_size] != ' ')
+  if (line[4] != '-' || line[7] != '-' || line[10] != ' ' || line[13] != ':' || line[16] != ':' ||
+      line[moment_size] != ' ' || line[moment_size + 1 + values_size] != ' ')
     return false;
   if (std::sscanf(line, "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
                   &tail) != 7 ||
@@ -255,8 +255,7 @@ RateState rates_in_force(const RateHistory& history, const RateState& current, s
     if (other.decimals >= 0 && chosen.decimals >= 0 && other.decimals != chosen.decimals)
       certain = false;
     for (int k = 0; k < vat_key_count; ++k)
-      if ((keys & (1u << k)) != 0 && other.rates.rates[k] != chosen.rates.rates[k])
-        certain = false;
+      if ((keys & (1u << k)) != 0 && other.rates.rates[k] != chosen.rates.rates[k]) certain = false;
   }
   if (chosen.decimals < 0) chosen.decimals = current.decimals;
   return chosen;

@@ -22,11 +22,11 @@ inline constexpr int preset_code_width = 3;
 inline constexpr int preset_width = 10;
 
 inline constexpr int max_quantity_decimals = 3;
-inline constexpr int max_receipt_lines = 72;   // of a fixed page, or blank lines after a receipt
+inline constexpr int max_receipt_lines = 72;  // of a fixed page, or blank lines after a receipt
 
 inline constexpr int address_line_count = 3;
 inline constexpr int receipt_text_count = 5;
-inline constexpr int text_buffer_size = 80;   // address lines and receipt texts
+inline constexpr int text_buffer_size = 80;  // address lines and receipt texts
 // Preset slot 0 holds the number of coded presets (code) and the general preset; slots 1 and 2
 // the coded presets.
 inline constexpr int preset_slot_count = 3;
@@ -35,9 +35,9 @@ inline constexpr int max_coded_presets = preset_slot_count - 1;
 // Positions of the sale-sequence settings (0-based index into sale_sequence).
 inline constexpr int sequence_ask_discount = 0;
 inline constexpr int sequence_ask_payment_kind = 1;
-inline constexpr int sequence_receipt_text = 2;   // '0' no question, '1'..'5' preselected text
+inline constexpr int sequence_receipt_text = 2;  // '0' no question, '1'..'5' preselected text
 inline constexpr int sequence_ask_amount_paid = 3;
-inline constexpr int sequence_closing_choice = 4; // '1' print and save, '2' print, '3' save
+inline constexpr int sequence_closing_choice = 4;  // '1' print and save, '2' print, '3' save
 
 // How the sale reads a position of the in-memory sale-sequence settings: its question is asked
 // unless the position holds "0"; its digit as an entry 1 to `highest`, or `fallback` for any other
@@ -46,14 +46,14 @@ bool sale_sequence_asks(int position);
 int sale_sequence_entry(int position, int highest, int fallback);
 
 struct PresetSlot {
-  char code[preset_code_width + 1];   // upper case
+  char code[preset_code_width + 1];  // upper case
   char preset[preset_width + 1];
 };
 
 struct ShopSettings {
   char currency[currency_width + 1];
-  std::int16_t decimal_places;    // 0 .. 3
-  std::int16_t receipt_format;    // n > 0 fixed page of n lines; -n: n blank lines after
+  std::int16_t decimal_places;  // 0 .. 3
+  std::int16_t receipt_format;  // n > 0 fixed page of n lines; -n: n blank lines after
   char address[address_line_count][text_buffer_size];
   char texts[receipt_text_count][text_buffer_size];
   char sale_sequence[sale_sequence_width + 1];

@@ -28,8 +28,8 @@ class DayBlockReader {
  private:
   platform::DosFile& file_;
   std::vector<unsigned char> block_;
-  long start_ = 0;           // the file offset of block_[0]
-  std::size_t length_ = 0;   // bytes of the block that the file held
+  long start_ = 0;          // the file offset of block_[0]
+  std::size_t length_ = 0;  // bytes of the block that the file held
 };
 
 }  // namespace kasse::daybook

@@ -124,7 +124,8 @@ Status lock_day_file() {
 const char* day_file_damage_text(DayFileDamage damage) {
   switch (damage) {
     case DayFileDamage::header_short: return "Kopf der Datei unvollständig"_cp;
-    case DayFileDamage::other_length: return "andere Satzlänge, keine Tages-Datei dieses Formats"_cp;
+    case DayFileDamage::other_length:
+      return "andere Satzlänge, keine Tages-Datei dieses Formats"_cp;
     case DayFileDamage::impossible_counts: return "unmögliche Anzahlen im Kopf"_cp;
     case DayFileDamage::cut_short: return "kürzer, als der Kopf angibt"_cp;
     case DayFileDamage::none: break;
@@ -173,7 +174,7 @@ Status open_checked(DayFileMode mode, bool keep_damaged) {
   // permission, a failing device) is an access error, which the sale must not answer by
   // creating the file.
   if (!day_file.file.open(day_file.path, mode == DayFileMode::read_only ? FileMode::read_binary
-                                                                      : FileMode::update_binary))
+                                                                        : FileMode::update_binary))
     return fail(day_file.file.not_found() ? error_missing : error_access);
   if (mode == DayFileMode::update) {
     if (Status result = lock_day_file(); !result.ok()) return result;
@@ -246,7 +247,7 @@ Status book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   // booking waits for it, and the header written below keeps the booked count on the device.
   // One that keeps the file longer is reported, and nothing is booked.
   if (Status held = day_file.file.lock_exclusive_within(day_file_booking_wait_ms, day_file.path,
-                                                       error_write);
+                                                        error_write);
       !held.ok())
     return held;
   struct Unlock {
@@ -265,8 +266,7 @@ Status book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
   // then one position record per slot.
   unsigned char slots[(max_receipt_positions + 1) * day_record_length] = {};
   encode_receipt_header(header, slots);
-  for (int k = 0; k < n; ++k)
-    encode_position(positions[k], slots + (k + 1) * day_record_length);
+  for (int k = 0; k < n; ++k) encode_position(positions[k], slots + (k + 1) * day_record_length);
   std::size_t length = static_cast<std::size_t>(n + 1) * day_record_length;
   if (!day_file.file.write_at(slot_offset(counts.slot_count + 1L), slots, length) ||
       !day_file.file.flush_to_device())
@@ -290,8 +290,8 @@ Status book_receipt(const ReceiptHeader& header, const LineRecord* positions) {
 }
 
 Status read_receipt(DayBlockReader& reader, long slot) {
-  const unsigned char* bytes =
-      slot < 1 ? nullptr : reader.bytes(slot_offset(slot), receipt_header_size);
+  const unsigned char* bytes = slot < 1 ? nullptr
+                                        : reader.bytes(slot_offset(slot), receipt_header_size);
   if (bytes == nullptr) return fail(error_read);
   decode_receipt_header(bytes, receipt_header);
   // A count the sale cannot have written would run past the line table.

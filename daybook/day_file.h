@@ -7,20 +7,20 @@
 #include <cstdint>
 
 #include "config/path_settings.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
 #include "daybook/day_block_reader.h"
 #include "daybook/line_table.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace kasse::daybook {
 
-inline constexpr int day_record_length = 56;      // every slot, and the stored record length
-inline constexpr int day_header_size = 28;        // bytes of slot 0 that are written
-inline constexpr int receipt_header_size = 22;    // bytes of a receipt's first slot
-inline constexpr int position_record_size = 56;   // the first 56 bytes of a line record
-inline constexpr int day_file_name_size = 13;     // "T_DDMMYY.DAT" and the terminator
-inline constexpr int receipt_time_size = 6;       // "hhmm", NUL, one reserved byte
+inline constexpr int day_record_length = 56;     // every slot, and the stored record length
+inline constexpr int day_header_size = 28;       // bytes of slot 0 that are written
+inline constexpr int receipt_header_size = 22;   // bytes of a receipt's first slot
+inline constexpr int position_record_size = 56;  // the first 56 bytes of a line record
+inline constexpr int day_file_name_size = 13;    // "T_DDMMYY.DAT" and the terminator
+inline constexpr int receipt_time_size = 6;      // "hhmm", NUL, one reserved byte
 inline constexpr int max_receipt_positions = 50;
 
 // How long a program waits for another to close a day file before it reports the file in use
@@ -35,12 +35,12 @@ inline constexpr int payment_cheque = 2;  // "Scheck"
 
 // Slot 0.
 struct DayFileHeader {
-  std::int16_t record_length;   // 0: always 56
-  std::int32_t slot_count;      // 2: slots in use after slot 0
-  std::int16_t receipt_count;   // 6
-  double sum_total;             // 8: sums of all receipts in currency units
-  double discount_total;        // 16: their discounts in currency units (0 or negative)
-  std::int32_t booked_count;    // 24: kept by the data-transfer program; RUMO writes 0
+  std::int16_t record_length;  // 0: always 56
+  std::int32_t slot_count;     // 2: slots in use after slot 0
+  std::int16_t receipt_count;  // 6
+  double sum_total;            // 8: sums of all receipts in currency units
+  double discount_total;       // 16: their discounts in currency units (0 or negative)
+  std::int32_t booked_count;   // 24: kept by the data-transfer program; RUMO writes 0
 };
 
 // The first 22 bytes of a receipt's slot; filled by the completion of a sale, printed on the
@@ -73,9 +73,9 @@ struct DayFileState {
   char name[day_file_name_size];
   char path[config::data_path_size];
   platform::DosFile file;
-  bool header_unsure;  // a failed booking could not put the previous header back
-  platform::FileLock lock;       // held while the file is open for update
-  DayFileDamage damage;  // what the last opening found wrong with the file
+  bool header_unsure;       // a failed booking could not put the previous header back
+  platform::FileLock lock;  // held while the file is open for update
+  DayFileDamage damage;     // what the last opening found wrong with the file
 };
 extern DayFileState day_file;
 
@@ -85,8 +85,8 @@ extern ReceiptHeader receipt_header;
 // The records byte for byte: the header's 28 bytes, a receipt header's 22, a position's 56 (the
 // position record is the first 56 bytes of a line record; its key field is not touched).
 inline long slot_offset(long slot) { return slot * day_record_length; }
-inline constexpr int day_booked_count_offset = 24;   // in slot 0
-inline constexpr int position_marker_offset = 54;    // in a position slot
+inline constexpr int day_booked_count_offset = 24;  // in slot 0
+inline constexpr int position_marker_offset = 54;   // in a position slot
 void encode_day_header(const DayFileHeader& header, unsigned char* out);
 void decode_day_header(const unsigned char* in, DayFileHeader& header);
 void encode_receipt_header(const ReceiptHeader& header, unsigned char* out);

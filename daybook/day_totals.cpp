@@ -19,9 +19,7 @@ bool add_to(std::int32_t& target, std::int32_t value) {
 
 }  // namespace
 
-int totals_key_index(char vat_key) {
-  return vat_key >= '0' && vat_key <= '9' ? vat_key - '0' : 0;
-}
+int totals_key_index(char vat_key) { return vat_key >= '0' && vat_key <= '9' ? vat_key - '0' : 0; }
 
 bool add_receipt_to_totals(DayTotals& totals, const ReceiptHeader& header,
                            const LineRecord* positions, const VatTable& rates) {

@@ -18,8 +18,8 @@ struct DayTotals {
   std::int32_t discount[config::vat_key_count];      // their discount shares (0 or negative)
   std::int32_t vat[config::vat_key_count];           // the VAT contained in the totals
   std::int32_t discount_vat[config::vat_key_count];  // the VAT contained in the discount shares
-  std::int32_t cash_gross, cash_discount;      // receipts paid cash
-  std::int32_t cheque_gross, cheque_discount;  // receipts paid by cheque
+  std::int32_t cash_gross, cash_discount;            // receipts paid cash
+  std::int32_t cheque_gross, cheque_discount;        // receipts paid by cheque
 };
 
 // The VAT key index of a position: '0' to '9' give 0 to 9. Any other byte (the sale never books

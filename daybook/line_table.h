@@ -8,24 +8,24 @@
 
 namespace kasse::daybook {
 
-inline constexpr int line_count = 51;           // records 0 to 50
+inline constexpr int line_count = 51;  // records 0 to 50
 inline constexpr int last_line = line_count - 1;
 inline constexpr int line_record_size = 70;
-inline constexpr int line_article_size = 14;    // 13 characters and the terminator
+inline constexpr int line_article_size = 14;      // 13 characters and the terminator
 inline constexpr int line_description_size = 22;  // 20 characters and the terminator
-inline constexpr int line_key_size = 14;        // folded key of article maintenance
+inline constexpr int line_key_size = 14;          // folded key of article maintenance
 
 struct LineRecord {
-  char article_number[line_article_size];  // 0: empty for a position without article
+  char article_number[line_article_size];   // 0: empty for a position without article
   char description[line_description_size];  // 14
-  std::int32_t price;            // 36: sales price, hundredths
-  std::int32_t quantity;         // 40: scaled by 10^(quantity decimals)
-  std::int32_t total;            // 44: hundredths
-  std::int32_t discount_share;   // 48: hundredths, 0 or negative
-  char vat_key;                  // 52: '0' to '9', or 0 when none was entered
-  std::uint8_t reserved;         // 53: 0
-  std::int16_t booked_marker;    // 54: 0 as RUMO writes it
-  char key[line_key_size];       // 56: article maintenance's folded key
+  std::int32_t price;                       // 36: sales price, hundredths
+  std::int32_t quantity;                    // 40: scaled by 10^(quantity decimals)
+  std::int32_t total;                       // 44: hundredths
+  std::int32_t discount_share;              // 48: hundredths, 0 or negative
+  char vat_key;                             // 52: '0' to '9', or 0 when none was entered
+  std::uint8_t reserved;                    // 53: 0
+  std::int16_t booked_marker;               // 54: 0 as RUMO writes it
+  char key[line_key_size];                  // 56: article maintenance's folded key
 };
 
 extern LineRecord line_table[line_count];

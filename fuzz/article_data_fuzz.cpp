@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The numbers around both ends, and one that an index entry in the input could carry.
   std::int32_t carried = size >= 4 ? get_le32(data + size - 4) : 0;
   std::int32_t after = records < INT32_MAX ? records + 1 : records;
-  for (std::int32_t number : {0, 1, 2, records / 2, records - 1, records, after, -1, INT32_MIN,
-                              INT32_MAX, carried})
+  for (std::int32_t number :
+       {0, 1, 2, records / 2, records - 1, records, after, -1, INT32_MIN, INT32_MAX, carried})
     read_record(number, records);
   close_article_files();
   return 0;

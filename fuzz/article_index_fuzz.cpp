@@ -21,9 +21,7 @@ namespace {
 constexpr const char* index_path = "C:/DATEN/DATEN.SCH";
 constexpr int page_entries = 23;  // numbers on a page of the key list
 
-int compare_keys(const char* a, const char* b) {
-  return std::memcmp(a, b, article_number_length);
-}
+int compare_keys(const char* a, const char* b) { return std::memcmp(a, b, article_number_length); }
 
 // The first slot whose key is not below `key` in the ordered entries (slot k at k - 1).
 long lower_bound_slot(const std::vector<IndexCursor>& entries, const char* key) {
@@ -133,8 +131,9 @@ void search(const std::string& number, const std::vector<IndexCursor>& entries, 
   FUZZ_CHECK(on_disk.found == present && on_disk.slot == expected &&
                  (!present || on_disk.record_number == entries[expected - 1].record_number),
              "search over the slots for \"%s\" gave %d at slot %d, the ordered index has it %s "
-             "slot %ld", cursor.article_number, on_disk.found, on_disk.slot,
-             present ? "at" : "before", expected);
+             "slot %ld",
+             cursor.article_number, on_disk.found, on_disk.slot, present ? "at" : "before",
+             expected);
 }
 
 }  // namespace
@@ -154,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t count = -1;
   result = read_index_count(count);
   check_result("read_index_count", result, {}, index_path);
-  FUZZ_CHECK(count >= 0 && (count == 0 || (count + 1L) * index_record_length <=
-                                               static_cast<long>(size)),
+  FUZZ_CHECK(count >= 0 &&
+                 (count == 0 || (count + 1L) * index_record_length <= static_cast<long>(size)),
              "index of %zu bytes taken with %d entries", size, count);
 
   check_single_reads(count);

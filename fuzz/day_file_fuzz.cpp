@@ -83,9 +83,8 @@ void book_one_receipt(long size) {
   check_result("open_day_file after booking", result, {}, day_file.path);
   FUZZ_CHECK(day_file.header.slot_count == before.slot_count + 2 &&
                  day_file.header.receipt_count == before.receipt_count + 1,
-             "booking counted %d slots and %d receipts after %d and %d",
-             day_file.header.slot_count, day_file.header.receipt_count, before.slot_count,
-             before.receipt_count);
+             "booking counted %d slots and %d receipts after %d and %d", day_file.header.slot_count,
+             day_file.header.receipt_count, before.slot_count, before.receipt_count);
   close_day_file().ignore();
 }
 

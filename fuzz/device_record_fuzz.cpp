@@ -23,9 +23,10 @@ std::int16_t loaded_character_set(std::uint16_t stored) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  Status result = load_input(device_path, data, size, load_device_record, "load_device_record", {error_read});
-  FUZZ_CHECK((result == 0) == (size >= device_record_size), "DRUCK.SYS of %zu bytes gave %d",
-             size, result.code());
+  Status result = load_input(device_path, data, size, load_device_record, "load_device_record",
+                             {error_read});
+  FUZZ_CHECK((result == 0) == (size >= device_record_size), "DRUCK.SYS of %zu bytes gave %d", size,
+             result.code());
   if (result != 0) return 0;
   FUZZ_CHECK(printer_record.lines_per_page == get_le16(data) &&
                  printer_record.character_set == loaded_character_set(get_le16(data + 56)) &&

@@ -85,7 +85,8 @@ FuzzShopVisit::FuzzShopVisit() {
 }
 
 FuzzShopVisit::~FuzzShopVisit() {
-  if (chdir(start_directory.c_str()) != 0) fuzz_failure("cannot return to %s", start_directory.c_str());
+  if (chdir(start_directory.c_str()) != 0)
+    fuzz_failure("cannot return to %s", start_directory.c_str());
 }
 
 void write_shop_file(const char* dos_path, const std::uint8_t* data, std::size_t size) {
@@ -107,8 +108,8 @@ std::string read_shop_file(const char* dos_path) {
   return content;
 }
 
-void check_result(const char* operation, const Status& result,
-                  std::initializer_list<int> refusals, const char* name) {
+void check_result(const char* operation, const Status& result, std::initializer_list<int> refusals,
+                  const char* name) {
   if (result.ok()) return;
   const int code = result.code();
   const char* text = result.text().c_str();

@@ -13,8 +13,7 @@ using kasse::Status;
 namespace {
 
 void check_directory(const char* what, const char* directory) {
-  FUZZ_CHECK(std::memchr(directory, 0, directory_width + 1) &&
-                 !std::strchr(directory, '\n'),
+  FUZZ_CHECK(std::memchr(directory, 0, directory_width + 1) && !std::strchr(directory, '\n'),
              "%s loaded longer than %d characters or with a line end", what, directory_width);
 }
 
@@ -22,7 +21,8 @@ void check_directory(const char* what, const char* directory) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  Status result = load_input(path_settings_name, data, size, load_path_settings, "load_path_settings", {error_read});
+  Status result = load_input(path_settings_name, data, size, load_path_settings,
+                             "load_path_settings", {error_read});
   if (result != 0) return 0;
   check_directory("program directory", path_settings.program_directory);
   check_directory("data directory", path_settings.data_directory);
@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   path_settings = PathSettings{};
   result = load_path_settings();
   check_result("load_path_settings after saving", result, {}, path_settings_name);
-  check_saved_text("program directory", loaded.program_directory,
-                   path_settings.program_directory);
+  check_saved_text("program directory", loaded.program_directory, path_settings.program_directory);
   check_saved_text("data directory", loaded.data_directory, path_settings.data_directory);
   return 0;
 }

@@ -20,7 +20,8 @@ namespace {
 constexpr const char* settings_path = "C:/DATEN/BELVIN.SYS";
 
 void check_width(const char* what, const char* value, int width) {
-  FUZZ_CHECK(std::memchr(value, 0, static_cast<std::size_t>(width) + 1) && !std::strchr(value, '\n'),
+  FUZZ_CHECK(std::memchr(value, 0, static_cast<std::size_t>(width) + 1) &&
+                 !std::strchr(value, '\n'),
              "%s loaded longer than %d characters or with a line end", what, width);
 }
 
@@ -54,8 +55,8 @@ void check_saved(const ShopSettings& a, const ShopSettings& b) {
   std::memcpy(expected + kept, default_sale_sequence + kept, sale_sequence_width - kept);
   expected[sale_sequence_width] = '\0';
   FUZZ_CHECK(std::strcmp(expected, b.sale_sequence) == 0,
-             "sale sequence loaded as \"%s\", saved and loaded again as \"%s\"",
-             a.sale_sequence, b.sale_sequence);
+             "sale sequence loaded as \"%s\", saved and loaded again as \"%s\"", a.sale_sequence,
+             b.sale_sequence);
   for (int i = 0; i < preset_slot_count; ++i) {
     check_saved_text("preset code", a.presets[i].code, b.presets[i].code);
     check_saved_text("preset", a.presets[i].preset, b.presets[i].preset);
@@ -66,7 +67,8 @@ void check_saved(const ShopSettings& a, const ShopSettings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzShopVisit visit;
-  Status result = load_input(settings_path, data, size, load_shop_settings, "load_shop_settings", {error_read});
+  Status result = load_input(settings_path, data, size, load_shop_settings, "load_shop_settings",
+                             {error_read});
   if (result != 0) return 0;
   check_widths(shop_settings);
 

@@ -91,8 +91,8 @@ void ChainCheck::report(JournalFindingKind kind, const ChainLink& row, std::int6
 }
 
 void ChainCheck::judge(const ChainLink& row, const ChainLink* next) {
-  bool next_links_to_row =
-      next != nullptr && (same(next->previous, row.stored) || same(next->previous, row.computed));
+  bool next_links_to_row = next != nullptr &&
+                           (same(next->previous, row.stored) || same(next->previous, row.computed));
   // The following row continues from the row before: this one was put in between. Unless this
   // row is whole and links back while the following one is not whole: that one was made up.
   bool next_made_up = row.intact && links_to_anchor(row.previous) && next != nullptr &&

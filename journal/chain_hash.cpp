@@ -28,8 +28,8 @@ void put_text(std::string& out, const char* text, std::size_t size) {
 // A field by its type: numbers as integers, texts (CP437) with their length, a date as its
 // year, month and day, a VAT key as its byte, the previous row's hash as its bytes.
 template <typename Number>
-  requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>)
-void put(std::string& out, Number value) {
+requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>) void put(std::string& out,
+                                                                               Number value) {
   put_integer(out, value);
 }
 void put(std::string& out, char key) { put_integer(out, static_cast<unsigned char>(key)); }
@@ -70,8 +70,7 @@ constexpr bool places_complete(Fields fields) {
   bool complete = true;
   fields(record, [&](JournalField field, const auto&) {
     if (field.hash_place == not_hashed) return;
-    if (field.hash_place < 1 || field.hash_place > most ||
-        taken[field.hash_place])
+    if (field.hash_place < 1 || field.hash_place > most || taken[field.hash_place])
       complete = false;
     else
       taken[field.hash_place] = true;

@@ -15,8 +15,8 @@ namespace kasse::journal {
 // orders the rows, and a row's place in the chain is the hash it links to, so that renumbered
 // rows around one put in or taken out by hand still show where that happened. False when the
 // digest cannot be computed.
-[[nodiscard]] bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions, int count,
-                  unsigned char hash[journal_hash_size]);
+[[nodiscard]] bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions,
+                                int count, unsigned char hash[journal_hash_size]);
 
 // 64 lower-case hex digits, and back (false for anything else).
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]);

@@ -17,9 +17,7 @@ using namespace platform;
 
 namespace {
 
-Status not_open() {
-  return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
-}
+Status not_open() { return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp); }
 
 // The transaction's end as the journal keeps it; a state error when none is open.
 Status end_transaction(Journal& journal) {
@@ -41,8 +39,7 @@ bool earlier_layout(SqlConnection& c, bool& earlier) {
     readable = row.integer(0, columns) && row.integer(1, generation);
     return false;
   };
-  if (!c.run(statement_layout, journal_layout_sql(c.dialect()), nullptr, 0, &counts))
-    return false;
+  if (!c.run(statement_layout, journal_layout_sql(c.dialect()), nullptr, 0, &counts)) return false;
   earlier = readable && columns > 0 && generation == 0;
   return true;
 }
@@ -60,7 +57,8 @@ Status journal_open_sqlite(Journal& journal, const char* dos_path, bool read_onl
                      " nicht zu öffnen"_cp;
   std::string path = host_path(dos_path);
   if (path.empty())
-    return journal_fail(journal_error_open, text.c_str(), "drive not mapped", dos_path ? dos_path : "");
+    return journal_fail(journal_error_open, text.c_str(), "drive not mapped",
+                        dos_path ? dos_path : "");
   std::string error;
   if (!read_only) {
     journal.connection = open_sqlite_connection(path, journal_bounds, error);
@@ -75,8 +73,8 @@ Status journal_open_sqlite(Journal& journal, const char* dos_path, bool read_onl
     // log (-wal) holds some, and is read as it stands.
     std::string wal = std::string(dos_path) + "-wal";
     if (!journal.connection && (!dos_file_exists(wal.c_str()) || dos_file_size(wal.c_str()) == 0))
-      journal.connection =
-          open_sqlite_connection(path, journal_bounds, error, SqlAccess::immutable);
+      journal.connection = open_sqlite_connection(path, journal_bounds, error,
+                                                  SqlAccess::immutable);
   }
   if (!journal.connection) return journal_fail(journal_error_open, text.c_str(), error, dos_path);
   return {};
@@ -95,8 +93,9 @@ Status journal_open_postgres(Journal& journal, const char* conninfo, bool read_o
     return journal_fail(journal_error_setting,
                         "Kennwort nicht in der Verbindungsangabe: es gehört in ~/.pgpass"_cp);
   std::string error;
-  journal.connection = open_postgres_connection(
-      conninfo, journal_bounds, error, read_only ? SqlAccess::read_only : SqlAccess::update);
+  journal.connection = open_postgres_connection(conninfo, journal_bounds, error,
+                                                read_only ? SqlAccess::read_only
+                                                          : SqlAccess::update);
   if (!journal.connection) {
     // The reasons of libpq name no connection text; should one ever quote it, it is dropped.
     if (error.find(conninfo) != std::string::npos) error = "connection refused";
@@ -200,9 +199,9 @@ Status journal_check_schema(Journal& journal) {
   JournalSchemaState state;
   if (!read_schema_state(c, state)) return journal_database_failure(journal);
   if (!state.missing_tables.empty())
-    return journal_fail(journal_error_schema,
-                        (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front())
-                            .c_str());
+    return journal_fail(
+        journal_error_schema,
+        (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front()).c_str());
   journal.missing_guards = state.missing_guards;
   return {};
 }

@@ -33,7 +33,7 @@ inline constexpr int journal_article_size = 14;      // 13 characters and the te
 inline constexpr int journal_description_size = 22;  // 20 characters and the terminator
 inline constexpr int journal_stamp_size = 20;        // "YYYY-MM-DD hh:mm:ss" and the terminator
 inline constexpr int journal_max_positions = 50;
-inline constexpr int journal_hash_size = 32;         // SHA-256
+inline constexpr int journal_hash_size = 32;    // SHA-256
 inline constexpr int journal_error_size = 240;  // a failure's text and its terminator
 
 // The SQLite journal's file in the data directory.
@@ -71,39 +71,39 @@ struct JournalDate {
 };
 
 struct JournalReceipt {
-  std::int32_t shop;                      // shop number, 0 or more
-  JournalDate business_date;              // from the day file name
-  char day_file[journal_day_file_size];   // "T_DDMMYY.DAT"
-  std::int32_t generation;                // 1 for the day file's first making, 2 for the file
-                                          // made anew after it was deleted, ...
-  std::int32_t slot;                      // slot of the receipt header in the day file
-  std::int32_t receipt_number;            // 1 for the first receipt of the day file
-  char time[journal_time_size];           // "hhmm" as booked
-  std::int16_t payment_kind;              // 1 cash, 2 cheque
-  std::int16_t text_number;               // receipt text 1 to 5
-  std::int32_t sum;                       // total of the position totals
-  std::int32_t discount;                  // as booked (negative for a discount on a sale)
-  std::int16_t quantity_decimals;         // the quantities' decimals at the transfer
-  std::int16_t kind;                      // journal_kind_transfer
-  std::int16_t position_count;            // 0 to 50
+  std::int32_t shop;                        // shop number, 0 or more
+  JournalDate business_date;                // from the day file name
+  char day_file[journal_day_file_size];     // "T_DDMMYY.DAT"
+  std::int32_t generation;                  // 1 for the day file's first making, 2 for the file
+                                            // made anew after it was deleted, ...
+  std::int32_t slot;                        // slot of the receipt header in the day file
+  std::int32_t receipt_number;              // 1 for the first receipt of the day file
+  char time[journal_time_size];             // "hhmm" as booked
+  std::int16_t payment_kind;                // 1 cash, 2 cheque
+  std::int16_t text_number;                 // receipt text 1 to 5
+  std::int32_t sum;                         // total of the position totals
+  std::int32_t discount;                    // as booked (negative for a discount on a sale)
+  std::int16_t quantity_decimals;           // the quantities' decimals at the transfer
+  std::int16_t kind;                        // journal_kind_transfer
+  std::int16_t position_count;              // 0 to 50
   char transferred_at[journal_stamp_size];  // "YYYY-MM-DD hh:mm:ss", the transfer's local time
   // Given by journal_append (the caller's values are ignored), read back by journal_read_chain.
-  std::int64_t sequence;                  // 1, 2, 3, ... per shop
+  std::int64_t sequence;                           // 1, 2, 3, ... per shop
   unsigned char previous_hash[journal_hash_size];  // the shop's previous row; zeros for the first
   unsigned char hash[journal_hash_size];
 };
 
 struct JournalPosition {
-  char article_number[journal_article_size];   // empty for a position without article
+  char article_number[journal_article_size];  // empty for a position without article
   char description[journal_description_size];
   std::int32_t price;
-  std::int32_t quantity;         // scaled by 10^quantity_decimals of the receipt
+  std::int32_t quantity;  // scaled by 10^quantity_decimals of the receipt
   std::int32_t total;
   std::int32_t discount_share;
-  char vat_key;                  // '0' to '9' (0 when none was entered)
-  std::int16_t vat_rate;         // the key's rate at the transfer, hundredths of a percent
-  std::int32_t vat;              // VAT contained in the total at that rate, as the receipt shows it
-  std::int32_t discount_vat;     // VAT contained in the discount share at that rate
+  char vat_key;               // '0' to '9' (0 when none was entered)
+  std::int16_t vat_rate;      // the key's rate at the transfer, hundredths of a percent
+  std::int32_t vat;           // VAT contained in the total at that rate, as the receipt shows it
+  std::int32_t discount_vat;  // VAT contained in the discount share at that rate
 };
 
 // Business dates from .. to, both included, of one shop or of journal_all_shops.
@@ -117,16 +117,16 @@ struct JournalRange {
 struct JournalRateTotals {
   std::int16_t vat_rate;
   std::int64_t positions;
-  std::int64_t gross, vat, net;                        // position totals
-  std::int64_t discount, discount_vat, discount_net;   // discount shares
+  std::int64_t gross, vat, net;                       // position totals
+  std::int64_t discount, discount_vat, discount_net;  // discount shares
 };
 
 // The totals of a range, signs as they stand (a refund counts negative, its discount positive).
 struct JournalTotals {
   std::int64_t receipts;
   std::int64_t positions;
-  std::vector<JournalRateTotals> rates;                // by rising rate
-  std::int64_t gross, vat, net;                        // over all rates
+  std::vector<JournalRateTotals> rates;  // by rising rate
+  std::int64_t gross, vat, net;          // over all rates
   std::int64_t discount, discount_vat, discount_net;
   std::int64_t cash;    // totals and discount shares of the receipts paid cash
   std::int64_t cheque;  // the same for cheque
@@ -149,8 +149,8 @@ enum class JournalFindingKind {
 struct JournalFinding {
   JournalFindingKind kind;
   std::int32_t shop;
-  std::int64_t sequence;  // the row; for deleted the first missing sequence number
-  std::int64_t count;     // deleted: how many numbers are missing, 0 when not known
+  std::int64_t sequence;                 // the row; for deleted the first missing sequence number
+  std::int64_t count;                    // deleted: how many numbers are missing, 0 when not known
   char day_file[journal_day_file_size];  // of the row found (deleted: the row after the gap)
   std::int32_t slot;
 };
@@ -181,7 +181,7 @@ struct JournalHeadCheck {
 };
 
 struct JournalVerification {
-  bool intact;      // no finding
+  bool intact;  // no finding
   std::int64_t receipts;
   std::vector<JournalFinding> findings;  // by shop, in chain order
   std::vector<JournalChainHead> heads;   // by shop
@@ -279,7 +279,8 @@ Status journal_events(Journal& journal, std::vector<std::string>& lines);
 
 // The heads of the chains as they stand (the last row of each shop, and how many rows the shop
 // has), of one shop or of journal_all_shops, by shop; read without walking the chains.
-Status journal_chain_heads(Journal& journal, std::int32_t shop, std::vector<JournalChainHead>& heads);
+Status journal_chain_heads(Journal& journal, std::int32_t shop,
+                           std::vector<JournalChainHead>& heads);
 // "Kette 7/1234/1234/0123456789abcdef".
 void journal_head_text(const JournalChainHead& head, char* text, int size);
 // A head as noted: "7/1234/1234/0123456789ABCDEF", with or without "Kette " before it, hex
@@ -301,7 +302,7 @@ Status journal_rollback(Journal& journal);
 
 // Whether the transfer of that receipt is in the journal.
 Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
-                        std::int32_t generation, std::int32_t slot, bool& found);
+                           std::int32_t generation, std::int32_t slot, bool& found);
 // Appends the receipt and its receipt.position_count positions at the end of the shop's chain and
 // fills in sequence, previous_hash and hash. journal_error_exists when (shop, day file,
 // generation, slot) is there already. Outside a transaction it runs in its own; inside the
@@ -315,7 +316,7 @@ Status journal_append(Journal& journal, JournalReceipt& receipt, const JournalPo
 // the journal: the first one that claimed it, recorded then. `owner` gets it, which is
 // `installation` when the number was free. Outside a transaction.
 Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
-                       const char* stamp, std::string& owner);
+                          const char* stamp, std::string& owner);
 
 Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals);
 
@@ -324,7 +325,7 @@ Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals
 using JournalPositionVisitor =
     std::function<bool(const JournalReceipt& receipt, const JournalPosition& position, int number)>;
 Status journal_positions(Journal& journal, const JournalRange& range,
-                      const JournalPositionVisitor& visit);
+                         const JournalPositionVisitor& visit);
 
 // The receipt rows of one shop or of journal_all_shops, by shop and sequence number, as stored;
 // the visitor returns false to stop. It must not use the journal itself.
@@ -334,7 +335,7 @@ Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChai
 // Walks the chain of one shop or of every shop and reports each finding with its place, and
 // whether it still runs through each of the noted heads.
 Status journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
-                   const std::vector<JournalNotedHead>& noted = {});
+                      const std::vector<JournalNotedHead>& noted = {});
 
 // The German texts of a finding and of the verdict (CP437), for the screen or the printer.
 void journal_finding_text(const JournalFinding& finding, char* text, int size);

@@ -33,14 +33,13 @@ bool run(Journal& journal, int statement, const SqlValueList& list,
 // Sent without waiting for the answer in a JournalBatch::whole transaction, run otherwise.
 bool write(Journal& journal, int statement, const SqlValueList& list) {
   if (journal.in_transaction && journal.batch == JournalBatch::whole)
-    return journal.connection->send(statement, journal_statement_sql(statement),
-                                    list.values.data(), static_cast<int>(list.values.size()));
+    return journal.connection->send(statement, journal_statement_sql(statement), list.values.data(),
+                                    static_cast<int>(list.values.size()));
   return run(journal, statement, list);
 }
 
 bool run_plain(Journal& journal, int statement) {
-  return journal.connection->run(statement, journal_statement_sql(statement), nullptr, 0,
-                                 nullptr);
+  return journal.connection->run(statement, journal_statement_sql(statement), nullptr, 0, nullptr);
 }
 
 // The open transaction is rolled back after a failure, which is the one reported.
@@ -129,10 +128,9 @@ Status write_rows(Journal& journal, JournalReceipt& receipt, const JournalPositi
 }  // namespace
 
 Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_file,
-                        std::int32_t generation, std::int32_t slot, bool& found) {
+                           std::int32_t generation, std::int32_t slot, bool& found) {
   found = false;
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   char name[journal_day_file_size];
   normalised_day_file(name, day_file);
   SqlValueList list;
@@ -149,12 +147,11 @@ Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_
 }
 
 Status journal_append(Journal& journal, JournalReceipt& receipt, const JournalPosition* positions) {
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   const char* reason = "";
   if (!journal_receipt_valid(receipt, positions, reason)) {
     Status result = journal_fail(journal_error_record,
-                              (std::string("Bon nicht übernehmbar: "_cp) + reason).c_str());
+                                 (std::string("Bon nicht übernehmbar: "_cp) + reason).c_str());
     if (journal.in_transaction && journal.batch == JournalBatch::whole) drop_transaction(journal);
     return result;
   }

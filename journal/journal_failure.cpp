@@ -75,9 +75,9 @@ std::string german_reason(const std::string& reason) {
 }
 
 Status journal_fail(int code, const char* text, const std::string& reason,
-                           const std::string& path) {
-  std::string cp437_reason =
-      reason.empty() ? std::string() : ": " + utf8_to_cp437(german_reason(reason));
+                    const std::string& path) {
+  std::string cp437_reason = reason.empty() ? std::string()
+                                            : ": " + utf8_to_cp437(german_reason(reason));
   char composed[journal_error_size];
   compose_texts(composed, journal_error_size, text, cp437_reason.c_str(), nullptr);
   return Status::failure(code, composed, path);

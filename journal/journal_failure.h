@@ -19,7 +19,7 @@ std::string german_reason(const std::string& reason);
 // The failure `code` with the text (CP437) and the reason (UTF-8, may be empty, given as
 // german_reason makes it) after a colon, cut to journal_error_size - 1 bytes.
 Status journal_fail(int code, const char* text, const std::string& reason = {},
-                           const std::string& path = {});
+                    const std::string& path = {});
 // A statement of the open connection failed: journal_error_database with the connection's reason.
 Status journal_database_failure(const Journal& journal);
 // The same for statements of a JournalBatch::whole transaction, whose failure is only seen later:

@@ -58,10 +58,10 @@ struct JournalPositionRow {
   std::int16_t number;
   JournalPosition position;
 };
-static_assert(std::is_same_v<decltype(JournalPositionRow::shop), decltype(JournalReceipt::shop)> &&
-              std::is_same_v<decltype(JournalPositionRow::sequence),
-                             decltype(JournalReceipt::sequence)>,
-              "a position row's key columns are those of its receipt");
+static_assert(
+    std::is_same_v<decltype(JournalPositionRow::shop), decltype(JournalReceipt::shop)> &&
+        std::is_same_v<decltype(JournalPositionRow::sequence), decltype(JournalReceipt::sequence)>,
+    "a position row's key columns are those of its receipt");
 
 // The position row's first columns, its receipt's key: written with each position, read with
 // the receipt, not hashed again.
@@ -102,10 +102,10 @@ constexpr int journal_column_count(Fields fields) {
   fields(record, [&count](JournalField, const auto&) { ++count; });
   return count;
 }
-inline constexpr int journal_receipt_columns =
-    journal_column_count<JournalReceipt>(journal_receipt_fields);
-inline constexpr int journal_position_columns =
-    journal_column_count<JournalPositionRow>(journal_position_fields);
+inline constexpr int journal_receipt_columns = journal_column_count<JournalReceipt>(
+    journal_receipt_fields);
+inline constexpr int journal_position_columns = journal_column_count<JournalPositionRow>(
+    journal_position_fields);
 
 // The column types of the journal, and the SQL type of a field by its C++ type.
 enum class SqlType { smallint, integer, bigint, text };
@@ -131,11 +131,11 @@ struct JournalColumn {
   SqlType type;
   bool primary_key = false;
 };
-inline constexpr JournalColumn journal_event_columns[] = {
-    {"noted_at", SqlType::text}, {"shop", SqlType::integer}, {"event", SqlType::text}};
-inline constexpr JournalColumn journal_installation_columns[] = {
-    {"shop", SqlType::integer, true},
-    {"installation", SqlType::text},
-    {"recorded_at", SqlType::text}};
+inline constexpr JournalColumn journal_event_columns[] = {{"noted_at", SqlType::text},
+                                                          {"shop", SqlType::integer},
+                                                          {"event", SqlType::text}};
+inline constexpr JournalColumn journal_installation_columns[] = {{"shop", SqlType::integer, true},
+                                                                 {"installation", SqlType::text},
+                                                                 {"recorded_at", SqlType::text}};
 
 }  // namespace kasse::journal

@@ -71,8 +71,7 @@ bool record_restored_guards(SqlConnection& c, std::int32_t shop,
 
 Status journal_events(Journal& journal, std::vector<std::string>& lines) {
   lines.clear();
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlColumnPlaces columns({"noted_at", "shop", "event"});
   SqlRowVisitor each = [&](const SqlRow& row) {
     std::int64_t shop = 0;

@@ -34,10 +34,9 @@ bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
 }  // namespace
 
 Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* installation,
-                       const char* stamp, std::string& owner) {
+                          const char* stamp, std::string& owner) {
   owner.clear();
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   if (journal.in_transaction)
     return journal_fail(journal_error_state, "Journal: Übertragung offen"_cp);
   if (!recorded(journal, shop, owner)) return journal_database_failure(journal);

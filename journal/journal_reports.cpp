@@ -53,8 +53,7 @@ Status unreadable_row() {
 
 Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
   totals = JournalTotals{};
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValueList list;
   range_values(list, range);
   ReadSnapshot snapshot(journal);
@@ -107,9 +106,8 @@ Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals
 }
 
 Status journal_positions(Journal& journal, const JournalRange& range,
-                      const JournalPositionVisitor& visit) {
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+                         const JournalPositionVisitor& visit) {
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValueList list;
   range_values(list, range);
   bool readable = true;

@@ -75,8 +75,9 @@ bool read_hash(const SqlRow& row, int column, unsigned char hash[journal_hash_si
 
 // A field read by its type.
 template <typename Number>
-  requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>)
-bool read_value(const SqlRow& row, int column, Number& value) {
+requires(std::is_integral_v<Number> &&
+         !std::is_same_v<Number, char>) bool read_value(const SqlRow& row, int column,
+                                                        Number& value) {
   return read_integer(row, column, value);
 }
 template <std::size_t N>
@@ -99,8 +100,8 @@ bool read_value(const SqlRow& row, int column, unsigned char (&hash)[journal_has
 // A field bound by its type: numbers as integers, texts as UTF-8, a date as its ISO text, a VAT
 // key as a text of one character, a hash as its hex digits.
 template <typename Number>
-  requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>)
-void add_value(SqlValueList& list, Number value) {
+requires(std::is_integral_v<Number> &&
+         !std::is_same_v<Number, char>) void add_value(SqlValueList& list, Number value) {
   list.add(value);
 }
 template <std::size_t N>
@@ -248,7 +249,9 @@ bool JournalRowReader::position(const SqlRow& row, JournalPosition& position, in
 bool journal_date_from_day_file(const char* day_file, JournalDate& date) {
   date = JournalDate{};
   if (day_file == nullptr || std::strlen(day_file) != 12) return false;
-  auto upper = [&](int k) { return static_cast<char>(upper_char(static_cast<unsigned char>(day_file[k]))); };
+  auto upper = [&](int k) {
+    return static_cast<char>(upper_char(static_cast<unsigned char>(day_file[k])));
+  };
   if (upper(0) != 'T' || day_file[1] != '_' || day_file[8] != '.' || upper(9) != 'D' ||
       upper(10) != 'A' || upper(11) != 'T')
     return false;

@@ -23,8 +23,8 @@ std::string journal_iso_date(const JournalDate& date);
 // Whether the record can be written: texts end within their fields, the day file names the
 // business date, counts and kinds in range; the positions' values are kept as they stand.
 // False with the German reason (CP437).
-[[nodiscard]] bool journal_receipt_valid(const JournalReceipt& receipt, const JournalPosition* positions,
-                           const char*& reason);
+[[nodiscard]] bool journal_receipt_valid(const JournalReceipt& receipt,
+                                         const JournalPosition* positions, const char*& reason);
 
 // Bound values under construction; the texts they point to live as long as the list.
 struct SqlValueList {

@@ -15,8 +15,10 @@ struct SqlTypeNames {
   const char* sqlite;
   const char* postgres;
 };
-constexpr SqlTypeNames type_names[] = {
-    {"SMALLINT", "SMALLINT"}, {"INTEGER", "INTEGER"}, {"BIGINT", "BIGINT"}, {"TEXT", "TEXT"}};
+constexpr SqlTypeNames type_names[] = {{"SMALLINT", "SMALLINT"},
+                                       {"INTEGER", "INTEGER"},
+                                       {"BIGINT", "BIGINT"},
+                                       {"TEXT", "TEXT"}};
 
 // A column of a table's definition, aligned: name, type, NOT NULL and whether it is the key.
 std::string column_line(const char* name, SqlType type, SqlDialect dialect, bool primary_key) {
@@ -83,8 +85,9 @@ const char* journal_tables_sql(SqlDialect dialect) {
   return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
 }
 
-const char* const journal_table_names[journal_table_count] = {
-    "journal_receipt", "journal_position", "journal_event", "journal_installation"};
+const char* const journal_table_names[journal_table_count] = {"journal_receipt", "journal_position",
+                                                              "journal_event",
+                                                              "journal_installation"};
 
 const char* journal_guards_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
@@ -149,8 +152,7 @@ const char* journal_tables_present_sql(SqlDialect dialect) {
 }
 
 const char* journal_guards_present_sql(SqlDialect dialect) {
-  if (dialect == SqlDialect::sqlite)
-    return "SELECT name FROM sqlite_master WHERE type = 'trigger'";
+  if (dialect == SqlDialect::sqlite) return "SELECT name FROM sqlite_master WHERE type = 'trigger'";
   // A trigger switched off (ALTER TABLE ... DISABLE TRIGGER) guards nothing: it counts as gone.
   return "SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid"
          " JOIN pg_namespace n ON n.oid = c.relnamespace"
@@ -179,14 +181,14 @@ std::string column_names(const JournalColumn (&columns)[N]) {
 }
 
 const std::string receipt_columns = column_names<JournalReceipt>(journal_receipt_fields, "r.");
-const std::string position_columns =
-    column_names<JournalPositionRow>(journal_position_fields, "p.");
-const std::string position_row_columns =
-    column_names<JournalPositionRow>(journal_position_key_fields) + ", " +
-    column_names<JournalPositionRow>(journal_position_fields);
-const std::string joined =
-    " journal_receipt r JOIN journal_position p"
-    " ON p.shop = r.shop AND p.sequence_number = r.sequence_number";
+const std::string position_columns = column_names<JournalPositionRow>(journal_position_fields,
+                                                                      "p.");
+const std::string position_row_columns = column_names<JournalPositionRow>(
+                                             journal_position_key_fields) +
+                                         ", " +
+                                         column_names<JournalPositionRow>(journal_position_fields);
+const std::string joined = " journal_receipt r JOIN journal_position p"
+                           " ON p.shop = r.shop AND p.sequence_number = r.sequence_number";
 const std::string in_range =
     " WHERE ($1 < 0 OR r.shop = $1) AND r.business_date >= $2 AND r.business_date <= $3";
 
@@ -219,23 +221,19 @@ std::string statement_text(int statement) {
     case statement_last_row:
       return "SELECT sequence_number, row_hash FROM journal_receipt WHERE shop = $1"
              " ORDER BY sequence_number DESC LIMIT 1";
-    case statement_lock_shop:
-      return "SELECT pg_advisory_xact_lock(1246973516, $1)";
-    case statement_savepoint:
-      return "SAVEPOINT journal_append";
-    case statement_release:
-      return "RELEASE SAVEPOINT journal_append";
-    case statement_rollback_to:
-      return "ROLLBACK TO SAVEPOINT journal_append";
+    case statement_lock_shop: return "SELECT pg_advisory_xact_lock(1246973516, $1)";
+    case statement_savepoint: return "SAVEPOINT journal_append";
+    case statement_release: return "RELEASE SAVEPOINT journal_append";
+    case statement_rollback_to: return "ROLLBACK TO SAVEPOINT journal_append";
     case statement_insert_receipt:
-      return "INSERT INTO journal_receipt (" + column_names<JournalReceipt>(journal_receipt_fields) +
-             ") VALUES (" + placeholders(journal_receipt_columns) + ")";
-    case statement_receipt_count:
-      return "SELECT COUNT(*) FROM journal_receipt r" + in_range;
+      return "INSERT INTO journal_receipt (" +
+             column_names<JournalReceipt>(journal_receipt_fields) + ") VALUES (" +
+             placeholders(journal_receipt_columns) + ")";
+    case statement_receipt_count: return "SELECT COUNT(*) FROM journal_receipt r" + in_range;
     case statement_rate_totals:
       return "SELECT p.vat_rate, COUNT(*), SUM(p.total), SUM(p.vat), SUM(p.discount_share),"
-             " SUM(p.discount_vat) FROM" + joined + in_range +
-             " GROUP BY p.vat_rate ORDER BY p.vat_rate";
+             " SUM(p.discount_vat) FROM" +
+             joined + in_range + " GROUP BY p.vat_rate ORDER BY p.vat_rate";
     case statement_payment_totals:
       return "SELECT r.payment_kind, SUM(p.total) + SUM(p.discount_share) FROM" + joined +
              in_range + " GROUP BY r.payment_kind";
@@ -269,8 +267,7 @@ std::string statement_text(int statement) {
       return "INSERT INTO journal_installation (" + column_names(journal_installation_columns) +
              ") VALUES (" + placeholders(std::size(journal_installation_columns)) +
              ") ON CONFLICT (shop) DO NOTHING";
-    default:
-      return positions_insert(statement - statement_insert_positions + 1);
+    default: return positions_insert(statement - statement_insert_positions + 1);
   }
 }
 

@@ -29,25 +29,25 @@ const char* journal_guards_present_sql(SqlDialect dialect);
 
 // Statement numbers for SqlConnection::run, and their texts.
 enum JournalStatement {
-  statement_has_receipt,     // $1 shop, $2 day file, $3 generation, $4 slot
-  statement_layout,          // the receipt table's columns, and of them "generation"
-  statement_last_row,        // $1 shop -> sequence, hash
-  statement_lock_shop,       // PostgreSQL: $1 shop; held until the transaction ends
-  statement_savepoint,       // one append inside a longer transaction
+  statement_has_receipt,  // $1 shop, $2 day file, $3 generation, $4 slot
+  statement_layout,       // the receipt table's columns, and of them "generation"
+  statement_last_row,     // $1 shop -> sequence, hash
+  statement_lock_shop,    // PostgreSQL: $1 shop; held until the transaction ends
+  statement_savepoint,    // one append inside a longer transaction
   statement_release,
   statement_rollback_to,
-  statement_insert_receipt,  // the receipt's columns in their order
-  statement_receipt_count,   // $1 shop or -1, $2 .. $3 dates -> count
-  statement_rate_totals,     // -> rate, positions, total, vat, discount share, discount vat
-  statement_payment_totals,  // -> payment kind, totals + discount shares
-  statement_positions,       // -> receipt columns, the position's own columns
-  statement_chain,           // $1 shop or -1 -> the same (the position's NULL when none)
-  statement_tables_present,  // answered by journal_tables_present_sql
-  statement_guards_present,  // answered by journal_guards_present_sql
-  statement_insert_event,    // journal_event_columns in their order
-  statement_events,          // -> journal_event_columns, oldest first
-  statement_heads,           // $1 shop or -1 -> shop, rows, last sequence, its hash
-  statement_installation,    // $1 shop -> the installation it belongs to
+  statement_insert_receipt,       // the receipt's columns in their order
+  statement_receipt_count,        // $1 shop or -1, $2 .. $3 dates -> count
+  statement_rate_totals,          // -> rate, positions, total, vat, discount share, discount vat
+  statement_payment_totals,       // -> payment kind, totals + discount shares
+  statement_positions,            // -> receipt columns, the position's own columns
+  statement_chain,                // $1 shop or -1 -> the same (the position's NULL when none)
+  statement_tables_present,       // answered by journal_tables_present_sql
+  statement_guards_present,       // answered by journal_guards_present_sql
+  statement_insert_event,         // journal_event_columns in their order
+  statement_events,               // -> journal_event_columns, oldest first
+  statement_heads,                // $1 shop or -1 -> shop, rows, last sequence, its hash
+  statement_installation,         // $1 shop -> the installation it belongs to
   statement_record_installation,  // journal_installation_columns in their order (shop,
                                   // installation, time); kept when there is one
   // n positions of one receipt in one statement: statement_insert_positions + n - 1, each

@@ -16,8 +16,7 @@ namespace kasse::journal {
 using namespace platform;
 
 Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValue value = sql_integer(shop < 0 ? -1 : shop);
   // The rows of one receipt arrive together (receipt columns repeated, one position each);
   // a receipt is handed on when the next one starts.
@@ -61,7 +60,7 @@ Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChai
 }
 
 Status journal_verify(Journal& journal, std::int32_t shop, JournalVerification& verification,
-                   const std::vector<JournalNotedHead>& noted) {
+                      const std::vector<JournalNotedHead>& noted) {
   ChainCheck check(verification, noted);
   Status result = journal_read_chain(journal, shop, [&](const JournalChainRow& row) {
     ChainLink link{};
@@ -109,8 +108,8 @@ void journal_finding_text(const JournalFinding& f, char* text, int size) {
                       shop, sequence, sequence + f.count - 1, f.day_file,
                       static_cast<long>(f.slot));
       else
-        std::snprintf(text, out, "Filiale %d, vor Satz %lld (%s, Platz %ld): Sätze fehlen"_cp,
-                      shop, sequence, f.day_file, static_cast<long>(f.slot));
+        std::snprintf(text, out, "Filiale %d, vor Satz %lld (%s, Platz %ld): Sätze fehlen"_cp, shop,
+                      sequence, f.day_file, static_cast<long>(f.slot));
       break;
   }
 }
@@ -125,18 +124,17 @@ void journal_verdict_text(const JournalVerification& v, char* text, int size) {
   for (const JournalHeadCheck& check : v.noted)
     if (!check.held) ++findings;
   if (v.intact && findings == 0)
-    std::snprintf(text, out, "Journal unversehrt: %lld Bons in %d Filiale(n) geprüft"_cp,
-                  receipts, static_cast<int>(v.heads.size()));
+    std::snprintf(text, out, "Journal unversehrt: %lld Bons in %d Filiale(n) geprüft"_cp, receipts,
+                  static_cast<int>(v.heads.size()));
   else
     std::snprintf(text, out, "Journal NICHT unversehrt: %d Befund(e) in %lld Bons"_cp, findings,
                   receipts);
 }
 
 Status journal_chain_heads(Journal& journal, std::int32_t shop,
-                        std::vector<JournalChainHead>& heads) {
+                           std::vector<JournalChainHead>& heads) {
   heads.clear();
-  if (!journal.connection)
-    return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   SqlValue value = sql_integer(shop < 0 ? -1 : shop);
   bool readable = true;
   SqlRowVisitor each = [&](const SqlRow& row) {

@@ -157,8 +157,8 @@ class PostgresConnection final : public SqlConnection {
     std::string status;
     if (piped_) {
       // The commit goes behind the statements sent, and one wait reads all their answers.
-      if (!usable() || !sent(PQsendQueryParams(connection_, "COMMIT", 0, nullptr, nullptr,
-                                               nullptr, nullptr, 0)))
+      if (!usable() ||
+          !sent(PQsendQueryParams(connection_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)))
         return false;
       unanswered_.push_back(no_preparation);
       if (!piped_answers(&status)) return false;
@@ -311,7 +311,8 @@ class PostgresConnection final : public SqlConnection {
     const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     const char* constraint = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME);
     std::string_view name = constraint != nullptr ? constraint : "";
-    bool duplicate = state != nullptr && std::strcmp(state, "23505") == 0 && !name.ends_with("_pkey");
+    bool duplicate = state != nullptr && std::strcmp(state, "23505") == 0 &&
+                     !name.ends_with("_pkey");
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     return fail(primary != nullptr ? first_line(primary) : first_line(PQerrorMessage(connection_)),
                 duplicate ? SqlFailure::duplicate : SqlFailure::other);
@@ -320,9 +321,9 @@ class PostgresConnection final : public SqlConnection {
   PGconn* connection_;
   int answer_ms_;
   std::set<int> prepared_;
-  bool piped_ = false;         // in pipeline mode: statements sent, their answers not read
+  bool piped_ = false;          // in pipeline mode: statements sent, their answers not read
   std::deque<int> unanswered_;  // per statement sent: the id it prepares, or no_preparation
-  std::string gone_;           // why the connection was given up
+  std::string gone_;            // why the connection was given up
 };
 
 }  // namespace
@@ -354,20 +355,23 @@ std::unique_ptr<SqlConnection> open_postgres_connection(const char* conninfo,
   std::string interval = std::to_string(bounds.keepalive_interval_seconds);
   std::string probes = std::to_string(bounds.keepalive_count);
   std::string unacknowledged = std::to_string(bounds.tcp_user_ms);
-  const char* keywords[] = {"connect_timeout",  "keepalives",          "keepalives_idle",
-                            "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                            "application_name", "dbname",             "client_encoding",
-                            nullptr};
-  const char* values[] = {connect.c_str(),   "1",       idle.c_str(), interval.c_str(),
-                          probes.c_str(),    unacknowledged.c_str(),  "VONRUMO",
-                          conninfo,          "UTF8",    nullptr};
+  const char* keywords[] = {"connect_timeout",  "keepalives",
+                            "keepalives_idle",  "keepalives_interval",
+                            "keepalives_count", "tcp_user_timeout",
+                            "application_name", "dbname",
+                            "client_encoding",  nullptr};
+  const char* values[] = {connect.c_str(), "1",
+                          idle.c_str(),    interval.c_str(),
+                          probes.c_str(),  unacknowledged.c_str(),
+                          "VONRUMO",       conninfo,
+                          "UTF8",          nullptr};
   // While it connects libpq writes to standard error only about the password file: one that
   // others may read, or that is no plain file, is passed over with a warning. That warning is
   // kept off the screen, and a connection that then fails names the file as the reason, which
   // is to be mended first (the box of the screen has room for one reason).
   PGconn* connection = nullptr;
-  std::string warning =
-      capture_host_errors([&] { connection = PQconnectdbParams(keywords, values, 1); });
+  std::string warning = capture_host_errors(
+      [&] { connection = PQconnectdbParams(keywords, values, 1); });
   if (connection == nullptr) {
     error = "out of memory";
     return nullptr;

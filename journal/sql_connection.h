@@ -60,7 +60,7 @@ class SqlConnection {
   // Statement number `id` (prepared from `sql` at its first use on this connection) with the
   // values bound to $1 .. $count; each result row goes to each_row when it is given.
   [[nodiscard]] virtual bool run(int id, const char* sql, const SqlValue* values, int count,
-                   const SqlRowVisitor* each_row) = 0;
+                                 const SqlRowVisitor* each_row) = 0;
   // The same for a statement without rows inside a transaction, sent without waiting for its
   // answer (PostgreSQL: in pipeline mode; SQLite runs it at once). The answers of the statements
   // sent are read by the next call that waits (run, execute, begin, commit, rollback): the first

@@ -30,11 +30,8 @@ const char* const launcher_programs[launcher_entry_count] = {
 const char* const launcher_title = "K A S S E   -   Das Kassensystem für den Einzelhandel"_cp;
 const char* const launcher_version = "Version 1.04"_cp;
 const char* const launcher_maker_lines[launcher_maker_line_count] = {
-    "Kassen-Team Nordlicht"_cp,
-    "Software für Handel und Handwerk"_cp,
-    "Am Leuchtturm 7"_cp,
-    "D-99999 Fiktivhafen"_cp,
-    "Telefon (00000) 12 34 56"_cp,
+    "Kassen-Team Nordlicht"_cp, "Software für Handel und Handwerk"_cp, "Am Leuchtturm 7"_cp,
+    "D-99999 Fiktivhafen"_cp,   "Telefon (00000) 12 34 56"_cp,
 };
 
 const char* const philosophy_heading = "Software-Philosophie"_cp;
@@ -105,7 +102,8 @@ void show_title_screen() {
   print_centred(4, launcher_title);
   print_at(8, 4, launcher_version);
   draw_double_box(2, 2, 9, 79);
-  for (int k = 0; k < launcher_maker_line_count; ++k) print_centred(12 + k, launcher_maker_lines[k]);
+  for (int k = 0; k < launcher_maker_line_count; ++k)
+    print_centred(12 + k, launcher_maker_lines[k]);
   draw_double_box(11, 20, 17, 59);
   wait_any_key(20, 28);
 }

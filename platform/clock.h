@@ -4,9 +4,9 @@
 namespace kasse::platform {
 
 struct DosDate {
-  int year = 0;   // 1980 ..
-  int month = 0;  // 1 .. 12
-  int day = 0;    // 1 .. 31
+  int year = 0;     // 1980 ..
+  int month = 0;    // 1 .. 12
+  int day = 0;      // 1 .. 31
   int weekday = 0;  // 0 = Sunday
 };
 

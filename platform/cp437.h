@@ -41,7 +41,10 @@ inline constexpr char32_t table[256] = {
 constexpr char32_t decode_utf8(const char* s, std::size_t n, std::size_t& i) {
   auto b = static_cast<unsigned char>(s[i]);
   int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  if (extra < 0) { ++i; return 0xFFFD; }
+  if (extra < 0) {
+    ++i;
+    return 0xFFFD;
+  }
   char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
   ++i;
   for (int k = 0; k < extra; ++k) {
@@ -73,7 +76,10 @@ struct Utf8 {
   }
   constexpr std::size_t count() const {
     std::size_t i = 0, c = 0;
-    while (i + 1 < N) { decode_utf8(s, N - 1, i); ++c; }
+    while (i + 1 < N) {
+      decode_utf8(s, N - 1, i);
+      ++c;
+    }
     return c;
   }
 };

@@ -319,9 +319,10 @@ int dir_command(const Words& arguments) {
   std::string host_dir = host_path(dos_text(path).c_str());
   std::unique_ptr<DIR, DirCloser> dir(::opendir(host_dir.c_str()));
   if (!dir)
-    return refuse(errno == ENOENT || errno == ENOTDIR ? "Pfad nicht gefunden" : "Zugriff verweigert");
-  std::vector<Entry> entries =
-      read_entries(dir.get(), host_dir, dos_text(path), !path.parts.empty());
+    return refuse(errno == ENOENT || errno == ENOTDIR ? "Pfad nicht gefunden"
+                                                      : "Zugriff verweigert");
+  std::vector<Entry> entries = read_entries(dir.get(), host_dir, dos_text(path),
+                                            !path.parts.empty());
   dir.reset();
 
   char line[96];
@@ -330,7 +331,8 @@ int dir_command(const Words& arguments) {
                 " hat keine Bezeichnung");
   say_line(line);
   std::string shown = drive_root(path.drive);
-  for (std::size_t k = 0; k < path.parts.size(); ++k) shown += (k ? "\\" : "") + upper(path.parts[k]);
+  for (std::size_t k = 0; k < path.parts.size(); ++k)
+    shown += (k ? "\\" : "") + upper(path.parts[k]);
   say(" Verzeichnis von ");
   say_line(shown.c_str());
   say("\r\n");
@@ -372,7 +374,8 @@ int del_command(const Words& arguments) {
   if (error == PathError::path) return refuse("Pfad nicht gefunden");
   std::string file = dos_text(path);
   if (path.names_directory || path.parts.empty())
-    return refuse(dos_directory_exists(file.c_str()) ? "Zugriff verweigert" : "Pfad nicht gefunden");
+    return refuse(dos_directory_exists(file.c_str()) ? "Zugriff verweigert"
+                                                     : "Pfad nicht gefunden");
   if (!dos_directory_exists(dos_text(path, path.parts.size() - 1).c_str()))
     return refuse("Pfad nicht gefunden");
   struct stat st;

@@ -15,7 +15,8 @@ namespace kasse::platform {
 
 // Runs `command` (its name and a blank) followed by `path` and `tail` as one command line, with
 // every "/" of the path and the tail written as "\" in the manner of DOS.
-[[nodiscard]] int run_dos_command_on_path(const char* command, const char* path, const char* tail = "");
+[[nodiscard]] int run_dos_command_on_path(const char* command, const char* path,
+                                          const char* tail = "");
 
 // Tests: a stand-in for the command interpreter. It receives the command line; its result is what
 // run_dos_command returns. nullptr restores the built-in commands.

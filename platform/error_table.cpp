@@ -11,7 +11,12 @@ const char* const error_texts[error_text_count] = {
     "Bitte Zahl < 21 400 000 eingeben",
     "Bitte Text eingeben",
     "Leerzeichen nicht erlaubt",
-    "", "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "COMMAND.COM ist nicht vorhanden oder fehlerhaft",
     "Fehler beim Schreiben auf ",
     "Fehler beim Lesen von ",
@@ -22,7 +27,8 @@ const char* const error_texts[error_text_count] = {
     "",
     "Kein Eintrag",
     "Fehler bei Zugriff auf ",
-    "", "",
+    "",
+    "",
     " wird von einem anderen Programm benutzt",
     " wurde von einem anderen Programm geändert"_cp,
 };
@@ -59,10 +65,11 @@ std::string shorten_in_middle(const char* name, int room) {
 
 std::string format_file_error(int number, const char* name) {
   const char* text = number >= 0 && number < error_text_count ? error_texts[number] : "";
-  std::string shortened = shorten_in_middle(
-      name ? name : "", message_text_limit - static_cast<int>(std::strlen(text)));
-  bool path_first = number == error_exists || number == error_missing ||
-                    number == error_in_use || number == error_changed;
+  std::string shortened = shorten_in_middle(name ? name : "",
+                                            message_text_limit -
+                                                static_cast<int>(std::strlen(text)));
+  bool path_first = number == error_exists || number == error_missing || number == error_in_use ||
+                    number == error_changed;
   std::string message = path_first ? shortened + text : text + shortened;
   if (message.size() > message_limit) message.resize(message_limit);
   return message;

@@ -24,7 +24,9 @@ bool write_loop(int fd, long offset, const void* bytes, std::size_t count) {
 
 }  // namespace
 
-bool write_all(int fd, const void* bytes, std::size_t count) { return write_loop(fd, -1, bytes, count); }
+bool write_all(int fd, const void* bytes, std::size_t count) {
+  return write_loop(fd, -1, bytes, count);
+}
 
 bool write_all_at(int fd, long offset, const void* bytes, std::size_t count) {
   return offset >= 0 && write_loop(fd, offset, bytes, count);

@@ -44,8 +44,9 @@ Status FileLock::take(const char* dos_path, bool directory, int wait_ms, int fai
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } else {
     std::size_t slash = path.rfind('/');
-    std::string holder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string holder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : path.substr(0, slash);
     fd = ::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (lock(fd, wait_ms)) return Status();

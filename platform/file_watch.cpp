@@ -64,7 +64,9 @@ bool FileWatch::start(const char* dos_path) {
   for (;;) {
     std::size_t slash = rest.rfind('/');
     std::string child = slash == std::string::npos ? rest : rest.substr(slash + 1);
-    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : rest.substr(0, slash);
+    std::string directory = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : rest.substr(0, slash);
     if (!child.empty() && !add(directory, directory_events, child)) {
       complete = false;
       break;
@@ -106,8 +108,7 @@ bool FileWatch::changed() {
       const char* name = event.len > 0 ? buffer + at + sizeof(inotify_event) : nullptr;
       // Notifications lost (the queue ran over), a watch ended (its file removed, its file
       // system unmounted): anything may have changed.
-      if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT)) != 0 ||
-          concerns(event.wd, name))
+      if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT)) != 0 || concerns(event.wd, name))
         change = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }

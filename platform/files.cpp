@@ -41,8 +41,8 @@ std::string match_entry(const std::string& directory, const std::string& name, b
     if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
       found = entry->d_name;
       std::string path = directory.empty() ? found : directory + "/" + found;
-      link = entry->d_type == DT_LNK ||
-             (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+      link = entry->d_type == DT_LNK || (entry->d_type == DT_UNKNOWN &&
+                                         ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
       break;
     }
   }
@@ -222,8 +222,8 @@ FileIdentity identity_of(const struct stat& st) {
   identity.device = static_cast<unsigned long>(st.st_dev);
   identity.inode = static_cast<unsigned long>(st.st_ino);
   identity.size = static_cast<long>(st.st_size);
-  identity.changed_ns =
-      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  identity.changed_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
+                        st.st_mtim.tv_nsec;
   return identity;
 }
 
@@ -330,7 +330,9 @@ bool DosFile::open(const char* dos_path, FileMode mode) {
   return open_host(host_path(dos_path), mode);
 }
 
-bool DosFile::open_host(const std::string& path, FileMode mode) { return open_mapped(path, mode, false); }
+bool DosFile::open_host(const std::string& path, FileMode mode) {
+  return open_mapped(path, mode, false);
+}
 
 bool DosFile::open_mapped(const std::string& path, FileMode mode, bool no_link) {
   static_cast<void>(close());  // the file open before is given up
@@ -346,13 +348,22 @@ bool DosFile::open_mapped(const std::string& path, FileMode mode, bool no_link) 
   int flags = O_CLOEXEC;
   text_ = false;
   switch (mode) {
-    case FileMode::read_text: flags |= O_RDONLY; text_ = true; break;
-    case FileMode::write_text: flags |= O_WRONLY | O_CREAT | O_TRUNC; text_ = true; break;
+    case FileMode::read_text:
+      flags |= O_RDONLY;
+      text_ = true;
+      break;
+    case FileMode::write_text:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      text_ = true;
+      break;
     case FileMode::read_binary: flags |= O_RDONLY; break;
     case FileMode::update_binary: flags |= O_RDWR; break;
     case FileMode::create_binary: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileMode::create_new_binary: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case FileMode::create_new_text: flags |= O_WRONLY | O_CREAT | O_EXCL; text_ = true; break;
+    case FileMode::create_new_text:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      text_ = true;
+      break;
     case FileMode::reuse_binary: flags |= O_RDWR | O_CREAT; break;
   }
   if (no_link) flags |= O_NOFOLLOW;
@@ -555,7 +566,8 @@ void DosFile::unlock() { set_lock(fd_, F_UNLCK, 0, turn_offset, false); }
 bool DosFile::lock_turn() { return set_lock(fd_, F_WRLCK, turn_offset, 1, true); }
 
 void DosFile::start_writeback(long offset, long length) {
-  if (fd_ >= 0 && file_seam::syncs_on()) ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
+  if (fd_ >= 0 && file_seam::syncs_on())
+    ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 bool DosFile::close() {
@@ -630,9 +642,13 @@ constexpr int temporary_lock_wait_ms = 1000;
 
 }  // namespace
 
-bool FileReplacement::begin(const char* dos_path, bool text) { return start(dos_path, text, false); }
+bool FileReplacement::begin(const char* dos_path, bool text) {
+  return start(dos_path, text, false);
+}
 
-bool FileReplacement::begin_new(const char* dos_path, bool text) { return start(dos_path, text, true); }
+bool FileReplacement::begin_new(const char* dos_path, bool text) {
+  return start(dos_path, text, true);
+}
 
 bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
   exclusive_ = exclusive;
@@ -654,7 +670,8 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
     ::close(fd);
     temporary_ = buffer;
     // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.
-    bool opened = file_.open_host(temporary_, text ? FileMode::write_text : FileMode::create_binary);
+    bool opened = file_.open_host(temporary_,
+                                  text ? FileMode::write_text : FileMode::create_binary);
     if (opened && owner_.acquire_host(temporary_, temporary_lock_wait_ms)) {
       if (owner_.holds(temporary_)) return true;
       owner_.release();
@@ -726,9 +743,12 @@ bool FileReplacement::commit() {
   bool ok = file_.flush_to_device();
   ok = file_.close() && ok;
   if (ok) {
-    if (spare_) ok = exchange_names(temporary_, target_);
-    else if (exclusive_) ok = rename_to_free_name(temporary_, target_);
-    else ok = file_seam::rename(temporary_, target_, 0, true) == 0;
+    if (spare_)
+      ok = exchange_names(temporary_, target_);
+    else if (exclusive_)
+      ok = rename_to_free_name(temporary_, target_);
+    else
+      ok = file_seam::rename(temporary_, target_, 0, true) == 0;
     struct stat taken;
     name_taken_ = !ok && exclusive_ && errno == EEXIST && ::stat(target_.c_str(), &taken) == 0 &&
                   S_ISREG(taken.st_mode);

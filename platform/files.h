@@ -20,9 +20,10 @@ namespace kasse::platform {
 // The host path of a DOS path; empty when the drive is not mapped.
 std::string host_path(const char* dos_path);
 
-bool dos_file_exists(const char* dos_path);       // a regular file
+bool dos_file_exists(const char* dos_path);  // a regular file
 bool dos_directory_exists(const char* dos_path);
-[[nodiscard]] bool dos_make_directory(const char* dos_path);    // one level; false when it fails or exists
+[[nodiscard]] bool dos_make_directory(
+    const char* dos_path);  // one level; false when it fails or exists
 [[nodiscard]] bool dos_remove_file(const char* dos_path);
 // Size of a regular file, or -1.
 long dos_file_size(const char* dos_path);
@@ -43,11 +44,11 @@ struct FileIdentity {
 [[nodiscard]] bool dos_file_identity(const char* dos_path, FileIdentity& identity);
 
 enum class FileMode {
-  read_text,        // existing file, text mode
-  write_text,       // create or truncate, text mode
-  read_binary,      // existing file, binary, read only
-  update_binary,    // existing file, binary, read and write
-  create_binary,    // create or truncate, binary, read and write
+  read_text,          // existing file, text mode
+  write_text,         // create or truncate, text mode
+  read_binary,        // existing file, binary, read only
+  update_binary,      // existing file, binary, read and write
+  create_binary,      // create or truncate, binary, read and write
   create_new_binary,  // create; fails when the file exists (exclusive, also against a race)
   create_new_text,    // the same in text mode
   reuse_binary,       // binary, read and write; created when missing, never truncated

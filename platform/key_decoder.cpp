@@ -34,18 +34,24 @@ KeyCode with_modifier(KeyCode key, bool ctrl) {
 // The keys of "CSI n ~" (VT220, xterm, tmux, the Linux console, rxvt); false for others.
 bool tilde_key(int n, KeyCode* key) {
   switch (n) {
-    case 1: case 7: *key = keys::home; return true;
+    case 1:
+    case 7: *key = keys::home; return true;
     case 2: *key = keys::insert; return true;
     case 3: *key = keys::del; return true;
-    case 4: case 8: *key = keys::end; return true;
+    case 4:
+    case 8: *key = keys::end; return true;
     case 5: *key = keys::page_up; return true;
     case 6: *key = keys::page_down; return true;
-    case 11: case 12: case 13: case 14: case 15:
-      *key = extended(static_cast<std::uint8_t>(scan::f1 + (n - 11)));
-      return true;
-    case 17: case 18: case 19: case 20: case 21:
-      *key = extended(static_cast<std::uint8_t>(scan::f6 + (n - 17)));
-      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: *key = extended(static_cast<std::uint8_t>(scan::f1 + (n - 11))); return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: *key = extended(static_cast<std::uint8_t>(scan::f6 + (n - 17))); return true;
     case 23: *key = extended(scan_f11); return true;
     case 24: *key = extended(scan_f12); return true;
     default: return false;
@@ -61,7 +67,10 @@ bool letter_key(std::uint8_t final_byte, KeyCode* key) {
     case 'D': *key = keys::left; return true;
     case 'H': *key = keys::home; return true;
     case 'F': *key = keys::end; return true;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       *key = extended(static_cast<std::uint8_t>(scan::f1 + (final_byte - 'P')));
       return true;
     default: return false;
@@ -74,7 +83,8 @@ KeyDecodeResult decode_csi(const std::uint8_t* b, std::size_t count, bool timed_
   if (b[2] == '[') {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (count < 4) return timed_out ? found(keys::esc, 1) : need_more();
-    if (b[3] >= 'A' && b[3] <= 'E') return found(extended(static_cast<std::uint8_t>(scan::f1 + (b[3] - 'A'))), 4);
+    if (b[3] >= 'A' && b[3] <= 'E')
+      return found(extended(static_cast<std::uint8_t>(scan::f1 + (b[3] - 'A'))), 4);
     return ignored(4);
   }
   int params[4] = {0, 0, 0, 0};
@@ -91,8 +101,10 @@ KeyDecodeResult decode_csi(const std::uint8_t* b, std::size_t count, bool timed_
       if (p < 10000) p = p * 10 + (c - '0');
     } else if (c == ';') {
       if (param_count == 0) param_count = 1;
-      if (param_count < 4) ++param_count;
-      else plain = false;
+      if (param_count < 4)
+        ++param_count;
+      else
+        plain = false;
     } else if (c >= 0x3A && c <= 0x3F) {
       plain = false;
     } else {
@@ -118,7 +130,8 @@ KeyDecodeResult decode_csi(const std::uint8_t* b, std::size_t count, bool timed_
     case '~':
       if (!tilde_key(params[0], &key)) return ignored(length);
       return found(with_modifier(key, has_ctrl(modifier)), length);
-    case '^': case '@':  // rxvt: Ctrl, Ctrl+Shift
+    case '^':
+    case '@':  // rxvt: Ctrl, Ctrl+Shift
       if (!tilde_key(params[0], &key)) return ignored(length);
       return found(with_modifier(key, true), length);
     case '$':  // rxvt: Shift
@@ -148,9 +161,11 @@ KeyDecodeResult decode_ss3(const std::uint8_t* b, std::size_t count, bool timed_
   KeyCode key;
   if (letter_key(final_byte, &key)) return found(with_modifier(key, has_ctrl(modifier)), length);
   if (final_byte == 'M') return found(keys::cr, length);  // keypad Enter
-  if (final_byte >= 'p' && final_byte <= 'y') return found(char_key(static_cast<std::uint8_t>('0' + (final_byte - 'p'))), length);
+  if (final_byte >= 'p' && final_byte <= 'y')
+    return found(char_key(static_cast<std::uint8_t>('0' + (final_byte - 'p'))), length);
   static constexpr char keypad_signs[] = "*+,-./";  // SS3 j to o
-  if (final_byte >= 'j' && final_byte <= 'o') return found(char_key(static_cast<std::uint8_t>(keypad_signs[final_byte - 'j'])), length);
+  if (final_byte >= 'j' && final_byte <= 'o')
+    return found(char_key(static_cast<std::uint8_t>(keypad_signs[final_byte - 'j'])), length);
   if (final_byte == 'X') return found(char_key('='), length);
   return ignored(length);
 }
@@ -206,8 +221,10 @@ KeyDecodeResult decode_key(const std::uint8_t* bytes, std::size_t count, bool ti
   if (b >= 0x80) return decode_utf8_char(bytes, count, timed_out);
   switch (b) {
     case 0: return ignored(1);
-    case 8: case 127: return found(keys::backspace, 1);
-    case 10: case 13: return found(keys::cr, 1);
+    case 8:
+    case 127: return found(keys::backspace, 1);
+    case 10:
+    case 13: return found(keys::cr, 1);
     default: return found(char_key(b), 1);
   }
 }
@@ -218,9 +235,9 @@ bool decode_key_name(const char* name, KeyCode* key) {
     KeyCode key;
   };
   static constexpr Named names[] = {
-      {"kEND", keys::end},      {"kHOM", keys::home},     {"kUP", keys::up},
-      {"kDN", keys::down},      {"kLFT", keys::left},     {"kRIT", keys::right},
-      {"kPRV", keys::page_up},  {"kNXT", keys::page_down}, {"kDC", keys::del},
+      {"kEND", keys::end},     {"kHOM", keys::home},      {"kUP", keys::up},
+      {"kDN", keys::down},     {"kLFT", keys::left},      {"kRIT", keys::right},
+      {"kPRV", keys::page_up}, {"kNXT", keys::page_down}, {"kDC", keys::del},
       {"kIC", keys::insert},
   };
   if (!name) return false;
@@ -228,10 +245,10 @@ bool decode_key_name(const char* name, KeyCode* key) {
   static constexpr struct {
     const char* name;
     char ch;
-  } keypad[] = {{"kpZRO", '0'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kb1", '4'},
-                {"kb2", '5'},   {"kb3", '6'}, {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'},
-                {"kpDOT", '.'}, {"kpCMA", ','}, {"kpADD", '+'}, {"kpSUB", '-'},
-                {"kpMUL", '*'}, {"kpDIV", '/'}};
+  } keypad[] = {{"kpZRO", '0'}, {"kc1", '1'},   {"kc2", '2'},   {"kc3", '3'},
+                {"kb1", '4'},   {"kb2", '5'},   {"kb3", '6'},   {"ka1", '7'},
+                {"ka2", '8'},   {"ka3", '9'},   {"kpDOT", '.'}, {"kpCMA", ','},
+                {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}};
   for (const auto& k : keypad)
     if (std::strcmp(name, k.name) == 0) {
       *key = char_key(static_cast<std::uint8_t>(k.ch));

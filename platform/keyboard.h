@@ -29,9 +29,9 @@ namespace keys {
 inline constexpr KeyCode cr{13, scan::enter}, esc{27, scan::esc}, backspace{8, scan::backspace},
     blank{32, scan::blank}, f1{0, scan::f1}, up{0, scan::up}, down{0, scan::down},
     left{0, scan::left}, right{0, scan::right}, page_up{0, scan::page_up},
-    page_down{0, scan::page_down}, home{0, scan::home}, end{0, scan::end},
-    insert{0, scan::insert}, del{0, scan::del}, ctrl_end{0, scan::ctrl_end}, f2{0, scan::f2},
-    f10{0, scan::f10}, foreign_character{0, scan::foreign_character};
+    page_down{0, scan::page_down}, home{0, scan::home}, end{0, scan::end}, insert{0, scan::insert},
+    del{0, scan::del}, ctrl_end{0, scan::ctrl_end}, f2{0, scan::f2}, f10{0, scan::f10},
+    foreign_character{0, scan::foreign_character};
 }  // namespace keys
 
 // The PC scan code that goes with a typed character (letters, digits, punctuation; 0 for

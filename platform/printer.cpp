@@ -29,8 +29,8 @@ struct Job {
   bool failed = false;  // a byte of the job did not reach the destination
   int fd = -1;          // the destination, or the pipe to the print command
   pid_t command = -1;
-  int errors = -1;      // the read end of the command's error output (non-blocking)
-  std::string reason;   // its first line so far, as the command wrote it
+  int errors = -1;            // the read end of the command's error output (non-blocking)
+  std::string reason;         // its first line so far, as the command wrote it
   bool reason_ended = false;  // the line end came, or the limit
 };
 
@@ -196,8 +196,7 @@ void printer_write(const char* bytes, std::size_t count) {
   // A job that cannot begin fails at its end, which reports it.
   if (!job.active) printer_begin_job().ignore();
   if (job.fd < 0) return;  // a destination that could not be opened: the job has failed
-  bool written =
-      job.command > 0 ? write_to_command(bytes, count) : write_all(job.fd, bytes, count);
+  bool written = job.command > 0 ? write_to_command(bytes, count) : write_all(job.fd, bytes, count);
   if (!written) job.failed = true;
 }
 
@@ -214,6 +213,5 @@ Status printer_end_job() {
 }
 
 bool printer_in_job() { return job.active; }
-
 
 }  // namespace kasse::platform

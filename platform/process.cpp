@@ -51,8 +51,6 @@ int dos_exec(const char* dos_name, const char* argv0) {
   return -1;
 }
 
-bool process_enter_directory(const char* host_directory) {
-  return ::chdir(host_directory) == 0;
-}
+bool process_enter_directory(const char* host_directory) { return ::chdir(host_directory) == 0; }
 
 }  // namespace kasse::platform

@@ -124,7 +124,8 @@ void Terminal::choose_palette() {
 short Terminal::pair_of(short fg, short bg) {
   short& pair = colours_.pairs[fg][bg];
   if (pair == 0) {
-    if (colours_.next_pair >= COLOR_PAIRS || init_pair(colours_.next_pair, fg, bg) == ERR) return -1;
+    if (colours_.next_pair >= COLOR_PAIRS || init_pair(colours_.next_pair, fg, bg) == ERR)
+      return -1;
     pair = colours_.next_pair++;
   }
   return pair;
@@ -142,7 +143,8 @@ Style Terminal::style_of(std::uint8_t a) {
       pair = 0;
     }
   }
-  Style s{static_cast<attr_t>((t.bold ? A_BOLD : A_NORMAL) | (t.reverse ? A_REVERSE : A_NORMAL)), pair};
+  Style s{static_cast<attr_t>((t.bold ? A_BOLD : A_NORMAL) | (t.reverse ? A_REVERSE : A_NORMAL)),
+          pair};
   colours_.known[a] = true;
   colours_.styles[a] = s;
   return s;
@@ -227,14 +229,24 @@ void Terminal::decode_bytes(bool timed_out) {
 // The key word of a key that ncurses recognised from the terminal description.
 bool curses_key(int c, KeyCode* key) {
   switch (c) {
-    case KEY_UP: case KEY_SR: *key = keys::up; return true;
-    case KEY_DOWN: case KEY_SF: *key = keys::down; return true;
-    case KEY_LEFT: case KEY_SLEFT: *key = keys::left; return true;
-    case KEY_RIGHT: case KEY_SRIGHT: *key = keys::right; return true;
-    case KEY_HOME: case KEY_SHOME: case KEY_FIND: *key = keys::home; return true;
-    case KEY_END: case KEY_SEND: case KEY_SELECT: *key = keys::end; return true;
-    case KEY_PPAGE: case KEY_SPREVIOUS: *key = keys::page_up; return true;
-    case KEY_NPAGE: case KEY_SNEXT: *key = keys::page_down; return true;
+    case KEY_UP:
+    case KEY_SR: *key = keys::up; return true;
+    case KEY_DOWN:
+    case KEY_SF: *key = keys::down; return true;
+    case KEY_LEFT:
+    case KEY_SLEFT: *key = keys::left; return true;
+    case KEY_RIGHT:
+    case KEY_SRIGHT: *key = keys::right; return true;
+    case KEY_HOME:
+    case KEY_SHOME:
+    case KEY_FIND: *key = keys::home; return true;
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_SELECT: *key = keys::end; return true;
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS: *key = keys::page_up; return true;
+    case KEY_NPAGE:
+    case KEY_SNEXT: *key = keys::page_down; return true;
     // The corners and the centre of the keypad in application mode: its digits, as the other
     // keypad keys (which terminfo does not name) give them.
     case KEY_A1: *key = char_key('7'); return true;
@@ -242,8 +254,10 @@ bool curses_key(int c, KeyCode* key) {
     case KEY_B2: *key = char_key('5'); return true;
     case KEY_C1: *key = char_key('1'); return true;
     case KEY_C3: *key = char_key('3'); return true;
-    case KEY_IC: case KEY_SIC: *key = keys::insert; return true;
-    case KEY_DC: case KEY_SDC: *key = keys::del; return true;
+    case KEY_IC:
+    case KEY_SIC: *key = keys::insert; return true;
+    case KEY_DC:
+    case KEY_SDC: *key = keys::del; return true;
     case KEY_BACKSPACE: *key = keys::backspace; return true;
     case KEY_ENTER: *key = keys::cr; return true;
     case KEY_BTAB: *key = KeyCode{0, scan::tab}; return true;
@@ -408,8 +422,10 @@ bool Terminal::start() {
   const char* term = std::getenv("TERM");
   if (!screen) {
     terminal_restore_remove_handlers();
-    std::fprintf(stderr, "Unbekannter Terminaltyp TERM=%s: bitte TERM passend setzen, zum Beispiel "
-                         "TERM=xterm-256color.\n", term ? term : "");
+    std::fprintf(stderr,
+                 "Unbekannter Terminaltyp TERM=%s: bitte TERM passend setzen, zum Beispiel "
+                 "TERM=xterm-256color.\n",
+                 term ? term : "");
     return false;
   }
   set_term(screen);
@@ -418,8 +434,10 @@ bool Terminal::start() {
     endwin();
     delscreen(screen);
     terminal_restore_remove_handlers();
-    std::fprintf(stderr, "Das Terminal TERM=%s kann den Cursor nicht setzen: bitte TERM passend "
-                         "setzen, zum Beispiel TERM=xterm-256color.\n", term ? term : "");
+    std::fprintf(stderr,
+                 "Das Terminal TERM=%s kann den Cursor nicht setzen: bitte TERM passend "
+                 "setzen, zum Beispiel TERM=xterm-256color.\n",
+                 term ? term : "");
     return false;
   }
   terminal_restore_set_taken(true);

@@ -40,8 +40,8 @@ void restore_from_signal() {
   if (restore.have_tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.tty);
 }
 
-constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
+                                 SIGILL, SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
 
 struct SignalState {
   struct sigaction previous[NSIG];
@@ -62,7 +62,9 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
 
 }  // namespace
 
-void terminal_restore_keep_modes() { restore.have_tty = ::tcgetattr(STDIN_FILENO, &restore.tty) == 0; }
+void terminal_restore_keep_modes() {
+  restore.have_tty = ::tcgetattr(STDIN_FILENO, &restore.tty) == 0;
+}
 
 // What endwin sends: attributes off, the cursor to the bottom line, keypad and cursor to normal,
 // out of the alternate screen.

@@ -15,7 +15,7 @@ namespace kasse::platform {
 namespace {
 
 // The kernel keeps a process name to 15 characters: systemd-timesyncd is "systemd-timesyn".
-const char* const time_services[] = {"systemd-timesyn", "chronyd", "ntpd",  "openntpd",
+const char* const time_services[] = {"systemd-timesyn", "chronyd", "ntpd",       "openntpd",
                                      "ptp4l",           "phc2sys", "timemaster", "htpdate"};
 
 struct DirCloser {

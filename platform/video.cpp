@@ -139,23 +139,22 @@ void console_write_char(std::uint8_t ch) {
     case 8:
       if (screen.column > 0) --screen.column;
       return;
-    case 13:
-      screen.column = 0;
-      return;
+    case 13: screen.column = 0; return;
     case 10:
       if (screen.row == video_rows - 1)
-        video_scroll_up(0, 0, video_rows - 1, video_columns - 1, 1, screen.cells[screen.row][0].attribute);
+        video_scroll_up(0, 0, video_rows - 1, video_columns - 1, 1,
+                        screen.cells[screen.row][0].attribute);
       else
         ++screen.row;
       return;
-    default:
-      break;
+    default: break;
   }
   set_cell(screen.row, screen.column, ch, screen.cells[screen.row][screen.column].attribute);
   if (++screen.column == video_columns) {
     screen.column = 0;
     if (screen.row == video_rows - 1)
-      video_scroll_up(0, 0, video_rows - 1, video_columns - 1, 1, screen.cells[screen.row][0].attribute);
+      video_scroll_up(0, 0, video_rows - 1, video_columns - 1, 1,
+                      screen.cells[screen.row][0].attribute);
     else
       ++screen.row;
   }

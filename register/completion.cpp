@@ -39,8 +39,8 @@ constexpr int payment_input_column = 62, payment_length = 12;
 constexpr long payment_low = -21400000, payment_high = 21400000;
 
 // The closing choice.
-constexpr int closing_print_and_save = 1, closing_print = 2, closing_save = 3,
-              closing_repeat = 4, closing_cancel = 5;
+constexpr int closing_print_and_save = 1, closing_print = 2, closing_save = 3, closing_repeat = 4,
+              closing_cancel = 5;
 const char* const closing_entries[] = {"Drucken und speichern", "Nur drucken", "Speichern",
                                        "Wiederholen", "Abbrechen"};
 const char* const payment_entries[] = {"Bar", "Scheck"};
@@ -84,16 +84,16 @@ bool ask_discount() {
 void ask_payment_kind() {
   completion.payment_kind = payment_cash;
   if (sale_sequence_asks(sequence_ask_payment_kind))
-    completion.payment_kind =
-        choice_line(payment_cash, payment_kind_row, 1, "Bezahlung: ", payment_entries,
-                    finish_keep, payment_cash);
+    completion.payment_kind = choice_line(payment_cash, payment_kind_row, 1,
+                                          "Bezahlung: ", payment_entries, finish_keep,
+                                          payment_cash);
 }
 
 void ask_text_number() {
   completion.text_number = 1;
   if (sale_sequence_asks(sequence_receipt_text))
-    completion.text_number = choice_line(sale_sequence_entry(sequence_receipt_text, 5, 1),
-                                         text_row, 1, "Text: ", text_entries, finish_keep, 1);
+    completion.text_number = choice_line(sale_sequence_entry(sequence_receipt_text, 5, 1), text_row,
+                                         1, "Text: ", text_entries, finish_keep, 1);
 }
 
 void show_amount(int row, const char* label, std::int32_t amount, int show_zero) {

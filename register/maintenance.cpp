@@ -166,8 +166,8 @@ void bring_row_into_window() {
 // again. False when the user gave up (ESC at the question).
 bool input_article_number(int mode) {
   for (;;) {
-    Status input =
-        article_number_input(shared_field, mode, key_list_row, key_list_column, key_list_lines);
+    Status input = article_number_input(shared_field, mode, key_list_row, key_list_column,
+                                        key_list_lines);
     if (input.ok()) return true;
     ask_retry(input.text().c_str());
     if (key_char == keys::esc.ch) return false;

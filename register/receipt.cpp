@@ -134,8 +134,8 @@ void compute_vat_shares(int n, VatShares& shares) {
     const LineRecord& line = line_table[i];
     if (line.vat_key < '1' || line.vat_key > '9') continue;
     std::int16_t rate = vat_table.rates[line.vat_key - '0'];
-    shares.amount[line.vat_key - '0'] +=
-        vat_contained(line.total, rate) + vat_contained(line.discount_share, rate);
+    shares.amount[line.vat_key - '0'] += vat_contained(line.total, rate) +
+                                         vat_contained(line.discount_share, rate);
     shares.any = true;
   }
 }

@@ -60,8 +60,7 @@ void write_receipt_page_head(LineStyle style) {
   char now[display_time_size];
   clock_time_text(now);
   output_blanks(-1);
-  output_formatted("Datei: %s    Datum: %s    Zeit: %s", day_file.name, business_date_display,
-                   now);
+  output_formatted("Datei: %s    Datum: %s    Zeit: %s", day_file.name, business_date_display, now);
   output_new_lines(2);
   show_column_header(0, style);
   output_new_lines(1);
@@ -131,8 +130,8 @@ bool receipt_report() {
     slot = slot_of_receipt(n);
     if (slot == 0) return false;
   }
-  if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) !=
-      YesNo::yes) return false;
+  if (ask_output_channel(receipt_channel_row, 1, channel_screen, finish_keep, true) != YesNo::yes)
+    return false;
   // A file without receipts writes nothing, not even an empty sheet.
   if (first > last) return false;
   LineStyle style = on_printer() ? LineStyle::report_condensed : LineStyle::report;
@@ -169,8 +168,8 @@ bool receipt_report() {
 
 // True when the report went to the printer.
 bool totals_report() {
-  if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) !=
-      YesNo::yes) return false;
+  if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) != YesNo::yes)
+    return false;
   DayTotals totals;
   // A sum beyond what its column holds is refused without a word, as a guarded addition is.
   Status result = total_day_file(totals, vat_table);

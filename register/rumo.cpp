@@ -1,6 +1,5 @@
 #include "register/rumo.h"
 
-
 #include "config/configuration.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -29,11 +28,8 @@ namespace {
 constexpr int main_menu_count = 5;
 constexpr int entry_sale = 1, entry_output = 2, entry_articles = 3, entry_utilities = 4;
 const char* const main_menu_entries[main_menu_count] = {
-    "1  Barverkauf",
-    "2  Werte ausgeben",
-    "3  Artikel eingeben, ändern, löschen"_cp,
-    "4  Dienstprogramme",
-    "E  Ende",
+    "1  Barverkauf",      "2  Werte ausgeben", "3  Artikel eingeben, ändern, löschen"_cp,
+    "4  Dienstprogramme", "E  Ende",
 };
 
 // The entry text from its fourth character on: without the key and the two blanks.
@@ -64,11 +60,16 @@ void run_rumo() {
                                 "Programmwahl", main_menu_entries, MenuEscape::to_last_entry);
       if (entry <= no_entry) continue;
       main_menu_entry = entry;
-      if (entry == entry_sale) run_sale(function_title(entry_sale));
-      else if (entry == entry_output) report_menu(function_title(entry_output));
-      else if (entry == entry_articles) article_maintenance(function_title(entry_articles));
-      else if (entry == entry_utilities) utilities_menu(function_title(entry_utilities));
-      else break;
+      if (entry == entry_sale)
+        run_sale(function_title(entry_sale));
+      else if (entry == entry_output)
+        report_menu(function_title(entry_output));
+      else if (entry == entry_articles)
+        article_maintenance(function_title(entry_articles));
+      else if (entry == entry_utilities)
+        utilities_menu(function_title(entry_utilities));
+      else
+        break;
     }
   }
   end_sequence();

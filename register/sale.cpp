@@ -38,14 +38,12 @@ struct PositionField {
 };
 // Every field of a position is a field of a multi-line form: Up, Down, PgUp and PgDn end it.
 constexpr PositionField article_field = {5, 13, form_field(FieldKind::text)};
-constexpr PositionField quantity_field_whole = {19, 10,
-                                                form_field(FieldKind::signed_digits)};
+constexpr PositionField quantity_field_whole = {19, 10, form_field(FieldKind::signed_digits)};
 constexpr PositionField quantity_field_decimal = {19, 10,
                                                   form_field(FieldKind::signed_decimal_comma)};
 constexpr PositionField description_field = {30, 20, form_field(FieldKind::text)};
 constexpr PositionField price_field = {51, 10, form_field(FieldKind::decimal_comma)};
-constexpr PositionField total_field = {62, 12,
-                                       form_field(FieldKind::signed_decimal_comma)};
+constexpr PositionField total_field = {62, 12, form_field(FieldKind::signed_decimal_comma)};
 constexpr PositionField vat_field = {76, 1, form_field(FieldKind::digits)};
 
 constexpr long quantity_low = -999999, quantity_high = 999999;
@@ -65,11 +63,11 @@ enum class EntryEnd { finished, leave };
 
 // The state of the sale apart from the window of the line table.
 struct SaleState {
-  int highest;               // highest position reached in this sale
-  int row;                   // screen row of the current position
-  int field_char;            // the key that ended the last field of the position
+  int highest;     // highest position reached in this sale
+  int row;         // screen row of the current position
+  int field_char;  // the key that ended the last field of the position
   int field_scan;
-  ArticleRecord article;     // the article part read for a found number
+  ArticleRecord article;  // the article part read for a found number
   char title[title_size];
 };
 SaleState sale;
@@ -93,9 +91,7 @@ bool ended_with(int ch) { return sale.field_char == ch; }
 
 void redraw_position() { show_line(sale.row, position_window.current, 0, LineStyle::sale); }
 
-void show_sale_total() {
-  show_running_total(sale_total_row, sale_total_column, sale.highest);
-}
+void show_sale_total() { show_running_total(sale_total_row, sale_total_column, sale.highest); }
 
 // The line total of a quantity and a price: quantity (configured decimals) times price
 // (2 decimals), in hundredths, rounded half away from zero.
@@ -134,8 +130,8 @@ Step enter_article_number(bool& leave) {
   LineRecord& line = current_line();
   for (;;) {
     prepare_field(article_field, line.article_number);
-    Status input = article_number_input(shared_field, number_known, key_list_row,
-                                        key_list_column, key_list_lines);
+    Status input = article_number_input(shared_field, number_known, key_list_row, key_list_column,
+                                        key_list_lines);
     if (input.ok()) break;
     ask_retry(input.text().c_str());
     if (key_char == keys::esc.ch) {
@@ -167,8 +163,8 @@ Step enter_factor(bool quantity, const char* initial_text) {
     remember_field_key();
     if (result == input_escape) return Step::check;
     std::int32_t value = parse_fixed(shared_field.text, decimals);
-    std::int32_t total =
-        quantity ? line_total(value, line.price) : line_total(line.quantity, value);
+    std::int32_t total = quantity ? line_total(value, line.price)
+                                  : line_total(line.quantity, value);
     if (result_overflow) continue;
     (quantity ? line.quantity : line.price) = value;
     line.total = total;
@@ -183,9 +179,8 @@ Step enter_factor(bool quantity, const char* initial_text) {
 // The quantity starts from the position's quantity, or from the preset for its article number.
 Step enter_quantity() {
   const LineRecord& line = current_line();
-  return enter_factor(true, line.quantity != 0
-                                ? format_fixed(line.quantity, quantity_decimals(), 0)
-                                : quantity_preset(line.article_number));
+  return enter_factor(true, line.quantity != 0 ? format_fixed(line.quantity, quantity_decimals(), 0)
+                                               : quantity_preset(line.article_number));
 }
 
 Step enter_price() { return enter_factor(false, format_fixed(current_line().price, 2, 0)); }
@@ -322,9 +317,7 @@ void close_gaps() {
 }
 
 // The article files, read only.
-Status open_index_read_only() {
-  return open_article_index(article_index_path, article_read_only);
-}
+Status open_index_read_only() { return open_article_index(article_index_path, article_read_only); }
 Status open_data_read_only() { return open_article_data(article_data_path, article_read_only); }
 
 // The day file of the business date for update, created when it is not there.

@@ -58,16 +58,15 @@ void ask_sequence(SequenceAnswers& answers) {
     answers.asked[k] = choice_line(answers.asked[k], sequence_first_row + 2 * k, 1,
                                    question_prompts[k], yes_no_entries, finish_keep,
                                    no_escape_choice);
-  answers.closing = choice_line(answers.closing, closing_row, 1, "Vorbesetzung: ",
-                                closing_entries, finish_keep, no_escape_choice);
+  answers.closing = choice_line(answers.closing, closing_row, 1, "Vorbesetzung: ", closing_entries,
+                                finish_keep, no_escape_choice);
 }
 
 // Positions 1 to 4 "1" for "Ja" and "0" for "Nein", position 5 the digit of the closing entry;
 // positions 6 to 10 stay.
 void store_sequence(const SequenceAnswers& answers) {
   char* sequence = shop_settings.sale_sequence;  // ten characters, as the load leaves it
-  for (int k = 0; k < question_count; ++k)
-    sequence[k] = answers.asked[k] == entry_yes ? '1' : '0';
+  for (int k = 0; k < question_count; ++k) sequence[k] = answers.asked[k] == entry_yes ? '1' : '0';
   if (answers.closing != no_entry)
     sequence[sequence_closing_choice] = static_cast<char>('0' + answers.closing);
 }

@@ -55,13 +55,14 @@ void column_text(char* text, std::int32_t value, int decimals, int zeros, int wi
 }
 
 // Column header texts of each style, written one after the other.
-const char* const header_sale[] = {"Pos Art-Nr", "(?)     ", "Menge      ",
-                                   "Bezeichnung            Vk-Preis", "    Ges-Preis MW", nullptr};
-const char* const header_articles[] = {"Pos Art-Nr", "(?)     ",
-                                       "Bezeichnung            Vk-Preis", " MW", nullptr};
-const char* const header_report[] = {"Pos Art-Nr", "        ", "Menge      ",
-                                     "Bezeichnung            Vk-Preis", "    Ges-Preis MW", "  G",
-                                     nullptr};
+const char* const header_sale[] = {"Pos Art-Nr",       "(?)     ",
+                                   "Menge      ",      "Bezeichnung            Vk-Preis",
+                                   "    Ges-Preis MW", nullptr};
+const char* const header_articles[] = {"Pos Art-Nr", "(?)     ", "Bezeichnung            Vk-Preis",
+                                       " MW", nullptr};
+const char* const header_report[] = {
+    "Pos Art-Nr",       "        ", "Menge      ", "Bezeichnung            Vk-Preis",
+    "    Ges-Preis MW", "  G",      nullptr};
 const char* const header_receipt[] = {"Pos ", "Menge      ", "Bezeichnung            Vk-Preis",
                                       "    Ges-Preis MW", nullptr};
 
@@ -106,16 +107,13 @@ void move_current_line(int key_character, int key_scan_code, int last) {
     case scan::up:
       if (w.current > 1) --w.current;
       break;
-    case scan::page_up:
-      w.current = 1;
-      break;
+    case scan::page_up: w.current = 1; break;
     case scan::page_down: {
       int used = last_used_line(last);
       w.current = used != 0 ? used : 1;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -145,8 +143,7 @@ void show_line(int row, int i, int zeros, LineStyle style) {
     case LineStyle::report:
     case LineStyle::report_condensed:
       std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c %s", index,
-                    line.article_number, quantity, line.description, price, total, vat_key,
-                    marker);
+                    line.article_number, quantity, line.description, price, total, vat_key, marker);
       break;
     case LineStyle::sale:
       std::snprintf(text, sizeof text, "%2u  %-13.13s %-10s %-20.20s %10s %12s  %c", index,

@@ -79,8 +79,10 @@ void set_system_clock(const char* command) {
   clock_permit_setting(clock_setting_allows());
   int result = run_dos_command(command);
   clock_permit_setting(false);
-  if (result == -1) show_message(error_texts[error_command]);
-  else if (result != 0) wait_any_key(25, 1);
+  if (result == -1)
+    show_message(error_texts[error_command]);
+  else if (result != 0)
+    wait_any_key(25, 1);
   hide_cursor();
 }
 
@@ -90,8 +92,7 @@ void remove_day_file(int row) {
   // Not while another program has it open for update: its next bookings would go into a file
   // that no longer has a name.
   FileLock lock;
-  if (Status held = lock.acquire(day_file.path, day_file_lock_wait_ms, error_access);
-      !held.ok()) {
+  if (Status held = lock.acquire(day_file.path, day_file_lock_wait_ms, error_access); !held.ok()) {
     show_message(held.text().c_str());
     return;
   }

@@ -82,9 +82,9 @@ void remove_print_note() {
 // such a wait starts with its first text, not with line ends; Esc at the wait stops the report on
 // the screen, whatever its layout still writes.
 struct ScreenPage {
-  bool full = false;      // the cursor stands on the last row after a line end
-  bool at_top = false;    // a new page after a wait, nothing written on it yet
-  bool stopped = false;   // Esc at a full page
+  bool full = false;     // the cursor stands on the last row after a line end
+  bool at_top = false;   // a new page after a wait, nothing written on it yet
+  bool stopped = false;  // Esc at a full page
 };
 ScreenPage screen_page;
 
@@ -285,7 +285,7 @@ void output_formatted(const char* format, ...) {
   va_end(arguments);
   if (n < 0) return;
   std::size_t length = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
-                                                                   : sizeof line - 1;
+                                                                 : sizeof line - 1;
   output_bytes(line, length);
 }
 

@@ -118,8 +118,7 @@ bool write_key_lines(Layout& layout, const char* label, const std::int64_t* amou
     if (!layout.measuring) {
       output_blanks(-1);
       output_formatted("%s%2d%-*s  %*s %*s %*s", label, rates.rates[k] / 100, rate_text_width,
-                       "% MwSt)", layout.width, a.text, layout.width, b.text, layout.width,
-                       c.text);
+                       "% MwSt)", layout.width, a.text, layout.width, b.text, layout.width, c.text);
     }
     if (!layout.add(sum, amounts[k], sum) || !layout.add(vat_sum, vats[k], vat_sum)) return false;
     line_ends(layout, 1);
@@ -216,13 +215,13 @@ TotalsCounts day_file_counts(const DayFileHeader& header) {
           header.booked_count};
 }
 
-bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts,
-                      const DayTotals& totals, const VatTable& rates) {
+bool write_day_totals(const TotalsHead& head, const DayFileHeader& counts, const DayTotals& totals,
+                      const VatTable& rates) {
   return write_day_totals(head, day_file_counts(counts), totals, rates);
 }
 
-bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts,
-                      const DayTotals& totals, const VatTable& rates) {
+bool write_day_totals(const TotalsHead& head, const TotalsCounts& counts, const DayTotals& totals,
+                      const VatTable& rates) {
   Sums sums = key_sums(totals);
   sums.cash_gross = totals.cash_gross;
   sums.cash_discount = totals.cash_discount;

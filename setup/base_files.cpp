@@ -81,8 +81,8 @@ Creation create_base_file(const BaseFile& file) {
 // Asks for the decimal places until the user confirms them; false after ESC.
 bool ask_decimals() {
   for (;;) {
-    set_shared_field("Anzahl der Nachkomma-Stellen bei Menge ", "0", 3, 1, decimals_input_column,
-                     1, decimals_type);
+    set_shared_field("Anzahl der Nachkomma-Stellen bei Menge ", "0", 3, 1, decimals_input_column, 1,
+                     decimals_type);
     if (input_in_range(shared_field, 0, max_quantity_decimals) == input_escape) return false;
     int decimals = std::atoi(shared_field.text);  // an empty input counts as 0
     if (ask_input_correct(5, 1, YesNo::yes, finish_keep) == YesNo::yes) {

@@ -30,7 +30,7 @@ inline constexpr int entry_base_files = 1, entry_address = 2, entry_texts = 3, e
                      entry_directories = 5, entry_vat_rates = 6, entry_currency = 7,
                      entry_receipt_format = 8, entry_fiscal_data = 9;
 inline constexpr int setup_menu_first_row = 4;  // the entries from row 4
-inline constexpr int entry_text_offset = 3;  // "1  Grund-Dateien anlegen": the title after "1  "
+inline constexpr int entry_text_offset = 3;     // "1  Grund-Dateien anlegen": the title after "1  "
 
 // The menu with the legal mode's master data before "E  Ende"; and the one of every shop.
 const char* const fiscal_entries[] = {
@@ -110,7 +110,8 @@ void run_belvinan(bool fiscal_entry) {
   // entry of its master data in the menu; every other shop the menu as it always was.
   Status fiscal = fiscal::load_fiscal_settings();
   if (!fiscal.ok() || fiscal::legal_mode_on()) fiscal_entry = true;
-  const MenuEntries entries = fiscal_entry ? MenuEntries(fiscal_entries) : MenuEntries(shop_entries);
+  const MenuEntries entries = fiscal_entry ? MenuEntries(fiscal_entries)
+                                           : MenuEntries(shop_entries);
   const int entry_end = static_cast<int>(entries.size());
   for (;;) {
     int entry = vertical_menu(setup_menu.last_entry, setup_menu_first_row, menu_column, menu_step,

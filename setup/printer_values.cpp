@@ -133,8 +133,8 @@ void edit_receipt_format(int row, int column) {
     if (input_in_range(shared_field, 1, max_receipt_lines) == input_escape) break;
     int number = std::atoi(shared_field.text);
     auto apply = [&] {
-      shop_settings.receipt_format =
-          static_cast<std::int16_t>(choice == format_variable_choice ? -number : number);
+      shop_settings.receipt_format = static_cast<std::int16_t>(
+          choice == format_variable_choice ? -number : number);
     };
     if (save_or_repeat(row + 5, finish_confirm, row, row + 5, apply, save_shop_settings) ==
         SaveRound::ended)
@@ -167,8 +167,8 @@ void edit_printer_values() {
       // Entry 1 is IBM, entry 2 Epson, as the character set numbers them.
       int preselected = printer_record.character_set == charset_epson ? charset_epson : charset_ibm;
       printer_record.character_set = static_cast<std::int16_t>(
-          choice_line(preselected, charset_row, 1, "Zeichensatz: ", charset_entries,
-                      finish_keep, no_escape_choice));
+          choice_line(preselected, charset_row, 1, "Zeichensatz: ", charset_entries, finish_keep,
+                      no_escape_choice));
       if (save_or_repeat(printer_save_row, finish_confirm, printer_save_row, printer_save_row,
                          copy_table_back, save_device_record) == SaveRound::ended)
         break;

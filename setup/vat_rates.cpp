@@ -46,8 +46,7 @@ void edit_vat_rates() {
   // A file with a rate outside the range is what this editor mends: such a rate is named and
   // shown as 0 to be entered again.
   Status loaded;
-  while (!(loaded = load_vat_table_for_editing()).ok() &&
-         loaded.code() != vat_rates_set_to_zero) {
+  while (!(loaded = load_vat_table_for_editing()).ok() && loaded.code() != vat_rates_set_to_zero) {
     ask_retry(loaded.text().c_str());
     if (key_char == keys::esc.ch) {
       show_cursor();

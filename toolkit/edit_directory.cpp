@@ -38,8 +38,7 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
 
   char prompt[81];
   std::snprintf(prompt, sizeof prompt, "%s%s", "Laufwerk für "_cp, label);
-  drive = choice_line(drive, row, column, prompt, drive_entries, finish_keep,
-                      no_escape_choice);
+  drive = choice_line(drive, row, column, prompt, drive_entries, finish_keep, no_escape_choice);
 
   char field_label[81];
   std::snprintf(field_label, sizeof field_label, "%s%s", "Directory für "_cp, label);
@@ -55,13 +54,13 @@ int edit_directory(int row, int column, const char* stored, const char* label, c
 
   // Drive and colon, then the text framed by separators (none for an empty text).
   std::size_t length = strnlen(text, directory_text_length);
-  int n = std::snprintf(result, edited_directory_width + 1, "%s:",
-                        entry_text(drive_entries, drive));
+  int n = std::snprintf(result, edited_directory_width + 1,
+                        "%s:", entry_text(drive_entries, drive));
   if (length > 0) {
     const char* lead = text[0] == '\\' ? "" : "\\";
     const char* tail = text[length - 1] == '\\' ? "" : "\\";
-    std::snprintf(result + n, static_cast<std::size_t>(edited_directory_width + 1 - n),
-                  "%s%.*s%s", lead, static_cast<int>(length), text, tail);
+    std::snprintf(result + n, static_cast<std::size_t>(edited_directory_width + 1 - n), "%s%.*s%s",
+                  lead, static_cast<int>(length), text, tail);
   }
   replace_char(result, '\\', '/');
   return 0;

@@ -39,8 +39,8 @@ int accepted_character(FieldType type, int n, int ch) {
   if (type.equals_first && ch == '=' && n == 0) return ch;
   const FieldKind m = type.kind;
   if (m == FieldKind::name && n == 0 && (ch == '+' || ch == '?')) return ch;
-  const bool query_first =
-      m == FieldKind::decimal_or_query || m == FieldKind::decimal_comma_or_query;
+  const bool query_first = m == FieldKind::decimal_or_query ||
+                           m == FieldKind::decimal_comma_or_query;
   const bool sign_first = m == FieldKind::signed_decimal || m == FieldKind::signed_decimal_comma;
   bool ok = false;
   switch (m) {
@@ -133,18 +133,24 @@ int edit_field(field_descriptor& field) {
       case scan::page_up:
       case scan::down:
       case scan::page_down:
-        if (field.type.in_form) editing = false;  // the form moves to another field
-        else beep();
+        if (field.type.in_form)
+          editing = false;  // the form moves to another field
+        else
+          beep();
         break;
       case scan::left:
-        if (n == 0) beep(); else --n;
+        if (n == 0)
+          beep();
+        else
+          --n;
         break;
       case scan::right:
-        if (n == length) beep(); else ++n;
+        if (n == length)
+          beep();
+        else
+          ++n;
         break;
-      case scan::end:
-        n = trimmed_length(text);
-        break;
+      case scan::end: n = trimmed_length(text); break;
       case scan::insert:
         if (n < length - 1) {
           std::memmove(text + n + 1, text + n, static_cast<std::size_t>(length - 1 - n));
@@ -155,7 +161,10 @@ int edit_field(field_descriptor& field) {
         }
         break;
       case scan::del:
-        if (n < length) delete_at(n); else beep();
+        if (n < length)
+          delete_at(n);
+        else
+          beep();
         break;
       case scan::ctrl_end:
         if (n < length) {
@@ -165,9 +174,7 @@ int edit_field(field_descriptor& field) {
           beep();
         }
         break;
-      default:
-        beep();
-        break;
+      default: beep(); break;
     }
   }
   text[trimmed_length(text)] = 0;
@@ -187,8 +194,8 @@ void set_shared_field(const char* label, const char* initial, int row, int label
   shared_field.type = type;
 }
 
-int edit_shared(const char* label, const char* initial, int row, int label_column,
-                int input_column, int length, FieldType type) {
+int edit_shared(const char* label, const char* initial, int row, int label_column, int input_column,
+                int length, FieldType type) {
   set_shared_field(label, initial, row, label_column, input_column, length, type);
   return edit_field(shared_field);
 }

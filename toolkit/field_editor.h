@@ -7,18 +7,18 @@ namespace kasse::toolkit {
 
 // Field kinds: the characters a field accepts.
 enum class FieldKind : std::uint8_t {
-  none = 0,                  // nothing
-  text = 1,                  // letters, umlauts, ß, blank, punctuation, digits
-  letters_digits = 2,        // letters (umlauts and ß too) and digits
-  letters = 3,               // letters, umlauts and ß
-  ascii_letters = 4,         // A to Z and a to z
-  any_character = 9,         // every code from 32 to 254
-  path = 10,                 // ASCII letters, digits, ß, class 6, backslash
-  name = 11,                 // path without backslash; "+" or "?" first
+  none = 0,            // nothing
+  text = 1,            // letters, umlauts, ß, blank, punctuation, digits
+  letters_digits = 2,  // letters (umlauts and ß too) and digits
+  letters = 3,         // letters, umlauts and ß
+  ascii_letters = 4,   // A to Z and a to z
+  any_character = 9,   // every code from 32 to 254
+  path = 10,           // ASCII letters, digits, ß, class 6, backslash
+  name = 11,           // path without backslash; "+" or "?" first
   digits = 20,
-  digits_dash = 21,          // digits and "-" anywhere
-  decimal = 31,              // digits and "."
-  decimal_comma = 32,        // digits and ".", "," taken as "."
+  digits_dash = 21,    // digits and "-" anywhere
+  decimal = 31,        // digits and "."
+  decimal_comma = 32,  // digits and ".", "," taken as "."
   // digits, decimal and decimal_comma, and "?" as the first character (the caller then offers a
   // list).
   digits_or_query = 40,
@@ -80,8 +80,8 @@ int edit_field(field_descriptor& field);
 void set_shared_field(const char* label, const char* initial, int row, int label_column,
                       int input_column, int length, FieldType type);
 // set_shared_field, then edit_field(shared_field).
-int edit_shared(const char* label, const char* initial, int row, int label_column,
-                int input_column, int length, FieldType type);
+int edit_shared(const char* label, const char* initial, int row, int label_column, int input_column,
+                int length, FieldType type);
 // Results of input_in_range.
 inline constexpr int input_ok = 0;      // a number within low..high
 inline constexpr int input_escape = 1;  // ESC

@@ -94,7 +94,9 @@ bool run_with_retry(Status (*operation)()) {
   return true;
 }
 
-void wait_any_key(int row, int column) { wait_with_text(row, column, "Bitte eine Taste drücken "_cp); }
+void wait_any_key(int row, int column) {
+  wait_with_text(row, column, "Bitte eine Taste drücken "_cp);
+}
 
 void wait_any_key_more(int row, int column) {
   wait_with_text(row, column, "Weiter: Bitte eine Taste drücken "_cp);

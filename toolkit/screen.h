@@ -14,8 +14,8 @@ inline constexpr int attribute_selected = 112;
 inline constexpr int attribute_confirmed = 240;
 
 // Toolkit settings.
-extern int help_key_enabled;   // 1: F1 shows the help line
-extern int normal_attribute;   // fill of clear_rows and clear_area
+extern int help_key_enabled;  // 1: F1 shows the help line
+extern int normal_attribute;  // fill of clear_rows and clear_area
 
 // The last key read by any toolkit routine.
 extern int key_char;  // 0-255, 0 for an extended key

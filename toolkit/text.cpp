@@ -12,7 +12,6 @@ using namespace platform;
 
 int text_length(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 
-
 void copy_cut(char* target, const char* source, int width) {
   int k = 0;
   for (; source && k < width && source[k]; ++k) target[k] = source[k];
@@ -51,10 +50,13 @@ void fold_text(const char* source, char* destination, int width) {
   for (; source[k] && (width <= 0 || k < width); ++k) {
     int code = static_cast<unsigned char>(source[k]);
     switch (code) {
-      case 132: case 142: code = 'A'; break;  // ä Ä
-      case 148: case 153: code = 'O'; break;  // ö Ö
-      case 129: case 154: code = 'U'; break;  // ü Ü
-      case 225: code = 'S'; break;            // ß
+      case 132:
+      case 142: code = 'A'; break;  // ä Ä
+      case 148:
+      case 153: code = 'O'; break;  // ö Ö
+      case 129:
+      case 154: code = 'U'; break;  // ü Ü
+      case 225: code = 'S'; break;  // ß
       default: code = cp437_upper(static_cast<std::uint8_t>(code)); break;
     }
     destination[k] = static_cast<char>(code);
@@ -69,13 +71,39 @@ int char_class(int ch) {
   if (code >= 'a' && code <= 'z') return 2;
   if (code >= '0' && code <= '9') return 9;
   switch (code) {
-    case 142: case 153: case 154: return -1;
-    case 132: case 148: case 129: case 225: return -2;
+    case 142:
+    case 153:
+    case 154: return -1;
+    case 132:
+    case 148:
+    case 129:
+    case 225: return -2;
     case ' ': return 3;
-    case '"': case '*': case '+': case ',': case '.': case '/': return 4;
-    case ':': case ';': case '<': case '=': case '>': case '?': return 5;
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')': case '-':
-    case '@': case '[': case ']': case '_': return 6;
+    case '"':
+    case '*':
+    case '+':
+    case ',':
+    case '.':
+    case '/': return 4;
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?': return 5;
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '-':
+    case '@':
+    case '[':
+    case ']':
+    case '_': return 6;
     default: return 0;
   }
 }

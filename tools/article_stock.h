@@ -18,7 +18,8 @@ using StockEntry = std::function<void(std::int32_t slot, char* number, std::int3
 using StockArticle = std::function<void(std::int32_t record, articles::ArticleRecord& article)>;
 
 // Creates or overwrites both files (DOS paths) and syncs them. False when a write fails.
-[[nodiscard]] bool write_article_stock(const char* index_path, const char* data_path, std::int32_t count,
-                         const StockEntry& entry, const StockArticle& article);
+[[nodiscard]] bool write_article_stock(const char* index_path, const char* data_path,
+                                       std::int32_t count, const StockEntry& entry,
+                                       const StockArticle& article);
 
 }  // namespace kasse::tools

@@ -69,7 +69,7 @@ void fill_demo_printer_record(DeviceRecord& record) {
   record.characters_per_line = 64;
   const std::uint8_t bold_on[] = {27, 'E', '1'}, bold_off[] = {27, 'E', '0'};
   const std::uint8_t small_on[] = {27, 'M', '1'}, small_off[] = {27, 'M', '0'};
-  auto set = [&record](int slot, const std::uint8_t (&codes)[3]) {
+  auto set = [&record](int slot, const std::uint8_t(&codes)[3]) {
     std::memset(record.control[slot], 0, control_slot_size);
     std::memcpy(record.control[slot], codes, sizeof codes);
   };
@@ -104,9 +104,12 @@ struct DemoArticle {
   char vat_key;
 };
 const DemoArticle demo_articles[] = {
-    {"1001", "Äpfel 1 kg"_cp, 299, '2'},          {"1002", "Brötchen"_cp, 45, '2'},
-    {"2001", "Röstkaffee 500 g"_cp, 799, '2'},    {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
-    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2'}, {"ZU100", "Zündhölzer"_cp, 119, '1'},
+    {"1001", "Äpfel 1 kg"_cp, 299, '2'},
+    {"1002", "Brötchen"_cp, 45, '2'},
+    {"2001", "Röstkaffee 500 g"_cp, 799, '2'},
+    {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
+    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2'},
+    {"ZU100", "Zündhölzer"_cp, 119, '1'},
 };
 constexpr int demo_article_count = sizeof demo_articles / sizeof demo_articles[0];
 

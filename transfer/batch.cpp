@@ -95,8 +95,7 @@ int run_batch_transfer(UnheldMarked unheld) {
   // The head of the shop's chain closes the line: noted down, it shows later whether rows went.
   std::vector<JournalChainHead> heads;
   char head[journal_head_text_size] = {};
-  if (Status read = journal_chain_heads(journal, transfer_settings.shop, heads);
-      read.ok()) {
+  if (Status read = journal_chain_heads(journal, transfer_settings.shop, heads); read.ok()) {
     JournalChainHead none{transfer_settings.shop, 0, 0, {}};
     journal_head_text(heads.empty() ? none : heads.front(), head, sizeof head);
   } else if (result.code() != transfer_failed) {

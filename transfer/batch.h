@@ -22,14 +22,14 @@ inline constexpr int exit_done = 0;
 // /A: day files refused, older than the journal, or with positions marked that the journal does
 // not hold, or a guard of the journal was missing and has been put back; the others went over.
 inline constexpr int exit_refused = 1;
-inline constexpr int exit_findings = 1;     // /P: a finding, or something it could not check
-                                            // (a day file, a missing journal)
+inline constexpr int exit_findings = 1;  // /P: a finding, or something it could not check
+                                         // (a day file, a missing journal)
 // The journal or a day file write failed: stopped; or standard output refused a line.
 inline constexpr int exit_failed = 2;
 // Configuration files or the journal cannot be opened, or (/A) the shop number belongs to another
 // installation in the journal.
 inline constexpr int exit_setup = 3;
-inline constexpr int exit_usage = 64;       // an argument that is none of these
+inline constexpr int exit_usage = 64;  // an argument that is none of these
 
 // /A; with /N also the positions marked as transferred that the journal does not hold.
 [[nodiscard]] int run_batch_transfer(UnheldMarked unheld = UnheldMarked::name);

@@ -104,17 +104,16 @@ std::string csv_position_line(const JournalReceipt& receipt, const JournalPositi
   return line;
 }
 
-Result<long> export_positions(Journal& journal, const JournalRange& range,
-                                     const char* dos_path) {
+Result<long> export_positions(Journal& journal, const JournalRange& range, const char* dos_path) {
   long rows = 0;
   std::string content = byte_order_mark + csv_head_line();
-  Status result = journal_positions(
-      journal, range,
-      [&](const JournalReceipt& receipt, const JournalPosition& position, int number) {
-        content += csv_position_line(receipt, position, number);
-        ++rows;
-        return true;
-      });
+  Status result = journal_positions(journal, range,
+                                    [&](const JournalReceipt& receipt,
+                                        const JournalPosition& position, int number) {
+                                      content += csv_position_line(receipt, position, number);
+                                      ++rows;
+                                      return true;
+                                    });
   if (!result.ok()) return result;
   FileReplacement replacement;
   if (!replacement.begin(dos_path, false) ||

@@ -21,13 +21,13 @@ void export_file_name(const journal::JournalDate& from, char name[export_file_na
 
 // The line of column names, and the line of one position (each with its CR LF).
 std::string csv_head_line();
-std::string csv_position_line(const journal::JournalReceipt& receipt, const journal::JournalPosition& position,
-                              int number);
+std::string csv_position_line(const journal::JournalReceipt& receipt,
+                              const journal::JournalPosition& position, int number);
 
 // Writes the file at the DOS path as a whole (a file there is replaced only once the new one is
 // complete). The number of positions written; otherwise the journal's failure, or
 // transfer_export_unwritten when the file cannot be written.
 Result<long> export_positions(journal::Journal& journal, const journal::JournalRange& range,
-                                     const char* dos_path);
+                              const char* dos_path);
 
 }  // namespace kasse::vonrumo

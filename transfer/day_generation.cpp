@@ -50,8 +50,7 @@ bool is_stored_receipt(const StoredReceipt& stored, const DayImage& image, std::
     for (int pass = in_order ? 1 : 0; pass < 2 && !found; ++pass)
       for (int i = in_order ? after + 1 : 1; i <= header.position_count && !found; ++i) {
         bool marked = image_marker(image, slot + i) != 0;
-        if (used[static_cast<std::size_t>(i - 1)] || (!in_order && marked != (pass == 0)))
-          continue;
+        if (used[static_cast<std::size_t>(i - 1)] || (!in_order && marked != (pass == 0))) continue;
         LineRecord line;
         image_position(image, slot + i, line);
         JournalPosition position;
@@ -101,10 +100,15 @@ void journal_position_of(const LineRecord& line, const VatTable& rates, JournalP
   // Key 0 carries no VAT, whatever MWST.SYS holds for it; the totals report counts it so.
   int k = totals_key_index(line.vat_key);
   std::int16_t rate = k == 0 ? 0 : rates.rates[k];
-  out = JournalPosition{.article_number = {}, .description = {}, .price = line.price,
-                        .quantity = line.quantity, .total = line.total,
-                        .discount_share = line.discount_share, .vat_key = line.vat_key,
-                        .vat_rate = rate, .vat = k == 0 ? 0 : vat_contained(line.total, rate),
+  out = JournalPosition{.article_number = {},
+                        .description = {},
+                        .price = line.price,
+                        .quantity = line.quantity,
+                        .total = line.total,
+                        .discount_share = line.discount_share,
+                        .vat_key = line.vat_key,
+                        .vat_rate = rate,
+                        .vat = k == 0 ? 0 : vat_contained(line.total, rate),
                         .discount_vat = k == 0 ? 0 : vat_contained(line.discount_share, rate)};
   copy_cut(out.article_number, line.article_number, journal_article_size - 1);
   copy_cut(out.description, line.description, journal_description_size - 1);
@@ -113,16 +117,17 @@ void journal_position_of(const LineRecord& line, const VatTable& rates, JournalP
 Status read_day_generations(Journal& journal, const DayImage& image, HeldGenerations& held) {
   held.clear();
   JournalRange range{transfer_settings.shop, image.date, image.date};
-  return journal_positions(
-      journal, range, [&](const JournalReceipt& receipt, const JournalPosition& position, int) {
-        if (receipt.kind == journal_kind_transfer &&
-            std::strcmp(receipt.day_file, image.name) == 0) {
-          StoredReceipt& entry = held[receipt.generation][receipt.slot];
-          entry.receipt = receipt;
-          entry.positions.push_back(position);
-        }
-        return true;
-      });
+  return journal_positions(journal, range,
+                           [&](const JournalReceipt& receipt, const JournalPosition& position,
+                               int) {
+                             if (receipt.kind == journal_kind_transfer &&
+                                 std::strcmp(receipt.day_file, image.name) == 0) {
+                               StoredReceipt& entry = held[receipt.generation][receipt.slot];
+                               entry.receipt = receipt;
+                               entry.positions.push_back(position);
+                             }
+                             return true;
+                           });
 }
 
 void choose_day_generation(HeldGenerations& generations, const DayImage& image,
@@ -141,8 +146,7 @@ void choose_day_generation(HeldGenerations& generations, const DayImage& image,
   generation.number = generations.empty() ? 1 : generations.rbegin()->first + 1;
 }
 
-Status find_day_generation(Journal& journal, const DayImage& image,
-                                  DayGeneration& generation) {
+Status find_day_generation(Journal& journal, const DayImage& image, DayGeneration& generation) {
   generation = DayGeneration{};
   // The receipts of the day file in the journal, by generation and slot.
   HeldGenerations generations;
@@ -152,14 +156,14 @@ Status find_day_generation(Journal& journal, const DayImage& image,
   return {};
 }
 
-int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
-                            std::size_t r) {
+int unheld_marked_positions(const DayGeneration& generation, const DayImage& image, std::size_t r) {
   ReceiptHeader header;
   image_receipt(image, r, header);
   const long slot = image.receipt_slots[r];
   std::vector<bool> used(static_cast<std::size_t>(header.position_count), false);
   auto stored = generation.stored.find(image.receipt_slots[r]);
-  if (stored != generation.stored.end()) (void)is_stored_receipt(stored->second, image, r, false, used);
+  if (stored != generation.stored.end())
+    (void)is_stored_receipt(stored->second, image, r, false, used);
   int unheld = 0;
   for (int i = 1; i <= header.position_count; ++i)
     if (image_marker(image, slot + i) != 0 && !used[static_cast<std::size_t>(i - 1)]) ++unheld;

@@ -25,7 +25,8 @@
 namespace kasse::vonrumo {
 
 // A position of a day file as the journal takes it, with the VAT of its key at `rates`.
-void journal_position_of(const daybook::LineRecord& line, const config::VatTable& rates, journal::JournalPosition& out);
+void journal_position_of(const daybook::LineRecord& line, const config::VatTable& rates,
+                         journal::JournalPosition& out);
 
 // A receipt the journal holds, with its positions.
 struct StoredReceipt {
@@ -50,13 +51,13 @@ bool day_file_is_older(const DayGeneration& generation);
 // settings), by generation. Results of the journal.
 using HeldGenerations = std::map<std::int32_t, StoredReceipts>;
 Status read_day_generations(journal::Journal& journal, const DayImage& image,
-                                   HeldGenerations& held);
+                            HeldGenerations& held);
 // The generation of the day file of `image` among those held (which it takes from).
 void choose_day_generation(HeldGenerations& generations, const DayImage& image,
                            DayGeneration& generation);
 // read_day_generations, then choose_day_generation.
 Status find_day_generation(journal::Journal& journal, const DayImage& image,
-                                  DayGeneration& generation);
+                           DayGeneration& generation);
 
 // Whether the journal's receipt is the receipt at index r of the image: the same header fields,
 // and each stored position one of the receipt's (the journal holds those that were open then);
@@ -70,7 +71,6 @@ void older_file_text(const DayGeneration& generation, char* text, int size);
 // How many positions of the receipt at index r of the image carry a booked marker that the
 // journal does not hold: those that its receipt in that slot lacks, or all marked ones when the
 // journal holds none there (they went into another journal, or the journal is new).
-int unheld_marked_positions(const DayGeneration& generation, const DayImage& image,
-                            std::size_t r);
+int unheld_marked_positions(const DayGeneration& generation, const DayImage& image, std::size_t r);
 
 }  // namespace kasse::vonrumo

@@ -60,8 +60,7 @@ Status read_day_image(DosFile& file, const char* name, DayImage& image) {
   if (!is_day_file_name(image.name) || !journal_date_from_day_file(image.name, image.date))
     return refuse("kein Name einer Tages-Datei"_cp, name);
   long size = file.size();
-  if (size < 0)
-    return refuse("nicht lesbar", name);
+  if (size < 0) return refuse("nicht lesbar", name);
   unsigned char head[day_header_size];
   if (size >= 2 && file.read_at(0, head, 2) && get_le16(head) != day_record_length)
     return refuse("andere Satzlänge, keine Tages-Datei dieses Formats"_cp, name);
@@ -72,24 +71,21 @@ Status read_day_image(DosFile& file, const char* name, DayImage& image) {
   if (h.slot_count < 0 || h.receipt_count < 0 || h.booked_count < 0)
     return refuse("negative Anzahl im Kopf"_cp, name);
   long needed = h.slot_count == 0 ? day_header_size : slot_offset(h.slot_count + 1L);
-  if (size < needed)
-    return refuse("kürzer, als der Kopf angibt"_cp, name);
+  if (size < needed) return refuse("kürzer, als der Kopf angibt"_cp, name);
   // The walk below reads no slot beyond what the receipts the header counts can fill; a file
   // counting more slots is refused by it, and only that much of it is read: the image of the
   // largest day file that is one, never the whole of a file that claims billions of slots.
   long fillable = (max_receipt_positions + 1L) * h.receipt_count;
   if (h.slot_count > fillable) needed = slot_offset(fillable + 1L);
   image.bytes.resize(static_cast<std::size_t>(needed));
-  if (!file.read_at(0, image.bytes.data(), image.bytes.size()))
-    return refuse("nicht lesbar", name);
+  if (!file.read_at(0, image.bytes.data(), image.bytes.size())) return refuse("nicht lesbar", name);
 
   // Walk the receipts as the header counts them.
   long slot = 1;
   double sum_total = 0.0, discount_total = 0.0;
   image.receipt_slots.reserve(static_cast<std::size_t>(h.receipt_count));
   for (int r = 1; r <= h.receipt_count; ++r) {
-    if (slot > h.slot_count)
-      return refuse("weniger Bons, als der Kopf angibt"_cp, name);
+    if (slot > h.slot_count) return refuse("weniger Bons, als der Kopf angibt"_cp, name);
     ReceiptHeader receipt;
     decode_receipt_header(image.bytes.data() + slot_offset(slot), receipt);
     // The time goes into the journal and the CSV file as it stands.
@@ -109,8 +105,7 @@ Status read_day_image(DosFile& file, const char* name, DayImage& image) {
       shares_plausible = shares_plausible && share_fits_total(position);
       if (position.booked_marker != 0) ++image.marked;
     }
-    if (totals != receipt.sum)
-      return refuse("Bonsumme passt nicht zu den Positionen"_cp, name);
+    if (totals != receipt.sum) return refuse("Bonsumme passt nicht zu den Positionen"_cp, name);
     if (!shares_plausible || !shares_fit_discount(shares, receipt.discount, n))
       return refuse("Rabattanteile passen nicht zum Rabatt des Bons"_cp, name);
     image.receipt_slots.push_back(static_cast<std::int32_t>(slot));
@@ -119,8 +114,7 @@ Status read_day_image(DosFile& file, const char* name, DayImage& image) {
     discount_total += receipt.discount / 100.0;
     slot += n + 1;
   }
-  if (slot != h.slot_count + 1L)
-    return refuse("mehr Sätze, als die Bons belegen"_cp, name);
+  if (slot != h.slot_count + 1L) return refuse("mehr Sätze, als die Bons belegen"_cp, name);
   // The totals are added in the order in which the sale added them; a cent is far beyond any
   // rounding of that. A sum that is no number (NaN, infinite) agrees with none.
   if (!(std::fabs(sum_total - h.sum_total) < 0.005) ||

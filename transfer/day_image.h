@@ -15,10 +15,10 @@ struct DayImage {
   char name[daybook::day_file_name_size];  // "T_DDMMYY.DAT"
   journal::JournalDate date;
   daybook::DayFileHeader header;
-  std::vector<unsigned char> bytes;      // slot 0 to the last slot the header counts
+  std::vector<unsigned char> bytes;         // slot 0 to the last slot the header counts
   std::vector<std::int32_t> receipt_slots;  // the slot of each receipt header, in file order
-  long positions = 0;                    // position records
-  long marked = 0;                       // of them with a booked marker other than 0
+  long positions = 0;                       // position records
+  long marked = 0;                          // of them with a booked marker other than 0
 };
 
 // Whether a file name is a day file's: "T_" + six digits + ".DAT", letters in either case.

@@ -59,13 +59,12 @@ Status fail(int code, const char* name, const char* text) {
 // open transaction taken back. Should that fail too, the journal is closed, which takes the
 // transaction back (the database ends it with its connection), so that nothing of it can be
 // committed later in this run; the message says so.
-Status journal_failed(Journal& journal, const char* name,
-                             const Status& failure = {}) {
+Status journal_failed(Journal& journal, const char* name, const Status& failure = {}) {
   std::string text = failure.ok() ? "Journal-Fehler" : failure.text();
   if (journal.in_transaction) {
     Status undone = step_fails(TransferStep::journal_rollback)
-                               ? Status::failure(transfer_failed, "Journal-Fehler")
-                               : journal_rollback(journal);
+                        ? Status::failure(transfer_failed, "Journal-Fehler")
+                        : journal_rollback(journal);
     if (!undone.ok()) {
       journal_close(journal);
       text += std::string("; Zurücknehmen fehlgeschlagen: "_cp) + undone.text();
@@ -99,9 +98,9 @@ void fill_receipt(const DayImage& image, std::int32_t generation, std::size_t r,
 struct RateSource {
   RateHistory history;
   RateState current;
-  int loaded = 0;     // of load_rate_history: 0, or the history cannot be used
+  int loaded = 0;  // of load_rate_history: 0, or the history cannot be used
   int bad_line = 0;
-  long uncertain = 0;           // receipts whose values are not certain
+  long uncertain = 0;                // receipts whose values are not certain
   std::int32_t first_uncertain = 0;  // the number of the first of them
 };
 
@@ -247,7 +246,7 @@ Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   if (step_fails(TransferStep::journal_commit))
     return journal_failed(t.journal, name,
                           Status::failure(transfer_failed,
-                                                 "Übertragung in das Journal fehlgeschlagen"_cp));
+                                          "Übertragung in das Journal fehlgeschlagen"_cp));
   if (Status committed = journal_commit(t.journal); !committed.ok())
     return journal_failed(t.journal, name, committed);
 
@@ -269,8 +268,7 @@ Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
   long from = slot_offset(low);
   std::size_t length = static_cast<std::size_t>(slot_offset(high + 1) - from);
   RecordsLock lock{t.file};
-  if (!lock.held)
-    return fail(transfer_failed, name, "kann nicht gesperrt werden");
+  if (!lock.held) return fail(transfer_failed, name, "kann nicht gesperrt werden");
   std::vector<unsigned char> now(length);
   if (!t.file.read_at(from, now.data(), length) ||
       !std::equal(now.begin(), now.end(), image.bytes.begin() + from))
@@ -281,8 +279,7 @@ Status transfer_batch(FileTransfer& t, std::size_t first, std::size_t end) {
     ReceiptHeader header;
     image_receipt(image, r, header);
     for (int i = 1; i <= header.position_count; ++i) {
-      unsigned char* marker =
-          image.bytes.data() + slot_offset(slot + i) + position_marker_offset;
+      unsigned char* marker = image.bytes.data() + slot_offset(slot + i) + position_marker_offset;
       if (get_le16(marker) != 0) continue;
       put_le16(marker, 1);
       ++image.marked;
@@ -306,16 +303,14 @@ void note_uncertain_rates(const RateSource& rates, const char* name, bool transf
   char line[160];
   if (rates.loaded != 0 && transferred) {
     if (rates.loaded == error_read)
-      std::snprintf(line, sizeof line,
-                    "%s: MWST.HIS Zeile %d fehlerhaft, Werte von jetzt genommen",
+      std::snprintf(line, sizeof line, "%s: MWST.HIS Zeile %d fehlerhaft, Werte von jetzt genommen",
                     name, rates.bad_line);
     else
-      std::snprintf(line, sizeof line,
-                    "%s: MWST.HIS nicht lesbar, Werte von jetzt genommen", name);
+      std::snprintf(line, sizeof line, "%s: MWST.HIS nicht lesbar, Werte von jetzt genommen", name);
   } else if (rates.uncertain != 0) {
     std::snprintf(line, sizeof line,
-                  "%s: MwSt/Nachkommastellen von %ld Bon(s) ab Nr. %ld unsicher (MWST.HIS)",
-                  name, rates.uncertain, static_cast<long>(rates.first_uncertain));
+                  "%s: MwSt/Nachkommastellen von %ld Bon(s) ab Nr. %ld unsicher (MWST.HIS)", name,
+                  rates.uncertain, static_cast<long>(rates.first_uncertain));
   } else {
     return;
   }
@@ -340,7 +335,7 @@ Status file_notice(const FileTransfer& t) {
 
 // One day file, its shop number claimed.
 Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
-                            const TransferObserver& observe, UnheldMarked unheld) {
+                     const TransferObserver& observe, UnheldMarked unheld) {
   char path[data_path_size];
   make_data_path(path, sizeof path, name);
   DosFile file;
@@ -401,8 +396,7 @@ Status transfer_file(Journal& journal, const char* name, TransferCounts& counts,
   // Markers that reached the device before an earlier run was cut off still need their count.
   if (image.header.booked_count != booked_count_of(t)) {
     RecordsLock lock{file};
-    if (!lock.held)
-      return fail(transfer_failed, name, "kann nicht gesperrt werden");
+    if (!lock.held) return fail(transfer_failed, name, "kann nicht gesperrt werden");
     if (Status result = write_booked_count(t); !result.ok()) return result;
   }
   ++counts.files;
@@ -429,14 +423,14 @@ std::vector<std::string> data_day_files(bool* listed) {
 }
 
 Status transfer_day_file(Journal& journal, const char* name, TransferCounts& counts,
-                                const TransferObserver& observe, UnheldMarked unheld) {
+                         const TransferObserver& observe, UnheldMarked unheld) {
   if (Status result = claim(journal); !result.ok()) return result;
   return transfer_file(journal, name, counts, observe, unheld);
 }
 
 Status transfer_all_day_files(Journal& journal, TransferCounts& counts,
-                                     const TransferObserver& observe,
-                                     const TransferRefusal& refusal, UnheldMarked unheld) {
+                              const TransferObserver& observe, const TransferRefusal& refusal,
+                              UnheldMarked unheld) {
   // A data directory that is not there is no day without sales.
   if (!dos_directory_exists(path_settings.data_directory))
     return fail(transfer_failed, path_settings.data_directory, "Verzeichnis nicht vorhanden");

@@ -31,17 +31,17 @@ namespace kasse::vonrumo {
 
 // What a transfer moved.
 struct TransferCounts {
-  long files = 0;           // day files transferred (or found complete)
-  long refused = 0;         // day files refused
-  long receipts = 0;        // receipts that went into the journal
-  long positions = 0;       // their positions
-  long marked_only = 0;     // receipts the journal held already: only their markers were set
+  long files = 0;        // day files transferred (or found complete)
+  long refused = 0;      // day files refused
+  long receipts = 0;     // receipts that went into the journal
+  long positions = 0;    // their positions
+  long marked_only = 0;  // receipts the journal held already: only their markers were set
   // Day files transferred whose receipts' VAT rates or quantity decimals are not certain (the
   // history MWST.HIS cannot place them), one line each (CP437).
   std::vector<std::string> warnings;
-  long older = 0;           // day files older than what the journal holds of them
-  long unheld = 0;          // positions marked as transferred that the journal does not hold
-  long taken = 0;           // of them taken into the journal now (with their receipts)
+  long older = 0;   // day files older than what the journal holds of them
+  long unheld = 0;  // positions marked as transferred that the journal does not hold
+  long taken = 0;   // of them taken into the journal now (with their receipts)
 };
 
 // Where a transfer stands, for its progress line.
@@ -82,8 +82,7 @@ enum class UnheldMarked {
 // One day file of the data directory by its name "T_DDMMYY.DAT": ok, or transfer_refused,
 // transfer_noticed, transfer_failed or transfer_foreign_shop with its reason (transfer_status.h).
 Status transfer_day_file(journal::Journal& journal, const char* name, TransferCounts& counts,
-                                const TransferObserver& observe,
-                                UnheldMarked unheld = UnheldMarked::name);
+                         const TransferObserver& observe, UnheldMarked unheld = UnheldMarked::name);
 
 // Every day file of the data directory, in the order of their names. A refused file or a notice
 // is reported through `refusal` (its message) and the others go on; the result is then the
@@ -91,9 +90,8 @@ Status transfer_day_file(journal::Journal& journal, const char* name, TransferCo
 // run (also when the data directory is not there or cannot be read).
 using TransferRefusal = std::function<void(const char* message)>;
 Status transfer_all_day_files(journal::Journal& journal, TransferCounts& counts,
-                                     const TransferObserver& observe,
-                                     const TransferRefusal& refusal,
-                                     UnheldMarked unheld = UnheldMarked::name);
+                              const TransferObserver& observe, const TransferRefusal& refusal,
+                              UnheldMarked unheld = UnheldMarked::name);
 
 // The names of the day files of the data directory, sorted; `listed` as for dos_file_names.
 std::vector<std::string> data_day_files(bool* listed = nullptr);

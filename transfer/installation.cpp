@@ -7,8 +7,8 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/random.h"
-#include "transfer/transfer_status.h"
 #include "transfer/transfer_settings.h"
+#include "transfer/transfer_status.h"
 
 namespace kasse::vonrumo {
 
@@ -25,7 +25,8 @@ enum class Read { found, missing, unreadable };
 // The identity as the file holds it: one line of 32 hex digits.
 Read read_identity(const char* path, char (&identity)[installation_size]) {
   DosFile file;
-  if (!file.open(path, FileMode::read_text)) return file.not_found() ? Read::missing : Read::unreadable;
+  if (!file.open(path, FileMode::read_text))
+    return file.not_found() ? Read::missing : Read::unreadable;
   int length = 0, ch;
   while ((ch = file.get_char()) >= 0 && ch != '\n') {
     if (length == installation_size - 1 || !hex_digit(ch)) return Read::unreadable;
@@ -50,8 +51,7 @@ Status installation_identity(char (&identity)[installation_size]) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     Read read = read_identity(path, identity);
     if (read == Read::found) return {};
-    if (read == Read::unreadable)
-      return say(path, "nicht lesbar (Kennung der Installation)");
+    if (read == Read::unreadable) return say(path, "nicht lesbar (Kennung der Installation)");
     unsigned char bytes[(installation_size - 1) / 2];
     if (!host_random_bytes(bytes, sizeof bytes))
       return say(path, "keine Zufallszahlen für die Kennung"_cp);
@@ -71,8 +71,7 @@ Status claim_shop_number(Journal& journal, const char* stamp) {
   char identity[installation_size];
   if (Status known = installation_identity(identity); !known.ok()) return known;
   std::string owner;
-  if (Status claimed =
-          journal_claim_shop(journal, transfer_settings.shop, identity, stamp, owner);
+  if (Status claimed = journal_claim_shop(journal, transfer_settings.shop, identity, stamp, owner);
       !claimed.ok())
     return Status::failure(transfer_failed, claimed.text());
   if (owner == identity) return {};

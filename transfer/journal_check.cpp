@@ -74,9 +74,9 @@ long differing_receipts(const std::string& name, const StoredReceipts& stored,
       continue;
     ++count;
     char text[line_size];
-    std::snprintf(text, sizeof text, "%s, Bon %ld (Platz %ld): Journal weicht von der Tages-Datei ab",
-                  name.c_str(), static_cast<long>(receipt.receipt.receipt_number),
-                  static_cast<long>(slot));
+    std::snprintf(text, sizeof text,
+                  "%s, Bon %ld (Platz %ld): Journal weicht von der Tages-Datei ab", name.c_str(),
+                  static_cast<long>(receipt.receipt.receipt_number), static_cast<long>(slot));
     line(text);
   }
   return count;
@@ -84,7 +84,7 @@ long differing_receipts(const std::string& name, const StoredReceipts& stored,
 
 // One day file against what the journal holds of it.
 Status compare_day_file(Journal& journal, const std::string& name, const CheckLine& line,
-                               CheckSummary& summary) {
+                        CheckSummary& summary) {
   char text[line_size];
   char path[data_path_size];
   make_data_path(path, sizeof path, name.c_str());
@@ -105,8 +105,7 @@ Status compare_day_file(Journal& journal, const std::string& name, const CheckLi
   // The journal's receipts of this file's generation: a day file deleted after its transfer and
   // made anew has its own.
   HeldGenerations held;
-  if (Status result = read_day_generations(journal, image, held); !result.ok())
-    return result;
+  if (Status result = read_day_generations(journal, image, held); !result.ok()) return result;
   ++summary.day_files;
   // The latest generation of the name, should the file be none of those held.
   StoredReceipts latest;
@@ -172,11 +171,10 @@ Status compare_day_file(Journal& journal, const std::string& name, const CheckLi
 }  // namespace
 
 Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summary,
-                  const std::vector<JournalNotedHead>& noted) {
+                     const std::vector<JournalNotedHead>& noted) {
   summary = CheckSummary{};
   JournalVerification verification;
-  if (Status result = journal_verify(journal, journal_all_shops, verification, noted);
-      !result.ok())
+  if (Status result = journal_verify(journal, journal_all_shops, verification, noted); !result.ok())
     return result;
   char text[line_size];
   for (const JournalFinding& finding : verification.findings) {
@@ -209,8 +207,7 @@ Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summ
   }
   for (const std::string& name : names) {
     if (!is_day_file_name(name.c_str())) continue;
-    if (Status result = compare_day_file(journal, name, line, summary); !result.ok())
-      return result;
+    if (Status result = compare_day_file(journal, name, line, summary); !result.ok()) return result;
   }
 
   for (const JournalHeadCheck& check : verification.noted) {

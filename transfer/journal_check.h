@@ -30,7 +30,7 @@ struct CheckSummary {
 // chain, through `line`.
 using CheckLine = std::function<void(const char* line)>;
 Status check_journal(journal::Journal& journal, const CheckLine& line, CheckSummary& summary,
-                            const std::vector<journal::JournalNotedHead>& noted = {});
+                     const std::vector<journal::JournalNotedHead>& noted = {});
 
 // Whether the check found anything or could not check something: a break of the chain, a
 // difference, a day file not checked, a missing guard or a noted head lost.

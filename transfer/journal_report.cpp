@@ -35,7 +35,7 @@ int key_for_rate(std::int16_t rate, const VatTable& current, const JournalTotals
 }  // namespace
 
 Status range_report(const JournalTotals& journal, const VatTable& current_rates,
-                           RangeReport& report) {
+                    RangeReport& report) {
   report = RangeReport{};
   report.rates = current_rates;
   bool used[vat_key_count] = {};
@@ -43,7 +43,7 @@ Status range_report(const JournalTotals& journal, const VatTable& current_rates,
     int k = key_for_rate(r.vat_rate, current_rates, journal, used);
     if (k < 0)
       return Status::failure(transfer_too_many_rates,
-                                    "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
+                             "Mehr MwSt-Sätze, als die Auswertung zeigen kann"_cp);
     used[k] = true;
     report.rates.rates[k] = r.vat_rate;
     report.totals.gross[k] = r.gross;

@@ -19,6 +19,6 @@ struct RangeReport {
 // transfer_too_many_rates when the range holds more distinct rates than there are VAT keys.
 // Sums and counts are not bounded: they are the journal's 64-bit ones.
 Status range_report(const journal::JournalTotals& journal_totals,
-                           const config::VatTable& current_rates, RangeReport& report);
+                    const config::VatTable& current_rates, RangeReport& report);
 
 }  // namespace kasse::vonrumo

@@ -118,8 +118,7 @@ void transfer_dialog(const char* title) {
                     counts.marked_only);
       screen_line(summary_row + 1, line);
     }
-    if (transfer_stopped(result) || counts.unheld == 0 || unheld == UnheldMarked::take)
-      break;
+    if (transfer_stopped(result) || counts.unheld == 0 || unheld == UnheldMarked::take) break;
     std::snprintf(line, sizeof line, "%ld markierte Positionen ohne Journal übernehmen? "_cp,
                   counts.unheld);
     if (ask_yes_no(YesNo::no, wait_row, 1, line, finish_erase) != YesNo::yes) break;

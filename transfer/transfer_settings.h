@@ -44,7 +44,6 @@ enum class JournalUse {
 // Opens the journal the settings name: PostgreSQL when a connection is named, otherwise the
 // SQLite journal in the data directory (PARAM.SYS loaded). A guard put back is named in
 // journal.restored_guards. The journal's failure when it cannot be opened or used.
-Status open_transfer_journal(journal::Journal& journal,
-                                    JournalUse use = JournalUse::transfer);
+Status open_transfer_journal(journal::Journal& journal, JournalUse use = JournalUse::transfer);
 
 }  // namespace kasse::vonrumo

@@ -30,16 +30,15 @@ namespace {
 constexpr int menu_count = 5;
 constexpr int entry_transfer = 1, entry_end = 5;
 const char* const menu_entries[menu_count] = {
-    "1  Übertragen"_cp,
-    "2  Auswerten",
-    "3  Exportieren",
-    "4  Journal prüfen"_cp,
-    "E  Ende",
+    "1  Übertragen"_cp, "2  Auswerten", "3  Exportieren", "4  Journal prüfen"_cp, "E  Ende",
 };
 const char* const menu_title = "Daten übertragen"_cp;
 // The function of each entry but the last, called with the entry's text as its title.
 void (*const menu_functions[menu_count - 1])(const char* title) = {
-    transfer_dialog, evaluate_dialog, export_dialog, check_dialog,
+    transfer_dialog,
+    evaluate_dialog,
+    export_dialog,
+    check_dialog,
 };
 
 // The entry text from its fourth character on: without the key and the two blanks.

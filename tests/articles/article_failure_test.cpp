@@ -67,7 +67,7 @@ struct Change {
   std::vector<Entry> index;
   std::vector<Article> data;
   std::function<Status()> run;
-  std::string note{};      // bytes 6 to 17 of the index: an earlier deletion
+  std::string note{};        // bytes 6 to 17 of the index: an earlier deletion
   std::int32_t deleted = 0;  // the deleted count of the data file
 };
 
@@ -135,8 +135,10 @@ class FailingChange : public ArticleFilesTest {
 };
 
 const std::vector<Entry> four = {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}};
-const std::vector<Article> four_articles = {
-    {"Ah", 10, '1'}, {"Bee", 20, '1'}, {"Zeh", 30, '2'}, {"Dee", 40, '2', 0, std::string(40, 's')}};
+const std::vector<Article> four_articles = {{"Ah", 10, '1'},
+                                            {"Bee", 20, '1'},
+                                            {"Zeh", 30, '2'},
+                                            {"Dee", 40, '2', 0, std::string(40, 's')}};
 
 // A cursor on the stored entry of `number`, as the search gives it.
 IndexCursor found(const std::string& number) {
@@ -159,8 +161,8 @@ const std::vector<Article> five_with_cleared = {
 TEST_F(FailingChange, AfterAnEarlierDeletion) {
   check({"delete", four, five_with_cleared, [] { return delete_article(found("B")); },
          deletion_note(5, 1), 1});
-  check({"new number", four, five_with_cleared,
-         [] { return renumber_article(found("B"), "X"); }, deletion_note(5, 1), 1});
+  check({"new number", four, five_with_cleared, [] { return renumber_article(found("B"), "X"); },
+         deletion_note(5, 1), 1});
   check({"batch", four, five_with_cleared,
          [] {
            NewArticle row = new_article("BB", "Bebe", 25, '2');
@@ -174,7 +176,8 @@ TEST_F(FailingChange, ANewNumberKeepsTheWordOfAnEarlierDeletion) {
   write_data(data_file(five_with_cleared, 1));
   open_both(article_update);
   ASSERT_EQ(renumber_article(found("A"), "E"), 0);
-  EXPECT_EQ(index_bytes(), index_file({{"B", 2}, {"C", 3}, {"D", 4}, {"E", 1}}, deletion_note(5, 1)));
+  EXPECT_EQ(index_bytes(),
+            index_file({{"B", 2}, {"C", 3}, {"D", 4}, {"E", 1}}, deletion_note(5, 1)));
   // A deletion syncs DATEN.DAT first (the first change it counts fails here, and the index still
   // tells of record 5) and then tells of its own record.
   const std::string renumbered = index_bytes();
@@ -203,12 +206,14 @@ TEST_F(FailingChange, NewNumber) {
 }
 
 TEST_F(FailingChange, Batch) {
-  std::vector<NewArticle> rows = {new_article("0", "Null", 5, '1'), new_article("BB", "Bebe", 25, '2'),
+  std::vector<NewArticle> rows = {new_article("0", "Null", 5, '1'),
+                                  new_article("BB", "Bebe", 25, '2'),
                                   new_article("X", "Ix", 99, '1')};
   check({"among the stored", four, four_articles,
          [&rows] { return insert_article_batch(rows.data(), static_cast<int>(rows.size())); }});
-  check({"into empty files", {}, {},
-         [&rows] { return insert_article_batch(rows.data(), static_cast<int>(rows.size())); }});
+  check({"into empty files", {}, {}, [&rows] {
+           return insert_article_batch(rows.data(), static_cast<int>(rows.size()));
+         }});
 }
 
 TEST_F(FailingChange, ChangeOfAnArticle) {

@@ -81,7 +81,8 @@ TEST_F(ArticleFiles, OpeningRefusesBrokenFiles) {
        index_header(3) + std::string(12, '\0') + index_entry("A", 1) + index_entry("B", 2),
        error_read, "Fehler beim Lesen von C:/DATEN/DATEN.SCH"},
       {"index count beyond the last byte", true,
-       index_header(2) + std::string(12, '\0') + index_entry("A", 1) + index_entry("B", 2).substr(0, 17),
+       index_header(2) + std::string(12, '\0') + index_entry("A", 1) +
+           index_entry("B", 2).substr(0, 17),
        error_read, "Fehler beim Lesen von C:/DATEN/DATEN.SCH"},
       {"index negative count", true, index_header(-1), error_read,
        "Fehler beim Lesen von C:/DATEN/DATEN.SCH"},
@@ -152,8 +153,8 @@ TEST_F(ArticleFiles, LastRecordNeedsOnlyItsArticlePart) {
   open_both(article_update);
   NewArticle row = new_article("C", "Drei", 300, '1');
   ASSERT_EQ(insert_article_batch(&row, 1), 0);
-  std::string expected = data_file({{"Eins", 100, '1'}, {"Zwei", 200, '2'},
-                                    {padded("Drei", 20), 300, '1'}});
+  std::string expected = data_file(
+      {{"Eins", 100, '1'}, {"Zwei", 200, '2'}, {padded("Drei", 20), 300, '1'}});
   EXPECT_EQ(escaped(data_bytes()), escaped(expected));
 }
 
@@ -398,15 +399,11 @@ TEST_F(ArticleFiles, FoldedKeys) {
     std::string number;
     std::string key;
   } cases[] = {
-      {"müller"_cp, "MULLER       "},
-      {"Müller"_cp, "MULLER       "},
-      {"MULLER", "MULLER       "},
-      {"MUELLER", "MUELLER      "},
-      {"Straße"_cp, "STRASE       "},
-      {"äÄöÖüÜ"_cp, "AAOOUU       "},
+      {"müller"_cp, "MULLER       "},     {"Müller"_cp, "MULLER       "},
+      {"MULLER", "MULLER       "},        {"MUELLER", "MUELLER      "},
+      {"Straße"_cp, "STRASE       "},     {"äÄöÖüÜ"_cp, "AAOOUU       "},
       {"café 1"_cp, "CAF\x82 1       "},  // other accented letters stay as they are
-      {"1234567890123", "1234567890123"},
-      {"12345678901234", "1234567890123"},
+      {"1234567890123", "1234567890123"}, {"12345678901234", "1234567890123"},
   };
   for (const Case& c : cases) {
     char key[article_number_size];
@@ -417,8 +414,8 @@ TEST_F(ArticleFiles, FoldedKeys) {
 
 TEST_F(ArticleFiles, SearchFindsByFoldedKeyAndGivesTheInsertionSlot) {
   // Sorted by folded key: bytes 128 and above after all ASCII characters.
-  write_index(index_file({{"4711", 4}, {"abc", 2}, {"Müller"_cp, 1}, {"Zebra", 3},
-                          {"\x82lan", 5}}));
+  write_index(
+      index_file({{"4711", 4}, {"abc", 2}, {"Müller"_cp, 1}, {"Zebra", 3}, {"\x82lan", 5}}));
   ASSERT_EQ(open_article_index(index_dos_path, article_read_only), 0);
   struct Case {
     std::string typed;
@@ -426,10 +423,9 @@ TEST_F(ArticleFiles, SearchFindsByFoldedKeyAndGivesTheInsertionSlot) {
     std::int32_t slot;
     std::int32_t record;
   } cases[] = {
-      {"müller"_cp, 0, 3, 1},  {"MULLER", 0, 3, 1},     {"Müller"_cp, 0, 3, 1},
-      {"MUELLER", 1, 3, -7},   {"ABC", 0, 2, 2},        {"abc", 0, 2, 2},
-      {"4711", 0, 1, 4},       {"0815", 1, 1, -7},      {"zebra", 0, 4, 3},
-      {"\x82lan", 0, 5, 5},    {"ÿ"_cp, 1, 6, -7},      {"Zeder", 1, 5, -7},
+      {"müller"_cp, 0, 3, 1}, {"MULLER", 0, 3, 1},  {"Müller"_cp, 0, 3, 1}, {"MUELLER", 1, 3, -7},
+      {"ABC", 0, 2, 2},       {"abc", 0, 2, 2},     {"4711", 0, 1, 4},      {"0815", 1, 1, -7},
+      {"zebra", 0, 4, 3},     {"\x82lan", 0, 5, 5}, {"ÿ"_cp, 1, 6, -7},     {"Zeder", 1, 5, -7},
       {"", 1, 1, -7},
   };
   for (const Case& c : cases) {
@@ -482,8 +478,8 @@ TEST_F(ArticleFiles, BatchIntoNewFilesFillsTheUnwrittenHeaderBytesWithZeros) {
                        new_article("4711", "Seife", 150, '1')};
   ASSERT_EQ(insert_article_batch(rows, 2), 0);
   EXPECT_EQ(index_bytes(), index_file({{"4711", 2}, {"4712", 1}}));
-  EXPECT_EQ(data_bytes(), data_file({{"Kamm                ", 250, '1'},
-                                     {"Seife               ", 150, '1'}}));
+  EXPECT_EQ(data_bytes(),
+            data_file({{"Kamm                ", 250, '1'}, {"Seife               ", 150, '1'}}));
 }
 
 TEST_F(ArticleFiles, BatchWithAKeyAlreadyThereWritesNothing) {
@@ -497,10 +493,12 @@ TEST_F(ArticleFiles, BatchWithAKeyAlreadyThereWritesNothing) {
     std::vector<NewArticle> rows;
     std::string text;
   } cases[] = {
-      {"same key as stored", {new_article("0815", "x", 1, '1'), new_article("ABC", "y", 1, '1')},
+      {"same key as stored",
+       {new_article("0815", "x", 1, '1'), new_article("ABC", "y", 1, '1')},
        "ABC ist schon vorhanden"},
       {"umlaut", {new_article("MULLER", "x", 1, '1')}, "MULLER ist schon vorhanden"},
-      {"twice in the batch", {new_article("neu", "x", 1, '1'), new_article("NEU", "y", 1, '1')},
+      {"twice in the batch",
+       {new_article("neu", "x", 1, '1'), new_article("NEU", "y", 1, '1')},
        "NEU ist schon vorhanden"},
   };
   for (const Case& c : cases) {
@@ -622,13 +620,19 @@ TEST_F(ArticleFiles, NewNumber) {
     int result;
     std::vector<Entry> after;
   } cases[] = {
-      {"directly after its own key: rewritten in place", "B", "BA", 0,
+      {"directly after its own key: rewritten in place",
+       "B",
+       "BA",
+       0,
        {{"A", 1}, {"BA", 2}, {"C", 3}, {"D", 4}}},
       {"upwards", "A", "CC", 0, {{"B", 2}, {"C", 3}, {"CC", 1}, {"D", 4}}},
       {"to the end", "B", "Z", 0, {{"A", 1}, {"C", 3}, {"D", 4}, {"Z", 2}}},
       {"downwards to the start", "D", "0", 0, {{"0", 4}, {"A", 1}, {"B", 2}, {"C", 3}}},
       {"to a stored number", "A", "c", error_exists, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}},
-      {"to its own key in other letters", "A", "a", error_exists,
+      {"to its own key in other letters",
+       "A",
+       "a",
+       error_exists,
        {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}},
   };
   for (const Case& c : cases) {

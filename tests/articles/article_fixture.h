@@ -25,11 +25,16 @@ inline std::string model_key(const std::string& number) {
   std::string out;
   for (unsigned char ch : number) {
     if (ch == 0 || out.size() == 13) break;
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
-    else if (ch == 132 || ch == 142) ch = 'A';
-    else if (ch == 148 || ch == 153) ch = 'O';
-    else if (ch == 129 || ch == 154) ch = 'U';
-    else if (ch == 225) ch = 'S';
+    if (ch >= 'a' && ch <= 'z')
+      ch = static_cast<unsigned char>(ch - 'a' + 'A');
+    else if (ch == 132 || ch == 142)
+      ch = 'A';
+    else if (ch == 148 || ch == 153)
+      ch = 'O';
+    else if (ch == 129 || ch == 154)
+      ch = 'U';
+    else if (ch == 225)
+      ch = 'S';
     out += static_cast<char>(ch);
   }
   out.resize(13, ' ');
@@ -44,7 +49,9 @@ inline std::string padded(const std::string& text, std::size_t n) {
 }
 
 // DATEN.SCH: the 6 header bytes; with entries, the 12 unwritten bytes of slot 0 read as zeros.
-inline std::string index_header(std::int32_t count) { return kasse::testing::le16(18) + kasse::testing::le32(count); }
+inline std::string index_header(std::int32_t count) {
+  return kasse::testing::le16(18) + kasse::testing::le32(count);
+}
 inline std::string index_entry(const std::string& number, std::int32_t record) {
   return padded(number, 13) + std::string(1, '\0') + kasse::testing::le32(record);
 }
@@ -109,8 +116,12 @@ class ArticleFilesTest : public kasse::testing::ShopDirectory {
   }
   std::string index_host() const { return root + "/DATEN/DATEN.SCH"; }
   std::string data_host() const { return root + "/DATEN/DATEN.DAT"; }
-  void write_index(const std::string& bytes) const { kasse::testing::write_host_file(index_host(), bytes); }
-  void write_data(const std::string& bytes) const { kasse::testing::write_host_file(data_host(), bytes); }
+  void write_index(const std::string& bytes) const {
+    kasse::testing::write_host_file(index_host(), bytes);
+  }
+  void write_data(const std::string& bytes) const {
+    kasse::testing::write_host_file(data_host(), bytes);
+  }
   std::string index_bytes() const { return kasse::testing::read_host_file(index_host()); }
   std::string data_bytes() const { return kasse::testing::read_host_file(data_host()); }
   // Both files opened as article maintenance or the sale opens them.
@@ -120,8 +131,9 @@ class ArticleFilesTest : public kasse::testing::ShopDirectory {
   }
 };
 
-inline kasse::articles::NewArticle new_article(const std::string& number, const std::string& description,
-                              std::int32_t price, char vat_key) {
+inline kasse::articles::NewArticle new_article(const std::string& number,
+                                               const std::string& description, std::int32_t price,
+                                               char vat_key) {
   kasse::articles::NewArticle row{};
   number.copy(row.article_number, 13);
   description.copy(row.description, 20);

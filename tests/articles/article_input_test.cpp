@@ -40,7 +40,8 @@ class ArticleInput : public ArticleFilesTest {
 ::testing::AssertionResult list_area_blank(int first, int last) {
   for (int row = first; row <= last; ++row)
     if (headless_text(row, 54, 19) != std::string(19, ' '))
-      return ::testing::AssertionFailure() << "row " << row << " not blank\n" << headless_screen_utf8();
+      return ::testing::AssertionFailure() << "row " << row << " not blank\n"
+                                           << headless_screen_utf8();
   return ::testing::AssertionSuccess();
 }
 
@@ -267,7 +268,8 @@ TEST_F(ArticleInput, RefusedNumbersOfferTheKeyList) {
     headless_type(typed.c_str());
     headless_key(keys::cr);
     std::string text = c.text;
-    headless_check([&] { EXPECT_EQ(box_text(static_cast<int>(utf8_to_cp437(text).size())), text); });
+    headless_check(
+        [&] { EXPECT_EQ(box_text(static_cast<int>(utf8_to_cp437(text).size())), text); });
     headless_key(keys::cr);
     headless_check([] {
       EXPECT_EQ(headless_text(24, 1, 30), "Schlüssel anzeigen  Ja  Nein  ");
@@ -293,8 +295,8 @@ TEST_F(ArticleInput, JaListsFromTheRefusedNumber) {
   field_descriptor field = number_field(FieldKind::text);
   headless_type("B");
   headless_key(keys::cr);
-  headless_key(keys::cr);           // the message
-  headless_key(char_key('j'));      // "Ja"
+  headless_key(keys::cr);       // the message
+  headless_key(char_key('j'));  // "Ja"
   headless_key(keys::cr);
   headless_check([] {
     EXPECT_EQ(headless_text(3, 54, 5), "Ab:·B");  // the typed number as start

@@ -46,18 +46,23 @@ class Reference {
     while (low <= high) {
       std::int32_t middle = (low + high) / 2;
       int c = key.compare(key_at(middle));
-      if (c < 0) high = middle - 1;
-      else if (c > 0) low = middle + 1;
-      else return {true, middle};
+      if (c < 0)
+        high = middle - 1;
+      else if (c > 0)
+        low = middle + 1;
+      else
+        return {true, middle};
     }
     return {false, low};
   }
 
   void move_gap(std::int32_t from, std::int32_t to) {
     if (to < from)
-      for (std::int32_t i = from - 1; i >= to; --i) put(index, (i + 1) * 18, index.substr(i * 18, 18));
+      for (std::int32_t i = from - 1; i >= to; --i)
+        put(index, (i + 1) * 18, index.substr(i * 18, 18));
     if (to > from)
-      for (std::int32_t i = from + 1; i <= to; ++i) put(index, (i - 1) * 18, index.substr(i * 18, 18));
+      for (std::int32_t i = from + 1; i <= to; ++i)
+        put(index, (i - 1) * 18, index.substr(i * 18, 18));
   }
 
   // Rows in ascending key order, none there already.
@@ -70,8 +75,8 @@ class Reference {
         --read;
       } else {
         ++next;
-        put(data, next * 68, article_record({padded(rows[j].description, 20), rows[j].price,
-                                             rows[j].vat_key}));
+        put(data, next * 68,
+            article_record({padded(rows[j].description, 20), rows[j].price, rows[j].vat_key}));
         put(index, w * 18, index_entry(rows[j].number, next));
         --j;
       }
@@ -143,11 +148,16 @@ class NumberMaker {
       int how = pick(3);
       if (how == 0) continue;
       bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z';
-      if (how == 2 && (c == 'A' || c == 'a')) ch = static_cast<char>(pick(2) ? 132 : 142);  // ä Ä
-      else if (how == 2 && (c == 'U' || c == 'u')) ch = static_cast<char>(pick(2) ? 129 : 154);
-      else if (how == 2 && (c == 'S' || c == 's')) ch = static_cast<char>(225);  // ß
-      else if (upper) ch = static_cast<char>(c - 'A' + 'a');
-      else if (lower) ch = static_cast<char>(c - 'a' + 'A');
+      if (how == 2 && (c == 'A' || c == 'a'))
+        ch = static_cast<char>(pick(2) ? 132 : 142);  // ä Ä
+      else if (how == 2 && (c == 'U' || c == 'u'))
+        ch = static_cast<char>(pick(2) ? 129 : 154);
+      else if (how == 2 && (c == 'S' || c == 's'))
+        ch = static_cast<char>(225);  // ß
+      else if (upper)
+        ch = static_cast<char>(c - 'A' + 'a');
+      else if (lower)
+        ch = static_cast<char>(c - 'a' + 'A');
     }
     return out;
   }
@@ -214,7 +224,8 @@ class ArticleModel : public ArticleFilesTest {
     for (int k = 0; k < initial_size; ++k) {
       std::string number = fresh_number();
       keys.insert(model_key(number));
-      stock.push_back({number, "Artikel " + std::to_string(k), 100 + k, static_cast<char>('0' + k % 10)});
+      stock.push_back(
+          {number, "Artikel " + std::to_string(k), 100 + k, static_cast<char>('0' + k % 10)});
     }
     std::sort(stock.begin(), stock.end(),
               [](const Row& a, const Row& b) { return model_key(a.number) < model_key(b.number); });
@@ -243,7 +254,8 @@ class ArticleModel : public ArticleFilesTest {
           return model_key(a.number) < model_key(b.number);
         });
         std::vector<NewArticle> batch;
-        for (const Row& row : rows) batch.push_back(new_article(row.number, row.description, row.price, row.vat_key));
+        for (const Row& row : rows)
+          batch.push_back(new_article(row.number, row.description, row.price, row.vat_key));
         Status result = insert_article_batch(batch.data(), n);
         if (clash) {
           ASSERT_EQ(result, error_exists) << what;
@@ -284,7 +296,8 @@ class ArticleModel : public ArticleFilesTest {
       } else {
         // Searches for numbers that are stored and for numbers that are not.
         for (int k = 0; k < 20; ++k) {
-          std::string number = k % 2 == 0 && reference.count() > 0 ? stored_number() : fresh_number();
+          std::string number = k % 2 == 0 && reference.count() > 0 ? stored_number()
+                                                                   : fresh_number();
           IndexCursor cursor = cursor_for(number);
           auto [found, slot] = reference.search(number);
           ASSERT_EQ(find_article(cursor) == 0, found) << what << " " << escaped(number);
@@ -308,15 +321,17 @@ TEST_F(ArticleModel, RandomMaintenanceOfALargeStock) { run(4500, 250); }
 // All entries move when a batch comes in below them: more entries than one block holds.
 TEST_F(ArticleModel, BatchBelowEveryEntryMovesThemAll) {
   std::vector<Row> stock;
-  for (int k = 0; k < 9000; ++k)
-    stock.push_back({"B" + std::to_string(100000 + k), "x", k, '1'});
+  for (int k = 0; k < 9000; ++k) stock.push_back({"B" + std::to_string(100000 + k), "x", k, '1'});
   reference.batch(stock);
   write_index(reference.index);
   write_data(reference.data);
   open_both(article_update);
-  std::vector<Row> rows = {{"A1", "eins", 1, '1'}, {"B100500x", "mitte", 2, '2'}, {"C", "ende", 3, '3'}};
+  std::vector<Row> rows = {{"A1", "eins", 1, '1'},
+                           {"B100500x", "mitte", 2, '2'},
+                           {"C", "ende", 3, '3'}};
   std::vector<NewArticle> batch;
-  for (const Row& row : rows) batch.push_back(new_article(row.number, row.description, row.price, row.vat_key));
+  for (const Row& row : rows)
+    batch.push_back(new_article(row.number, row.description, row.price, row.vat_key));
   ASSERT_EQ(insert_article_batch(batch.data(), 3), 0);
   reference.batch(rows);
   expect_files("batch");
@@ -340,14 +355,19 @@ TEST_F(ArticleModel, SearchOverLargeIndexesOfManyKindsOfKeys) {
   std::function<std::string()> kinds[] = {
       [&] { return digits(13); },
       [&] { return "400" + digits(4) + "00" + digits(2); },
-      [&] { return std::to_string(1 + pick(9)) + std::string(static_cast<std::size_t>(pick(12)), '0') + digits(pick(3)); },
+      [&] {
+        return std::to_string(1 + pick(9)) + std::string(static_cast<std::size_t>(pick(12)), '0') +
+               digits(pick(3));
+      },
       [&] { return "AAAAAAAAA" + digits(4); },
       [&] {
         std::string out;
         for (int k = 0, n = 1 + pick(12); k < n; ++k) out += static_cast<char>('A' + pick(26));
         return out;
       },
-      [&] { return pick(3) == 0 ? "Z" + digits(8) : pick(2) ? "0" + digits(3) : "\x82" + digits(6); },
+      [&] {
+        return pick(3) == 0 ? "Z" + digits(8) : pick(2) ? "0" + digits(3) : "\x82" + digits(6);
+      },
   };
   int kind = 0;
   for (auto& make : kinds) {

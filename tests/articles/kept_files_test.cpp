@@ -65,8 +65,7 @@ std::string lookup(const std::string& number) {
   if (result.code() == article_not_found) return "-";
   if (!result.ok()) return "error " + message(result);
   ArticleRecord record{};
-  if (Status read = read_found_article(cursor, record); !read.ok())
-    return "error " + message(read);
+  if (Status read = read_found_article(cursor, record); !read.ok()) return "error " + message(read);
   std::string description = record.description;
   description.resize(description.find_last_not_of(' ') + 1);
   return description + " " + std::to_string(record.price);
@@ -122,14 +121,10 @@ TEST_F(KeptFiles, EveryChangeElsewhereIsSeenByTheNextLookup) {
          [] { EXPECT_EQ(maintain([] { return delete_article(found("100000")); }), 0); },
          {{"100000", "-"}, {"300000", "Milch 99"}}},
         {"an article renumbered",
-         [] {
-           EXPECT_EQ(maintain([] { return renumber_article(found("300000"), "350000"); }), 0);
-         },
+         [] { EXPECT_EQ(maintain([] { return renumber_article(found("300000"), "350000"); }), 0); },
          {{"300000", "-"}, {"350000", "Milch 99"}}},
         {"renumbered again, into the index that the sale read before",
-         [] {
-           EXPECT_EQ(maintain([] { return renumber_article(found("250000"), "260000"); }), 0);
-         },
+         [] { EXPECT_EQ(maintain([] { return renumber_article(found("250000"), "260000"); }), 0); },
          {{"250000", "-"}, {"260000", "Butter 189"}, {"350000", "Milch 99"}}},
         {"DATEN.DAT put in place by name",
          [this] {

@@ -24,9 +24,9 @@ namespace {
 
 // DRUCK.SYS as create writes it: the Epson codes.
 std::string default_printer_file() {
-  std::string slots = bytes({0, 0, 0, 0, 0,  13, 10, 0, 0, 0,  27, 69, 0, 0, 0,  27, 70, 0, 0, 0,
-                             14, 0, 0, 0, 0,  20, 0, 0, 0, 0,  15, 0, 0, 0, 0,  18, 0, 0, 0, 0,
-                             0, 0, 0, 0, 0,  0, 0, 0, 0, 0});
+  std::string slots = bytes({0, 0,  0, 0,  0, 13, 10, 0, 0,  0, 27, 69, 0, 0,  0, 27, 70,
+                             0, 0,  0, 14, 0, 0,  0,  0, 20, 0, 0,  0,  0, 15, 0, 0,  0,
+                             0, 18, 0, 0,  0, 0,  0,  0, 0,  0, 0,  0,  0, 0,  0, 0});
   return le16(72) + le16(2) + le16(72) + slots + le16(1) + le16(1) + le16(2) + le16(1);
 }
 
@@ -264,7 +264,8 @@ TEST_F(ConfigWriteFailure, FailedDirectorySyncIsAFailedSave) {
     const char* message;
     bool creates;
   } cases[] = {
-      {[] { return create_shop_settings(0); }, "Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS", true},
+      {[] { return create_shop_settings(0); }, "Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS",
+       true},
       {create_vat_table, "Fehler beim Schreiben auf C:/DATEN/MWST.SYS", true},
       {create_device_record, "Fehler beim Schreiben auf C:/DATEN/DRUCK.SYS", true},
       {save_shop_settings, "Fehler beim Schreiben auf C:/DATEN/BELVIN.SYS", false},
@@ -360,6 +361,7 @@ TEST_F(ConfigWriteFailure, TwoProgramsCreatingAtOnceNeverBothSucceed) {
     }
     EXPECT_EQ(std::min(results[0], results[1]), 0) << round;
     EXPECT_EQ(std::max(results[0], results[1]), 13) << round;
-    EXPECT_EQ(read_host_file(data("MWST.SYS")), le16(0) + le16(1400) + le16(700) + std::string(14, '\0'));
+    EXPECT_EQ(read_host_file(data("MWST.SYS")),
+              le16(0) + le16(1400) + le16(700) + std::string(14, '\0'));
   }
 }

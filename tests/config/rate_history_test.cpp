@@ -26,8 +26,8 @@ using RateHistoryFile = ConfigTest;
 // Values as the file writes them: the decimals in 2 columns, then key 0 to 9 in 6 each.
 std::string values(int decimals, int key1, int key2) {
   char text[80];
-  std::snprintf(text, sizeof text, "%2d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", decimals, 0, key1, key2,
-                0, 0, 0, 0, 0, 0, 0);
+  std::snprintf(text, sizeof text, "%2d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", decimals, 0, key1, key2, 0,
+                0, 0, 0, 0, 0, 0);
   return text;
 }
 std::string change_line(const char* moment, const std::string& before, const std::string& after) {
@@ -54,8 +54,8 @@ TEST_F(RateHistoryFile, ASaveOfChangedRatesRecordsTheOldOnesFirst) {
     ASSERT_EQ(save_vat_table(), 0);
     ASSERT_EQ(save_vat_table(), 0);
   }
-  std::string history =
-      change_line("1991-03-05 10:15:30", values(2, 1400, 700), values(2, 1600, 700));
+  std::string history = change_line("1991-03-05 10:15:30", values(2, 1400, 700),
+                                    values(2, 1600, 700));
   EXPECT_EQ(read_host_file(data("MWST.HIS")), history);
   EXPECT_EQ(read_host_file(data("MWST.SYS")), vat_file(1600, 700));
 
@@ -73,7 +73,8 @@ TEST_F(RateHistoryFile, FilesMadeAnewRecordTheirValuesWhenAHistoryIsThere) {
   ASSERT_EQ(create_vat_table(), 0);
   ASSERT_EQ(create_shop_settings(2), 0);
   EXPECT_FALSE(host_file_exists(data("MWST.HIS")));
-  std::string first = change_line("1991-03-01 08:00:00", values(1, 1400, 700), values(1, 1600, 500));
+  std::string first = change_line("1991-03-01 08:00:00", values(1, 1400, 700),
+                                  values(1, 1600, 500));
   write_host_file(data("MWST.HIS"), first);
   ::unlink(data("MWST.SYS").c_str());
   ::unlink(data("BELVIN.SYS").c_str());
@@ -81,8 +82,7 @@ TEST_F(RateHistoryFile, FilesMadeAnewRecordTheirValuesWhenAHistoryIsThere) {
   ASSERT_EQ(create_vat_table(), 0);
   ASSERT_EQ(create_shop_settings(2), 0);
   EXPECT_EQ(read_host_file(data("MWST.HIS")),
-            first +
-                change_line("1991-03-05 09:00:00", values(1, 1600, 500), values(1, 1400, 700)) +
+            first + change_line("1991-03-05 09:00:00", values(1, 1600, 500), values(1, 1400, 700)) +
                 change_line("1991-03-05 09:00:00", values(1, 1400, 700), values(2, 1400, 700)));
 }
 
@@ -117,9 +117,9 @@ TEST_F(RateHistoryFile, AMinuteGetsTheValuesInForceAndDoubtIsNamed) {
       {"a change by other means", ten + noon, 900, 13, 0, 4, 1600, 500, 2, false},
       {"a change by other means, other key", ten + noon, 900, 13, 0, 2, 1600, 500, 2, true},
       // The clock was set back two hours before the second save.
-      {"the clock set back", ten + change_line("1991-03-05 08:00:00", values(2, 1600, 700),
-                                               values(2, 1600, 500)),
-       500, 9, 0, 4, 1400, 700, 1, false},
+      {"the clock set back",
+       ten + change_line("1991-03-05 08:00:00", values(2, 1600, 700), values(2, 1600, 500)), 500, 9,
+       0, 4, 1400, 700, 1, false},
       {"no history", "", 500, 9, 0, 6, 1600, 500, 2, true},
   };
   for (const Case& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(RateHistoryFile, AMinuteGetsTheValuesInForceAndDoubtIsNamed) {
 
 // A line that is not one of the file makes the whole history unusable, with its number.
 TEST_F(RateHistoryFile, ADamagedLineIsNamed) {
-  const std::string good =
-      change_line("1991-03-05 10:00:00", values(1, 1400, 700), values(2, 1600, 700));
+  const std::string good = change_line("1991-03-05 10:00:00", values(1, 1400, 700),
+                                       values(2, 1600, 700));
   std::string wrong_digit = good;
   wrong_digit[30] = 'x';
   std::string bad_date = good;

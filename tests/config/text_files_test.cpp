@@ -24,8 +24,9 @@ struct ReaderCase {
   std::vector<bool> not_text = {};  // a control character in it (empty: none)
 };
 // Test names show the content read.
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << escaped(c.content) << " width " << c.width; }
-
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+  *os << escaped(c.content) << " width " << c.width;
+}
 
 class SettingLineReader : public ConfigTest, public ::testing::WithParamInterface<ReaderCase> {};
 
@@ -63,19 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"ABCD", 4, {"ABCD"}, {true}},
         ReaderCase{"ABCDE", 4, {"ABCD", ""}, {false, true}, {true, false}},
         // Control characters are told (NUL, a lone CR, ESC); a tab and CP437 letters are text.
-        ReaderCase{std::string("1\0" "2\r\nA\rB\r\n\x1b\r\n\tK\x94ln\r\n", 20), 10,
-                   {"1", "A\rB", "\x1b", "\tK\x94ln"}, {false, false, false, false}, {},
+        ReaderCase{std::string("1\0"
+                               "2\r\nA\rB\r\n\x1b\r\n\tK\x94ln\r\n",
+                               20),
+                   10,
+                   {"1", "A\rB", "\x1b", "\tK\x94ln"},
+                   {false, false, false, false},
+                   {},
                    {true, true, true, false}},
         // An empty line and an empty file.
-        ReaderCase{"\r\n", 10, {"", ""}, {false, true}},
-        ReaderCase{"", 10, {""}, {true}}));
+        ReaderCase{"\r\n", 10, {"", ""}, {false, true}}, ReaderCase{"", 10, {""}, {true}}));
 
 TEST(SettingNumber, PlainDecimalConversion) {
   struct {
     const char* text;
     int value;
-  } cases[] = {{"36", 36},   {"-72", -72}, {" \t+5", 5},  {"12x3", 12},   {"", 0},
-               {"abc", 0},   {"- 3", 0},   {"0", 0},      {"99999999", 32767}, {"-99999", -32768}};
+  } cases[] = {{"36", 36}, {"-72", -72}, {" \t+5", 5}, {"12x3", 12},        {"", 0},
+               {"abc", 0}, {"- 3", 0},   {"0", 0},     {"99999999", 32767}, {"-99999", -32768}};
   for (const auto& c : cases) EXPECT_EQ(parse_setting_number(c.text), c.value) << c.text;
 }
 
@@ -205,9 +210,8 @@ struct RepairCase {
 // Test names show the case name only.
 void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 
-
-const std::string eleven_lines = crlf_lines({"DM", "0", "36", "Adr 1", "Adr 2", "Adr 3", "T1", "T2",
-                                             "T3", "T4", "T5"});
+const std::string eleven_lines = crlf_lines(
+    {"DM", "0", "36", "Adr 1", "Adr 2", "Adr 3", "T1", "T2", "T3", "T4", "T5"});
 
 class ShopSettingsRepair : public ConfigTest, public ::testing::WithParamInterface<RepairCase> {};
 
@@ -259,14 +263,14 @@ TEST_F(ShopSettingsFile, ValuesOutsideTheirRangesLoadAsValidValues) {
     int loaded_format;
     const char* loaded_sequence;
   } cases[] = {
-      {"2", "36", "1111000000", 2, 36, "1111100000"},   // closing choice 0
-      {"2", "36", "1111900000", 2, 36, "1111100000"},   // closing choice 9
+      {"2", "36", "1111000000", 2, 36, "1111100000"},  // closing choice 0
+      {"2", "36", "1111900000", 2, 36, "1111100000"},  // closing choice 9
       {"2", "36", "1111X00000", 2, 36, "1111100000"},
-      {"2", "36", "0010300000", 2, 36, "0010300000"},   // valid values stay
-      {"2", "36", "2x16200000", 2, 36, "1111200000"},   // questions 0 or 1, text 0 to 5
-      {"2", "36", "0003", 2, 36, "0001100000"},         // a short line, completed
+      {"2", "36", "0010300000", 2, 36, "0010300000"},  // valid values stay
+      {"2", "36", "2x16200000", 2, 36, "1111200000"},  // questions 0 or 1, text 0 to 5
+      {"2", "36", "0003", 2, 36, "0001100000"},        // a short line, completed
       {"2", "36", "", 2, 36, "1111100000"},
-      {"9", "36", "1111100000", 3, 36, "1111100000"},   // quantity decimals
+      {"9", "36", "1111100000", 3, 36, "1111100000"},  // quantity decimals
       {"-", "36", "1111100000", 0, 36, "1111100000"},
       {"2", "999", "1111100000", 2, 72, "1111100000"},  // receipt format
       {"2", "-99", "1111100000", 2, -72, "1111100000"},
@@ -274,9 +278,9 @@ TEST_F(ShopSettingsFile, ValuesOutsideTheirRangesLoadAsValidValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sequence);
-    std::string content =
-        crlf_lines({"DM", c.decimals, c.format, "A1", "A2", "A3", "T1", "T2", "T3", "T4", "T5",
-                    c.sequence, "2", "1", "AB", "2", "CD", "3"});
+    std::string content = crlf_lines({"DM", c.decimals, c.format, "A1", "A2", "A3", "T1", "T2",
+                                      "T3", "T4", "T5", c.sequence, "2", "1", "AB", "2", "CD",
+                                      "3"});
     write_host_file(data("BELVIN.SYS"), content);
     EXPECT_EQ(load_shop_settings(), 0);
     EXPECT_EQ(shop_settings.decimal_places, c.loaded_decimals) << c.decimals;
@@ -288,7 +292,8 @@ TEST_F(ShopSettingsFile, ValuesOutsideTheirRangesLoadAsValidValues) {
 
 TEST_F(ShopSettingsFile, FewerThanElevenLinesFailAndAreNotRewritten) {
   std::string ten = crlf_lines({"DM", "0", "36", "A1", "A2", "A3", "T1", "T2", "T3", "T4"});
-  for (const std::string& content : {ten, eleven_lines.substr(0, eleven_lines.size() - 2), std::string()}) {
+  for (const std::string& content :
+       {ten, eleven_lines.substr(0, eleven_lines.size() - 2), std::string()}) {
     write_host_file(data("BELVIN.SYS"), content);
     std::strcpy(shop_settings.currency, "EUR");
     Status status = load_shop_settings();

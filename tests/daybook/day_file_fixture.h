@@ -38,8 +38,9 @@ inline std::string fixture_field(const std::string& text, std::size_t width) {
 
 inline std::string fixture_day_header(long slots, int receipts, double sums, double discounts,
                                       long booked) {
-  return kasse::testing::le16(56) + kasse::testing::le32(slots) + kasse::testing::le16(receipts) + fixture_double(sums) +
-         fixture_double(discounts) + kasse::testing::le32(booked) + std::string(28, '\0');
+  return kasse::testing::le16(56) + kasse::testing::le32(slots) + kasse::testing::le16(receipts) +
+         fixture_double(sums) + fixture_double(discounts) + kasse::testing::le32(booked) +
+         std::string(28, '\0');
 }
 
 // The receipts only, from slot 1 on: each receipt's sum is the total of its positions.
@@ -48,20 +49,22 @@ inline std::string fixture_receipts(const std::vector<FixtureReceipt>& receipts)
   for (const FixtureReceipt& r : receipts) {
     std::int64_t sum = 0;
     for (const FixturePosition& p : r.positions) sum += p.total;
-    out += kasse::testing::le16(static_cast<int>(r.positions.size())) + kasse::testing::le32(sum) + kasse::testing::le32(r.discount) +
-           kasse::testing::le16(r.reserved) + fixture_field(r.time, 6) + kasse::testing::le16(r.payment_kind) + kasse::testing::le16(1) +
-           std::string(34, '\0');
+    out += kasse::testing::le16(static_cast<int>(r.positions.size())) + kasse::testing::le32(sum) +
+           kasse::testing::le32(r.discount) + kasse::testing::le16(r.reserved) +
+           fixture_field(r.time, 6) + kasse::testing::le16(r.payment_kind) +
+           kasse::testing::le16(1) + std::string(34, '\0');
     for (const FixturePosition& p : r.positions)
-      out += fixture_field(p.article, 14) + fixture_field(p.description, 22) + kasse::testing::le32(p.price) +
-             kasse::testing::le32(p.quantity) + kasse::testing::le32(p.total) + kasse::testing::le32(p.share) + std::string(1, p.vat_key) +
-             std::string(1, '\0') + kasse::testing::le16(p.booked_marker);
+      out += fixture_field(p.article, 14) + fixture_field(p.description, 22) +
+             kasse::testing::le32(p.price) + kasse::testing::le32(p.quantity) +
+             kasse::testing::le32(p.total) + kasse::testing::le32(p.share) +
+             std::string(1, p.vat_key) + std::string(1, '\0') +
+             kasse::testing::le16(p.booked_marker);
   }
   return out;
 }
 
 // The whole file: header counts from the receipts, and the booked count given.
-inline std::string fixture_day_file(const std::vector<FixtureReceipt>& receipts,
-                                    long booked = 0) {
+inline std::string fixture_day_file(const std::vector<FixtureReceipt>& receipts, long booked = 0) {
   long slots = 0;
   double sums = 0, discounts = 0;
   for (const FixtureReceipt& r : receipts) {

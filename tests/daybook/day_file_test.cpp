@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <bit>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -66,8 +66,8 @@ std::string receipt_slot(int n, int sum, int discount, const char* time, int pay
 
 std::string position_slot(const std::string& article, const std::string& description, int price,
                           int quantity, int total, int share, char vat) {
-  return field(article, 14) + field(description, 22) + le32(price) + le32(quantity) +
-         le32(total) + le32(share) + std::string(1, vat) + zeros(1) + le16(0);
+  return field(article, 14) + field(description, 22) + le32(price) + le32(quantity) + le32(total) +
+         le32(share) + std::string(1, vat) + zeros(1) + le16(0);
 }
 
 // ---- Records in memory ----
@@ -139,7 +139,8 @@ struct FailingCall {
   long count = -1;  // -1: any; otherwise only calls whose third argument (the count) is this
 };
 
-bool run_with_failing_calls(const std::vector<FailingCall>& calls, const std::function<void()>& body) {
+bool run_with_failing_calls(const std::vector<FailingCall>& calls,
+                            const std::function<void()>& body) {
 #if defined(__x86_64__)
   constexpr unsigned arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -223,8 +224,8 @@ TEST_F(DayFileTest, NewDayFileIsTheEmptyHeaderOfTwentyEightBytes) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(status.code(), 0);
   close_day_file().ignore();
-  EXPECT_EQ(file_bytes(), bytes({0x38, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(file_bytes(), bytes({0x38, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(DayFileTest, CreateLeavesAnExistingFileUntouched) {
@@ -299,8 +300,8 @@ TEST_F(DayFileTest, OpeningRefusesFilesThatAreNoDayFiles) {
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
       {"slot count of 120 GB", day_header(2147483600, 1, 1.0, 0, 0) + zeros(28), error_read,
        "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
-      {"a receipt's positions beyond the end", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
-                                                   first_receipt_bytes().substr(0, 3 * 56),
+      {"a receipt's positions beyond the end",
+       day_header(4, 1, 18.03, 0, 0) + zeros(28) + first_receipt_bytes().substr(0, 3 * 56),
        error_read, "Fehler beim Lesen von C:/DATEN/T_050391.DAT"},
   };
   for (const Case& c : cases) {
@@ -331,8 +332,8 @@ TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
        DayFileDamage::none, 2, ""},
       {"record length 57", le16(57) + zeros(26), DayFileDamage::other_length, 0,
        "andere Satzlänge, keine Tages-Datei dieses Formats"_cp},
-      {"header cut short", day_header(3, 1, 0, 0, 0).substr(0, 27), DayFileDamage::header_short,
-       0, "Kopf der Datei unvollständig"_cp},
+      {"header cut short", day_header(3, 1, 0, 0, 0).substr(0, 27), DayFileDamage::header_short, 0,
+       "Kopf der Datei unvollständig"_cp},
       {"empty file", "", DayFileDamage::header_short, 0, "Kopf der Datei unvollständig"_cp},
       {"negative slot count", day_header(-2, 0, 0, 0, 0), DayFileDamage::impossible_counts, -2,
        "unmögliche Anzahlen im Kopf"_cp},
@@ -341,8 +342,8 @@ TEST_F(DayFileTest, OpeningAsFoundNamesTheDamageAndKeepsTheFileOpen) {
       {"a receipt's positions beyond the end",
        day_header(4, 1, 18.03, 0, 0) + zeros(28) + first_receipt_bytes().substr(0, 3 * 56),
        DayFileDamage::cut_short, 4, "kürzer, als der Kopf angibt"_cp},
-      {"the last slot torn", day_header(4, 1, 18.03, 0, 0) + zeros(28) +
-                                 first_receipt_bytes().substr(0, 4 * 56 - 1),
+      {"the last slot torn",
+       day_header(4, 1, 18.03, 0, 0) + zeros(28) + first_receipt_bytes().substr(0, 4 * 56 - 1),
        DayFileDamage::cut_short, 4, "kürzer, als der Kopf angibt"_cp},
   };
   for (const Case& c : cases) {
@@ -498,7 +499,8 @@ TEST_F(DayFileTest, ReadReceiptRefusesWhatIsNotThere) {
     SCOPED_TRACE(c.what);
     // The opening refuses a header whose slots are not all in the file; here the file is cut
     // back to the case's bytes after it was opened whole, as a file can change while it is open.
-    long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3]) << 8;
+    long slots = static_cast<unsigned char>(c.content[2]) | static_cast<unsigned char>(c.content[3])
+                                                                << 8;
     std::size_t whole = static_cast<std::size_t>(slots + 1) * 56;
     write_file(c.content.size() < whole ? c.content + zeros(whole - c.content.size()) : c.content);
     ASSERT_EQ(open_day_file(DayFileMode::read_only), 0);
@@ -622,9 +624,8 @@ TEST_F(DayFileTest, FailedRecordWriteIsBookedOnceAtTheRetry) {
   EXPECT_EQ(partial.substr(0, 28), one_receipt.substr(0, 28));  // the header still says one
 
   ASSERT_EQ(book_first(), 0);
-  EXPECT_EQ(escaped(file_bytes()),
-            escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
-                    second_receipt_bytes() + first_receipt_bytes()));
+  EXPECT_EQ(escaped(file_bytes()), escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
+                                           second_receipt_bytes() + first_receipt_bytes()));
 }
 
 // The records are written, but the header is not: the receipt must not count in memory, so
@@ -648,9 +649,8 @@ TEST_F(DayFileTest, FailedHeaderWriteIsBookedOnceAtTheRetry) {
   fill_second_receipt();
   ASSERT_EQ(book_second(), 0);
   close_day_file().ignore();
-  EXPECT_EQ(escaped(file_bytes()),
-            escaped(day_header(6, 2, 18.03 + 4.50, -0.54, 0) + zeros(28) + first_receipt_bytes() +
-                    second_receipt_bytes()));
+  EXPECT_EQ(escaped(file_bytes()), escaped(day_header(6, 2, 18.03 + 4.50, -0.54, 0) + zeros(28) +
+                                           first_receipt_bytes() + second_receipt_bytes()));
 }
 
 // The records cannot be made durable: the header must not be written before they are.
@@ -710,9 +710,8 @@ TEST_F(DayFileTest, HeaderThatDoesNotReachTheDeviceIsPutBack) {
 
   ASSERT_EQ(book_first(), 0);  // CR at the retry
   close_day_file().ignore();
-  EXPECT_EQ(escaped(file_bytes()),
-            escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
-                    second_receipt_bytes() + first_receipt_bytes()));
+  EXPECT_EQ(escaped(file_bytes()), escaped(day_header(6, 2, 4.50 + 18.03, -0.54, 0) + zeros(28) +
+                                           second_receipt_bytes() + first_receipt_bytes()));
 }
 
 // Not even the previous header can be put back: the next booking puts it back before anything

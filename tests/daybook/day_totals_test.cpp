@@ -93,14 +93,13 @@ TEST_F(DayTotalsTest, VatContainedRoundsHalfAwayFromZero) {
     char key;
     std::int32_t vat;
   } cases[] = {
-      {114, '1', 14},    // 114 x 1400 / 11400 = 14.0
-      {-114, '1', -14},  // a return
-      {107, '2', 7},     // 7.0 at 7 %
-      {10, '2', 1},      // 0.654... rounds up
-      {-10, '2', -1},
-      {7, '2', 0},       // 0.457... rounds down
-      {1000, '3', 61},   // 6.50 %: 61.03...
-      {500, '0', 0},     // key 0 has no VAT
+      {114, '1', 14},                 // 114 x 1400 / 11400 = 14.0
+      {-114, '1', -14},               // a return
+      {107, '2', 7},                  // 7.0 at 7 %
+      {10, '2', 1},                   // 0.654... rounds up
+      {-10, '2', -1},   {7, '2', 0},  // 0.457... rounds down
+      {1000, '3', 61},                // 6.50 %: 61.03...
+      {500, '0', 0},                  // key 0 has no VAT
   };
   vat_table.rates[3] = 650;
   for (const auto& c : cases) {
@@ -174,12 +173,16 @@ TEST_F(DayTotalsTest, TotalsReadTheFileInBlocks) {
     int count;
     std::int32_t key1, key2;  // the gross amounts of the receipt
   } cases[] = {
-      {"receipts of seven positions", {"0930", payment_cash, 0, {cologne, rolls, muesli, cologne,
-                                                                 rolls, muesli, cologne}},
-       3000, 3 * 1295, 2 * 105 + 2 * 379},
+      {"receipts of seven positions",
+       {"0930", payment_cash, 0, {cologne, rolls, muesli, cologne, rolls, muesli, cologne}},
+       3000,
+       3 * 1295,
+       2 * 105 + 2 * 379},
       {"the largest day file",
        {"1200", payment_cheque, 0, std::vector<FixturePosition>(max_receipt_positions, rolls)},
-       INT16_MAX, 0, max_receipt_positions * 105},
+       INT16_MAX,
+       0,
+       max_receipt_positions * 105},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

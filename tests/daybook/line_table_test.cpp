@@ -98,7 +98,9 @@ void set_key(int i, const std::string& key) {
   std::memcpy(line_table[i].key, key.data(), std::min<std::size_t>(key.size(), line_key_size - 1));
 }
 
-std::string key_of(int i) { return std::string(line_table[i].key, strnlen(line_table[i].key, line_key_size)); }
+std::string key_of(int i) {
+  return std::string(line_table[i].key, strnlen(line_table[i].key, line_key_size));
+}
 
 TEST_F(LineTable, SortByKeyOrdersTheRecordsWithTheirContents) {
   set_key(1, "C");

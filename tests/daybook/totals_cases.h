@@ -16,7 +16,8 @@
 using kasse::operator""_cp;
 
 inline const std::string totals_head = "Datei: T_050391.DAT   Datum: 05.03.91   Zeit: 12:34";
-inline const std::string vat_heading = "                                 Brutto         MwSt        Netto";
+inline const std::string vat_heading =
+    "                                 Brutto         MwSt        Netto";
 
 inline const FixturePosition cologne = {"4711", "Kölnisch Wasser"_cp, 1295, 1, 1295, 0, '1'};
 inline const FixturePosition rolls = {"1002", "Brötchen"_cp, 35, 3, 105, 0, '2'};
@@ -88,8 +89,11 @@ inline std::vector<TotalsCase> totals_cases() {
         "Rabattsumme                       -1.68        -0.18        -1.50", "",
         "Endsumme                          13.92         1.52        12.40", ""}},
       {"no VAT rates: the short form over all keys",
-       fixture_day_file({{"1200", 1, -150, {{"", "Ware", 1000, 1, 1000, -100, '0'},
-                                             {"", "Alt", 500, 1, 500, -50, '1'}}}}),
+       fixture_day_file(
+           {{"1200",
+             1,
+             -150,
+             {{"", "Ware", 1000, 1, 1000, -100, '0'}, {"", "Alt", 500, 1, 500, -50, '1'}}}}),
        {0, 0},
        {totals_head, "", "Anzahl Bons:                          1",
         "Anzahl Positionen:                    2", "Gebuchte Positionen:                  0", "",

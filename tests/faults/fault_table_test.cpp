@@ -27,11 +27,11 @@
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_records.h"
 #include "fiscal/fiscal_settings.h"
-#include "tests/support/file_faults.h"
 #include "tests/config/config_fixture.h"
 #include "tests/faults/shop_state.h"
 #include "tests/fiscal/records_fixture.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/file_faults.h"
 #include "toolkit/messages.h"
 
 using namespace kasse::platform;
@@ -56,15 +56,13 @@ struct Operation {
 struct FaultKind {
   const char* name;
   unsigned steps;
-  int error;     // for the injected errors
-  int crash;     // 0 an error, 1 the program killed, 2 the machine stopped
+  int error;  // for the injected errors
+  int crash;  // 0 an error, 1 the program killed, 2 the machine stopped
 };
 
 const FaultKind fault_kinds[] = {
-    {"error", file_change_steps, EIO, 0},
-    {"disk-full", file_step_write, ENOSPC, 0},
-    {"open-refused", file_step_open, EACCES, 0},
-    {"killed", file_change_steps, 0, 1},
+    {"error", file_change_steps, EIO, 0},        {"disk-full", file_step_write, ENOSPC, 0},
+    {"open-refused", file_step_open, EACCES, 0}, {"killed", file_change_steps, 0, 1},
     {"power-cut", file_change_steps, 0, 2},
 };
 
@@ -118,8 +116,8 @@ class FaultTable : public ShopFiles {
       // A power cut is tried with every outcome that the disk may leave at that step.
       for (long k = 1; k <= steps; ++k) {
         for (long variant = 0, variants = 1; variant < variants; ++variant) {
-          SCOPED_TRACE(testing::Message() << "step " << k << " of " << steps << ", outcome "
-                                          << variant);
+          SCOPED_TRACE(testing::Message()
+                       << "step " << k << " of " << steps << ", outcome " << variant);
           reset(op);
           if (kind.crash == 0) {
             fail_file_steps(kind.steps, k, kind.error);
@@ -140,7 +138,9 @@ class FaultTable : public ShopFiles {
           std::string after = read_state(op);
           bool whole = after == old_state || after == new_state;
           EXPECT_TRUE(whole) << "neither the old nor the new state:\n"
-                             << after << "\nold:\n" << old_state << "\nnew:\n" << new_state;
+                             << after << "\nold:\n"
+                             << old_state << "\nnew:\n"
+                             << new_state;
           // Done again, the operation gives the new state, once.
           bool again = true;
           if (kind.crash == 0 || after == old_state) {
@@ -158,8 +158,9 @@ class FaultTable : public ShopFiles {
 
 // ---- The old states ----
 
-const std::vector<TestArticle> three_articles = {
-    {"1001", "Brot", 250, '2'}, {"2002", "Kaffee", 899, '1'}, {"3003", "Milch", 119, '2'}};
+const std::vector<TestArticle> three_articles = {{"1001", "Brot", 250, '2'},
+                                                 {"2002", "Kaffee", 899, '1'},
+                                                 {"3003", "Milch", 119, '2'}};
 
 // A day file with one receipt of one position.
 void write_day_file_with_one_receipt() {
@@ -284,11 +285,19 @@ std::vector<Operation> operations() {
     write_articles(three_articles);
   };
   return {
-      {"booking", [] { write_configuration(); write_day_file_with_one_receipt(); },
+      {"booking",
+       [] {
+         write_configuration();
+         write_day_file_with_one_receipt();
+       },
        book_one_receipt, day_file_state},
       {"day-file-create", [] { write_configuration(); }, open_day_file_for_the_sale,
        day_file_state},
-      {"day-file-reopen", [] { write_configuration(); write_day_file_with_one_receipt(); },
+      {"day-file-reopen",
+       [] {
+         write_configuration();
+         write_day_file_with_one_receipt();
+       },
        [] {
          Status result = open_day_file_for_the_sale();
          if (result.ok()) result = book_one_receipt();
@@ -403,7 +412,6 @@ std::string operation_name(const testing::TestParamInfo<int>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EveryOperation,
-                         testing::Range(0, static_cast<int>(operations().size())),
-                         operation_name);
+                         testing::Range(0, static_cast<int>(operations().size())), operation_name);
 
 }  // namespace

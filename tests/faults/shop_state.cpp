@@ -83,8 +83,8 @@ std::string one_receipt_day_file() {
   std::string header = le16(56) + le32(2) + le16(1) + le_double(2.50) + le_double(0.0) + le32(0);
   std::string receipt = le16(1) + le32(250) + le32(0) + le16(0) + padded("0915", 6) + le16(1) +
                         le16(1);
-  std::string position = padded("1001", 14) + padded("Brot", 22) + le32(250) + le32(1) +
-                         le32(250) + le32(0) + "2" + std::string(1, '\0') + le16(0);
+  std::string position = padded("1001", 14) + padded("Brot", 22) + le32(250) + le32(1) + le32(250) +
+                         le32(0) + "2" + std::string(1, '\0') + le16(0);
   return padded(header, 56) + padded(receipt, 56) + position;
 }
 
@@ -122,8 +122,8 @@ std::string day_file_state() {
   const DayFileHeader counts = day_file.header;
   char line[160];
   std::snprintf(line, sizeof line, "slots %d receipts %d total %.2f discounts %.2f booked %d\n",
-                counts.slot_count, counts.receipt_count, counts.sum_total,
-                counts.discount_total, counts.booked_count);
+                counts.slot_count, counts.receipt_count, counts.sum_total, counts.discount_total,
+                counts.booked_count);
   std::string out = line;
   long slot = 1;
   int receipts = 0;
@@ -215,7 +215,8 @@ std::string configuration_state() {
   // each change that MWST.SYS shows.
   RateHistory history;
   int bad_line = 0;
-  if (Status failure = load_rate_history(history, bad_line); !failure.ok()) return out + " MWST.HIS " + refused(failure);
+  if (Status failure = load_rate_history(history, bad_line); !failure.ok())
+    return out + " MWST.HIS " + refused(failure);
   RateState current{shop_settings.decimal_places, vat_table};
   for (std::int64_t moment : {std::int64_t{0}, rate_moment(2099, 12, 31, 23, 59, 0)}) {
     bool certain = false;

@@ -218,8 +218,10 @@ TEST_F(TwoPrograms, ReportReadsWhileRumoBooks) {
     bool done = ::waitpid(rumo.pid, &status, WNOHANG) == rumo.pid;
     std::string state = day_file_state();
     ++reads;
-    if (state.find("torn") == std::string::npos && state.rfind("refused", 0) != 0) ++whole;
-    else ADD_FAILURE() << state;
+    if (state.find("torn") == std::string::npos && state.rfind("refused", 0) != 0)
+      ++whole;
+    else
+      ADD_FAILURE() << state;
     if (done) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       break;
@@ -229,7 +231,10 @@ TEST_F(TwoPrograms, ReportReadsWhileRumoBooks) {
   EXPECT_GT(reads, 1);
   std::string state = day_file_state();
   EXPECT_EQ(state.rfind("slots " + std::to_string(2 + 3 * bookings) + " receipts " +
-                            std::to_string(1 + bookings), 0), 0u) << state;
+                            std::to_string(1 + bookings),
+                        0),
+            0u)
+      << state;
 }
 
 }  // namespace

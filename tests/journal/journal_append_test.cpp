@@ -29,7 +29,8 @@ TEST_P(JournalAppend, RowsReadBackAsWrittenInOneChain) {
   std::vector<std::vector<JournalPosition>> written(3);
   std::vector<JournalReceipt> receipts;
   for (int k = 0; k < 3; ++k) {
-    JournalReceipt r = test_receipt(7, "T_240326.DAT", 1 + 4 * k, k == 1 ? 0 : 3, k + 1, written[k]);
+    JournalReceipt r = test_receipt(7, "T_240326.DAT", 1 + 4 * k, k == 1 ? 0 : 3, k + 1,
+                                    written[k]);
     r.sequence = 99;  // the journal's to give
     ASSERT_EQ(journal_append(journal, r, written[k].data()), 0);
     EXPECT_EQ(r.sequence, k + 1);
@@ -178,15 +179,22 @@ TEST_P(JournalAppend, RecordsTheJournalCannotTakeAreRefused) {
   } cases[] = {
       {"negative shop", [](JournalReceipt& r, std::vector<JournalPosition>&) { r.shop = -2; }},
       {"not a day file name",
-       [](JournalReceipt& r, std::vector<JournalPosition>&) { std::strcpy(r.day_file, "X_240326.DAT"); }},
+       [](JournalReceipt& r, std::vector<JournalPosition>&) {
+         std::strcpy(r.day_file, "X_240326.DAT");
+       }},
       {"no such date",
-       [](JournalReceipt& r, std::vector<JournalPosition>&) { std::strcpy(r.day_file, "T_310226.DAT"); }},
+       [](JournalReceipt& r, std::vector<JournalPosition>&) {
+         std::strcpy(r.day_file, "T_310226.DAT");
+       }},
       {"date and name disagree",
        [](JournalReceipt& r, std::vector<JournalPosition>&) { r.business_date.day = 25; }},
       {"time without end",
-       [](JournalReceipt& r, std::vector<JournalPosition>&) { std::memset(r.time, '1', journal_time_size); }},
+       [](JournalReceipt& r, std::vector<JournalPosition>&) {
+         std::memset(r.time, '1', journal_time_size);
+       }},
       {"slot 0", [](JournalReceipt& r, std::vector<JournalPosition>&) { r.slot = 0; }},
-      {"51 positions", [](JournalReceipt& r, std::vector<JournalPosition>&) { r.position_count = 51; }},
+      {"51 positions",
+       [](JournalReceipt& r, std::vector<JournalPosition>&) { r.position_count = 51; }},
       {"description without end",
        [](JournalReceipt&, std::vector<JournalPosition>& p) {
          std::memset(p[1].description, 'x', journal_description_size);

@@ -38,8 +38,8 @@ using JournalBatchTest = JournalTest;
 TEST_P(JournalBatchTest, AFailureInTheMiddleTakesBackTheWholeBatch) {
   struct Case {
     const char* name;
-    bool duplicate;  // the receipt row is refused; else its position rows
-    int result;      // of the call that reports it
+    bool duplicate;                       // the receipt row is refused; else its position rows
+    int result;                           // of the call that reports it
     std::int64_t sequence_4, sequence_5;  // of receipts 4 (shop 1) and 5 (shop 2) repeated
   };
   // Shop 1 holds two receipts before; the batch's 0, 2, 4 go into shop 1, its 1, 3, 5 into 2.

@@ -141,8 +141,8 @@ TEST_F(JournalBoundsTest, ServerThatNeverAnswersTheConnectionIsGivenUp) {
   ScopedBounds bounds(short_bounds());
   SilentServer server;
   ASSERT_NE(server.port(), 0);
-  std::string conninfo =
-      "host=127.0.0.1 port=" + std::to_string(server.port()) + " dbname=kette user=laden7";
+  std::string conninfo = "host=127.0.0.1 port=" + std::to_string(server.port()) +
+                         " dbname=kette user=laden7";
   Journal journal;
   auto opening = std::async(std::launch::async,
                             [&] { return journal_open_postgres(journal, conninfo.c_str()); });

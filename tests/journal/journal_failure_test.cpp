@@ -154,9 +154,9 @@ void JournalFailure::each_step_of_a_transaction_fails_wholly(JournalBatch batch)
       failing.arm(step, after);
       kasse::Status done = transfer(first_slot);
       EXPECT_FALSE(journal.in_transaction);
-      std::int64_t held = raw_count("SELECT COUNT(*) FROM journal_receipt WHERE slot >= " +
-                                    std::to_string(first_slot) + " AND slot < " +
-                                    std::to_string(first_slot + 12));
+      std::int64_t held = raw_count(
+          "SELECT COUNT(*) FROM journal_receipt WHERE slot >= " + std::to_string(first_slot) +
+          " AND slot < " + std::to_string(first_slot + 12));
       // Only a commit whose answer was lost leaves the receipts in: all three.
       bool commit_lost = after && step == steps;
       EXPECT_FALSE(done.ok());
@@ -202,7 +202,8 @@ TEST_P(JournalServerFailure, ServerGoneBeforeTheCommit) {
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
   // Every further statement on the dead connection fails as well, none as a success.
   bool found = true;
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_database);
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(),
+            journal_error_database);
   ASSERT_EQ(open(journal), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 3);
@@ -231,7 +232,8 @@ TEST_P(JournalServerFailure, ServerGoneInTheMiddleOfAWholeBatch) {
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_receipt"), 0);
   EXPECT_EQ(raw_count("SELECT COUNT(*) FROM journal_position"), 0);
   bool found = true;
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_database);
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(),
+            journal_error_database);
   ASSERT_EQ(open(journal), 0);
   ASSERT_EQ(journal_begin(journal, JournalBatch::whole), 0);
   append_receipts(journal, 1, "T_240326.DAT", 3);

@@ -94,8 +94,8 @@ StoredReceipt stored_receipt() {
   r.kind = journal_kind_transfer;
   r.position_count = 2;
   std::strcpy(r.transferred_at, "2026-12-24 10:00:00");
-  s.positions[0] = JournalPosition{"4711", "M\x81sli gro\xE1", -999, -2000, -1998, 90,
-                                   '1', 700, -130, 5};
+  s.positions[0] =
+      JournalPosition{"4711", "M\x81sli gro\xE1", -999, -2000, -1998, 90, '1', 700, -130, 5};
   s.positions[1] = JournalPosition{"", "Pfand", 0, 1000, 0, 10, '0', 0, 0, 0};
   return s;
 }
@@ -240,7 +240,8 @@ TEST_P(JournalStoredRows, RowsWrittenBeforeAreReadAndVerified) {
                                 EXPECT_EQ(hash_to_hex(r.hash), stored_hash);
                                 listed.push_back(p);
                                 return true;
-                              }), 0);
+                              }),
+            0);
   expect_receipt(chain[0].receipt, listed.data(), static_cast<int>(listed.size()), s);
 
   std::vector<JournalPosition> positions;

@@ -97,12 +97,11 @@ bool JournalTest::raw_execute(const std::string& sql, std::string* error) {
 
 void JournalTest::lift_guards(SqlConnection& connection) {
   bool ok = connection.dialect() == SqlDialect::sqlite
-                ? connection.execute(
-                      "PRAGMA foreign_keys=OFF;"
-                      "DROP TRIGGER IF EXISTS journal_receipt_no_update;"
-                      "DROP TRIGGER IF EXISTS journal_receipt_no_delete;"
-                      "DROP TRIGGER IF EXISTS journal_position_no_update;"
-                      "DROP TRIGGER IF EXISTS journal_position_no_delete;")
+                ? connection.execute("PRAGMA foreign_keys=OFF;"
+                                     "DROP TRIGGER IF EXISTS journal_receipt_no_update;"
+                                     "DROP TRIGGER IF EXISTS journal_receipt_no_delete;"
+                                     "DROP TRIGGER IF EXISTS journal_position_no_update;"
+                                     "DROP TRIGGER IF EXISTS journal_position_no_delete;")
                 : connection.execute("SET session_replication_role = replica");
   ASSERT_TRUE(ok) << connection.error();
 }
@@ -170,7 +169,8 @@ std::vector<JournalChainRow> chain_of(Journal& journal, std::int32_t shop) {
                                [&](const JournalChainRow& row) {
                                  rows.push_back(row);
                                  return true;
-                               }), 0);
+                               }),
+            0);
   return rows;
 }
 

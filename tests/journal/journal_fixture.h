@@ -21,7 +21,8 @@ void PrintTo(Backend backend, std::ostream* out);
 // The PostgreSQL server of the tests, or nullptr when none is configured.
 const char* test_server_conninfo();
 
-class JournalTest : public kasse::testing::ShopDirectory, public ::testing::WithParamInterface<Backend> {
+class JournalTest : public kasse::testing::ShopDirectory,
+                    public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -47,12 +48,15 @@ class JournalTest : public kasse::testing::ShopDirectory, public ::testing::With
 
 // A receipt of shop `shop` in day file `day_file` at `slot` with n positions whose values follow
 // from `seed`; the positions in `positions`.
-kasse::journal::JournalReceipt test_receipt(std::int32_t shop, const char* day_file, std::int32_t slot, int n,
-                            int seed, std::vector<kasse::journal::JournalPosition>& positions);
+kasse::journal::JournalReceipt test_receipt(
+    std::int32_t shop, const char* day_file, std::int32_t slot, int n, int seed,
+    std::vector<kasse::journal::JournalPosition>& positions);
 // Appends `count` receipts of 3 positions to the shop's chain, slots 1, 5, 9, ...
-void append_receipts(kasse::journal::Journal& journal, std::int32_t shop, const char* day_file, int count);
+void append_receipts(kasse::journal::Journal& journal, std::int32_t shop, const char* day_file,
+                     int count);
 // The receipt rows of a shop's chain (or of journal_all_shops) as journal_read_chain reads them.
-std::vector<kasse::journal::JournalChainRow> chain_of(kasse::journal::Journal& journal, std::int32_t shop);
+std::vector<kasse::journal::JournalChainRow> chain_of(kasse::journal::Journal& journal,
+                                                      std::int32_t shop);
 // The server process of the journal's PostgreSQL connection; 0 when it cannot be read.
 std::int64_t backend_of(kasse::journal::Journal& journal);
 
@@ -61,7 +65,8 @@ std::int64_t backend_of(kasse::journal::Journal& journal);
 // its answer is lost.
 class FailingConnection final : public kasse::journal::SqlConnection {
  public:
-  explicit FailingConnection(std::unique_ptr<kasse::journal::SqlConnection> inner) : inner_(std::move(inner)) {}
+  explicit FailingConnection(std::unique_ptr<kasse::journal::SqlConnection> inner)
+      : inner_(std::move(inner)) {}
   void arm(int fail_at, bool after = false) {
     steps_ = 0;
     fail_at_ = fail_at;

@@ -114,7 +114,8 @@ TEST_F(JournalOpen, CallsOutOfTurnAreRefused) {
   kasse::Status appended = journal_append(journal, r, positions.data());
   EXPECT_EQ(appended.code(), journal_error_state);
   EXPECT_EQ(cp437_to_utf8(appended.text()), "Journal nicht geöffnet");
-  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(), journal_error_state);
+  EXPECT_EQ(journal_has_receipt(journal, 1, "T_240326.DAT", 1, 1, found).code(),
+            journal_error_state);
   EXPECT_EQ(journal_totals(journal, JournalRange{1, {2026, 1, 1}, {2026, 12, 31}}, totals).code(),
             journal_error_state);
   EXPECT_EQ(journal_begin(journal).code(), journal_error_state);
@@ -168,8 +169,7 @@ TEST_F(JournalOpen, ConnectionTextWithAPasswordIsRefused) {
 }
 
 TEST_F(JournalOpen, UnreachableServerIsReportedWithoutTheConnectionText) {
-  const char* conninfo =
-      "host=127.0.0.1 port=1 dbname=laden_nord user=kassierer connect_timeout=3";
+  const char* conninfo = "host=127.0.0.1 port=1 dbname=laden_nord user=kassierer connect_timeout=3";
   Journal journal;
   kasse::Status opened = journal_open_postgres(journal, conninfo);
   EXPECT_EQ(opened.code(), journal_error_open);
@@ -200,7 +200,8 @@ TEST_F(JournalOpen, SettingChoosesTheDatabase) {
     ScopedVariable with_password("VONRUMO_PG", "host=127.0.0.1 password=geheim7");
     ASSERT_NE(journal_postgres_setting(), nullptr);
     Journal journal;
-    EXPECT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB").code(), journal_error_setting);
+    EXPECT_EQ(journal_open_configured(journal, "C:/DATEN/JOURNAL.DB").code(),
+              journal_error_setting);
   }
   const char* server = test_server_conninfo();
   if (server == nullptr) GTEST_SKIP() << "no PostgreSQL server: KASSE_PG_CONNINFO is not set";
@@ -226,9 +227,9 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
                 random());
   const std::string role = "journal_pw_" + std::to_string(getpid());
   static_cast<void>(admin->execute(("DROP ROLE IF EXISTS " + role).c_str()));  // none may be there
-  ASSERT_TRUE(admin->execute(("CREATE ROLE " + role + " LOGIN PASSWORD '" + password +
-                              "' IN ROLE kasse_password")
-                                 .c_str()))
+  ASSERT_TRUE(admin->execute(
+      ("CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "' IN ROLE kasse_password")
+          .c_str()))
       << admin->error();
   const std::string conninfo = std::string(server) + " user=" + role;
   const std::string pgpass = root + "/pgpass";
@@ -245,8 +246,8 @@ TEST_F(JournalOpen, PasswordComesFromThePasswordFile) {
       {"no password file", "", 0600, journal_error_open, "Journal-Server nicht erreichbar: "},
       // libpq passes over a file that others may read, with a warning of its own on standard
       // error, which would land on the screen: it is caught and the file named as the reason.
-      {"the right password in a file that others may read",
-       "*:*:*:" + role + ":" + password + "\n", 0644, journal_error_open,
+      {"the right password in a file that others may read", "*:*:*:" + role + ":" + password + "\n",
+       0644, journal_error_open,
        "Journal-Server nicht erreichbar: Kennwort-Datei: keine Datei mit Modus 0600"},
   };
   for (const Case& c : cases) {

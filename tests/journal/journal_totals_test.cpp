@@ -46,7 +46,8 @@ void add(Journal& journal, std::int32_t shop, const char* day_file, std::int32_t
 // refund keyed with a discount (positive share), a receipt of a payment kind that is neither.
 void fill(Journal& journal) {
   ASSERT_EQ(journal_begin(journal), 0);
-  add(journal, 1, "T_240326.DAT", 1, 1, {{1000, -50, '1', 700, 65, -3}, {2000, -100, '2', 1900, 319, -16}});
+  add(journal, 1, "T_240326.DAT", 1, 1,
+      {{1000, -50, '1', 700, 65, -3}, {2000, -100, '2', 1900, 319, -16}});
   add(journal, 1, "T_240326.DAT", 4, 2, {{500, 0, '0', 0, 0, 0}});
   add(journal, 1, "T_240326.DAT", 6, 1, {{-1000, 50, '1', 700, -65, 3}});
   add(journal, 1, "T_240326.DAT", 8, 1, {});
@@ -57,7 +58,8 @@ void fill(Journal& journal) {
 }
 
 JournalRange range(std::int32_t shop, int from_day, int to_day) {
-  return JournalRange{shop, {2026, 3, static_cast<std::int16_t>(from_day)},
+  return JournalRange{shop,
+                      {2026, 3, static_cast<std::int16_t>(from_day)},
                       {2026, 3, static_cast<std::int16_t>(to_day)}};
 }
 
@@ -80,13 +82,26 @@ TEST_P(JournalTotalsTest, PerRateAndPaymentKindOverARange) {
     std::vector<Rate> rates;
     std::int64_t cash, cheque;
   } cases[] = {
-      {"shop 1, one day", range(1, 24, 24), 4, 4,
-       {{0, 1, 500, 0, 0, 0}, {700, 2, 0, 0, 0, 0}, {1900, 1, 2000, 319, -100, -16}}, 1900, 500},
-      {"shop 1, two days: the other payment kind counts nowhere", range(1, 24, 25), 5, 5,
-       {{0, 1, 500, 0, 0, 0}, {700, 3, 300, 20, 0, 0}, {1900, 1, 2000, 319, -100, -16}}, 1900,
+      {"shop 1, one day",
+       range(1, 24, 24),
+       4,
+       4,
+       {{0, 1, 500, 0, 0, 0}, {700, 2, 0, 0, 0, 0}, {1900, 1, 2000, 319, -100, -16}},
+       1900,
        500},
-      {"every shop, two days", range(journal_all_shops, 24, 25), 6, 6,
-       {{0, 1, 500, 0, 0, 0}, {700, 3, 300, 20, 0, 0}, {1900, 2, 6000, 958, -100, -16}}, 5900,
+      {"shop 1, two days: the other payment kind counts nowhere",
+       range(1, 24, 25),
+       5,
+       5,
+       {{0, 1, 500, 0, 0, 0}, {700, 3, 300, 20, 0, 0}, {1900, 1, 2000, 319, -100, -16}},
+       1900,
+       500},
+      {"every shop, two days",
+       range(journal_all_shops, 24, 25),
+       6,
+       6,
+       {{0, 1, 500, 0, 0, 0}, {700, 3, 300, 20, 0, 0}, {1900, 2, 6000, 958, -100, -16}},
+       5900,
        500},
       {"shop 2 alone", range(2, 1, 31), 1, 1, {{1900, 1, 4000, 639, 0, 0}}, 4000, 0},
       {"the last day alone", range(journal_all_shops, 26, 26), 1, 1, {{700, 1, 7, 0, 0, 0}}, 7, 0},
@@ -144,7 +159,8 @@ TEST_P(JournalTotalsTest, PositionsOfARangeByDateShopAndChain) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int number) {
                                 seen.push_back({r.shop, r.day_file, r.slot, number, p.total});
                                 return true;
-                              }), 0);
+                              }),
+            0);
   std::vector<Seen> expected = {
       {1, "T_240326.DAT", 1, 1, 1000}, {1, "T_240326.DAT", 1, 2, 2000},
       {1, "T_240326.DAT", 4, 1, 500},  {1, "T_240326.DAT", 6, 1, -1000},

@@ -32,7 +32,8 @@ void expect_findings(const JournalVerification& v, const std::vector<Expected>& 
   EXPECT_EQ(v.intact, expected.empty()) << what;
   ASSERT_EQ(v.findings.size(), expected.size()) << what << "\n" << describe(v.findings);
   for (std::size_t k = 0; k < expected.size(); ++k) {
-    EXPECT_EQ(v.findings[k].kind, expected[k].kind) << what << " #" << k << "\n" << describe(v.findings);
+    EXPECT_EQ(v.findings[k].kind, expected[k].kind) << what << " #" << k << "\n"
+                                                    << describe(v.findings);
     EXPECT_EQ(v.findings[k].sequence, expected[k].sequence) << what << " #" << k;
     EXPECT_EQ(v.findings[k].count, expected[k].count) << what << " #" << k;
   }
@@ -120,7 +121,8 @@ TEST_P(JournalVerify, HandMadeChangesAreFoundAtTheirPlace) {
        {{K::deleted, 1, 1}}},
       {"receipt 3 removed and the numbers closed up",
        "DELETE FROM journal_position WHERE shop = 1 AND sequence_number = 3;"
-       "DELETE FROM journal_receipt WHERE shop = 1 AND sequence_number = 3;" + close_up_after_3,
+       "DELETE FROM journal_receipt WHERE shop = 1 AND sequence_number = 3;" +
+           close_up_after_3,
        {{K::deleted, 3, 0}}},
       {"a receipt put in at 3, the later ones renumbered",
        renumber_from_3 + "INSERT INTO journal_receipt (sequence_number, slot, receipt_sum," +
@@ -192,9 +194,9 @@ TEST_P(JournalVerify, FindingsNameTheDayFileAndSlot) {
   journal_verdict_text(v, text, sizeof text);
   EXPECT_EQ(cp437_to_utf8(text), "Journal NICHT unversehrt: 2 Befund(e) in 4 Bons");
   // Removed at the end, nothing is out of place: the head that the caller noted shows it.
-  ASSERT_TRUE(intruder->execute(
-      "DELETE FROM journal_position WHERE shop = 1 AND sequence_number = 5;"
-      "DELETE FROM journal_receipt WHERE shop = 1 AND sequence_number = 5;"))
+  ASSERT_TRUE(
+      intruder->execute("DELETE FROM journal_position WHERE shop = 1 AND sequence_number = 5;"
+                        "DELETE FROM journal_receipt WHERE shop = 1 AND sequence_number = 5;"))
       << intruder->error();
   ASSERT_EQ(journal_verify(journal, 1, v), 0);
   ASSERT_EQ(v.heads.size(), 1u);
@@ -261,18 +263,23 @@ TEST(ChainWalk, JudgesEachRowByItsNeighbours) {
        {{K::changed, 2, 0}}},
       {"row 2 gone", {{1, 0, 1, 1}, {3, 2, 3, 3}, {4, 3, 4, 4}}, {{K::deleted, 2, 1}}},
       {"rows 1 and 2 gone", {{3, 2, 3, 3}, {4, 3, 4, 4}}, {{K::deleted, 1, 2}}},
-      {"row 2 gone, numbers closed up", {{1, 0, 1, 1}, {2, 2, 3, 3}, {3, 3, 4, 4}},
+      {"row 2 gone, numbers closed up",
+       {{1, 0, 1, 1}, {2, 2, 3, 3}, {3, 3, 4, 4}},
        {{K::deleted, 2, 0}}},
-      {"a made-up row between 1 and 2", {{1, 0, 1, 1}, {2, 1, 8, 7}, {3, 1, 2, 2}, {4, 2, 3, 3}},
+      {"a made-up row between 1 and 2",
+       {{1, 0, 1, 1}, {2, 1, 8, 7}, {3, 1, 2, 2}, {4, 2, 3, 3}},
        {{K::inserted, 2, 0}}},
       {"a made-up row carrying a right hash of its own",
        {{1, 0, 1, 1}, {2, 1, 8, 8}, {3, 1, 2, 2}, {4, 2, 3, 3}},
        {{K::inserted, 2, 0}}},
-      {"a made-up row at the end", {{1, 0, 1, 1}, {2, 1, 2, 2}, {3, 5, 8, 7}},
+      {"a made-up row at the end",
+       {{1, 0, 1, 1}, {2, 1, 2, 2}, {3, 5, 8, 7}},
        {{K::inserted, 3, 0}}},
-      {"a copy of the last row made up behind it", {{1, 0, 1, 1}, {2, 1, 2, 2}, {3, 1, 2, 7}},
+      {"a copy of the last row made up behind it",
+       {{1, 0, 1, 1}, {2, 1, 2, 2}, {3, 1, 2, 7}},
        {{K::inserted, 3, 0}}},
-      {"rows 2 and 3 swapped", {{1, 0, 1, 1}, {2, 2, 3, 3}, {3, 1, 2, 2}, {4, 3, 4, 4}},
+      {"rows 2 and 3 swapped",
+       {{1, 0, 1, 1}, {2, 2, 3, 3}, {3, 1, 2, 2}, {4, 3, 4, 4}},
        {{K::inserted, 2, 0}, {K::deleted, 4, 0}}},
   };
   for (const Case& c : cases) {
@@ -290,13 +297,20 @@ TEST(JournalDayFileName, GivesTheBusinessDate) {
     bool ok;
     int year, month, day;
   } cases[] = {
-      {"T_050391.DAT", true, 1991, 3, 5},   {"t_311299.dat", true, 1999, 12, 31},
-      {"T_010100.DAT", true, 2000, 1, 1},   {"T_290224.DAT", true, 2024, 2, 29},
-      {"T_311279.DAT", true, 2079, 12, 31}, {"T_010180.DAT", true, 1980, 1, 1},
-      {"T_290223.DAT", false, 0, 0, 0},     {"T_320191.DAT", false, 0, 0, 0},
-      {"T_001391.DAT", false, 0, 0, 0},     {"T_0503911.DAT", false, 0, 0, 0},
-      {"T_05039.DAT", false, 0, 0, 0},      {"T-050391.DAT", false, 0, 0, 0},
-      {"T_05039A.DAT", false, 0, 0, 0},     {"T_050391.DBF", false, 0, 0, 0},
+      {"T_050391.DAT", true, 1991, 3, 5},
+      {"t_311299.dat", true, 1999, 12, 31},
+      {"T_010100.DAT", true, 2000, 1, 1},
+      {"T_290224.DAT", true, 2024, 2, 29},
+      {"T_311279.DAT", true, 2079, 12, 31},
+      {"T_010180.DAT", true, 1980, 1, 1},
+      {"T_290223.DAT", false, 0, 0, 0},
+      {"T_320191.DAT", false, 0, 0, 0},
+      {"T_001391.DAT", false, 0, 0, 0},
+      {"T_0503911.DAT", false, 0, 0, 0},
+      {"T_05039.DAT", false, 0, 0, 0},
+      {"T-050391.DAT", false, 0, 0, 0},
+      {"T_05039A.DAT", false, 0, 0, 0},
+      {"T_050391.DBF", false, 0, 0, 0},
       {"", false, 0, 0, 0},
   };
   for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include "launcher/belvin.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
-#include "tests/support/headless.h"
 #include "platform/process.h"
+#include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
@@ -79,7 +79,7 @@ struct Screen {
   void expect_shown() const {
     for (int row = 1; row <= 25; ++row)
       EXPECT_EQ(headless_row_utf8(row), cp437_to_utf8(rows[row])) << "row " << row << "\n"
-                                                                   << headless_screen_utf8();
+                                                                  << headless_screen_utf8();
   }
 };
 
@@ -217,8 +217,9 @@ TEST_F(Launcher, InformationScreensShowTheirParagraphsAndGoOnWithAnyKey) {
                                   philosophy_paragraph_count);
       });
       headless_key(first);
-      headless_check(
-          [] { expect_information_screen(notice_heading, notice_paragraphs, notice_paragraph_count); });
+      headless_check([] {
+        expect_information_screen(notice_heading, notice_paragraphs, notice_paragraph_count);
+      });
       headless_key(second);
       headless_check([] { EXPECT_EQ(headless_text(1, 34, 14), " Programmwahl "); });
       headless_keys({keys::esc, keys::cr});
@@ -325,12 +326,13 @@ TEST_P(LauncherStart, StartsTheProgramFileOfTheCurrentDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, LauncherStart,
-    testing::Values(StartCase{{"BELVIN.EXE", "RUMO.EXE", "BELVINAN.EXE"}, '1', "./RUMO.EXE", "RUMO"},
-                    StartCase{{"RUMO.EXE", "RUMO.COM"}, '1', "./RUMO.COM", "RUMO"},
-                    StartCase{{"ZEP.COM"}, '2', "./ZEP.COM", "ZEP"},
-                    StartCase{{"VONRUMO.EXE", "VONRUMO"}, '3', "./VONRUMO.EXE", "VONRUMO"},
-                    StartCase{{"BELVINAN.EXE", "RUMO.COM"}, '4', "./BELVINAN.EXE", "BELVINAN"},
-                    StartCase{{"rumo.exe"}, '1', "./rumo.exe", "RUMO"}));
+    testing::Values(
+        StartCase{{"BELVIN.EXE", "RUMO.EXE", "BELVINAN.EXE"}, '1', "./RUMO.EXE", "RUMO"},
+        StartCase{{"RUMO.EXE", "RUMO.COM"}, '1', "./RUMO.COM", "RUMO"},
+        StartCase{{"ZEP.COM"}, '2', "./ZEP.COM", "ZEP"},
+        StartCase{{"VONRUMO.EXE", "VONRUMO"}, '3', "./VONRUMO.EXE", "VONRUMO"},
+        StartCase{{"BELVINAN.EXE", "RUMO.COM"}, '4', "./BELVINAN.EXE", "BELVINAN"},
+        StartCase{{"rumo.exe"}, '1', "./rumo.exe", "RUMO"}));
 
 // The message box for a missing program: the entry's text on row 24, the CR line on row 25.
 void expect_missing_message(int entry) {

@@ -87,7 +87,9 @@ bool count_setting(const DosDate&, const DosTime&) {
 TEST(Clock, SetOnlyWhenPermittedAndNotKeptBySynchronisation) {
   struct {
     bool permitted, kept, taken;
-  } cases[] = {{false, false, false}, {false, true, false}, {true, true, false},
+  } cases[] = {{false, false, false},
+               {false, true, false},
+               {true, true, false},
                {true, false, true}};
   DosDate start{2026, 12, 24, 4};
   DosTime noon{12, 30, 15, 50};
@@ -144,18 +146,17 @@ TEST(TimeSync, KernelStateAndTimeServices) {
   struct {
     int state, status;
     bool synchronised;
-  } readings[] = {{TIME_OK, 0, true},           {TIME_OK, STA_UNSYNC, false},
-                  {TIME_ERROR, 0, false},       {TIME_INS, STA_PLL, true},
-                  {-1, 0, false},               {TIME_ERROR, STA_UNSYNC, false}};
+  } readings[] = {{TIME_OK, 0, true},     {TIME_OK, STA_UNSYNC, false},
+                  {TIME_ERROR, 0, false}, {TIME_INS, STA_PLL, true},
+                  {-1, 0, false},         {TIME_ERROR, STA_UNSYNC, false}};
   for (const auto& r : readings)
     EXPECT_EQ(kernel_clock_synchronised(r.state, r.status), r.synchronised)
         << r.state << " " << r.status;
   struct {
     const char* name;
     bool service;
-  } names[] = {{"systemd-timesyn", true}, {"chronyd", true}, {"ntpd", true},
-               {"ptp4l", true},           {"bash", false},   {"chrony", false},
-               {"ntpd2", false},          {"", false}};
+  } names[] = {{"systemd-timesyn", true}, {"chronyd", true}, {"ntpd", true},   {"ptp4l", true},
+               {"bash", false},           {"chrony", false}, {"ntpd2", false}, {"", false}};
   for (const auto& n : names) EXPECT_EQ(is_time_service(n.name), n.service) << n.name;
 }
 

@@ -87,7 +87,8 @@ class DosCommands : public ShopDirectory {
   // Runs the command on a fresh screen with one typed entry (and CR at the question that follows
   // a refused one). True when the entry reached the clock setter; the complaint, if any, stands
   // on row 3.
-  static bool type_entry(const char* command, const char* typed, bool valid, const char* complaint) {
+  static bool type_entry(const char* command, const char* typed, bool valid,
+                         const char* complaint) {
     headless_start();
     settings = 0;
     headless_type(typed);
@@ -156,16 +157,23 @@ TEST_F(DosCommands, DirMatchesWildcardsInTheLastPart) {
     const char* count_line;
   } cases[] = {
       {"DIR C:\\DATEN\\T_*.DAT", {"T_150391 DAT", "T_160391 DAT"}, "2 Datei(en)          3 Byte"},
-      {"dir c:\\daten", {".           ", "..          ", "PARAM       ", "T_150391 DAT",
-                         "T_160391 BAK", "T_160391 DAT"}, "6 Datei(en)         10 Byte"},
-      {"DIR C:\\DATEN\\", {".           ", "..          ", "PARAM       ", "T_150391 DAT",
-                           "T_160391 BAK", "T_160391 DAT"}, "6 Datei(en)         10 Byte"},
-      {"DIR \\DATEN\\T_1?0391.*", {"T_150391 DAT", "T_160391 BAK", "T_160391 DAT"},
+      {"dir c:\\daten",
+       {".           ", "..          ", "PARAM       ", "T_150391 DAT", "T_160391 BAK",
+        "T_160391 DAT"},
+       "6 Datei(en)         10 Byte"},
+      {"DIR C:\\DATEN\\",
+       {".           ", "..          ", "PARAM       ", "T_150391 DAT", "T_160391 BAK",
+        "T_160391 DAT"},
+       "6 Datei(en)         10 Byte"},
+      {"DIR \\DATEN\\T_1?0391.*",
+       {"T_150391 DAT", "T_160391 BAK", "T_160391 DAT"},
        "3 Datei(en)          6 Byte"},
       {"DIR C:\\DATEN\\T_160391", {"T_160391 BAK", "T_160391 DAT"}, "2 Datei(en)          5 Byte"},
-      {"DIR C:\\DATEN\\*.", {".           ", "..          ", "PARAM       "},
+      {"DIR C:\\DATEN\\*.",
+       {".           ", "..          ", "PARAM       "},
        "3 Datei(en)          4 Byte"},
-      {"DIR C:\\DATEN\\..\\DATEN\\.\\*A*.?A?", {"T_150391 DAT", "T_160391 BAK", "T_160391 DAT"},
+      {"DIR C:\\DATEN\\..\\DATEN\\.\\*A*.?A?",
+       {"T_150391 DAT", "T_160391 BAK", "T_160391 DAT"},
        "3 Datei(en)          6 Byte"},
   };
   for (const Case& c : cases) {
@@ -173,7 +181,8 @@ TEST_F(DosCommands, DirMatchesWildcardsInTheLastPart) {
     EXPECT_EQ(run_dos_command(c.command), 0) << c.command;
     EXPECT_EQ(trimmed_row(3), " Verzeichnis von C:\\DATEN") << c.command;
     EXPECT_EQ(listed_names(), c.names) << c.command << "\n" << headless_screen_utf8();
-    EXPECT_EQ(trimmed_row(5 + static_cast<int>(c.names.size())), "        " + std::string(c.count_line))
+    EXPECT_EQ(trimmed_row(5 + static_cast<int>(c.names.size())),
+              "        " + std::string(c.count_line))
         << c.command;
   }
 }
@@ -324,12 +333,18 @@ TEST_F(DosCommands, DateEntries) {
     bool valid;
     DosDate date;
   } cases[] = {
-      {"1.2.03", true, {2003, 2, 1, 0}},     {"01-02-1999", true, {1999, 2, 1, 0}},
-      {"29/2/80", true, {1980, 2, 29, 0}},   {" 31.12.79 ", true, {2079, 12, 31, 0}},
-      {"29.02.27", false, {}},               {"24.12", false, {}},
-      {"24.12.123", false, {}},              {"24.12.2026.1", false, {}},
-      {"1.1.1979", false, {}},               {"124.1.26", false, {}},
-      {"24..26", false, {}},                 {"heute", false, {}},
+      {"1.2.03", true, {2003, 2, 1, 0}},
+      {"01-02-1999", true, {1999, 2, 1, 0}},
+      {"29/2/80", true, {1980, 2, 29, 0}},
+      {" 31.12.79 ", true, {2079, 12, 31, 0}},
+      {"29.02.27", false, {}},
+      {"24.12", false, {}},
+      {"24.12.123", false, {}},
+      {"24.12.2026.1", false, {}},
+      {"1.1.1979", false, {}},
+      {"124.1.26", false, {}},
+      {"24..26", false, {}},
+      {"heute", false, {}},
   };
   for (const Case& c : cases) {
     if (type_entry("date", c.typed, c.valid, "Ungültiges Datum")) {
@@ -398,12 +413,18 @@ TEST_F(DosCommands, TimeShowsAsksAndSets) {
     bool valid;
     DosTime time;
   } cases[] = {
-      {"8", true, {8, 0, 0, 0}},           {"8:5", true, {8, 5, 0, 0}},
-      {"23.59.59", true, {23, 59, 59, 0}}, {"23:59:59,9", true, {23, 59, 59, 90}},
-      {"0:00:00,05", true, {0, 0, 0, 5}},  {"24:00", false, {}},
-      {"12:60", false, {}},                {"12:30:61", false, {}},
-      {"1:2:3:4:5", false, {}},            {"12:", false, {}},
-      {"123", false, {}},                  {"12 Uhr", false, {}},
+      {"8", true, {8, 0, 0, 0}},
+      {"8:5", true, {8, 5, 0, 0}},
+      {"23.59.59", true, {23, 59, 59, 0}},
+      {"23:59:59,9", true, {23, 59, 59, 90}},
+      {"0:00:00,05", true, {0, 0, 0, 5}},
+      {"24:00", false, {}},
+      {"12:60", false, {}},
+      {"12:30:61", false, {}},
+      {"1:2:3:4:5", false, {}},
+      {"12:", false, {}},
+      {"123", false, {}},
+      {"12 Uhr", false, {}},
   };
   for (const Case& c : cases) {
     if (type_entry("time", c.typed, c.valid, "Ungültige Uhrzeit")) {

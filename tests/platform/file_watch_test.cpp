@@ -39,11 +39,14 @@ TEST_F(FileWatchTest, EveryChangeOfTheFileOrItsPathIsToldOfOnce) {
          ASSERT_EQ(::pwrite(fd, "x", 1, 3), 1);
          ::close(fd);
        }},
-      {"cut", [](const std::string&, const std::string& file) { ASSERT_EQ(::truncate(file.c_str(), 4), 0); }},
+      {"cut", [](const std::string&,
+                 const std::string& file) { ASSERT_EQ(::truncate(file.c_str(), 4), 0); }},
       {"written over by a copy",
        [](const std::string&, const std::string& file) { write_host_file(file, "0123456789"); }},
       {"permissions changed",
-       [](const std::string&, const std::string& file) { ASSERT_EQ(::chmod(file.c_str(), 0400), 0); }},
+       [](const std::string&, const std::string& file) {
+         ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+       }},
       {"another file renamed onto its name",
        [](const std::string& root, const std::string& file) {
          write_host_file(root + "/DATEN/NEW", "abc");

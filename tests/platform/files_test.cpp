@@ -112,7 +112,8 @@ TEST_F(Files, EveryModeFindsAFileWhoseNameDiffersInCase) {
     write_host_file("daten/Art.dat", "old");
     DosFile file;
     ASSERT_TRUE(file.open("C:/DATEN/ART.DAT", mode)) << static_cast<int>(mode);
-    EXPECT_EQ(file.opened_size(), mode == FileMode::write_text || mode == FileMode::create_binary ? 0 : 3);
+    EXPECT_EQ(file.opened_size(),
+              mode == FileMode::write_text || mode == FileMode::create_binary ? 0 : 3);
     ASSERT_TRUE(file.close());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("daten"), {}), 1)
         << static_cast<int>(mode);
@@ -424,7 +425,7 @@ TEST_F(FileFaults, TheChosenStepFailsWithTheChosenError) {
     long k;
     int error;
   } cases[] = {
-      {file_step_open, 1, EACCES}, {file_step_open, 2, EMFILE}, {file_step_write, 1, ENOSPC},
+      {file_step_open, 1, EACCES}, {file_step_open, 2, EMFILE},  {file_step_write, 1, ENOSPC},
       {file_step_sync, 1, EIO},    {file_step_rename, 1, EXDEV}, {file_step_sync, 2, EROFS},
   };
   ScopedFileFaults faults;
@@ -505,7 +506,7 @@ TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
     ASSERT_TRUE(a.write_at(0, "A", 1));  // 1
     ASSERT_TRUE(a.flush_to_device());    // 2
     ASSERT_TRUE(a.write_at(1, "X", 1));  // 3, never synced: goes
-    DosFile b;  // written without a sync: goes
+    DosFile b;                           // written without a sync: goes
     ASSERT_TRUE(b.open("B.DAT", FileMode::update_binary));
     ASSERT_TRUE(b.write_at(0, "BBBBBB", 6));  // 4
   }
@@ -513,8 +514,8 @@ TEST_F(FileFaults, ACrashDropsWhatWasNotSynced) {
   {
     DosFile n;
     ASSERT_TRUE(n.open("N.DAT", FileMode::create_new_binary));
-    ASSERT_TRUE(n.write("new", 3));     // 5
-    ASSERT_TRUE(n.flush_to_device());   // 6
+    ASSERT_TRUE(n.write("new", 3));    // 5
+    ASSERT_TRUE(n.flush_to_device());  // 6
   }
   ASSERT_TRUE(dos_remove_file("C.DAT"));  // 7, its directory never synced: comes back
   EXPECT_FALSE(file_crash_happened());
@@ -554,14 +555,14 @@ TEST_F(FileFaults, APowerCutLeavesAnySubsetOfTheUnsyncedWrites) {
       ASSERT_TRUE(a.open("A.DAT", FileMode::update_binary));
       ASSERT_TRUE(a.write_at(4, "RR", 2));  // 1: records appended
       ASSERT_TRUE(a.write_at(0, "H", 1));   // 2: the header that counts them
-      EXPECT_FALSE(a.flush_to_device());   // 3: the crash during the one sync
+      EXPECT_FALSE(a.flush_to_device());    // 3: the crash during the one sync
     }
     if (variant == 0) variants = power_cut_variants();
     recover_from_crash();
     left.insert(read_host_file("A.DAT"));
   }
   EXPECT_EQ(left, (std::set<std::string>{"aaaa", "Haaa", "aaaaRR", "HaaaRR",
-                                          std::string("Haaa\0\0", 6)}));
+                                         std::string("Haaa\0\0", 6)}));
 
   std::set<std::string> names;
   for (long variant = 0, variants = 1; variant < variants; ++variant) {
@@ -571,8 +572,8 @@ TEST_F(FileFaults, APowerCutLeavesAnySubsetOfTheUnsyncedWrites) {
     {
       DosFile n;
       ASSERT_TRUE(n.open("N.DAT", FileMode::create_new_binary));  // a name
-      ASSERT_TRUE(n.write("new", 3));                              // 1
-      ASSERT_TRUE(n.flush_to_device());                            // 2
+      ASSERT_TRUE(n.write("new", 3));                             // 1
+      ASSERT_TRUE(n.flush_to_device());                           // 2
     }
     ASSERT_EQ(file_seam::rename("N.DAT", "M.DAT", 0, true), 0);  // 3: a second name change
     EXPECT_FALSE(dos_sync_directory_of("M.DAT"));                // 4: the crash
@@ -592,7 +593,8 @@ TEST_F(FileFaults, ACrashAroundAReplacement) {
     SCOPED_TRACE(k);
     write_host_file("R.SYS", "old");
     ScopedFileFaults faults;
-    crash_at_file_step(file_change_steps, k + 1, true);  // after write, sync, rename, directory sync
+    crash_at_file_step(file_change_steps, k + 1,
+                       true);  // after write, sync, rename, directory sync
     {
       FileReplacement r;
       // Cut off by the crash: whether it commits is what the test finds out below.

@@ -74,62 +74,108 @@ KeyCode f(int n) { return KeyCode{0, static_cast<std::uint8_t>(scan::f1 + n - 1)
 
 TEST(KeyDecoder, XtermSequences) {
   expect_single_keys("xterm", {
-      {"\x1bOP", f(1)}, {"\x1bOQ", f(2)}, {"\x1bOR", f(3)}, {"\x1bOS", f(4)},
-      {"\x1b[15~", f(5)}, {"\x1b[17~", f(6)}, {"\x1b[18~", f(7)}, {"\x1b[19~", f(8)},
-      {"\x1b[20~", f(9)}, {"\x1b[21~", f(10)},
-      {"\x1bOA", keys::up}, {"\x1bOB", keys::down}, {"\x1bOC", keys::right}, {"\x1bOD", keys::left},
-      {"\x1b[A", keys::up}, {"\x1b[B", keys::down}, {"\x1b[C", keys::right}, {"\x1b[D", keys::left},
-      {"\x1bOH", keys::home}, {"\x1bOF", keys::end}, {"\x1b[H", keys::home}, {"\x1b[F", keys::end},
-      {"\x1b[5~", keys::page_up}, {"\x1b[6~", keys::page_down},
-      {"\x1b[2~", keys::insert}, {"\x1b[3~", keys::del},
-      {"\x1b[1;5F", keys::ctrl_end},   // Ctrl+End
-      {"\x1b[1;6F", keys::ctrl_end},   // Ctrl+Shift+End
-      {"\x1b[1;2F", keys::end},        // Shift+End is End
-      {"\x1b[1;3F", keys::end},        // Alt+End is End
-      {"\x1b[1;5H", keys::home},       // Ctrl+Home is Home
-      {"\x1b[1;5A", keys::up},
-      {"\x1b[1;2P", f(1)},             // Shift+F1 as xterm sends it
-      {"\x1b[15;5~", f(5)},
-      {"\x1bOM", keys::cr},            // keypad Enter in application mode
-      {"\x1bOp", char_key('0')}, {"\x1bOy", char_key('9')}, {"\x1bOn", char_key('.')},
-      {"\x1bOk", char_key('+')}, {"\x1bOj", char_key('*')},
-      {"\x1bO5F", keys::ctrl_end},     // old xterm: the modifier in SS3
-      {"\x1b[Z", KeyCode{0, scan::tab}},
-      {"\x1b[23~", KeyCode{0, 133}}, {"\x1b[24~", KeyCode{0, 134}},
-  });
+                                  {"\x1bOP", f(1)},
+                                  {"\x1bOQ", f(2)},
+                                  {"\x1bOR", f(3)},
+                                  {"\x1bOS", f(4)},
+                                  {"\x1b[15~", f(5)},
+                                  {"\x1b[17~", f(6)},
+                                  {"\x1b[18~", f(7)},
+                                  {"\x1b[19~", f(8)},
+                                  {"\x1b[20~", f(9)},
+                                  {"\x1b[21~", f(10)},
+                                  {"\x1bOA", keys::up},
+                                  {"\x1bOB", keys::down},
+                                  {"\x1bOC", keys::right},
+                                  {"\x1bOD", keys::left},
+                                  {"\x1b[A", keys::up},
+                                  {"\x1b[B", keys::down},
+                                  {"\x1b[C", keys::right},
+                                  {"\x1b[D", keys::left},
+                                  {"\x1bOH", keys::home},
+                                  {"\x1bOF", keys::end},
+                                  {"\x1b[H", keys::home},
+                                  {"\x1b[F", keys::end},
+                                  {"\x1b[5~", keys::page_up},
+                                  {"\x1b[6~", keys::page_down},
+                                  {"\x1b[2~", keys::insert},
+                                  {"\x1b[3~", keys::del},
+                                  {"\x1b[1;5F", keys::ctrl_end},  // Ctrl+End
+                                  {"\x1b[1;6F", keys::ctrl_end},  // Ctrl+Shift+End
+                                  {"\x1b[1;2F", keys::end},       // Shift+End is End
+                                  {"\x1b[1;3F", keys::end},       // Alt+End is End
+                                  {"\x1b[1;5H", keys::home},      // Ctrl+Home is Home
+                                  {"\x1b[1;5A", keys::up},
+                                  {"\x1b[1;2P", f(1)},  // Shift+F1 as xterm sends it
+                                  {"\x1b[15;5~", f(5)},
+                                  {"\x1bOM", keys::cr},  // keypad Enter in application mode
+                                  {"\x1bOp", char_key('0')},
+                                  {"\x1bOy", char_key('9')},
+                                  {"\x1bOn", char_key('.')},
+                                  {"\x1bOk", char_key('+')},
+                                  {"\x1bOj", char_key('*')},
+                                  {"\x1bO5F", keys::ctrl_end},  // old xterm: the modifier in SS3
+                                  {"\x1b[Z", KeyCode{0, scan::tab}},
+                                  {"\x1b[23~", KeyCode{0, 133}},
+                                  {"\x1b[24~", KeyCode{0, 134}},
+                              });
 }
 
 TEST(KeyDecoder, TmuxAndScreenSequences) {
   expect_single_keys("tmux", {
-      {"\x1b[1~", keys::home}, {"\x1b[4~", keys::end},
-      {"\x1b[1;5F", keys::ctrl_end}, {"\x1b[4;5~", keys::ctrl_end},
-      {"\x1b[1;5H", keys::home}, {"\x1bOP", f(1)}, {"\x1b[11~", f(1)}, {"\x1b[12~", f(2)},
-      {"\x1b[13~", f(3)}, {"\x1b[14~", f(4)},
-  });
+                                 {"\x1b[1~", keys::home},
+                                 {"\x1b[4~", keys::end},
+                                 {"\x1b[1;5F", keys::ctrl_end},
+                                 {"\x1b[4;5~", keys::ctrl_end},
+                                 {"\x1b[1;5H", keys::home},
+                                 {"\x1bOP", f(1)},
+                                 {"\x1b[11~", f(1)},
+                                 {"\x1b[12~", f(2)},
+                                 {"\x1b[13~", f(3)},
+                                 {"\x1b[14~", f(4)},
+                             });
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtSequences) {
   expect_single_keys("linux", {
-      {"\x1b[[A", f(1)}, {"\x1b[[B", f(2)}, {"\x1b[[C", f(3)}, {"\x1b[[D", f(4)}, {"\x1b[[E", f(5)},
-      {"\x1b[1~", keys::home}, {"\x1b[2~", keys::insert}, {"\x1b[3~", keys::del},
-      {"\x1b[4~", keys::end}, {"\x1b[5~", keys::page_up}, {"\x1b[6~", keys::page_down},
-      {"\x1b[A", keys::up}, {"\x1b[D", keys::left},
-  });
+                                  {"\x1b[[A", f(1)},
+                                  {"\x1b[[B", f(2)},
+                                  {"\x1b[[C", f(3)},
+                                  {"\x1b[[D", f(4)},
+                                  {"\x1b[[E", f(5)},
+                                  {"\x1b[1~", keys::home},
+                                  {"\x1b[2~", keys::insert},
+                                  {"\x1b[3~", keys::del},
+                                  {"\x1b[4~", keys::end},
+                                  {"\x1b[5~", keys::page_up},
+                                  {"\x1b[6~", keys::page_down},
+                                  {"\x1b[A", keys::up},
+                                  {"\x1b[D", keys::left},
+                              });
   expect_single_keys("rxvt", {
-      {"\x1b[7~", keys::home}, {"\x1b[8~", keys::end}, {"\x1b[8^", keys::ctrl_end},
-      {"\x1b[8@", keys::ctrl_end}, {"\x1b[8$", keys::end}, {"\x1b[7^", keys::home},
-      {"\x1b[4^", keys::ctrl_end},
-  });
+                                 {"\x1b[7~", keys::home},
+                                 {"\x1b[8~", keys::end},
+                                 {"\x1b[8^", keys::ctrl_end},
+                                 {"\x1b[8@", keys::ctrl_end},
+                                 {"\x1b[8$", keys::end},
+                                 {"\x1b[7^", keys::home},
+                                 {"\x1b[4^", keys::ctrl_end},
+                             });
 }
 
 TEST(KeyDecoder, ControlCharacters) {
   expect_single_keys("control", {
-      {"\x7f", keys::backspace}, {"\x08", keys::backspace},   // DEL and ^H
-      {"\r", keys::cr}, {"\n", keys::cr},
-      {"\t", KeyCode{9, scan::tab}}, {" ", keys::blank},
-      {"a", KeyCode{'a', 30}}, {"Z", KeyCode{'Z', 44}}, {"7", KeyCode{'7', 8}},
-      {"\x01", KeyCode{1, 30}},  // Ctrl+A carries the key of A
-  });
+                                    {"\x7f", keys::backspace},
+                                    {"\x08", keys::backspace},  // DEL and ^H
+                                    {"\r", keys::cr},
+                                    {"\n", keys::cr},
+                                    {"\t", KeyCode{9, scan::tab}},
+                                    {" ", keys::blank},
+                                    {"a", KeyCode{'a', 30}},
+                                    {"Z", KeyCode{'Z', 44}},
+                                    {"7", KeyCode{'7', 8}},
+                                    {"\x01", KeyCode{1, 30}},  // Ctrl+A carries the key of A
+                                });
   EXPECT_TRUE(feed(std::string(1, '\0')).keys.empty());  // NUL is no key
 }
 
@@ -252,8 +298,14 @@ TEST(KeyDecoder, InvalidUtf8GivesNoKeyAndKeepsWhatFollows) {
     EXPECT_EQ(key_text(d.keys), key_text({char_key('a')})) << b.why;
   }
   // A lead byte followed by a non-continuation: the lead is dropped, the next byte decoded.
-  EXPECT_EQ(key_text(feed("\xc3" "a").keys), key_text({char_key('a')}));
-  EXPECT_EQ(key_text(feed("\xe2\x95" "\x1b[A").keys), key_text({keys::up}));
+  EXPECT_EQ(key_text(feed("\xc3"
+                          "a")
+                         .keys),
+            key_text({char_key('a')}));
+  EXPECT_EQ(key_text(feed("\xe2\x95"
+                          "\x1b[A")
+                         .keys),
+            key_text({keys::up}));
   // An unfinished character at the timeout is dropped.
   Decoded d = feed("\xe2\x95");
   EXPECT_TRUE(d.keys.empty());
@@ -278,19 +330,33 @@ TEST(KeyDecoder, ExtendedTerminfoNames) {
     bool known;
     KeyCode key;
   };
-  for (Name n : {Name{"kEND5", true, keys::ctrl_end}, Name{"kEND6", true, keys::ctrl_end},
-                 Name{"kEND7", true, keys::ctrl_end}, Name{"kEND3", true, keys::end},
-                 Name{"kEND", true, keys::end}, Name{"kHOM5", true, keys::home},
-                 Name{"kUP5", true, keys::up}, Name{"kDN3", true, keys::down},
-                 Name{"kLFT5", true, keys::left}, Name{"kRIT5", true, keys::right},
-                 Name{"kPRV5", true, keys::page_up}, Name{"kNXT5", true, keys::page_down},
-                 Name{"kDC5", true, keys::del}, Name{"kIC5", true, keys::insert},
-                 Name{"kEND9", false, {}}, Name{"kEND55", false, {}}, Name{"kxIN", false, {}},
-                 Name{"kUP", true, keys::up}, Name{"KEY_F(1)", false, {}},
-                 Name{"kpZRO", true, char_key('0')}, Name{"kpDOT", true, char_key('.')},
-                 Name{"kpADD", true, char_key('+')}, Name{"kpCMA", true, char_key(',')},
-                 Name{"ka2", true, char_key('8')}, Name{"kc2", true, char_key('2')},
-                 Name{"kb1", true, char_key('4')}, Name{"kb3", true, char_key('6')}}) {
+  for (Name n : {Name{"kEND5", true, keys::ctrl_end},
+                 Name{"kEND6", true, keys::ctrl_end},
+                 Name{"kEND7", true, keys::ctrl_end},
+                 Name{"kEND3", true, keys::end},
+                 Name{"kEND", true, keys::end},
+                 Name{"kHOM5", true, keys::home},
+                 Name{"kUP5", true, keys::up},
+                 Name{"kDN3", true, keys::down},
+                 Name{"kLFT5", true, keys::left},
+                 Name{"kRIT5", true, keys::right},
+                 Name{"kPRV5", true, keys::page_up},
+                 Name{"kNXT5", true, keys::page_down},
+                 Name{"kDC5", true, keys::del},
+                 Name{"kIC5", true, keys::insert},
+                 Name{"kEND9", false, {}},
+                 Name{"kEND55", false, {}},
+                 Name{"kxIN", false, {}},
+                 Name{"kUP", true, keys::up},
+                 Name{"KEY_F(1)", false, {}},
+                 Name{"kpZRO", true, char_key('0')},
+                 Name{"kpDOT", true, char_key('.')},
+                 Name{"kpADD", true, char_key('+')},
+                 Name{"kpCMA", true, char_key(',')},
+                 Name{"ka2", true, char_key('8')},
+                 Name{"kc2", true, char_key('2')},
+                 Name{"kb1", true, char_key('4')},
+                 Name{"kb3", true, char_key('6')}}) {
     KeyCode key{99, 99};
     EXPECT_EQ(decode_key_name(n.name, &key), n.known) << n.name;
     if (n.known) {

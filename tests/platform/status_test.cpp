@@ -15,7 +15,8 @@ TEST(Status, OkCarriesNoCodeAndAFailureNeverReadsAsOk) {
   EXPECT_EQ(ok.code(), 0);
   EXPECT_TRUE(ok.text().empty());
 
-  const Status failed = Status::failure(14, "C:/DATEN/DATEN.DAT nicht vorhanden", "C:/DATEN/DATEN.DAT");
+  const Status failed = Status::failure(14, "C:/DATEN/DATEN.DAT nicht vorhanden",
+                                        "C:/DATEN/DATEN.DAT");
   EXPECT_FALSE(failed.ok());
   EXPECT_EQ(failed.code(), 14);
   EXPECT_EQ(failed.text(), "C:/DATEN/DATEN.DAT nicht vorhanden");

@@ -49,7 +49,8 @@ TEST(TerminalStyle, AttributesOnEachPalette) {
 }
 
 TEST(TerminalStyle, ToolkitAttributesStayApartOnEveryPalette) {
-  for (TerminalPalette p : {TerminalPalette::sixteen, TerminalPalette::eight, TerminalPalette::mono}) {
+  for (TerminalPalette p :
+       {TerminalPalette::sixteen, TerminalPalette::eight, TerminalPalette::mono}) {
     TerminalStyle normal = terminal_style(7, p), selected = terminal_style(112, p),
                   confirmed = terminal_style(240, p);
     EXPECT_FALSE(normal == selected) << static_cast<int>(p);

@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
-#include "tests/support/headless.h"
 #include "platform/video.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 using namespace kasse::platform;

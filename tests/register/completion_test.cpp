@@ -61,8 +61,7 @@ void expect_position(const std::string& file, std::size_t offset, const char* nu
 
 int count(const std::string& text, const std::string& part) {
   int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
 
@@ -120,9 +119,13 @@ TEST(Discount, MinusThePercentRoundedHalfAwayFromZero) {
     int percent;
     std::int32_t discount;
   } cases[] = {
-      {1999, 3, -60}, {999, 3, -30},  {1000, 3, -30},  {4, 10, 0},      {5, 10, -1},
-      {15, 10, -2},   {-1999, 3, 60}, {-5, 10, 1},     {1999, 0, 0},    {2695, 3, -81},
-      {2590, 3, -78}, {105, 3, -3},   {10000, 99, -9900}, {2139999999, 99, -2118599999},
+      {1999, 3, -60},     {999, 3, -30},
+      {1000, 3, -30},     {4, 10, 0},
+      {5, 10, -1},        {15, 10, -2},
+      {-1999, 3, 60},     {-5, 10, 1},
+      {1999, 0, 0},       {2695, 3, -81},
+      {2590, 3, -78},     {105, 3, -3},
+      {10000, 99, -9900}, {2139999999, 99, -2118599999},
       {410, 15, -62},  // 0.615: an exact half, away from zero
   };
   for (const auto& c : cases)
@@ -140,7 +143,7 @@ TEST_F(SaleTest, CompletedSalesArePrintedBookedAndAppended) {
   });
   type_line("3");
   headless_check([] { EXPECT_EQ(screen_text(18), "Bezahlung:  Bar  Scheck"); });
-  cr();  // "Bar"
+  cr();                                    // "Bar"
   headless_keys({keys::right, keys::cr});  // text 2
   headless_check([] {
     EXPECT_EQ(headless_text(20, 41, 7), "Zahlung");
@@ -171,7 +174,7 @@ TEST_F(SaleTest, CompletedSalesArePrintedBookedAndAppended) {
   // A second sale, paid by cheque and only booked.
   key_article("müsli"_cp, "1");
   headless_key(keys::esc);
-  cr(2);  // "Ok", no discount
+  cr(2);                                   // "Ok", no discount
   headless_keys({keys::right, keys::cr});  // "Scheck"
   cr();
   type_line("5");
@@ -408,9 +411,7 @@ TEST_F(SaleTest, PaymentBelowTheEndSumIsAskedAgain) {
   cr(2);
   headless_check([] { EXPECT_EQ(screen_text(18, 41), "Endsumme           DM       19.39"); });
   type_line("19.38");
-  headless_check([] {
-    expect_message("Zahlung ist kleiner als Endsumme");
-  });
+  headless_check([] { expect_message("Zahlung ist kleiner als Endsumme"); });
   cr();
   headless_check([] {
     EXPECT_EQ(screen_text(24), "Eingabe abbrechen ?  Ja  Nein");
@@ -468,7 +469,8 @@ TEST_F(SaleTest, PaymentWithoutDiscountHasTheHelpOfASingleValue) {
   });
   headless_key(keys::f1);
   headless_check([] {
-    EXPECT_NE(screen_text(25).find(" ESC = Abbrechen/Zurück "), std::string::npos) << screen_text(25);
+    EXPECT_NE(screen_text(25).find(" ESC = Abbrechen/Zurück "), std::string::npos)
+        << screen_text(25);
   });
   type_line("20");
   cr();

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "articles/article_files.h"
+#include "daybook/line_table.h"
 #include "platform/files.h"
+#include "tests/register/sale_fixture.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/headless.h"
-#include "daybook/line_table.h"
-#include "tests/register/sale_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
@@ -127,7 +127,8 @@ void expect_menu(int selected) {
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(headless_text(5 + 2 * k, 11, static_cast<int>(utf8_to_cp437(entries[k]).size())),
               entries[k]);
-    EXPECT_EQ(headless_attribute(5 + 2 * k, 11), k + 1 == selected ? attribute_selected : attribute_normal);
+    EXPECT_EQ(headless_attribute(5 + 2 * k, 11),
+              k + 1 == selected ? attribute_selected : attribute_normal);
   }
 }
 
@@ -159,7 +160,8 @@ TEST_F(Maintenance, ScreensOfTheTableAndOfASingleArticle) {
     EXPECT_EQ(headless_row_utf8(1), title_row("Artikel eingeben"));
     EXPECT_EQ(screen_text(3), "Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW");
     EXPECT_EQ(headless_text(4, 1, 18), " 1 ·             ·");
-    for (int row = 5; row <= 13; ++row) EXPECT_EQ(screen_text(row), table_row(row - 3, "", "", "", ""));
+    for (int row = 5; row <= 13; ++row)
+      EXPECT_EQ(screen_text(row), table_row(row - 3, "", "", "", ""));
     EXPECT_EQ(screen_text(14), std::string(52, '-'));
     expect_cursor(4, 5);
     EXPECT_EQ(help_index, 4);
@@ -259,7 +261,7 @@ TEST_F(Maintenance, BatchOfNewArticles) {
   type_line("1");
   headless_key(keys::esc);  // row 6 empty: to the confirmation
   headless_check([] { expect_cursor(17, 42); });
-  cr();  // "Speichern": Müller and MULLER are the same number
+  cr();              // "Speichern": Müller and MULLER are the same number
   std::string kept;  // the number left on row 3 after sorting; the later row is 4
   headless_check([&kept] {
     expect_message("Art-Nr schon eingegeben");
@@ -287,9 +289,9 @@ TEST_F(Maintenance, BatchOfNewArticles) {
                                                : article_record("Kamm", 200, '1');
   const std::string zange_record = mueller_kept ? article_record("Kamm", 200, '1')
                                                 : article_record("Seife", 99, '1');
-  EXPECT_EQ(index_bytes(), index_of({entry_1002, entry_4711, index_entry("abc", 7),
-                                     index_entry("ABD", 6), index_entry(kept_number, 5),
-                                     entry_muesli, index_entry("ZANGE", 4)}));
+  EXPECT_EQ(index_bytes(),
+            index_of({entry_1002, entry_4711, index_entry("abc", 7), index_entry("ABD", 6),
+                      index_entry(kept_number, 5), entry_muesli, index_entry("ZANGE", 4)}));
   std::string data = data_file(sale_test_articles);
   data.replace(2, 4, le32(7));
   data += zange_record + kept_record + article_record("Apfel", 150, '2') +
@@ -361,7 +363,8 @@ TEST_F(Maintenance, RowMovementInTheTable) {
   headless_key(keys::page_up);
   headless_check([] {
     expect_cursor(4, 5);
-    EXPECT_EQ(screen_text(4), table_row(1, "A1", "x", "1.00", "1").substr(0, 3) + "·A1           ·" +
+    EXPECT_EQ(screen_text(4), table_row(1, "A1", "x", "1.00", "1").substr(0, 3) +
+                                  "·A1           ·" +
                                   table_row(1, "A1", "x", "1.00", "1").substr(18));
   });
   headless_key(keys::esc);
@@ -638,8 +641,7 @@ struct FailingEntry {
 // Test names show the entry's name only.
 void PrintTo(const FailingEntry& entry, std::ostream* os) { *os << entry.name; }
 
-class MaintenanceFailure : public Maintenance,
-                           public ::testing::WithParamInterface<FailingEntry> {
+class MaintenanceFailure : public Maintenance, public ::testing::WithParamInterface<FailingEntry> {
  protected:
   // The entry once with the k-th change failing (0: none); the changes counted.
   long run_entry(long k, bool fails) {
@@ -654,9 +656,8 @@ class MaintenanceFailure : public Maintenance,
       fail_file_change(0);
     });
     if (fails) {
-      headless_check([] {
-        EXPECT_EQ(headless_text(24, 3, 38), "Fehler beim Schreiben auf C:/DATEN/DAT");
-      });
+      headless_check(
+          [] { EXPECT_EQ(headless_text(24, 3, 38), "Fehler beim Schreiben auf C:/DATEN/DAT"); });
       cr();  // the message; then the main menu
     } else {
       leave_menu();
@@ -697,41 +698,42 @@ TEST_P(MaintenanceFailure, EveryFailingWriteLeavesTheOldOrTheNewArticles) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachEntry, MaintenanceFailure,
-    ::testing::Values(
-        FailingEntry{"batch",
-                     [] {
-                       choose('1');
-                       for (const char* number : {"N1", "N2"}) {
-                         type_line(number);
-                         type_line("Neu");
-                         type_line("1");
-                         type_line("1");
-                       }
-                       headless_key(keys::esc);
-                     },
-                     [] { cr(); }},
-        FailingEntry{"change",
-                     [] {
-                       choose('2');
-                       type_line("4711");
-                       cr();
-                       retype("14");
-                       cr();
-                     },
-                     [] { cr(); }},
-        FailingEntry{"delete",
-                     [] {
-                       choose('3');
-                       type_line("1002");
-                     },
-                     [] { headless_keys({keys::left, keys::left, keys::cr}); }},
-        FailingEntry{"new number",
-                     [] {
-                       choose('4');
-                       type_line("1002");
-                       type_line("ZZ");
-                     },
-                     [] { cr(); }}),
+    ::testing::Values(FailingEntry{"batch",
+                                   [] {
+                                     choose('1');
+                                     for (const char* number : {"N1", "N2"}) {
+                                       type_line(number);
+                                       type_line("Neu");
+                                       type_line("1");
+                                       type_line("1");
+                                     }
+                                     headless_key(keys::esc);
+                                   },
+                                   [] { cr(); }},
+                      FailingEntry{"change",
+                                   [] {
+                                     choose('2');
+                                     type_line("4711");
+                                     cr();
+                                     retype("14");
+                                     cr();
+                                   },
+                                   [] { cr(); }},
+                      FailingEntry{"delete",
+                                   [] {
+                                     choose('3');
+                                     type_line("1002");
+                                   },
+                                   [] {
+                                     headless_keys({keys::left, keys::left, keys::cr});
+                                   }},
+                      FailingEntry{"new number",
+                                   [] {
+                                     choose('4');
+                                     type_line("1002");
+                                     type_line("ZZ");
+                                   },
+                                   [] { cr(); }}),
     [](const ::testing::TestParamInfo<FailingEntry>& info) {
       std::string name = info.param.name;
       for (char& ch : name)

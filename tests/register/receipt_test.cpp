@@ -99,8 +99,8 @@ std::string total_line(const char* label_cp437, const char* amount) {
 TEST_F(ReceiptTest, TwoPositionsPaidInCash) {
   const std::string expected =
       new_lines(2) + condensed(blanks(28) + "Adresse 1") + condensed(blanks(28) + "Adresse 2") +
-      condensed(blanks(28) + "Adresse 3") + DC2 + NL +
-      SI + "  Kassenbon                   05.03.91                     12:34" + DC2 + NL + NL +
+      condensed(blanks(28) + "Adresse 3") + DC2 + NL + SI +
+      "  Kassenbon                   05.03.91                     12:34" + DC2 + NL + NL +
       position_lines + rule + total_line("Endsumme", "22.10") +
       total_line("Gegeben (Bar)", "25.00") + total_line("Zurück"_cp, "2.90") + NL +
       condensed("  Mehrwertsteuer-Anteil:") + condensed("  MW=1=14.00%=DM 1.40") +
@@ -117,13 +117,14 @@ TEST_F(ReceiptTest, DiscountLinesAndTheVatOfTotalPlusShare) {
   line_table[1].discount_share = -114;
   line_table[2].discount_share = -107;
   set_header(2, 2210, -221, payment_cheque, 3);
-  const std::string block =
-      rule + total_line("Gesamtsumme", "22.10") + total_line("Rabatt", "-2.21") +
-      total_line("Endsumme", "19.89") + total_line("Gegeben (Scheck)", "20.00") +
-      total_line("Zurück"_cp, "0.11") + NL + condensed("  Mehrwertsteuer-Anteil:") +
-      // 1.40 - 0.14 and 0.70 - 0.07
-      condensed("  MW=1=14.00%=DM 1.26") + condensed("  MW=2= 7.00%=DM 0.63") + NL +
-      condensed("  Text 3");
+  const std::string block = rule + total_line("Gesamtsumme", "22.10") +
+                            total_line("Rabatt", "-2.21") + total_line("Endsumme", "19.89") +
+                            total_line("Gegeben (Scheck)", "20.00") +
+                            total_line("Zurück"_cp, "0.11") + NL +
+                            condensed("  Mehrwertsteuer-Anteil:") +
+                            // 1.40 - 0.14 and 0.70 - 0.07
+                            condensed("  MW=1=14.00%=DM 1.26") +
+                            condensed("  MW=2= 7.00%=DM 0.63") + NL + condensed("  Text 3");
   std::string out = print(2000);
   EXPECT_NE(out.find(position_lines + block), std::string::npos) << escaped(out);
 }
@@ -231,9 +232,9 @@ TEST_F(ReceiptTest, RuleCoversTheSumWithOneDashMore) {
     receipt_header.sum = c.sum;
     std::string out = print(0);
     std::string dashes(static_cast<std::size_t>(c.dashes), '-');
-    EXPECT_NE(out.find(condensed(blanks(28) + blanks(33 - c.dashes) + dashes)),
-              std::string::npos)
-        << c.sum << "\n" << escaped(out);
+    EXPECT_NE(out.find(condensed(blanks(28) + blanks(33 - c.dashes) + dashes)), std::string::npos)
+        << c.sum << "\n"
+        << escaped(out);
   }
 }
 
@@ -280,8 +281,8 @@ TEST(VatContained, RoundedHalfAwayFromZero) {
     std::int16_t rate;
     std::int32_t vat;
   } cases[] = {
-      {1140, 1400, 140}, {1070, 700, 70},  {-114, 1400, -14}, {-107, 700, -7},
-      {57, 1400, 7},     {4, 1400, 0},     {1, 10000, 1},     {-1, 10000, -1},
+      {1140, 1400, 140}, {1070, 700, 70},   {-114, 1400, -14}, {-107, 700, -7},
+      {57, 1400, 7},     {4, 1400, 0},      {1, 10000, 1},     {-1, 10000, -1},
       {0, 1400, 0},      {1995, 1600, 275}, {100, 0, 0},
   };
   for (const auto& c : cases)

@@ -15,8 +15,8 @@
 #include "platform/dos_commands.h"
 #include "reports/day_file_prompt.h"
 #include "tests/daybook/day_file_fixture.h"
-#include "tests/register/sale_fixture.h"
 #include "tests/daybook/totals_cases.h"
+#include "tests/register/sale_fixture.h"
 #include "tests/support/intercepts.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -56,7 +56,8 @@ std::string printer_lines(const std::vector<std::string>& lines) {
 void expect_screen_lines(const std::vector<std::string>& lines, int first = 1) {
   for (std::size_t k = 0; k < lines.size(); ++k)
     EXPECT_EQ(screen_text(first + static_cast<int>(k)), cp437_to_utf8(lines[k].c_str()))
-        << "row " << first + k << "\n" << headless_screen_utf8();
+        << "row " << first + k << "\n"
+        << headless_screen_utf8();
 }
 
 class ReportTest : public SaleTest {
@@ -106,9 +107,7 @@ void to_printer(bool page_end) {
 
 // ---- The totals ----
 
-void expect_refused_sum() {
-  expect_message("Ergebnis wird zu groß/klein"_cp);
-}
+void expect_refused_sum() { expect_message("Ergebnis wird zu groß/klein"_cp); }
 
 }  // namespace
 
@@ -185,17 +184,16 @@ namespace {
 // Five receipts; the third paid by cheque with a discount, its first position marked booked by
 // the data transfer.
 std::string five_receipts() {
-  return fixture_day_file(
-      {{"0905", 1, 0, {{"4711", "Kölnisch Wasser"_cp, 1295, 2, 2590, 0, '1'}}},
-       {"0917", 1, 0, {rolls, muesli}},
-       {"0930",
-        2,
-        -271,
-        {{"4711", "Kölnisch Wasser"_cp, 1295, 2, 2590, -259, '1', 1},
-         {"", "Zeitung", 120, 1, 120, -12, '0'}}},
-       {"1002", 1, 0, {{"", "Ohne Nummer", 250, 1, 250, 0, '2'}}},
-       {"1130", 1, 0, {{"1002", "Brötchen"_cp, 35, 10, 350, 0, '2'}}}},
-      1);
+  return fixture_day_file({{"0905", 1, 0, {{"4711", "Kölnisch Wasser"_cp, 1295, 2, 2590, 0, '1'}}},
+                           {"0917", 1, 0, {rolls, muesli}},
+                           {"0930",
+                            2,
+                            -271,
+                            {{"4711", "Kölnisch Wasser"_cp, 1295, 2, 2590, -259, '1', 1},
+                             {"", "Zeitung", 120, 1, 120, -12, '0'}}},
+                           {"1002", 1, 0, {{"", "Ohne Nummer", 250, 1, 250, 0, '2'}}},
+                           {"1130", 1, 0, {{"1002", "Brötchen"_cp, 35, 10, 350, 0, '2'}}}},
+                          1);
 }
 
 const std::string receipt_head = "Datei: T_050391.DAT    Datum: 05.03.91    Zeit: 12:34";
@@ -321,9 +319,8 @@ TEST_F(ReportTest, EscDuringPrintingStopsAfterTheLine) {
   cr();
   leave_menu();
   // The page head's first line end took the Esc: the output stops after the first position.
-  EXPECT_EQ(escaped(printed()), escaped("  " + receipt_head + NL + "  " + SI + column_header +
-                                        DC2 + NL + NL + "  " + SI + receipt_lines[0][0] + DC2 +
-                                        NL));
+  EXPECT_EQ(escaped(printed()), escaped("  " + receipt_head + NL + "  " + SI + column_header + DC2 +
+                                        NL + NL + "  " + SI + receipt_lines[0][0] + DC2 + NL));
 }
 
 TEST_F(ReportTest, ReceiptNumberInRange) {
@@ -375,7 +372,7 @@ TEST_F(ReportTest, NeinAtTheChannelQuestionEndsEitherReport) {
     SCOPED_TRACE(report);
     headless_start();
     choose(report);
-    if (report == 1) cr();  // all receipts
+    if (report == 1) cr();                   // all receipts
     headless_keys({keys::right, keys::cr});  // the printer
     cr();                                    // "Bis Blattende " Nein
     int row = report == 1 ? 11 : 9;
@@ -497,8 +494,7 @@ TEST_F(ReportTest, MenuRemembersTheReportAndTitlesItsScreen) {
   headless_type("2");
   cr();
   headless_check([] {
-    EXPECT_EQ(headless_row_utf8(1),
-              title_row("Werte ausgeben ... Gesamtwerte aus Tages-Datei"));
+    EXPECT_EQ(headless_row_utf8(1), title_row("Werte ausgeben ... Gesamtwerte aus Tages-Datei"));
     EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?): ·      ·");
     expect_cursor(3, 36);
     EXPECT_EQ(help_index, 5);
@@ -510,9 +506,8 @@ TEST_F(ReportTest, MenuRemembersTheReportAndTitlesItsScreen) {
   });
   headless_key(keys::up);
   cr();
-  headless_check([] {
-    EXPECT_EQ(headless_row_utf8(1), title_row("Werte ausgeben ... Bon aus Tages-Datei"));
-  });
+  headless_check(
+      [] { EXPECT_EQ(headless_row_utf8(1), title_row("Werte ausgeben ... Bon aus Tages-Datei")); });
   headless_key(keys::esc);
   headless_check([] { EXPECT_EQ(headless_attribute(5, 11), attribute_selected); });
   headless_key(keys::esc);
@@ -541,8 +536,7 @@ int interpreter_missing(const char* command_line) {
 }
 
 void expect_empty_question() {
-  EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?): ·      ·")
-      << headless_screen_utf8();
+  EXPECT_EQ(screen_text(3), "Welches Tages-Datum (TTMMJJ) (?): ·      ·") << headless_screen_utf8();
   expect_cursor(3, 36);
 }
 
@@ -695,10 +689,9 @@ std::string receipt_of_fifty() {
 std::string receipts_over_every_key() {
   std::vector<FixturePosition> positions;
   static const char* const keys_text = "0123456789";
-  for (int k = 0; k < 10; ++k)
-    positions.push_back({"", "Ware", 1000, 1, 1000, -100, keys_text[k]});
-  return fixture_day_file({{"0905", 1, -1000, positions},
-                           {"0906", 2, 0, {{"", "Ware", 500, 1, 500, 0, '3'}}}});
+  for (int k = 0; k < 10; ++k) positions.push_back({"", "Ware", 1000, 1, 1000, -100, keys_text[k]});
+  return fixture_day_file(
+      {{"0905", 1, -1000, positions}, {"0906", 2, 0, {{"", "Ware", 500, 1, 500, 0, '3'}}}});
 }
 
 void all_rates(VatTable& table) {

@@ -6,11 +6,11 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "tests/support/headless.h"
 #include "platform/process.h"
 #include "register/business_date.h"
 #include "register/rumo.h"
 #include "register/utilities.h"
+#include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
@@ -46,9 +46,9 @@ std::string crlf_lines(std::initializer_list<const char*> lines) {
 
 // The base files of a shop, byte for byte.
 const std::string param_file = crlf_lines({"C:/", "C:/DATEN/"});
-const std::string shop_file =
-    crlf_lines({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3", "Text 1", "Text 2",
-                "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "", "", "", ""});
+const std::string shop_file = crlf_lines({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3",
+                                          "Text 1", "Text 2", "Text 3", "Text 4", "Text 5",
+                                          "1111100000", "2", "1", "", "", "", ""});
 const std::string vat_file = le16(0) + le16(1400) + le16(700) + std::string(14, '\0');
 std::string printer_file() {
   return le16(72) + le16(2) + le16(72) + std::string(5, '\0') + bytes({13, 10, 0, 0, 0}) +
@@ -89,7 +89,8 @@ void expect_main_menu(int selected) {
   ASSERT_EQ(headless_row_utf8(1), title_row()) << headless_screen_utf8();
   for (int i = 0; i < 5; ++i) {
     int row = 5 + 2 * i;
-    EXPECT_EQ(headless_text(row, 10, entry_lengths[i] + 2), " " + std::string(entry_texts[i]) + " ");
+    EXPECT_EQ(headless_text(row, 10, entry_lengths[i] + 2),
+              " " + std::string(entry_texts[i]) + " ");
     EXPECT_EQ(headless_text(row, 1, 9), std::string(9, ' '));
     int want = i + 1 == selected ? attribute_selected : attribute_normal;
     for (int c = 10; c < 10 + entry_lengths[i] + 2; ++c)
@@ -145,10 +146,10 @@ TEST_F(Rumo, MainMenuShowsTheFiveEntriesAndItsHelpLine) {
   headless_check([] { expect_main_menu(5); });
   headless_key(keys::blank);  // wraps to the first entry
   headless_check([] { expect_main_menu(1); });
-  headless_key(keys::up);     // stops at the first entry: beep
+  headless_key(keys::up);  // stops at the first entry: beep
   headless_key(keys::esc);
   headless_check([] { expect_main_menu(5); });
-  headless_key(keys::esc);    // already on E  Ende: beep
+  headless_key(keys::esc);  // already on E  Ende: beep
   headless_check([] {
     expect_main_menu(5);
     EXPECT_EQ(headless_beeps(), 2);
@@ -182,7 +183,8 @@ TEST_F(Rumo, MenuFunctionsReturnToTheMenuOnTheirEntry) {
   // The article maintenance of a shop without article files: ESC at the retry of DATEN.SCH.
   headless_keys({char_key('3'), keys::cr});
   headless_check([] {
-    EXPECT_NE(headless_row_utf8(24).find("C:/DATEN/DATEN.SCH ist nicht vorhanden"), std::string::npos)
+    EXPECT_NE(headless_row_utf8(24).find("C:/DATEN/DATEN.SCH ist nicht vorhanden"),
+              std::string::npos)
         << headless_screen_utf8();
   });
   headless_key(keys::esc);
@@ -226,14 +228,13 @@ TEST_F(Rumo, UtilitiesFromTheMainMenu) {
 
 struct StartupCase {
   const char* name;
-  const char* file;          // host path in the shop
-  const char* bad_content;   // nullptr: the file is missing
+  const char* file;         // host path in the shop
+  const char* bad_content;  // nullptr: the file is missing
   const char* message;
   std::string good_content;
 };
 // Test names show the case name only.
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
-
 
 class RumoStartup : public Rumo, public ::testing::WithParamInterface<StartupCase> {};
 
@@ -286,24 +287,23 @@ TEST_P(RumoStartup, EscEndsWithTheReminder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RumoStartup,
-    ::testing::Values(
-        StartupCase{"ParamMissing", "PARAM.SYS", nullptr, "PARAM.SYS ist nicht vorhanden",
-                    param_file},
-        StartupCase{"ParamShort", "PARAM.SYS", "C:/\r\nC:/DATEN/",
-                    "Fehler beim Lesen von PARAM.SYS", param_file},
-        StartupCase{"ShopMissing", "DATEN/BELVIN.SYS", nullptr,
-                    "Grund-Dateien fehlen. Bitte anlegen", shop_file},
-        StartupCase{"ShopShort", "DATEN/BELVIN.SYS", "DM\r\n0\r\n36\r\n",
-                    "Fehler beim Lesen von C:/DATEN/BELVIN.SYS", shop_file},
-        StartupCase{"VatMissing", "DATEN/MWST.SYS", nullptr,
-                    "C:/DATEN/MWST.SYS ist nicht vorhanden", vat_file},
-        StartupCase{"VatNineteenBytes", "DATEN/MWST.SYS", "0123456789012345678",
-                    "Fehler beim Lesen von C:/DATEN/MWST.SYS", vat_file},
-        StartupCase{"PrinterMissing", "DATEN/DRUCK.SYS", nullptr,
-                    "C:/DATEN/DRUCK.SYS ist nicht vorhanden", printer_file()},
-        StartupCase{"PrinterSixtyThreeBytes", "DATEN/DRUCK.SYS",
-                    "012345678901234567890123456789012345678901234567890123456789012",
-                    "Fehler beim Lesen von C:/DATEN/DRUCK.SYS", printer_file()}),
+    ::testing::Values(StartupCase{"ParamMissing", "PARAM.SYS", nullptr,
+                                  "PARAM.SYS ist nicht vorhanden", param_file},
+                      StartupCase{"ParamShort", "PARAM.SYS", "C:/\r\nC:/DATEN/",
+                                  "Fehler beim Lesen von PARAM.SYS", param_file},
+                      StartupCase{"ShopMissing", "DATEN/BELVIN.SYS", nullptr,
+                                  "Grund-Dateien fehlen. Bitte anlegen", shop_file},
+                      StartupCase{"ShopShort", "DATEN/BELVIN.SYS", "DM\r\n0\r\n36\r\n",
+                                  "Fehler beim Lesen von C:/DATEN/BELVIN.SYS", shop_file},
+                      StartupCase{"VatMissing", "DATEN/MWST.SYS", nullptr,
+                                  "C:/DATEN/MWST.SYS ist nicht vorhanden", vat_file},
+                      StartupCase{"VatNineteenBytes", "DATEN/MWST.SYS", "0123456789012345678",
+                                  "Fehler beim Lesen von C:/DATEN/MWST.SYS", vat_file},
+                      StartupCase{"PrinterMissing", "DATEN/DRUCK.SYS", nullptr,
+                                  "C:/DATEN/DRUCK.SYS ist nicht vorhanden", printer_file()},
+                      StartupCase{"PrinterSixtyThreeBytes", "DATEN/DRUCK.SYS",
+                                  "012345678901234567890123456789012345678901234567890123456789012",
+                                  "Fehler beim Lesen von C:/DATEN/DRUCK.SYS", printer_file()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rumo, FilesThatLoadedAreNotReadAgain) {

@@ -13,11 +13,11 @@
 #include "config/configuration.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "tests/support/headless.h"
 #include "register/business_date.h"
 #include "register/sale.h"
 #include "register/startup.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
@@ -33,7 +33,8 @@ struct TestArticle {
 // DATEN.SCH with the articles in the order given (listed ascending by folded key); entry k
 // carries record number k.
 inline std::string index_file(const std::vector<TestArticle>& articles) {
-  std::string out = kasse::testing::le16(18) + kasse::testing::le32(static_cast<std::int64_t>(articles.size())) +
+  std::string out = kasse::testing::le16(18) +
+                    kasse::testing::le32(static_cast<std::int64_t>(articles.size())) +
                     std::string(12, '\0');
   int record = 0;
   for (const TestArticle& article : articles) {
@@ -47,13 +48,14 @@ inline std::string index_file(const std::vector<TestArticle>& articles) {
 // DATEN.DAT with record k for the k-th article: description blank-padded to 20 and two zero
 // bytes, price, VAT key, reserved 0, and the 40 zero bytes of the stock extension.
 inline std::string data_file(const std::vector<TestArticle>& articles) {
-  std::string out = kasse::testing::le16(68) + kasse::testing::le32(static_cast<std::int64_t>(articles.size())) + kasse::testing::le32(0) +
-                    std::string(58, '\0');
+  std::string out = kasse::testing::le16(68) +
+                    kasse::testing::le32(static_cast<std::int64_t>(articles.size())) +
+                    kasse::testing::le32(0) + std::string(58, '\0');
   for (const TestArticle& article : articles) {
     std::string description = article.description;
     description.resize(20, ' ');
-    out += description + std::string(2, '\0') + kasse::testing::le32(article.price) + article.vat_key + '\0' +
-           std::string(40, '\0');
+    out += description + std::string(2, '\0') + kasse::testing::le32(article.price) +
+           article.vat_key + '\0' + std::string(40, '\0');
   }
   return out;
 }
@@ -66,15 +68,19 @@ inline std::string shop_settings_file() {
 
 // MWST.SYS: key 1 14.00 %, key 2 7.00 %, the others not set up.
 inline std::string vat_table_file() {
-  return kasse::testing::le16(0) + kasse::testing::le16(1400) + kasse::testing::le16(700) + std::string(14, '\0');
+  return kasse::testing::le16(0) + kasse::testing::le16(1400) + kasse::testing::le16(700) +
+         std::string(14, '\0');
 }
 
 // DRUCK.SYS with the Epson codes: 72 lines, margin 2, new line CR LF, condensed SI / DC2.
 inline std::string printer_file() {
-  return kasse::testing::le16(72) + kasse::testing::le16(2) + kasse::testing::le16(72) + std::string(5, '\0') + kasse::testing::bytes({13, 10, 0, 0, 0}) +
-         kasse::testing::bytes({27, 69, 0, 0, 0}) + kasse::testing::bytes({27, 70, 0, 0, 0}) + kasse::testing::bytes({14, 0, 0, 0, 0}) +
-         kasse::testing::bytes({20, 0, 0, 0, 0}) + kasse::testing::bytes({15, 0, 0, 0, 0}) + kasse::testing::bytes({18, 0, 0, 0, 0}) +
-         std::string(10, '\0') + kasse::testing::le16(1) + kasse::testing::le16(1) + kasse::testing::le16(2) + kasse::testing::le16(1);
+  return kasse::testing::le16(72) + kasse::testing::le16(2) + kasse::testing::le16(72) +
+         std::string(5, '\0') + kasse::testing::bytes({13, 10, 0, 0, 0}) +
+         kasse::testing::bytes({27, 69, 0, 0, 0}) + kasse::testing::bytes({27, 70, 0, 0, 0}) +
+         kasse::testing::bytes({14, 0, 0, 0, 0}) + kasse::testing::bytes({20, 0, 0, 0, 0}) +
+         kasse::testing::bytes({15, 0, 0, 0, 0}) + kasse::testing::bytes({18, 0, 0, 0, 0}) +
+         std::string(10, '\0') + kasse::testing::le16(1) + kasse::testing::le16(1) +
+         kasse::testing::le16(2) + kasse::testing::le16(1);
 }
 
 // The articles of most tests, ascending by folded key.
@@ -93,7 +99,8 @@ class SaleTest : public ConfigTest {
     kasse::testing::write_host_file(data("MWST.SYS"), vat_table_file());
     kasse::testing::write_host_file(data("DRUCK.SYS"), printer_file());
     write_articles(sale_test_articles);
-    ASSERT_EQ(kasse::rumo::load_startup_configuration(), 0) << kasse::testing::headless_screen_utf8();
+    ASSERT_EQ(kasse::rumo::load_startup_configuration(), 0)
+        << kasse::testing::headless_screen_utf8();
     std::strcpy(kasse::rumo::business_date, "050391");
     kasse::toolkit::format_date(kasse::rumo::business_date, kasse::rumo::business_date_display);
     fixed_clock.emplace(kasse::platform::DosDate{1991, 3, 5, 2},
@@ -149,7 +156,10 @@ inline void key_manual(const char* quantity, const char* description, const char
   type_line(vat_key);
 }
 // ESC in an empty article number field, then "Abbrechen" at the end prompt.
-inline void leave_sale() { kasse::testing::headless_keys({kasse::platform::keys::esc, kasse::platform::keys::esc, kasse::platform::keys::cr}); }
+inline void leave_sale() {
+  kasse::testing::headless_keys(
+      {kasse::platform::keys::esc, kasse::platform::keys::esc, kasse::platform::keys::cr});
+}
 
 // An expected screen row: CP437 texts placed at their columns on 80 blanks, or right-aligned
 // so that they end in a column; readable() for comparing with headless_row_utf8.
@@ -167,12 +177,14 @@ struct ScreenRow {
 
 inline void expect_cursor(int row, int column) {
   EXPECT_EQ(kasse::testing::headless_cursor_row(), row) << kasse::testing::headless_screen_utf8();
-  EXPECT_EQ(kasse::testing::headless_cursor_column(), column) << kasse::testing::headless_screen_utf8();
+  EXPECT_EQ(kasse::testing::headless_cursor_column(), column)
+      << kasse::testing::headless_screen_utf8();
 }
 
 // The message box: the text from column 3 of row 24.
 inline void expect_message(const char* cp437) {
-  EXPECT_EQ(kasse::testing::headless_text(24, 3, static_cast<int>(std::strlen(cp437))), kasse::platform::cp437_to_utf8(cp437))
+  EXPECT_EQ(kasse::testing::headless_text(24, 3, static_cast<int>(std::strlen(cp437))),
+            kasse::platform::cp437_to_utf8(cp437))
       << kasse::testing::headless_screen_utf8();
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "articles/article_files.h"
-#include "tests/support/headless.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/headless.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
@@ -155,13 +155,13 @@ TEST_P(SaleOpening, CrTriesTheSameFileAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SaleOpening,
-    ::testing::Values(
-        OpenFailure{"IndexMissing", "DATEN.SCH", "", "C:/DATEN/DATEN.SCH ist nicht vorhanden",
-                    false},
-        OpenFailure{"DataRecordLength", "DATEN.DAT", le16(67) + std::string(8, '\0'),
-                    "Satzlänge stimmt nicht bei C:/DATEN/DATEN.DAT"_cp, false},
-        OpenFailure{"DayFileRecordLength", "T_050391.DAT", le16(57) + std::string(26, '\0'),
-                    "Satzlänge stimmt nicht bei C:/DATEN/T_050391.DAT"_cp, true}),
+    ::testing::Values(OpenFailure{"IndexMissing", "DATEN.SCH", "",
+                                  "C:/DATEN/DATEN.SCH ist nicht vorhanden", false},
+                      OpenFailure{"DataRecordLength", "DATEN.DAT", le16(67) + std::string(8, '\0'),
+                                  "Satzlänge stimmt nicht bei C:/DATEN/DATEN.DAT"_cp, false},
+                      OpenFailure{"DayFileRecordLength", "T_050391.DAT",
+                                  le16(57) + std::string(26, '\0'),
+                                  "Satzlänge stimmt nicht bei C:/DATEN/T_050391.DAT"_cp, true}),
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 // ---- A position ----
@@ -227,12 +227,17 @@ struct LineTotalCase {
 
 TEST_F(SaleTest, LineTotals) {
   const LineTotalCase cases[] = {
-      {0, "3", "1.99", 3, 597, "5.97"},        {0, "-3", "1.99", -3, -597, "-5.97"},
-      {1, "1.5", "3.99", 15, 599, "5.99"},     {2, "0.33", "3.00", 33, 99, "0.99"},
-      {3, "0.333", "3.00", 333, 100, "1.00"},  {3, "-0.333", "3", -333, -100, "-1.00"},
-      {2, "2,5", "0,99", 250, 248, "2.48"},    {0, "7", "0.05", 7, 35, "0.35"},
+      {0, "3", "1.99", 3, 597, "5.97"},
+      {0, "-3", "1.99", -3, -597, "-5.97"},
+      {1, "1.5", "3.99", 15, 599, "5.99"},
+      {2, "0.33", "3.00", 33, 99, "0.99"},
+      {3, "0.333", "3.00", 333, 100, "1.00"},
+      {3, "-0.333", "3", -333, -100, "-1.00"},
+      {2, "2,5", "0,99", 250, 248, "2.48"},
+      {0, "7", "0.05", 7, 35, "0.35"},
       // Exact halves of a cent (weighed goods), which a binary product puts just below .5.
-      {2, "0.15", "4.10", 15, 62, "0.62"},     {2, "-0.15", "16.90", -15, -254, "-2.54"},
+      {2, "0.15", "4.10", 15, 62, "0.62"},
+      {2, "-0.15", "16.90", -15, -254, "-2.54"},
       {3, "0.011", "5.00", 11, 6, "0.06"},
   };
   for (const LineTotalCase& c : cases) {
@@ -241,8 +246,8 @@ TEST_F(SaleTest, LineTotals) {
     shop_settings.decimal_places = static_cast<std::int16_t>(c.decimals);
     key_manual(c.quantity, "Tee", c.price, "1");
     headless_check([&c] {
-      EXPECT_EQ(screen_text(4, 62), std::string(12 - std::strlen(c.total_text), ' ') +
-                                        c.total_text + "  1");
+      EXPECT_EQ(screen_text(4, 62),
+                std::string(12 - std::strlen(c.total_text), ' ') + c.total_text + "  1");
       expect_article_field(5, 2);
     });
     leave_sale();
@@ -261,9 +266,9 @@ struct PositionFieldCase {
   int column;
   int length;
   const char* refused;
-  const char* beyond;     // nullptr: no range beyond the field
+  const char* beyond;  // nullptr: no range beyond the field
   const char* message;
-  const char* valid;      // typed before CR to go on to the next field
+  const char* valid;  // typed before CR to go on to the next field
 };
 
 TEST_F(SaleTest, FieldsOfAPositionWithTheirColumnsCharactersAndRanges) {
@@ -334,7 +339,7 @@ TEST(QuantityPreset, FirstCodeThatBeginsTheUpperCasedNumber) {
     const char* number;
     const char* preset;
   } cases[] = {
-      {"ab12", "5"},        {"AB", "5"},           {"A", "1"},     {"xab", "1"},
+      {"ab12", "5"},         {"AB", "5"},           {"A", "1"},     {"xab", "1"},
       {"äpfel"_cp, "2.500"}, {"ÄPFEL"_cp, "2.500"}, {"apfel", "1"}, {"", "1"},
   };
   for (const auto& c : cases)

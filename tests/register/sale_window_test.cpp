@@ -36,7 +36,9 @@ struct Row {
     text.replace(static_cast<std::size_t>(column - 1), s.size(), s);
     return *this;
   }
-  Row& ending(int last_column, const std::string& s) { return at(last_column - int(s.size()) + 1, s); }
+  Row& ending(int last_column, const std::string& s) {
+    return at(last_column - int(s.size()) + 1, s);
+  }
   std::string cut(int length) const { return text.substr(0, static_cast<std::size_t>(length)); }
 };
 
@@ -77,17 +79,65 @@ TEST_F(SaleWindow, LineStylesOnTheScreen) {
   set_line(1, {"4711", "Größe Käse"_cp, 899, 1500, 1349, '1', 3});
   set_line(2, {"ABCDEFGHIJKLM", "Zwanzig Zeichen lang", 999999999, -999999, -214000000, '9', 12});
   expect_shown_lines({
-      {LineStyle::sale, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
-                 .ending(73, "13.49").at(76, "1").text},
-      {LineStyle::sale, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
-                 .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").text},
-      {LineStyle::articles, 1, Row().ending(2, "1").at(5, "4711").at(19, "Größe Käse"_cp).ending(49, "8.99").at(52, "1").text},
-      {LineStyle::report, 1, Row().ending(2, "1").at(5, "4711").at(19, "1.500").at(30, "Größe Käse"_cp).ending(60, "8.99")
-                 .ending(73, "13.49").at(76, "1").ending(79, "3").text},
-      {LineStyle::report, 2, Row().ending(2, "2").at(5, "ABCDEFGHIJKLM").at(19, "-999.999").at(30, "Zwanzig Zeichen lang")
-                 .ending(60, "9999999.99").ending(73, "-2140000.00").at(76, "9").ending(79, "12").text},
-      {LineStyle::receipt, 1, Row().ending(2, "1").at(5, "1.500").at(16, "Größe Käse"_cp).ending(46, "8.99").ending(59, "13.49")
-                 .at(62, "1").text},
+      {LineStyle::sale, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, "4711")
+           .at(19, "1.500")
+           .at(30, "Größe Käse"_cp)
+           .ending(60, "8.99")
+           .ending(73, "13.49")
+           .at(76, "1")
+           .text},
+      {LineStyle::sale, 2,
+       Row()
+           .ending(2, "2")
+           .at(5, "ABCDEFGHIJKLM")
+           .at(19, "-999.999")
+           .at(30, "Zwanzig Zeichen lang")
+           .ending(60, "9999999.99")
+           .ending(73, "-2140000.00")
+           .at(76, "9")
+           .text},
+      {LineStyle::articles, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, "4711")
+           .at(19, "Größe Käse"_cp)
+           .ending(49, "8.99")
+           .at(52, "1")
+           .text},
+      {LineStyle::report, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, "4711")
+           .at(19, "1.500")
+           .at(30, "Größe Käse"_cp)
+           .ending(60, "8.99")
+           .ending(73, "13.49")
+           .at(76, "1")
+           .ending(79, "3")
+           .text},
+      {LineStyle::report, 2,
+       Row()
+           .ending(2, "2")
+           .at(5, "ABCDEFGHIJKLM")
+           .at(19, "-999.999")
+           .at(30, "Zwanzig Zeichen lang")
+           .ending(60, "9999999.99")
+           .ending(73, "-2140000.00")
+           .at(76, "9")
+           .ending(79, "12")
+           .text},
+      {LineStyle::receipt, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, "1.500")
+           .at(16, "Größe Käse"_cp)
+           .ending(46, "8.99")
+           .ending(59, "13.49")
+           .at(62, "1")
+           .text},
   });
   EXPECT_STREQ(line_table[1].description, "Größe Käse"_cp);
 }
@@ -99,17 +149,59 @@ TEST_F(SaleWindow, NumbersWiderThanTheirColumnsFillThemWithStars) {
   set_line(2, {"4712", "Schmal", 999999999, -99999999, -2147483647 - 1, '2', -9});
   const std::string stars = "**********";
   expect_shown_lines({
-      {LineStyle::sale, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
-                 .ending(73, "20.00").at(76, "1").text},
-      {LineStyle::sale, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
-                 .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").text},
-      {LineStyle::articles, 1, Row().ending(2, "1").at(5, "4711").at(19, "Breit").ending(49, stars).at(52, "1").text},
-      {LineStyle::report, 1, Row().ending(2, "1").at(5, "4711").at(19, stars).at(30, "Breit").ending(60, stars)
-                 .ending(73, "20.00").at(76, "1").ending(79, "**").text},
-      {LineStyle::report, 2, Row().ending(2, "2").at(5, "4712").at(19, "-99999.999").at(30, "Schmal")
-                 .ending(60, "9999999.99").ending(73, "-21474836.48").at(76, "2").ending(79, "-9").text},
-      {LineStyle::receipt, 1, Row().ending(2, "1").at(5, stars).at(16, "Breit").ending(46, stars).ending(59, "20.00")
-                 .at(62, "1").text},
+      {LineStyle::sale, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, "4711")
+           .at(19, stars)
+           .at(30, "Breit")
+           .ending(60, stars)
+           .ending(73, "20.00")
+           .at(76, "1")
+           .text},
+      {LineStyle::sale, 2,
+       Row()
+           .ending(2, "2")
+           .at(5, "4712")
+           .at(19, "-99999.999")
+           .at(30, "Schmal")
+           .ending(60, "9999999.99")
+           .ending(73, "-21474836.48")
+           .at(76, "2")
+           .text},
+      {LineStyle::articles, 1,
+       Row().ending(2, "1").at(5, "4711").at(19, "Breit").ending(49, stars).at(52, "1").text},
+      {LineStyle::report, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, "4711")
+           .at(19, stars)
+           .at(30, "Breit")
+           .ending(60, stars)
+           .ending(73, "20.00")
+           .at(76, "1")
+           .ending(79, "**")
+           .text},
+      {LineStyle::report, 2,
+       Row()
+           .ending(2, "2")
+           .at(5, "4712")
+           .at(19, "-99999.999")
+           .at(30, "Schmal")
+           .ending(60, "9999999.99")
+           .ending(73, "-21474836.48")
+           .at(76, "2")
+           .ending(79, "-9")
+           .text},
+      {LineStyle::receipt, 1,
+       Row()
+           .ending(2, "1")
+           .at(5, stars)
+           .at(16, "Breit")
+           .ending(46, stars)
+           .ending(59, "20.00")
+           .at(62, "1")
+           .text},
   });
 }
 
@@ -121,8 +213,8 @@ TEST_F(SaleWindow, RedrawnLineClearsTheWholeRow) {
       clear_line(4);  // a deleted position
     else
       set_line(4, {"1", "Neu", 100, 1000, 100, '1'});
-    for (LineStyle style : {LineStyle::sale, LineStyle::articles, LineStyle::report,
-                             LineStyle::receipt}) {
+    for (LineStyle style :
+         {LineStyle::sale, LineStyle::articles, LineStyle::report, LineStyle::receipt}) {
       SCOPED_TRACE(static_cast<int>(style));
       headless_start();
       show_line(7, 4, 0, style);
@@ -143,10 +235,26 @@ TEST_F(SaleWindow, ZeroAmountsBlankOrWrittenOut) {
     std::string want;
   } cases[] = {
       {3, 0, Row().ending(2, "7").at(5, "100").at(30, "Gratis").at(76, "0").text},
-      {3, 1, Row().ending(2, "7").at(5, "100").at(19, "0.000").at(30, "Gratis").ending(60, "0.00")
-                 .ending(73, "0.00").at(76, "0").text},
-      {0, 1, Row().ending(2, "7").at(5, "100").at(19, "0").at(30, "Gratis").ending(60, "0.00")
-                 .ending(73, "0.00").at(76, "0").text},
+      {3, 1,
+       Row()
+           .ending(2, "7")
+           .at(5, "100")
+           .at(19, "0.000")
+           .at(30, "Gratis")
+           .ending(60, "0.00")
+           .ending(73, "0.00")
+           .at(76, "0")
+           .text},
+      {0, 1,
+       Row()
+           .ending(2, "7")
+           .at(5, "100")
+           .at(19, "0")
+           .at(30, "Gratis")
+           .ending(60, "0.00")
+           .ending(73, "0.00")
+           .at(76, "0")
+           .text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zeros);
@@ -160,8 +268,14 @@ TEST_F(SaleWindow, ZeroAmountsBlankOrWrittenOut) {
 TEST_F(SaleWindow, PositionWithoutVatKeyShowsABlankColumn) {
   set_line(3, {"", "Ohne", 100, 1000, 100, 0});
   show_line(4, 3, 0, LineStyle::report);
-  EXPECT_EQ(headless_row(4), Row().ending(2, "3").at(19, "1.000").at(30, "Ohne").ending(60, "1.00")
-                                 .ending(73, "1.00").ending(79, "0").text);
+  EXPECT_EQ(headless_row(4), Row()
+                                 .ending(2, "3")
+                                 .at(19, "1.000")
+                                 .at(30, "Ohne")
+                                 .ending(60, "1.00")
+                                 .ending(73, "1.00")
+                                 .ending(79, "0")
+                                 .text);
 }
 
 TEST_F(SaleWindow, RowZeroWritesWhereTheOutputStands) {
@@ -179,9 +293,11 @@ TEST_F(SaleWindow, ColumnHeadersOfTheStyles) {
     LineStyle style;
     std::string want;
   } cases[] = {
-      {LineStyle::sale, "Pos Art-Nr(?)     Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
+      {LineStyle::sale,
+       "Pos Art-Nr(?)     Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
       {LineStyle::articles, "Pos Art-Nr(?)     Bezeichnung            Vk-Preis MW"},
-      {LineStyle::report, "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"},
+      {LineStyle::report,
+       "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"},
       {LineStyle::receipt, "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW"},
   };
   for (const Case& c : cases) {
@@ -203,10 +319,12 @@ TEST_F(SaleWindow, ColumnHeadersOfTheStyles) {
 
 TEST_F(SaleWindow, AmountLineOnTheScreen) {
   show_amount_line(15, 41, "Gesamtsumme", "12.34");
-  EXPECT_EQ(headless_row_utf8(15), Row().at(41, "Gesamtsumme").ending(61, "DM").ending(73, "12.34").text);
+  EXPECT_EQ(headless_row_utf8(15),
+            Row().at(41, "Gesamtsumme").ending(61, "DM").ending(73, "12.34").text);
   std::snprintf(shop_settings.currency, sizeof shop_settings.currency, "SFR");
   show_amount_line(18, 41, "Endsumme", "-0.05");
-  EXPECT_EQ(headless_row_utf8(18), Row().at(41, "Endsumme").ending(61, "SFR").ending(73, "-0.05").text);
+  EXPECT_EQ(headless_row_utf8(18),
+            Row().at(41, "Endsumme").ending(61, "SFR").ending(73, "-0.05").text);
 }
 
 // ---- On the printer ----
@@ -242,18 +360,39 @@ TEST_F(SaleWindowPrinter, EpsonPrinterGetsTheGermanLettersConvertedInTheLines) {
   show_line(0, 2, 0, LineStyle::report);
   show_amount_line(0, 26, "Zur}ck", "1.00");
   const std::string on = "\x0f", off = "\x12", end = "\r\n", margin = "  ";
-  std::string want =
-      on + margin + "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW" + off + end +
-      on + margin +
-      Row().ending(2, "1").at(5, "2.000").at(16, "Gr|~e ]berma~").ending(46, "2.50").ending(59, "5.00")
-          .at(62, "2").cut(62) + off + end +
-      margin + on +
-      Row().ending(2, "2").at(5, "7").at(19, "1.000").at(30, "\\l").ending(60, "0.00").ending(73, "0.00")
-          .at(76, "0").ending(79, "1").cut(79) + off + end +
-      margin + Row().ending(2, "2").at(5, "7").at(19, "1.000").at(30, "\\l").at(76, "0").ending(79, "1")
-          .cut(79) + end +
-      on + std::string(26 + 2, ' ') + Row().at(1, "Zur}ck").ending(21, "DM").ending(33, "1.00").cut(33) +
-      off + end;
+  std::string want = on + margin +
+                     "Pos Menge      Bezeichnung            Vk-Preis    Ges-Preis MW" + off + end +
+                     on + margin +
+                     Row()
+                         .ending(2, "1")
+                         .at(5, "2.000")
+                         .at(16, "Gr|~e ]berma~")
+                         .ending(46, "2.50")
+                         .ending(59, "5.00")
+                         .at(62, "2")
+                         .cut(62) +
+                     off + end + margin + on +
+                     Row()
+                         .ending(2, "2")
+                         .at(5, "7")
+                         .at(19, "1.000")
+                         .at(30, "\\l")
+                         .ending(60, "0.00")
+                         .ending(73, "0.00")
+                         .at(76, "0")
+                         .ending(79, "1")
+                         .cut(79) +
+                     off + end + margin +
+                     Row()
+                         .ending(2, "2")
+                         .at(5, "7")
+                         .at(19, "1.000")
+                         .at(30, "\\l")
+                         .at(76, "0")
+                         .ending(79, "1")
+                         .cut(79) +
+                     end + on + std::string(26 + 2, ' ') +
+                     Row().at(1, "Zur}ck").ending(21, "DM").ending(33, "1.00").cut(33) + off + end;
   EXPECT_EQ(escaped(printed()), escaped(want));
   EXPECT_STREQ(line_table[1].description, "Größe Übermaß"_cp);
   EXPECT_STREQ(line_table[2].description, "Öl"_cp);
@@ -272,9 +411,14 @@ TEST_F(SaleWindowPrinter, ArticleNumberConvertedForEpsonLeftAloneForIbm) {
     printer_record.left_margin = 0;
     select_printer_output();
     show_line(0, 1, 0, LineStyle::articles);
-    EXPECT_EQ(escaped(printed()),
-              escaped(Row().ending(2, "1").at(5, c.article).at(19, c.description).ending(49, "1.00")
-                          .at(52, "1").cut(52) + "\r\n"));
+    EXPECT_EQ(escaped(printed()), escaped(Row()
+                                              .ending(2, "1")
+                                              .at(5, c.article)
+                                              .at(19, c.description)
+                                              .ending(49, "1.00")
+                                              .at(52, "1")
+                                              .cut(52) +
+                                          "\r\n"));
   }
   EXPECT_STREQ(line_table[1].article_number, "Bär-ß"_cp);
 }
@@ -286,10 +430,18 @@ TEST_F(SaleWindowPrinter, ReceiptStyleWithoutMarginStillEndsCondensedPrint) {
   show_line(0, 1, 1, LineStyle::receipt);
   show_column_header(0, LineStyle::report);
   EXPECT_EQ(escaped(printed()),
-            escaped(Row().ending(2, "1").at(5, "1.000").at(16, "Brot").ending(46, "3.00")
-                        .ending(59, "3.00").at(62, "1").cut(62) + "\x12\r\n" +
-                    "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"
-                    "\r\n"));
+            escaped(
+                Row()
+                    .ending(2, "1")
+                    .at(5, "1.000")
+                    .at(16, "Brot")
+                    .ending(46, "3.00")
+                    .ending(59, "3.00")
+                    .at(62, "1")
+                    .cut(62) +
+                "\x12\r\n" +
+                "Pos Art-Nr        Menge      Bezeichnung            Vk-Preis    Ges-Preis MW  G"
+                "\r\n"));
 }
 
 // ---- The ten-row window ----
@@ -324,7 +476,8 @@ class SaleWindowScrolling : public SaleWindow {
   // The line index shown on each of the rows 4 to 13.
   std::vector<int> shown() {
     std::vector<int> lines;
-    for (int row = 4; row <= 13; ++row) lines.push_back(std::atoi(headless_text(row, 1, 2).c_str()));
+    for (int row = 4; row <= 13; ++row)
+      lines.push_back(std::atoi(headless_text(row, 1, 2).c_str()));
     return lines;
   }
   static std::vector<int> lines_from(int first) {

@@ -43,8 +43,8 @@ struct CommandSeen {
 std::vector<CommandSeen> commands;
 int command_result = 0;
 int record_command(const char* command_line) {
-  commands.push_back({command_line, headless_cursor_row(), headless_cursor_column(),
-                      headless_cursor_visible()});
+  commands.push_back(
+      {command_line, headless_cursor_row(), headless_cursor_column(), headless_cursor_visible()});
   return command_result;
 }
 
@@ -118,14 +118,15 @@ class UtilityTest : public SaleTest {
 
 // ---- The menu ----
 
-const char* const entry_texts[] = {
-    "1  Anderen Tag in Programm eingeben", "2  Datum in System eingeben",
-    "3  Uhrzeit in System eingeben",       "4  Platte/Diskette ansehen",
-    "5  Tages-Datei löschen",              "6  Ablauf ändern",
-    "7  Menge vorbesetzen"};
+const char* const entry_texts[] = {"1  Anderen Tag in Programm eingeben",
+                                   "2  Datum in System eingeben",
+                                   "3  Uhrzeit in System eingeben",
+                                   "4  Platte/Diskette ansehen",
+                                   "5  Tages-Datei löschen",
+                                   "6  Ablauf ändern",
+                                   "7  Menge vorbesetzen"};
 
 }  // namespace
-
 
 TEST_F(UtilityTest, MenuOffersSevenEntriesTitlesEachAndRemembersTheLast) {
   ScopedCommandIntercept interpreter(record_command);
@@ -147,8 +148,8 @@ TEST_F(UtilityTest, MenuOffersSevenEntriesTitlesEachAndRemembersTheLast) {
         EXPECT_EQ(screen_text(2), "");  // the menu cleared away
         EXPECT_EQ(screen_text(17, 11), "");
       });
-    if (k == 0 || k == 4 || k == 6) headless_key(keys::esc);      // day, day file, preset
-    if (k == 3) headless_keys({keys::cr, keys::esc});              // drive, then directory
+    if (k == 0 || k == 4 || k == 6) headless_key(keys::esc);  // day, day file, preset
+    if (k == 3) headless_keys({keys::cr, keys::esc});         // drive, then directory
     if (k == 5) {
       cr(5);
       headless_keys({keys::esc, keys::cr});  // "Nicht speichern"
@@ -175,10 +176,10 @@ TEST(DaysInMonth, ByMonthAndFebruaryByTheTwoDigitYear) {
   struct {
     const char* date;
     int days;
-  } cases[] = {{"150391", 31}, {"010191", 31}, {"280291", 28}, {"010292", 29}, {"290200", 29},
-               {"010296", 29}, {"010299", 28}, {"300491", 30}, {"010591", 31}, {"010691", 30},
-               {"010791", 31}, {"010891", 31}, {"010991", 30}, {"011091", 31}, {"011191", 30},
-               {"311291", 31}};
+  } cases[] = {{"150391", 31}, {"010191", 31}, {"280291", 28}, {"010292", 29},
+               {"290200", 29}, {"010296", 29}, {"010299", 28}, {"300491", 30},
+               {"010591", 31}, {"010691", 30}, {"010791", 31}, {"010891", 31},
+               {"010991", 30}, {"011091", 31}, {"011191", 30}, {"311291", 31}};
   for (const auto& c : cases) EXPECT_EQ(days_in_month(c.date), c.days) << c.date;
 }
 
@@ -206,8 +207,8 @@ TEST_F(UtilityTest, NewDayWithinTheRangeOfTheMonth) {
     format_date(business_date, business_date_display);
     headless_check([&c] {
       EXPECT_EQ(screen_text(3), "Aktuelles Datum:" + std::string(18, ' ') + c.display);
-      EXPECT_EQ(headless_text(5, 1, 37), "Bitte neuen Tag eingeben (1-" +
-                                             std::to_string(c.days) + "): ·" + c.field + "·");
+      EXPECT_EQ(headless_text(5, 1, 37),
+                "Bitte neuen Tag eingeben (1-" + std::to_string(c.days) + "): ·" + c.field + "·");
       expect_cursor(5, 35);
     });
     for (const char* day : c.refused) {
@@ -428,8 +429,10 @@ TEST_F(UtilityTest, DirectoryViewStartsFromTheDataDirectory) {
       expect_cursor(4, 26);
       EXPECT_EQ(help_index, 5);
     });
-    if (c.retyped) retype(c.retyped);
-    else cr();
+    if (c.retyped)
+      retype(c.retyped);
+    else
+      cr();
     headless_check([] {
       for (int row = 1; row <= 24; ++row) EXPECT_EQ(screen_text(row), "") << row;
       EXPECT_EQ(screen_text(25), "Bitte eine Taste drücken");
@@ -533,11 +536,13 @@ TEST_F(UtilityTest, DeletingADayFileWarnsWhenNotAllPositionsAreBooked) {
     bool deleted;
   } cases[] = {
       {"all booked, Löschen", 3, "", {char_key('l'), keys::cr}, true},
-      {"one of three booked, Löschen", 1, "1 von 3 Sätzen gebucht", {char_key('l'), keys::cr},
+      {"one of three booked, Löschen",
+       1,
+       "1 von 3 Sätzen gebucht",
+       {char_key('l'), keys::cr},
        true},
       {"none booked, Nicht löschen", 0, "0 von 3 Sätzen gebucht", {keys::cr}, false},
-      {"more booked than there are", 4, "4 von 3 Sätzen gebucht", {char_key('l'), keys::cr},
-       true},
+      {"more booked than there are", 4, "4 von 3 Sätzen gebucht", {char_key('l'), keys::cr}, true},
       {"all booked, Esc", 3, "", {char_key('l'), keys::esc, keys::cr}, false},
   };
   for (const auto& c : cases) {
@@ -591,8 +596,8 @@ TEST_F(UtilityTest, DeletingADamagedDayFileNamesTheDamage) {
     const int question_row = warned ? 9 : 7;
     headless_check([&c, warned, question_row] {
       EXPECT_EQ(headless_beeps(), warned ? 2 : 1);
-      EXPECT_EQ(screen_text(5), cp437_to_utf8(("Tages-Datei beschädigt: "_cp +
-                                               std::string(c.damage)).c_str()))
+      EXPECT_EQ(screen_text(5),
+                cp437_to_utf8(("Tages-Datei beschädigt: "_cp + std::string(c.damage)).c_str()))
           << headless_screen_utf8();
       if (warned) {
         EXPECT_EQ(screen_text(7), c.warning);
@@ -704,7 +709,8 @@ TEST_F(UtilityTest, DayFileInUseByAnotherProgramIsNotDeleted) {
   headless_start();
   type_line("010391");
   headless_keys({char_key('l'), keys::cr});
-  headless_check([] { expect_message("C:/DATEN/T_010391.DAT wird von einem anderen Programm benutzt"); });
+  headless_check(
+      [] { expect_message("C:/DATEN/T_010391.DAT wird von einem anderen Programm benutzt"); });
   cr();
   ask_to_delete();
   EXPECT_EQ(headless_keys_left(), 0u);
@@ -778,18 +784,28 @@ TEST_F(UtilityTest, SaleSequenceFromTheFileSavedAsAnswered) {
     std::vector<SequenceLine> lines;
     const char* saved;
   } cases[] = {
-      {"CR throughout", "1131212345",
-       {{1, keep, 1}, {1, keep, 1}, {2, keep, 2}, {1, keep, 1}, {2, keep, 2}}, "1101212345"},
-      {"Ja for the text", "1131212345",
-       {{1, keep, 1}, {1, keep, 1}, {2, {char_key('j'), keys::cr}, 1}, {1, keep, 1},
-        {2, keep, 2}},
+      {"CR throughout",
+       "1131212345",
+       {{1, keep, 1}, {1, keep, 1}, {2, keep, 2}, {1, keep, 1}, {2, keep, 2}},
+       "1101212345"},
+      {"Ja for the text",
+       "1131212345",
+       {{1, keep, 1}, {1, keep, 1}, {2, {char_key('j'), keys::cr}, 1}, {1, keep, 1}, {2, keep, 2}},
        "1111212345"},
-      {"no discount, Speichern", "1111100000",
-       {{1, {char_key('n'), keys::cr}, 2}, {1, keep, 1}, {1, keep, 1}, {1, keep, 1},
+      {"no discount, Speichern",
+       "1111100000",
+       {{1, {char_key('n'), keys::cr}, 2},
+        {1, keep, 1},
+        {1, keep, 1},
+        {1, keep, 1},
         {1, {char_key('s'), keys::cr}, 3}},
        "0111300000"},
-      {"digits that the load takes as the nearest valid ones", "2090912345",
-       {{1, keep, 1}, {2, {keys::left, keys::cr}, 1}, {1, keep, 1}, {2, keep, 2},
+      {"digits that the load takes as the nearest valid ones",
+       "2090912345",
+       {{1, keep, 1},
+        {2, {keys::left, keys::cr}, 1},
+        {1, keep, 1},
+        {2, keep, 2},
         {1, {char_key('s'), keys::cr}, 3}},
        "1110312345"},
   };
@@ -820,8 +836,11 @@ TEST_F(UtilityTest, SaleSequenceRepeatedAndNotSaved) {
     EXPECT_EQ(headless_beeps(), 1);
     expect_sequence_line(0, 1);
   });
-  answer_sequence({{1, {char_key('n'), keys::cr}, 2}, {1, keep, 1}, {1, keep, 1},
-                   {1, {char_key('n'), keys::cr}, 2}, {1, keep, 1}});
+  answer_sequence({{1, {char_key('n'), keys::cr}, 2},
+                   {1, keep, 1},
+                   {1, keep, 1},
+                   {1, {char_key('n'), keys::cr}, 2},
+                   {1, keep, 1}});
   headless_keys({char_key('w'), keys::cr});
   headless_check([] {
     for (int row = 4; row <= 14; ++row) EXPECT_EQ(screen_text(row), "") << row;
@@ -862,16 +881,16 @@ TEST_F(UtilityTest, QuantityPresetsInTheFormOfTheQuantityDecimals) {
       {"three decimals",
        "3",
        {"2", "1.000", "AB", "2.000", "", ""},
-       {"Allgemeine Vorbesetzung: ·1.000     ·", "Kürzel: ·AB ·",
-        "Vorbesetzung: ·2.000     ·", "Kürzel: ·   ·", "Vorbesetzung: ·          ·"},
+       {"Allgemeine Vorbesetzung: ·1.000     ·", "Kürzel: ·AB ·", "Vorbesetzung: ·2.000     ·",
+        "Kürzel: ·   ·", "Vorbesetzung: ·          ·"},
        {"2,5", "xy", "0", "cd", "1,25"},
        0,
        {"2", "2.500", "XY", "", "CD", "1.250"}},
       {"no decimals: the point refused",
        "0",
        {"2", "1", "AB", "5", "", ""},
-       {"Allgemeine Vorbesetzung: ·1         ·", "Kürzel: ·AB ·",
-        "Vorbesetzung: ·5         ·", "Kürzel: ·   ·", "Vorbesetzung: ·          ·"},
+       {"Allgemeine Vorbesetzung: ·1         ·", "Kürzel: ·AB ·", "Vorbesetzung: ·5         ·",
+        "Kürzel: ·   ·", "Vorbesetzung: ·          ·"},
        {"2.5", nullptr, "-3", nullptr, nullptr},
        1,
        {"2", "25", "AB", "-3", "", ""}},
@@ -885,11 +904,12 @@ TEST_F(UtilityTest, QuantityPresetsInTheFormOfTheQuantityDecimals) {
     for (int k = 0; k < 5; ++k) {
       const std::string field = c.fields[static_cast<std::size_t>(k)];
       const int row = rows[k];
-      headless_check([field, row] {
-        EXPECT_EQ(screen_text(row), field) << headless_screen_utf8();
-      });
-      if (const char* text = c.typed[static_cast<std::size_t>(k)]) retype(text);
-      else cr();
+      headless_check(
+          [field, row] { EXPECT_EQ(screen_text(row), field) << headless_screen_utf8(); });
+      if (const char* text = c.typed[static_cast<std::size_t>(k)])
+        retype(text);
+      else
+        cr();
     }
     headless_check([&c] {
       EXPECT_EQ(screen_text(11), " Speichern  Wiederholen  Nicht speichern");
@@ -970,6 +990,6 @@ TEST_F(UtilityTest, NextSaleFollowsTheSavedSequenceAndPreset) {
   cr(2);  // "Bar", text 1
   const std::string file = pay_book_and_leave("2");
   ASSERT_EQ(file.size(), 3u * 56u);
-  EXPECT_EQ(escaped(file.substr(56 + 6, 4)), escaped(le32(0)));        // no discount
-  EXPECT_EQ(escaped(file.substr(2 * 56 + 40, 4)), escaped(le32(3)));   // the quantity
+  EXPECT_EQ(escaped(file.substr(56 + 6, 4)), escaped(le32(0)));       // no discount
+  EXPECT_EQ(escaped(file.substr(2 * 56 + 40, 4)), escaped(le32(3)));  // the quantity
 }

@@ -5,9 +5,9 @@
 
 #include "config/configuration.h"
 #include "platform/cp437.h"
-#include "tests/support/file_size_limit.h"
 #include "platform/printer.h"
 #include "reports/output_channel.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 #include "toolkit/menus.h"
@@ -209,7 +209,8 @@ TEST_F(OutputChannel, ControlSequencesEndAtTheirZeroByte) {
   output_control(control_bold_on);
   output_control(control_special_on);  // no terminating 0: at most four codes
   output_control(0);                   // always empty
-  EXPECT_EQ(escaped(printed()), escaped("\x1b" "AAAA"));
+  EXPECT_EQ(escaped(printed()), escaped("\x1b"
+                                        "AAAA"));
 }
 
 TEST_F(OutputChannel, AskingForTheScreenPutsTheConfirmationTwoRowsLower) {

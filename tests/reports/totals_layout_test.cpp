@@ -33,8 +33,7 @@ const char* const refused = "Ergebnis wird zu groß/klein"_cp;
 // A refused sum shows its message and waits for CR.
 void expect_refused_then_cr() {
   headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(refused))),
-              cp437_to_utf8(refused))
+    EXPECT_EQ(headless_text(24, 3, static_cast<int>(std::strlen(refused))), cp437_to_utf8(refused))
         << headless_screen_utf8();
   });
   headless_key(keys::cr);
@@ -108,7 +107,8 @@ TEST_F(TotalsLayout, LinesOnTheScreen) {
     EXPECT_EQ(headless_keys_left(), 0u);
     for (std::size_t k = 0; k < c.lines.size(); ++k)
       EXPECT_EQ(screen_line(static_cast<int>(k) + 1), cp437_to_utf8(c.lines[k].c_str()))
-          << "row " << k + 1 << "\n" << headless_screen_utf8();
+          << "row " << k + 1 << "\n"
+          << headless_screen_utf8();
     if (!c.stops) {
       // Every line counted; the cursor at the start of the line after the last.
       int rows = static_cast<int>(c.lines.size());

@@ -57,8 +57,7 @@ TEST_F(BaseFiles, EmptyDataDirectory) {
   });
   confirm_directories();
   headless_check([] {
-    EXPECT_EQ(trimmed_row(24),
-              "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS");
+    EXPECT_EQ(trimmed_row(24), "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS");
     EXPECT_EQ(trimmed_row(25), "  Bitte CR-Taste drücken");
   });
   headless_key(keys::cr);
@@ -80,12 +79,12 @@ TEST_F(BaseFiles, EmptyDataDirectory) {
 
 TEST_F(BaseFiles, NewDataDirectoryNamesTheFiles) {
   ASSERT_EQ(::mkdir((root + "/LADEN").c_str(), 0755), 0);
-  headless_keys({keys::cr, keys::cr});          // 0 decimals, Ja
-  headless_keys({keys::cr, keys::cr});          // program directory
-  headless_keys({keys::cr, keys::ctrl_end});    // data directory C:/LADEN/
+  headless_keys({keys::cr, keys::cr});        // 0 decimals, Ja
+  headless_keys({keys::cr, keys::cr});        // program directory
+  headless_keys({keys::cr, keys::ctrl_end});  // data directory C:/LADEN/
   type("LADEN");
   headless_keys({keys::cr, keys::cr});
-  headless_key(keys::cr);                       // the files made
+  headless_key(keys::cr);  // the files made
   create_base_files();
   EXPECT_EQ(read_host_file(root + "/PARAM.SYS"), text_lines({"C:", "C:/LADEN/"}));
   EXPECT_STREQ(article_index_path, "C:/LADEN/DATEN.SCH");
@@ -100,7 +99,8 @@ TEST_F(BaseFiles, DecimalPlacesAskedAgain) {
   headless_key(keys::cr);
   headless_check([] { EXPECT_EQ(headless_text(24, 3, 25), "Eingabe bitte von 0 bis 3"); });
   headless_key(keys::cr);
-  headless_check([] { EXPECT_EQ(trimmed_row(3), "Anzahl der Nachkomma-Stellen bei Menge (0-3): ·0·"); });
+  headless_check(
+      [] { EXPECT_EQ(trimmed_row(3), "Anzahl der Nachkomma-Stellen bei Menge (0-3): ·0·"); });
   headless_key(char_key('3'));
   headless_keys({keys::cr, keys::right, keys::cr});  // Nein
   headless_check([] {
@@ -124,8 +124,8 @@ TEST_F(BaseFiles, LeftWithoutCreatingAnything) {
   const Case cases[] = {
       {"ESC at the decimal places", {keys::esc}},
       {"ESC in the program directory", {keys::cr, keys::cr, keys::cr, keys::esc}},
-      {"Nicht speichern", {keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::esc,
-                           keys::cr}},
+      {"Nicht speichern",
+       {keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::cr, keys::esc, keys::cr}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,8 +225,7 @@ TEST_F(BaseFiles, MissingDataDirectoryIsMade) {
   type("NEU");
   headless_keys({keys::cr, keys::cr});
   headless_check([] {
-    EXPECT_EQ(trimmed_row(24),
-              "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS");
+    EXPECT_EQ(trimmed_row(24), "  Angelegt: DATEN.SCH, DATEN.DAT, DRUCK.SYS, MWST.SYS, BELVIN.SYS");
   });
   headless_key(keys::cr);
   create_base_files();

@@ -51,9 +51,15 @@ class Belvinan : public SetupScreen {
 
 // Entry i stands on row 2 + 2i from column 10 (its text from column 11).
 const char* const entry_texts[] = {
-    "1  Grund-Dateien anlegen",  "2  Adresse ändern",   "3  Text ändern",
-    "4  Druckerwerte ändern",    "5  Laufwerke/Pfadnamen ändern", "6  MwSt-Sätze ändern",
-    "7  Währung ändern",         "8  Bonformat ändern", "E  Ende",
+    "1  Grund-Dateien anlegen",
+    "2  Adresse ändern",
+    "3  Text ändern",
+    "4  Druckerwerte ändern",
+    "5  Laufwerke/Pfadnamen ändern",
+    "6  MwSt-Sätze ändern",
+    "7  Währung ändern",
+    "8  Bonformat ändern",
+    "E  Ende",
 };
 
 TEST_F(Belvinan, MenuEscSelectsEndAndCrLeaves) {
@@ -92,7 +98,10 @@ TEST_F(Belvinan, TheLegalModesEntryStandsWhereItIsWanted) {
     std::vector<KeyCode> leave;  // the keys that leave the entry without saving
   } cases[] = {
       {"asked for", true, "", true, {keys::esc, keys::esc, keys::cr}},
-      {"mode on", false, fiscal_file_of(shop_fiscal_lines()), true,
+      {"mode on",
+       false,
+       fiscal_file_of(shop_fiscal_lines()),
+       true,
        {keys::esc, keys::esc, keys::cr}},
       {"damaged", false, "1\r\nx\r\n", true, {keys::cr, keys::esc, keys::esc, keys::cr}},
       {"mode off", false, fiscal_file_of(off), false, {}},
@@ -105,12 +114,14 @@ TEST_F(Belvinan, TheLegalModesEntryStandsWhereItIsWanted) {
     headless_start();
     const bool shown = c.shown;
     headless_check([shown] {
-      EXPECT_EQ(trimmed_row(20), std::string(10, ' ') + (shown ? "9  Fiskaldaten ändern" : "E  Ende"));
+      EXPECT_EQ(trimmed_row(20),
+                std::string(10, ' ') + (shown ? "9  Fiskaldaten ändern" : "E  Ende"));
       EXPECT_EQ(trimmed_row(22), shown ? std::string(10, ' ') + "E  Ende" : "");
     });
     if (shown) {
       headless_keys({char_key('9'), keys::cr});
-      headless_check([] { EXPECT_NE(row(1).find(" Fiskaldaten ändern "), std::string::npos) << row(1); });
+      headless_check(
+          [] { EXPECT_NE(row(1).find(" Fiskaldaten ändern "), std::string::npos) << row(1); });
       for (KeyCode key : c.leave) headless_key(key);
     }
     headless_keys({keys::esc, keys::cr});
@@ -137,9 +148,7 @@ TEST_F(Belvinan, MissingParamSysRetriedOrLeftWithoutMenu) {
 
 TEST_F(Belvinan, UnreadableParamSysRetriedUntilItLoads) {
   write_host_file(root + "/PARAM.SYS", "C:/\r\nC:/DATEN/");  // the last line has no line end
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 31), "Fehler beim Lesen von PARAM.SYS");
-  });
+  headless_check([] { EXPECT_EQ(headless_text(24, 3, 31), "Fehler beim Lesen von PARAM.SYS"); });
   headless_key(keys::cr);
   headless_check([this] {
     EXPECT_EQ(headless_text(24, 3, 31), "Fehler beim Lesen von PARAM.SYS");

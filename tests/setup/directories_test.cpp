@@ -6,10 +6,10 @@
 #include <initializer_list>
 
 #include "config/path_settings.h"
-#include "tests/support/file_faults.h"
 #include "setup/directories.h"
-#include "toolkit/edit_directory.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/file_faults.h"
+#include "toolkit/edit_directory.h"
 #include "toolkit/screen.h"
 
 using namespace kasse::platform;
@@ -24,10 +24,10 @@ using DirectoryDialog = SetupScreen;
 
 struct DirectoryCase {
   const char* stored;
-  char preselected;       // the drive the choice opens on
-  const char* initial;    // the directory text the field opens with
-  int moves;              // Right (positive) or Left (negative) presses on the drive line
-  const char* typed;      // nullptr: keep the initial text; otherwise the field is emptied first
+  char preselected;     // the drive the choice opens on
+  const char* initial;  // the directory text the field opens with
+  int moves;            // Right (positive) or Left (negative) presses on the drive line
+  const char* typed;    // nullptr: keep the initial text; otherwise the field is emptied first
   const char* result;
 };
 
@@ -43,10 +43,10 @@ TEST_F(DirectoryDialog, DrivesAndTexts) {
       {"C:/DATEN/", 'C', "DATEN\\", 1, "\\ARCHIV\\", "D:/ARCHIV/"},
       {"C:\\KASSE\\DATEN\\", 'C', "KASSE\\DATEN\\", 0, nullptr, "C:/KASSE/DATEN/"},
       {"G:/X/", 'G', "X\\", -6, "A\\B", "A:/A/B/"},
-      {"X:/ALT/", 'A', "ALT\\", 0, nullptr, "A:/ALT/"},   // outside A to G
+      {"X:/ALT/", 'A', "ALT\\", 0, nullptr, "A:/ALT/"},  // outside A to G
       {"H:", 'A', "", 0, nullptr, "A:"},
       {"", 'A', "", 2, nullptr, "C:"},
-      {"C:/DATEN/", 'C', "DATEN\\", 0, "", "C:"},        // emptied text: the drive alone
+      {"C:/DATEN/", 'C', "DATEN\\", 0, "", "C:"},  // emptied text: the drive alone
       {"E:/", 'E', "", 0, "\\", "E:/"},
   };
   for (const DirectoryCase& c : cases) {
@@ -133,8 +133,8 @@ TEST_F(DirectoryDialog, EscOnTheDriveBeepsAndEscOnTheTextReturns) {
 using DirectoryEditor = SetupScreen;
 
 TEST_F(DirectoryEditor, SaveWritesBothDirectories) {
-  headless_keys({keys::cr, keys::cr});                       // program: C:, text empty
-  headless_keys({keys::cr, keys::ctrl_end});                  // data: drive C
+  headless_keys({keys::cr, keys::cr});        // program: C:, text empty
+  headless_keys({keys::cr, keys::ctrl_end});  // data: drive C
   type("KASSE\\DATEN");
   headless_key(keys::cr);
   headless_check([] {
@@ -161,8 +161,9 @@ TEST_F(DirectoryEditor, TheDirectoriesPARAMSYSNamesAreNotWrittenAgain) {
       {"C:/", "C:/DATEN/", {keys::cr, keys::cr, keys::cr, keys::cr, keys::cr}},
       {"C:", "C:\\DATEN\\", {keys::cr, keys::cr, keys::cr, keys::cr, keys::cr}},
       // Changed and changed back before "Speichern".
-      {"C:/", "C:/DATEN/", {keys::right, keys::left, keys::cr, keys::cr, keys::cr, keys::cr,
-                            keys::cr}},
+      {"C:/",
+       "C:/DATEN/",
+       {keys::right, keys::left, keys::cr, keys::cr, keys::cr, keys::cr, keys::cr}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
@@ -216,7 +217,8 @@ TEST_F(DirectoryEditor, NotSavingLeavesParamSysAlone) {
   const Ending endings[] = {
       {"Nicht speichern",
        {keys::right, keys::cr, keys::ctrl_end, keys::cr, keys::cr, keys::cr, keys::esc, keys::cr}},
-      {"ESC in the data text", {keys::right, keys::cr, keys::ctrl_end, keys::cr, keys::cr, keys::esc}},
+      {"ESC in the data text",
+       {keys::right, keys::cr, keys::ctrl_end, keys::cr, keys::cr, keys::esc}},
       {"ESC in the program text", {keys::right, keys::cr, keys::esc}},
   };
   for (const Ending& e : endings) {
@@ -264,9 +266,8 @@ TEST_F(DirectoryEditor, FailedSaveGivenUpKeepsTheStoredDirectories) {
     ASSERT_EQ(::mkdir((root + "/PARAM.SYS").c_str(), 0755), 0);
   });
   headless_key(keys::cr);  // Speichern
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 35), "Fehler beim Schreiben auf PARAM.SYS");
-  });
+  headless_check(
+      [] { EXPECT_EQ(headless_text(24, 3, 35), "Fehler beim Schreiben auf PARAM.SYS"); });
   headless_key(keys::esc);
   EXPECT_FALSE(edit_directories(5, 1));
   EXPECT_STREQ(path_settings.program_directory, "C:/");

@@ -15,8 +15,8 @@ namespace {
 
 std::string shop_file(const char* receipt_format) {
   return text_lines({"DM", "0", receipt_format, "Adresse 1", "Adresse 2", "Adresse 3", "Text 1",
-                     "Text 2", "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "K", "0",
-                     "", ""});
+                     "Text 2", "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "K", "0", "",
+                     ""});
 }
 
 class ReceiptFormat : public SetupScreen {
@@ -73,7 +73,9 @@ TEST_F(ReceiptFormat, SavedAsFixedOrVariable) {
   };
   const Case cases[] = {
       {"-5", {keys::left, keys::cr, keys::cr, keys::cr}, "5"},
-      {"36", {keys::right, keys::cr, keys::ctrl_end, char_key('7'), char_key('2'), keys::cr, keys::cr}, "-72"},
+      {"36",
+       {keys::right, keys::cr, keys::ctrl_end, char_key('7'), char_key('2'), keys::cr, keys::cr},
+       "-72"},
       {"36", {keys::cr, keys::ctrl_end, char_key('1'), keys::cr, keys::cr}, "1"},
       {"-72", {keys::cr, keys::cr, keys::cr}, "-72"},
   };
@@ -96,9 +98,7 @@ TEST_F(ReceiptFormat, NumbersOutsideOneToSeventyTwoAreRefused) {
     headless_key(keys::ctrl_end);
     type(wrong);
     headless_key(keys::cr);
-    headless_check([] {
-      EXPECT_EQ(headless_text(24, 3, 26), "Eingabe bitte von 1 bis 72");
-    });
+    headless_check([] { EXPECT_EQ(headless_text(24, 3, 26), "Eingabe bitte von 1 bis 72"); });
     headless_key(keys::cr);
     headless_check([] { EXPECT_EQ(headless_text(7, 38, 2), "36"); });  // from the stored number
   }
@@ -182,12 +182,11 @@ TEST_F(PrinterValues, MovementKeys) {
     int row, column;  // where the next field stands
   };
   const Step steps[] = {
-      {keys::up, 3, 34},        {keys::cr, 4, 34},       {keys::down, 5, 34},
-      {keys::cr, 6, 34},        {keys::cr, 6, 38},       {keys::cr, 6, 42},
-      {keys::cr, 6, 46},        {keys::cr, 7, 34},       {keys::cr, 7, 38},
-      {keys::down, 8, 34},      {keys::page_down, 14, 34}, {keys::down, 14, 34},
-      {keys::cr, 14, 38},       {keys::cr, 14, 42},      {keys::cr, 14, 46},
-      {keys::cr, 14, 34},       {keys::up, 13, 34},      {keys::page_up, 3, 34},
+      {keys::up, 3, 34},  {keys::cr, 4, 34},      {keys::down, 5, 34},       {keys::cr, 6, 34},
+      {keys::cr, 6, 38},  {keys::cr, 6, 42},      {keys::cr, 6, 46},         {keys::cr, 7, 34},
+      {keys::cr, 7, 38},  {keys::down, 8, 34},    {keys::page_down, 14, 34}, {keys::down, 14, 34},
+      {keys::cr, 14, 38}, {keys::cr, 14, 42},     {keys::cr, 14, 46},        {keys::cr, 14, 34},
+      {keys::up, 13, 34}, {keys::page_up, 3, 34},
   };
   for (const Step& s : steps) {
     headless_key(s.key);
@@ -241,18 +240,15 @@ TEST_F(PrinterValues, EditedValuesAndASequenceWithAZero) {
 
 TEST_F(PrinterValues, RangesOfTheValues) {
   struct Case {
-    int downs;          // rows below "Zeilen pro Seite"
+    int downs;  // rows below "Zeilen pro Seite"
     const char* typed;
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
       {0, "0", "Eingabe bitte von 1 bis 255"},  // a page has at least one line
-      {0, "256", "Eingabe bitte von 1 bis 255"},
-      {0, "255", nullptr},
-      {1, "256", "Eingabe bitte von 0 bis 255"},
-      {1, "0", nullptr},
-      {3, "999", "Eingabe bitte von 0 bis 255"},
-      {3, "255", nullptr},
+      {0, "256", "Eingabe bitte von 1 bis 255"}, {0, "255", nullptr},
+      {1, "256", "Eingabe bitte von 0 bis 255"}, {1, "0", nullptr},
+      {3, "999", "Eingabe bitte von 0 bis 255"}, {3, "255", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.downs) + " " + c.typed);
@@ -304,9 +300,8 @@ TEST_F(PrinterValues, RepeatContinuesAtTheSameValueWithTheChangesKept) {
 
 TEST_F(PrinterValues, ShortFileAsksForRetry) {
   write_data("DRUCK.SYS", created_device_record().substr(0, 63));
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 40), "Fehler beim Lesen von C:/DATEN/DRUCK.SYS");
-  });
+  headless_check(
+      [] { EXPECT_EQ(headless_text(24, 3, 40), "Fehler beim Lesen von C:/DATEN/DRUCK.SYS"); });
   headless_key(keys::esc);
   edit_printer_values();
   EXPECT_EQ(trimmed_row(3), "");

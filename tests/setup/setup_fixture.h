@@ -9,8 +9,8 @@
 
 #include "config/path_settings.h"
 #include "platform/cp437.h"
-#include "tests/support/headless.h"
 #include "setup/belvinan.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 // Text lines as a text file holds them: each followed by CR LF.
@@ -36,12 +36,16 @@ inline std::string vat_file(std::initializer_list<int> rates) {
 
 // DRUCK.SYS with the create values (Epson codes).
 inline std::string created_device_record() {
-  return kasse::testing::le16(72) + kasse::testing::le16(2) + kasse::testing::le16(72) +               // lines, margin, characters
-         kasse::testing::bytes({0, 0, 0, 0, 0}) +                      // slot 0
-         kasse::testing::bytes({13, 10, 0, 0, 0}) + kasse::testing::bytes({27, 69, 0, 0, 0}) + kasse::testing::bytes({27, 70, 0, 0, 0}) +
-         kasse::testing::bytes({14, 0, 0, 0, 0}) + kasse::testing::bytes({20, 0, 0, 0, 0}) + kasse::testing::bytes({15, 0, 0, 0, 0}) +
-         kasse::testing::bytes({18, 0, 0, 0, 0}) + kasse::testing::bytes({0, 0, 0, 0, 0}) + kasse::testing::bytes({0, 0, 0, 0, 0}) +
-         kasse::testing::le16(1) + kasse::testing::le16(1) + kasse::testing::le16(2) + kasse::testing::le16(1);        // charset, line, reserved, end of sheet
+  return kasse::testing::le16(72) + kasse::testing::le16(2) +
+         kasse::testing::le16(72) +                // lines, margin, characters
+         kasse::testing::bytes({0, 0, 0, 0, 0}) +  // slot 0
+         kasse::testing::bytes({13, 10, 0, 0, 0}) + kasse::testing::bytes({27, 69, 0, 0, 0}) +
+         kasse::testing::bytes({27, 70, 0, 0, 0}) + kasse::testing::bytes({14, 0, 0, 0, 0}) +
+         kasse::testing::bytes({20, 0, 0, 0, 0}) + kasse::testing::bytes({15, 0, 0, 0, 0}) +
+         kasse::testing::bytes({18, 0, 0, 0, 0}) + kasse::testing::bytes({0, 0, 0, 0, 0}) +
+         kasse::testing::bytes({0, 0, 0, 0, 0}) + kasse::testing::le16(1) +
+         kasse::testing::le16(1) + kasse::testing::le16(2) +
+         kasse::testing::le16(1);  // charset, line, reserved, end of sheet
 }
 
 class SetupScreen : public kasse::testing::ShopDirectory {
@@ -58,13 +62,17 @@ class SetupScreen : public kasse::testing::ShopDirectory {
   void load_paths() { ASSERT_EQ(kasse::config::load_path_settings(), 0); }
 
   std::string data_file(const char* name) const { return root + "/DATEN/" + name; }
-  std::string read_data(const char* name) const { return kasse::testing::read_host_file(data_file(name)); }
+  std::string read_data(const char* name) const {
+    return kasse::testing::read_host_file(data_file(name));
+  }
   void write_data(const char* name, const std::string& content) const {
     kasse::testing::write_host_file(data_file(name), content);
   }
 
   // A readable text typed key by key.
-  static void type(const char* utf8) { kasse::testing::headless_type(kasse::platform::utf8_to_cp437(utf8).c_str()); }
+  static void type(const char* utf8) {
+    kasse::testing::headless_type(kasse::platform::utf8_to_cp437(utf8).c_str());
+  }
   static std::string row(int r) { return kasse::testing::headless_row_utf8(r); }
   // The row without its trailing blanks.
   static std::string trimmed_row(int r) {

@@ -19,8 +19,9 @@ namespace {
 // A BELVIN.SYS with a sale sequence and coded presets of its own, so that a save that lost
 // any of them would show.
 std::vector<std::string> shop_lines() {
-  return {"DM", "1", "-4", "Laden Meier", "Hauptstr. 1", "12345 Stadt", "Danke", "Bis bald",
-          "Text 3", "Text 4", "Gute Fahrt", "1031200000", "2", "1.0", "K", "0.5", "ST", "2.0"};
+  return {"DM",    "1",        "-4",     "Laden Meier", "Hauptstr. 1", "12345 Stadt",
+          "Danke", "Bis bald", "Text 3", "Text 4",      "Gute Fahrt",  "1031200000",
+          "2",     "1.0",      "K",      "0.5",         "ST",          "2.0"};
 }
 
 std::string shop_file(const std::vector<std::string>& lines) {
@@ -118,7 +119,7 @@ TEST_F(ShopTexts, TextMovementKeys) {
   };
   // Text k stands on row 2 + 2k.
   const Step steps[] = {
-      {keys::page_down, 12}, {keys::down, 12}, {keys::cr, 12}, {keys::up, 10},
+      {keys::page_down, 12}, {keys::down, 12}, {keys::cr, 12},  {keys::up, 10},
       {keys::page_up, 4},    {keys::up, 4},    {keys::down, 6}, {keys::cr, 8},
   };
   headless_check([] {

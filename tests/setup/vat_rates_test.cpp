@@ -85,9 +85,8 @@ TEST_F(VatRates, MovementKeys) {
     KeyCode key;
     int row;
   };
-  const Step steps[] = {{keys::up, 5},   {keys::cr, 6},        {keys::down, 7},
-                        {keys::page_down, 13}, {keys::down, 13}, {keys::cr, 13},
-                        {keys::up, 12},  {keys::page_up, 5}};
+  const Step steps[] = {{keys::up, 5},    {keys::cr, 6},  {keys::down, 7}, {keys::page_down, 13},
+                        {keys::down, 13}, {keys::cr, 13}, {keys::up, 12},  {keys::page_up, 5}};
   for (const Step& s : steps) {
     headless_key(s.key);
     headless_check([s] { EXPECT_EQ(headless_cursor_row(), s.row) << int(s.key.scan); });
@@ -123,9 +122,8 @@ TEST_F(VatRates, NotSavedAndRepeat) {
 
 TEST_F(VatRates, ShortFileAsksForRetry) {
   write_data("MWST.SYS", vat_file({0, 1400, 700, 0, 0, 0, 0, 0, 0}) + bytes({0}));
-  headless_check([] {
-    EXPECT_EQ(headless_text(24, 3, 39), "Fehler beim Lesen von C:/DATEN/MWST.SYS");
-  });
+  headless_check(
+      [] { EXPECT_EQ(headless_text(24, 3, 39), "Fehler beim Lesen von C:/DATEN/MWST.SYS"); });
   headless_key(keys::cr);
   headless_check([this] { write_data("MWST.SYS", vat_file({0, 1400, 700, 0, 0, 0, 0, 0, 0, 0})); });
   headless_key(keys::cr);

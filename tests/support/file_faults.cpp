@@ -24,13 +24,13 @@ extern const file_seam::Hooks planner;
 
 struct Plan {
   unsigned steps = 0;
-  long first = 0;   // 0: nothing fails
+  long first = 0;  // 0: nothing fails
   long count = 0;
   int error = EIO;
   bool crash = false;
   bool drop = false;  // the crash is a power cut, not only the end of the process
   bool crashed = false;
-  long variant = 0;   // which outcome of the power cut (see power_cut_variants)
+  long variant = 0;  // which outcome of the power cut (see power_cut_variants)
 };
 Plan plan;
 long counted = 0;
@@ -50,11 +50,11 @@ std::vector<TrackedFile> tracked;
 
 // A write or truncation of a tracked file not yet on the device, in the order they were made.
 struct PendingChange {
-  std::size_t file;     // index into tracked
+  std::size_t file;  // index into tracked
   bool truncation;
-  long offset;          // of a write; the length of a truncation
+  long offset;  // of a write; the length of a truncation
   std::string bytes;
-  long appended_from;   // a write that made the file longer: its old end; -1 otherwise
+  long appended_from;  // a write that made the file longer: its old end; -1 otherwise
 };
 std::vector<PendingChange> pending;
 
@@ -165,8 +165,7 @@ void forget_everything() {
   names.clear();
 }
 
-void set_plan(unsigned steps, long k, int error, long count, bool crash, bool drop,
-              long variant) {
+void set_plan(unsigned steps, long k, int error, long count, bool crash, bool drop, long variant) {
   forget_everything();
   plan = Plan{steps, k, count, error, crash, drop, false, variant};
   counted = 0;
@@ -179,7 +178,7 @@ enum class Kept { nothing, everything, only_one, all_but_one, one_as_zeros };
 struct Outcome {
   std::size_t names_kept;  // the first so many unsynced name changes are on the device
   Kept writes;
-  std::size_t change;      // the one pending change of only_one, all_but_one, one_as_zeros
+  std::size_t change;  // the one pending change of only_one, all_but_one, one_as_zeros
 };
 
 // Every outcome, the one that drops everything first: the names kept one more at a time, with
@@ -296,7 +295,6 @@ void set_file_syncs(bool on) {
 
 namespace {
 
-
 bool planned_syncs_on() { return syncs; }
 
 bool planned_step_fails(FileStep step) {
@@ -323,11 +321,13 @@ void planned_wrote(int fd, long offset, const void* bytes, std::size_t count) {
   long before = static_cast<long>(tracked[static_cast<std::size_t>(file)].durable.size());
   for (const PendingChange& change : pending) {
     if (change.file != static_cast<std::size_t>(file)) continue;
-    before = change.truncation ? change.offset
-                               : std::max(before, change.offset + static_cast<long>(change.bytes.size()));
+    before = change.truncation
+                 ? change.offset
+                 : std::max(before, change.offset + static_cast<long>(change.bytes.size()));
   }
   pending.push_back({static_cast<std::size_t>(file), false, at,
-                     std::string(static_cast<const char*>(bytes), count), end > before ? before : -1});
+                     std::string(static_cast<const char*>(bytes), count),
+                     end > before ? before : -1});
 }
 
 void planned_truncated(int fd, long length) {
@@ -394,7 +394,8 @@ int planned_make_temporary(std::string& pattern) {
   return fd;
 }
 
-int planned_rename(const std::string& from, const std::string& to, unsigned flags, bool counted_step) {
+int planned_rename(const std::string& from, const std::string& to, unsigned flags,
+                   bool counted_step) {
   if (counted_step ? planned_step_fails(file_step_rename) : dead()) return -1;
   std::string keep = recording() && flags == 0 ? keep_name_of(to) : "";
   int result = flags == 0 ? ::rename(from.c_str(), to.c_str())
@@ -431,9 +432,18 @@ int planned_unlink(const std::string& path, bool counted_step) {
 }
 
 const file_seam::Hooks planner = {
-    planned_syncs_on,  planned_step_fails, planned_before_change,  planned_wrote,
-    planned_truncated, planned_synced,     planned_directory_synced, planned_open,
-    planned_make_temporary, planned_rename, planned_link,          planned_unlink,
+    planned_syncs_on,
+    planned_step_fails,
+    planned_before_change,
+    planned_wrote,
+    planned_truncated,
+    planned_synced,
+    planned_directory_synced,
+    planned_open,
+    planned_make_temporary,
+    planned_rename,
+    planned_link,
+    planned_unlink,
 };
 
 }  // namespace

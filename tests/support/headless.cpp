@@ -34,8 +34,10 @@ class Headless final : public Backend {
     for (;;) {
       if (script.empty()) {
         if (on_end) return on_end();
-        std::fprintf(stderr, "headless console: the program waits for a key, but the key script is "
-                             "empty. Screen:\n%s\n", headless_screen_utf8().c_str());
+        std::fprintf(stderr,
+                     "headless console: the program waits for a key, but the key script is "
+                     "empty. Screen:\n%s\n",
+                     headless_screen_utf8().c_str());
         std::abort();
       }
       ScriptItem item = std::move(script.front());
@@ -91,7 +93,9 @@ void headless_check(std::function<void()> check) {
 
 std::size_t headless_keys_left() { return headless.script.size(); }
 
-void headless_on_script_end(std::function<KeyCode()> handler) { headless.on_end = std::move(handler); }
+void headless_on_script_end(std::function<KeyCode()> handler) {
+  headless.on_end = std::move(handler);
+}
 
 int headless_beeps() { return headless.beeps; }
 
@@ -103,7 +107,8 @@ std::string headless_row(int row) {
 
 std::string headless_row_utf8(int row) {
   std::string out;
-  for (int c = 0; c < video_columns; ++c) append_utf8(out, cp437_unicode[video_cell(row - 1, c).ch]);
+  for (int c = 0; c < video_columns; ++c)
+    append_utf8(out, cp437_unicode[video_cell(row - 1, c).ch]);
   return out;
 }
 

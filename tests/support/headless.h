@@ -32,12 +32,12 @@ void headless_on_script_end(std::function<platform::KeyCode()> handler);
 
 // Observations.
 int headless_beeps();
-std::string headless_row(int row);            // 1-based row, 80 CP437 bytes
-std::string headless_row_utf8(int row);       // the same, readable
+std::string headless_row(int row);                           // 1-based row, 80 CP437 bytes
+std::string headless_row_utf8(int row);                      // the same, readable
 std::string headless_text(int row, int column, int length);  // 1-based, UTF-8
-std::uint8_t headless_attribute(int row, int column);       // 1-based
-int headless_cursor_row();                    // 1-based
-int headless_cursor_column();                 // 1-based
+std::uint8_t headless_attribute(int row, int column);        // 1-based
+int headless_cursor_row();                                   // 1-based
+int headless_cursor_column();                                // 1-based
 bool headless_cursor_visible();
 bool headless_cursor_visible_at_last_wait();  // was it visible while the program waited?
 std::string headless_screen_utf8();           // all 25 rows, for failure messages

@@ -30,7 +30,9 @@ void clock_intercepts_start();
 // The same seams for the length of a scope: each undoes itself at its end, however the test ends.
 class ScopedFixedClock {
  public:
-  ScopedFixedClock(const platform::DosDate& date, const platform::DosTime& time) { clock_fix(&date, &time); }
+  ScopedFixedClock(const platform::DosDate& date, const platform::DosTime& time) {
+    clock_fix(&date, &time);
+  }
   explicit ScopedFixedClock(const platform::DosDate& date) { clock_fix(&date, nullptr); }
   ~ScopedFixedClock() { clock_fix(nullptr, nullptr); }
   ScopedFixedClock(const ScopedFixedClock&) = delete;
@@ -47,7 +49,9 @@ class ScopedClockSetter {
 
 class ScopedExecIntercept {
  public:
-  explicit ScopedExecIntercept(platform::ExecInterceptor interceptor) { platform::dos_exec_intercept(interceptor); }
+  explicit ScopedExecIntercept(platform::ExecInterceptor interceptor) {
+    platform::dos_exec_intercept(interceptor);
+  }
   ~ScopedExecIntercept() { platform::dos_exec_intercept(nullptr); }
   ScopedExecIntercept(const ScopedExecIntercept&) = delete;
   ScopedExecIntercept& operator=(const ScopedExecIntercept&) = delete;

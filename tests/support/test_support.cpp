@@ -57,9 +57,7 @@ std::string bytes(std::initializer_list<int> values) {
   return out;
 }
 
-std::string le16(int value) {
-  return bytes({value & 0xFF, (value >> 8) & 0xFF});
-}
+std::string le16(int value) { return bytes({value & 0xFF, (value >> 8) & 0xFF}); }
 
 std::string le32(std::int64_t value) {
   return bytes({static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),

@@ -21,7 +21,7 @@ TEST(DateTime, DigitPairsOfDateAndTimeParts) {
   struct {
     std::vector<int> parts;
     std::string digits;
-  } cases[] = {{{9, 5}, "0905"},          // hours and minutes of a receipt
+  } cases[] = {{{9, 5}, "0905"},  // hours and minutes of a receipt
                {{0, 0}, "0000"},
                {{23, 59}, "2359"},
                {{1, 12, 1999}, "011299"},  // the year by its last two digits

@@ -35,7 +35,8 @@ struct SelectionCase {
   int row = 5 + (i - 1) * 2;
   std::string want = std::string(" ") + entry_text(main_entries, i) + " ";
   if (headless_text(row, 10, static_cast<int>(want.size())) != want)
-    return ::testing::AssertionFailure() << "entry " << i << " not drawn\n" << headless_screen_utf8();
+    return ::testing::AssertionFailure() << "entry " << i << " not drawn\n"
+                                         << headless_screen_utf8();
   return cells_have_attribute(row, 10, static_cast<int>(want.size()), attribute);
 }
 
@@ -58,7 +59,8 @@ TEST_F(Menus, VerticalMenuDrawsTitleAndEntriesAndConfirmsWithCr) {
     EXPECT_EQ(help_index, 1);
   });
   headless_key(keys::f1);
-  headless_check([] { EXPECT_NE(headless_text(25, 1, 78).find("ESC=Ende. Auswählen"), std::string::npos); });
+  headless_check(
+      [] { EXPECT_NE(headless_text(25, 1, 78).find("ESC=Ende. Auswählen"), std::string::npos); });
   headless_key(keys::cr);
   EXPECT_EQ(run_main_menu(2, MenuEscape::to_last_entry), 2);
   EXPECT_TRUE(menu_entry_has(2, 240));
@@ -224,8 +226,7 @@ TEST_F(Menus, ChoiceLineFinishCodes) {
     headless_key(keys::cr);
     EXPECT_EQ(ask_save(SaveAnswer::save, 24, 1, c.finish), static_cast<SaveAnswer>(c.choose));
     std::string name = "finish " + std::to_string(static_cast<int>(c.finish.end)) + " erasing " +
-                       std::to_string(c.finish.erased_entry) + " entry " +
-                       std::to_string(c.choose);
+                       std::to_string(c.finish.erased_entry) + " entry " + std::to_string(c.choose);
     EXPECT_EQ(headless_text(24, 43, 4), "rest") << name;
     if (c.after == 1) {
       EXPECT_EQ(headless_text(24, 1, 42), std::string(42, ' ')) << name;
@@ -316,7 +317,7 @@ TEST_F(Menus, AskRetryWidensTheAnswerLineToTheText) {
     headless_key(answer);
     ask_retry(text.c_str());
     EXPECT_EQ(key_char, answer.ch);
-      EXPECT_TRUE(row_blank(24));
+    EXPECT_TRUE(row_blank(24));
     EXPECT_TRUE(row_blank(25));
   }
   EXPECT_EQ(headless_beeps(), 4);
@@ -503,7 +504,8 @@ TEST_F(Menus, InstalledErrorTexts) {
   EXPECT_EQ(std::string(error_texts[1]), "Bitte Zahl < 21 400 000 eingeben");
   EXPECT_EQ(std::string(error_texts[error_blank]), "Leerzeichen nicht erlaubt");
   EXPECT_EQ(std::string(error_texts[error_no_entry]), "Kein Eintrag");
-  EXPECT_EQ(std::string(error_texts[error_command]), "COMMAND.COM ist nicht vorhanden oder fehlerhaft");
+  EXPECT_EQ(std::string(error_texts[error_command]),
+            "COMMAND.COM ist nicht vorhanden oder fehlerhaft");
   for (int k : {4, 5, 6, 7, 8, 9, 17, 20}) EXPECT_EQ(std::string(error_texts[k]), "") << k;
   EXPECT_EQ(cp437_to_utf8(text_result_range), "Ergebnis wird zu groß/klein");
 }

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "tests/toolkit/toolkit_fixture.h"
 #include "platform/video.h"
+#include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/menus.h"
 
 using namespace kasse::platform;
@@ -84,7 +84,8 @@ TEST_F(Screen, ReadKeyShowsTheCursorOnlyWhileItWaits) {
 
 TEST_F(Screen, F1DrawsTheHelpLineUntilTheNextKey) {
   help_index = 3;
-  const std::string help = "══════ Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen. ═══════";
+  const std::string help =
+      "══════ Auswählen mit: Anfangszeichen, Pfeil-/Leertaste. CR=Bestätigen. ═══════";
   set_cursor(10, 20);
   headless_key(keys::f1);
   headless_check([&] {
@@ -128,7 +129,8 @@ TEST_F(Screen, F1WithoutAHelpTextAndWithTheHelpKeyDisabled) {
 TEST_F(Screen, DrawCentredLineAndTitle) {
   draw_title(1, "Hauptmenü"_cp);
   // Columns 2 to 79: 33 fill characters, " Hauptmenü ", 34 fill characters.
-  EXPECT_EQ(headless_text(1, 1, 80), " " + repeated("═", 33) + " Hauptmenü " + repeated("═", 34) + " ");
+  EXPECT_EQ(headless_text(1, 1, 80),
+            " " + repeated("═", 33) + " Hauptmenü " + repeated("═", 34) + " ");
   EXPECT_TRUE(cells_have_attribute(1, 1, 80, 7));
 
   draw_centred_line(3, 11, 21, "abcd", '-');  // width 10: 2 left, " abcd ", 2 right
@@ -184,7 +186,10 @@ TEST_F(Screen, FramedWritingIsCutAtTheScreenEdge) {
 }
 
 TEST_F(Screen, ClearingAndScrolling) {
-  for (int row = 1; row <= 25; ++row) write_framed(row, 1, "0123456789012345678901234567890123456789012345678901234567890123456789012345678", 112);
+  for (int row = 1; row <= 25; ++row)
+    write_framed(row, 1,
+                 "0123456789012345678901234567890123456789012345678901234567890123456789012345678",
+                 112);
   clear_rows(3, 4);
   EXPECT_TRUE(row_blank(3));
   EXPECT_TRUE(row_blank(4));
@@ -227,7 +232,8 @@ TEST_F(Screen, FlushKeyboardDiscardsEveryKeyTypedAhead) {
   // However many keys were typed ahead (a paste, a held key), none of them answers the question
   // that follows; the first key typed after the flush is the one read.
   for (int count : {1, 15, 16, 40, 200}) {
-    for (int k = 0; k < count; ++k) headless_type_ahead(char_key(static_cast<std::uint8_t>('a' + k % 26)));
+    for (int k = 0; k < count; ++k)
+      headless_type_ahead(char_key(static_cast<std::uint8_t>('a' + k % 26)));
     headless_type("y");
     flush_keyboard();
     EXPECT_EQ(headless_keys_left(), 1u) << count;

@@ -20,7 +20,7 @@ TEST(FoldText, UmlautsBecomeOneLetterAndTheKeyIsPadded) {
   } cases[] = {
       {"Müller"_cp, 13, "MULLER       "},
       {"äÄöÖüÜß"_cp, 0, "AAOOUUS"},
-      {"Straße 12a"_cp, 0, "STRASE 12A"},  // ß becomes one S, never two
+      {"Straße 12a"_cp, 0, "STRASE 12A"},                     // ß becomes one S, never two
       {"abc-xyz/é"_cp, 0, std::string("ABC-XYZ/") + '\x82'},  // é (130) stays as it is
       {"", 13, std::string(13, ' ')},
       {"ABCDEFGHIJKLMNOPQ", 13, "ABCDEFGHIJKLM"},  // the key is cut to its width
@@ -44,9 +44,8 @@ TEST(FoldText, InPlace) {
 TEST(UpperChar, LettersAndUmlautsOnly) {
   struct Case {
     int ch, upper;
-  } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {129, 154}, {132, 142},
-               {148, 153}, {154, 154}, {225, 225}, {130, 130}, {'{', '{'}, {'@', '@'},
-               {0, 0},     {255, 255}};
+  } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {129, 154}, {132, 142}, {148, 153},
+               {154, 154}, {225, 225}, {130, 130}, {'{', '{'}, {'@', '@'}, {0, 0},     {255, 255}};
   for (const Case& c : cases) EXPECT_EQ(upper_char(c.ch), c.upper) << c.ch;
   // A CP437 byte read through a signed char counts as its code.
   EXPECT_EQ(upper_char(static_cast<char>(129)), 154);
@@ -66,7 +65,8 @@ TEST(CharClass, EveryCodeOfTheTable) {
   want[static_cast<unsigned char>(' ')] = 3;
   for (unsigned char c : {'"', '*', '+', ',', '.', '/'}) want[c] = 4;
   for (int c = ':'; c <= '?'; ++c) want[c] = 5;
-  for (unsigned char c : {'!', '#', '$', '%', '&', '\'', '(', ')', '-', '@', '[', ']', '_'}) want[c] = 6;
+  for (unsigned char c : {'!', '#', '$', '%', '&', '\'', '(', ')', '-', '@', '[', ']', '_'})
+    want[c] = 6;
   for (int code = 0; code < 256; ++code) EXPECT_EQ(char_class(code), want[code]) << code;
   EXPECT_EQ(char_class('\\'), 0);
   EXPECT_EQ(char_class('?'), 5);
@@ -76,15 +76,14 @@ TEST(CharClass, EveryCodeOfTheTable) {
 }
 
 TEST(FindByInitial, StepsThroughMatchesFromTheEntryAfterTheCurrent) {
-  const char* const entries[] = {"1  Barverkauf", "2  Ausgabe", "A  Artikel", "ä  Ändern"_cp,
-                                 "a  andere",     "E  Ende"};
+  const char* const entries[] = {"1  Barverkauf", "2  Ausgabe", "A  Artikel",
+                                 "ä  Ändern"_cp,  "a  andere",  "E  Ende"};
   struct Case {
     int key, current, found;
   } cases[] = {
       {'1', 1, 1},  // only the current entry matches: it is found last
-      {'1', 4, 1},  {'e', 1, 6},  {'E', 6, 6},  {'a', 1, 3},  {'a', 3, 5},
-      {'A', 5, 3},  // wraps around
-      {132, 1, 4},  {142, 4, 4},  {'x', 2, 0},  {'2', 0, 2},  {'3', 3, 0},
+      {'1', 4, 1}, {'e', 1, 6}, {'E', 6, 6}, {'a', 1, 3}, {'a', 3, 5}, {'A', 5, 3},  // wraps around
+      {132, 1, 4}, {142, 4, 4}, {'x', 2, 0}, {'2', 0, 2}, {'3', 3, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(find_by_initial(c.key, c.current, entries), c.found)
@@ -97,12 +96,12 @@ TEST(CopyCut, CopiesUpToTheWidthAndWritesNothingBehindTheTerminator) {
     int width;
     std::string copied;
   } cases[] = {
-      {"Kasse", 10, "Kasse"},      // shorter than the width
-      {"Kasse", 5, "Kasse"},       // exactly the width
-      {"Kassenbon", 5, "Kasse"},   // cut
+      {"Kasse", 10, "Kasse"},                       // shorter than the width
+      {"Kasse", 5, "Kasse"},                        // exactly the width
+      {"Kassenbon", 5, "Kasse"},                    // cut
       {"Müller"_cp, 2, std::string("M") + '\x81'},  // CP437 bytes are copied as they are
       {"", 4, ""},
-      {nullptr, 4, ""},            // no text
+      {nullptr, 4, ""},  // no text
       {"abc", 0, ""},
   };
   for (const Case& c : cases) {

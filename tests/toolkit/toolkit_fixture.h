@@ -30,5 +30,6 @@ inline ::testing::AssertionResult cells_have_attribute(int row, int column, int 
 
 // Row 25 (or any row) blank over all 80 columns with attribute 7.
 inline bool row_blank(int row) {
-  return kasse::testing::headless_row_utf8(row) == std::string(80, ' ') && cells_have_attribute(row, 1, 80, 7);
+  return kasse::testing::headless_row_utf8(row) == std::string(80, ' ') &&
+         cells_have_attribute(row, 1, 80, 7);
 }

@@ -90,7 +90,8 @@ std::string held_receipts(Journal& journal, std::int16_t day = 5) {
                                 }
                                 ++positions;
                                 return true;
-                              }), 0);
+                              }),
+            0);
   end_receipt();
   return out;
 }
@@ -157,8 +158,7 @@ TEST_P(DayTransfer, MarkedPositionsTheJournalLacksAreNamedUntilTakenIn) {
   EXPECT_EQ(again.counts.receipts, 0);
 
   TransferCounts counts;
-  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, UnheldMarked::take),
-            0);
+  ASSERT_EQ(transfer_day_file(journal, "T_050391.DAT", counts, nullptr, UnheldMarked::take), 0);
   EXPECT_EQ(counts.receipts, 2);
   EXPECT_EQ(counts.positions, 4);
   EXPECT_EQ(counts.taken, 3);
@@ -188,7 +188,8 @@ TEST_P(DayTransfer, ReceiptFieldsAndVatGoIntoTheJournal) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int) {
                                 rows.push_back({r, p});
                                 return true;
-                              }), 0);
+                              }),
+            0);
   ASSERT_EQ(rows.size(), 2u);
   const JournalReceipt& r = rows[0].first;
   EXPECT_EQ(r.shop, 0);
@@ -253,8 +254,7 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
   const Case cases[] = {
       {"record length of another format", with(0, le16(64)), "T_050391.DAT", "Satzlänge"_cp},
       {"header cut short", good.substr(0, 20), "T_050391.DAT", "unvollständig"_cp},
-      {"last position cut short", good.substr(0, good.size() - 10), "T_050391.DAT",
-       "kürzer"_cp},
+      {"last position cut short", good.substr(0, good.size() - 10), "T_050391.DAT", "kürzer"_cp},
       {"one receipt more in the header", with(6, le16(4)), "T_050391.DAT", "weniger Bons"},
       {"one receipt less in the header", with(6, le16(2)), "T_050391.DAT", "mehr Sätze"_cp},
       {"receipt sum not its positions'", with(56 + 2, le32(1)), "T_050391.DAT", "Bonsumme"},
@@ -263,15 +263,17 @@ TEST_P(DayTransfer, RefusedDayFilesStayUntouched) {
       {"sum total no number", with(8, fixture_double(std::nan(""))), "T_050391.DAT", "Summen"},
       {"discount total no number", with(16, fixture_double(std::nan(""))), "T_050391.DAT",
        "Summen"},
-      {"a time with a control byte", with(56 + 12, "09\x01" "0"), "T_050391.DAT",
-       "vier Ziffern"},
+      {"a time with a control byte",
+       with(56 + 12, "09\x01"
+                     "0"),
+       "T_050391.DAT", "vier Ziffern"},
       {"a time of three digits", with(56 + 12, std::string("930\0", 4)), "T_050391.DAT",
        "vier Ziffern"},
       {"a share beyond the receipt's discount", with(2 * 56 + 48, le32(-500)), "T_050391.DAT",
        "Rabattanteile"},
-      {"shares against their totals' sign", with(2 * 56 + 48, le32(1)).replace(3 * 56 + 48, 4,
-                                                                              le32(-1)),
-       "T_050391.DAT", "Rabattanteile"},
+      {"shares against their totals' sign",
+       with(2 * 56 + 48, le32(1)).replace(3 * 56 + 48, 4, le32(-1)), "T_050391.DAT",
+       "Rabattanteile"},
       {"booked count beyond the markers", with(24, le32(4)), "T_050391.DAT", "gebuchte"},
       {"a name that is no date", good, "T_320391.DAT", "kein Name"},
   };
@@ -467,8 +469,7 @@ TEST_P(DayTransfer, RollbackThatFailsClosesTheJournalAndIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.server_gone && connection.empty()) continue;
-    write_day(fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}),
-              c.name);
+    write_day(fixture_day_file({{"0930", 1, 0, {scent, bread}}, {"1015", 2, 0, {bread}}}), c.name);
     const std::string original = read_day(c.name);
     Journal journal;
     open(journal);
@@ -536,8 +537,9 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
   EXPECT_EQ(second.counts.positions, 2);
   EXPECT_EQ(second.counts.marked_only, 0);
   EXPECT_EQ(held_receipts(journal), "1/1:2 2/1:1 2/3:1");
-  std::string again_done =
-      fixture_day_file({{"1400", 1, 0, {marked(bread)}}, {"1500", 2, -19, {marked(cereal)}}}, 2);
+  std::string again_done = fixture_day_file({{"1400", 1, 0, {marked(bread)}},
+                                             {"1500", 2, -19, {marked(cereal)}}},
+                                            2);
   EXPECT_EQ(escaped(read_day()), escaped(again_done));
   JournalTotals totals = day_totals(journal);
   EXPECT_EQ(totals.receipts, 3);
@@ -564,7 +566,9 @@ TEST_P(DayTransfer, DayFileMadeAnewGoesOverAsItsNextGeneration) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
+  ASSERT_EQ(check_journal(
+                journal, [&](const char* line) { lines.push_back(line); }, summary),
+            0);
   EXPECT_FALSE(check_failed(summary)) << ::testing::PrintToString(lines);
   EXPECT_EQ(summary.day_files, 1);
   EXPECT_EQ(summary.receipts, 4);
@@ -610,8 +614,10 @@ TEST_P(DayTransfer, GenerationFollowsTheReceiptsTheJournalHolds) {
   };
   const Case cases[] = {
       {"the same file, no marker set", receipts, "1/1:2 1/4:1"},
-      {"the same file grown by a receipt",
-       with([](auto& f) { f.push_back({"1100", 1, -19, {cereal}}); }), "1/1:2 1/4:1 1/6:1"},
+      {"the same file grown by a receipt", with([](auto& f) {
+         f.push_back({"1100", 1, -19, {cereal}});
+       }),
+       "1/1:2 1/4:1 1/6:1"},
       {"another time of the first receipt", with([](auto& f) { f[0].time = "0931"; }),
        "1/1:2 1/4:1 2/1:2 2/4:1"},
       {"another payment kind of the last receipt", with([](auto& f) { f[1].payment_kind = 1; }),
@@ -621,8 +627,7 @@ TEST_P(DayTransfer, GenerationFollowsTheReceiptsTheJournalHolds) {
       // A copy of an earlier state of the file: the generation, named as older.
       {"the first receipt alone", with([](auto& f) { f.pop_back(); }), "1/1:2 1/4:1",
        transfer_noticed},
-      {"the first receipt alone at another time",
-       with([](auto& f) {
+      {"the first receipt alone at another time", with([](auto& f) {
          f.pop_back();
          f[0].time = "1200";
        }),
@@ -676,7 +681,9 @@ TEST_P(DayTransfer, CopyBroughtBackIsItsGenerationAndNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
+  ASSERT_EQ(check_journal(
+                journal, [&](const char* line) { lines.push_back(line); }, summary),
+            0);
   EXPECT_TRUE(check_failed(summary));
   // The finding, the verdict, the head of the shop's chain and the sums.
   ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
@@ -709,11 +716,12 @@ TEST_P(DayTransfer, EarlierGenerationBroughtBackIsNamedOlder) {
 
   CheckSummary summary;
   std::vector<std::string> lines;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
+  ASSERT_EQ(check_journal(
+                journal, [&](const char* line) { lines.push_back(line); }, summary),
+            0);
   EXPECT_TRUE(check_failed(summary));
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0],
-            "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
+  EXPECT_EQ(lines[0], "T_050391.DAT: älter als das Journal (Generation 1, im Journal schon 2)"_cp);
 }
 
 TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
@@ -726,8 +734,9 @@ TEST_P(DayTransfer, EveryDayFileOfTheDataDirectory) {
   open(journal);
   TransferCounts counts;
   std::vector<std::string> refusals;
-  kasse::Status result = transfer_all_day_files(
-      journal, counts, nullptr, [&](const char* text) { refusals.push_back(text); });
+  kasse::Status result = transfer_all_day_files(journal, counts, nullptr, [&](const char* text) {
+    refusals.push_back(text);
+  });
   EXPECT_EQ(result.code(), transfer_refused);
   EXPECT_EQ(counts.files, 2);
   EXPECT_EQ(counts.refused, 1);
@@ -891,16 +900,18 @@ TEST_P(DayTransfer, BookingBetweenImageReadAndMarkersIsKept) {
 TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
   auto values = [](int decimals, int key1) {
     char text[80];
-    std::snprintf(text, sizeof text, "%2d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", decimals, 0, key1, 700,
-                  0, 0, 0, 0, 0, 0, 0);
+    std::snprintf(text, sizeof text, "%2d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", decimals, 0, key1, 700, 0,
+                  0, 0, 0, 0, 0, 0);
     return std::string(text);
   };
-  const std::string history =
-      "1991-03-05 10:00:30 " + values(1, 1400) + " " + values(2, 1600) + "\r\n";
+  const std::string history = "1991-03-05 10:00:30 " + values(1, 1400) + " " + values(2, 1600) +
+                              "\r\n";
   vat_table.rates[1] = 1600;
   shop_settings.decimal_places = 2;
-  write_day(fixture_day_file({{"0930", 1, 0, {scent}}, {"1000", 1, 0, {scent, bread}},
-                              {"1015", 1, 0, {scent}}, {"1100", 1, 0, {bread}}}));
+  write_day(fixture_day_file({{"0930", 1, 0, {scent}},
+                              {"1000", 1, 0, {scent, bread}},
+                              {"1015", 1, 0, {scent}},
+                              {"1100", 1, 0, {bread}}}));
   write_host_file(data("MWST.HIS"), history);
   Journal journal;
   open(journal);
@@ -915,10 +926,11 @@ TEST_P(DayTransfer, EachReceiptGoesOverWithTheRatesOfItsTime) {
                               [&](const JournalReceipt& r, const JournalPosition& p, int) {
                                 held += std::string(r.time) + " " +
                                         std::to_string(r.quantity_decimals) + " " +
-                                        std::to_string(p.vat_rate) + " " +
-                                        std::to_string(p.vat) + "; ";
+                                        std::to_string(p.vat_rate) + " " + std::to_string(p.vat) +
+                                        "; ";
                                 return true;
-                              }), 0);
+                              }),
+            0);
   EXPECT_EQ(held, "0930 1 1400 159; 1000 1 1400 159; 1000 1 700 7; 1015 2 1600 179; "
                   "1100 2 700 7; ");
   journal_close(journal);

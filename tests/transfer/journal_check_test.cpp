@@ -43,8 +43,9 @@ class JournalCheck : public TransferTest {
     Journal journal;
     std::vector<std::string> lines;
     EXPECT_EQ(open_transfer_journal(journal, JournalUse::read), 0);
-    EXPECT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary,
-                            noted), 0);
+    EXPECT_EQ(check_journal(
+                  journal, [&](const char* line) { lines.push_back(line); }, summary, noted),
+              0);
     return lines;
   }
   // A connection of its own to the case's database, for what is done by hand.
@@ -148,14 +149,13 @@ TEST_P(JournalCheck, NotedHeadShowsACutOffOrRewrittenChain) {
   // the chain is whole, only the noted head tells.
   auto intruder = raw();
   ASSERT_TRUE(intruder->execute(
-      connection.empty()
-          ? "PRAGMA foreign_keys=OFF; DROP TRIGGER journal_position_no_delete;"
-            "DROP TRIGGER journal_receipt_no_delete;"
-            "DELETE FROM journal_position WHERE sequence_number = 2;"
-            "DELETE FROM journal_receipt WHERE sequence_number = 2;"
-          : "SET session_replication_role = replica;"
-            "DELETE FROM journal_position WHERE sequence_number = 2;"
-            "DELETE FROM journal_receipt WHERE sequence_number = 2;"))
+      connection.empty() ? "PRAGMA foreign_keys=OFF; DROP TRIGGER journal_position_no_delete;"
+                           "DROP TRIGGER journal_receipt_no_delete;"
+                           "DELETE FROM journal_position WHERE sequence_number = 2;"
+                           "DELETE FROM journal_receipt WHERE sequence_number = 2;"
+                         : "SET session_replication_role = replica;"
+                           "DELETE FROM journal_position WHERE sequence_number = 2;"
+                           "DELETE FROM journal_receipt WHERE sequence_number = 2;"))
       << intruder->error();
   intruder.reset();
   lines = check(summary, {head});
@@ -189,12 +189,12 @@ TEST_P(JournalCheck, MissingGuardIsFoundAndItsRestoringRecorded) {
   open(journal);
   transfer(journal);
   journal_close(journal);
-  const char* guard =
-      connection.empty() ? "journal_receipt_no_update" : "journal_receipt_append_only";
+  const char* guard = connection.empty() ? "journal_receipt_no_update"
+                                         : "journal_receipt_append_only";
   auto intruder = raw();
-  ASSERT_TRUE(intruder->execute(connection.empty()
-                                    ? "DROP TRIGGER journal_receipt_no_update"
-                                    : "DROP TRIGGER journal_receipt_append_only ON journal_receipt"))
+  ASSERT_TRUE(intruder->execute(
+      connection.empty() ? "DROP TRIGGER journal_receipt_no_update"
+                         : "DROP TRIGGER journal_receipt_append_only ON journal_receipt"))
       << intruder->error();
   intruder.reset();
   CheckSummary summary;
@@ -269,7 +269,8 @@ TEST_P(JournalCheck, InterruptedTransferIsNamedAsSuch) {
     EXPECT_EQ(summary.incomplete, 1);
     EXPECT_EQ(summary.differences, 0);
     EXPECT_FALSE(check_failed(summary));
-    EXPECT_EQ(lines[0], "T_050391.DAT: Übertragung unvollständig, wird beim nächsten Lauf beendet"_cp)
+    EXPECT_EQ(lines[0],
+              "T_050391.DAT: Übertragung unvollständig, wird beim nächsten Lauf beendet"_cp)
         << joined(lines);
   }
   EXPECT_EQ(transfer(journal), transfer_ok);
@@ -288,7 +289,8 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   ASSERT_TRUE(owner->execute(("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role +
                               " LOGIN; GRANT USAGE ON SCHEMA public TO " + role +
                               "; GRANT SELECT, INSERT ON journal_receipt, journal_position,"
-                              " journal_event, journal_installation TO " + role)
+                              " journal_event, journal_installation TO " +
+                              role)
                                  .c_str()))
       << owner->error();
   std::string shop_connection = connection + " user=" + role;
@@ -331,7 +333,8 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   ASSERT_EQ(open_transfer_journal(journal, JournalUse::owner), 0);
   ASSERT_EQ(journal.restored_guards.size(), 1u);
   journal_close(journal);
-  static_cast<void>(owner->execute(("DROP OWNED BY " + role + "; DROP ROLE " + role).c_str()));  // cleaning up
+  static_cast<void>(
+      owner->execute(("DROP OWNED BY " + role + "; DROP ROLE " + role).c_str()));  // cleaning up
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalCheck,

@@ -106,8 +106,7 @@ TEST_P(JournalOutput, DayTotalsAreRumosTotalsReport) {
       ASSERT_EQ(journal_totals(journal, range, totals), 0);
       RangeReport report;
       ASSERT_EQ(range_report(totals, vat_table, report), 0);
-      write_range_totals({name, "05.03.91", "12:34"}, report.counts, report.totals,
-                         report.rates);
+      write_range_totals({name, "05.03.91", "12:34"}, report.counts, report.totals, report.rates);
     });
     EXPECT_FALSE(rumo.empty());
     EXPECT_EQ(escaped(vonrumo), escaped(rumo));
@@ -201,8 +200,7 @@ TEST_P(JournalOutput, CheckFindsFiguresThatDifferAndPassesAnIntactJournal) {
   EXPECT_EQ(lines[2], "Summen: 2 Tages-Datei(en) stimmen mit dem Journal überein"_cp);
 
   // A position of the second day marked by hand, as if it had been booked: the journal lacks it.
-  write_day(fixture_day_file({{"0800", 1, 0, {marked(bread)}}, {"0900", 1, 0, {marked(scent)}}},
-                             2),
+  write_day(fixture_day_file({{"0800", 1, 0, {marked(bread)}}, {"0900", 1, 0, {marked(scent)}}}, 2),
             "T_060391.DAT");
   lines.clear();
   ASSERT_EQ(check_journal(journal, collect, summary), 0);
@@ -261,8 +259,8 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
     EXPECT_EQ(report.totals.discount[k], rumo[0].discount[k] + rumo[1].discount[k]);
     EXPECT_EQ(report.totals.discount_vat[k], rumo[0].discount_vat[k] + rumo[1].discount_vat[k]);
   }
-  EXPECT_EQ(report.totals.cash, rumo[0].cash_gross + rumo[0].cash_discount +
-                                    rumo[1].cash_gross + rumo[1].cash_discount);
+  EXPECT_EQ(report.totals.cash, rumo[0].cash_gross + rumo[0].cash_discount + rumo[1].cash_gross +
+                                    rumo[1].cash_discount);
   EXPECT_EQ(report.totals.cheque, rumo[0].cheque_gross + rumo[0].cheque_discount +
                                       rumo[1].cheque_gross + rumo[1].cheque_discount);
   EXPECT_EQ(report.totals.gross[2], 2 * bread.total + cereal.total);
@@ -284,7 +282,9 @@ TEST_P(JournalOutput, TwoGenerationsOfADayFile) {
 
   std::vector<std::string> lines;
   CheckSummary summary;
-  ASSERT_EQ(check_journal(journal, [&](const char* line) { lines.push_back(line); }, summary), 0);
+  ASSERT_EQ(check_journal(
+                journal, [&](const char* line) { lines.push_back(line); }, summary),
+            0);
   EXPECT_FALSE(check_failed(summary));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Journal unversehrt: 3 Bons in 1 Filiale(n) geprüft"_cp);

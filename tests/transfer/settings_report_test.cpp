@@ -8,8 +8,8 @@
 #include "tests/config/config_fixture.h"
 #include "toolkit/messages.h"
 #include "transfer/journal_report.h"
-#include "transfer/transfer_status.h"
 #include "transfer/transfer_settings.h"
+#include "transfer/transfer_status.h"
 
 using namespace kasse::platform;
 using namespace kasse::toolkit;
@@ -59,8 +59,11 @@ TEST_F(TransferSettingsFile, ShopNumberAndConnection) {
        "Zeile 2 in VONRUMO.SYS ist länger als 250 Zeichen"},
       {"a shop line of 251 characters", std::string(251, ' ') + "\r\n", error_read, 0, "",
        "Zeile 1 in VONRUMO.SYS ist länger als 250 Zeichen"},
-      {"a NUL in the shop number", std::string("1\0" "2\r\n", 5), error_read, 0, "",
-       "Zeile 1 in VONRUMO.SYS enthält Steuerzeichen"},
+      {"a NUL in the shop number",
+       std::string("1\0"
+                   "2\r\n",
+                   5),
+       error_read, 0, "", "Zeile 1 in VONRUMO.SYS enthält Steuerzeichen"},
       {"a NUL in the connection", std::string("7\r\nhost=h\0x\r\n", 12), error_read, 0, "",
        "Zeile 2 in VONRUMO.SYS enthält Steuerzeichen"},
   };
@@ -119,8 +122,8 @@ TEST(RangeReport, RatesGoOnTheKeysThatCarryThemOrOnFreeOnes) {
   EXPECT_EQ(report.counts.booked, 250000);
 
   // A year of a chain: sums beyond 32-bit hundredths are carried as they are.
-  totals.rates = {{1400, 100000, 4100000000000LL, 503508771930LL, 3596491228070LL,
-                   -2500000000LL, -307017544LL, -2192982456LL}};
+  totals.rates = {{1400, 100000, 4100000000000LL, 503508771930LL, 3596491228070LL, -2500000000LL,
+                   -307017544LL, -2192982456LL}};
   totals.cash = 4097500000000LL;
   ASSERT_EQ(range_report(totals, current, report), 0);
   EXPECT_EQ(report.totals.gross[1], 4100000000000LL);

@@ -28,10 +28,11 @@ std::string postgres_test_server() {
 std::string fresh_postgres_database(const std::string& name) {
   std::string server = postgres_test_server();
   PGconn* admin = PQconnectdb((server + " dbname=postgres").c_str());
-  PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      admin, [](void*, const char*) {}, nullptr);
   EXPECT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
-  for (const std::string& sql : {"DROP DATABASE IF EXISTS " + name + " WITH (FORCE)",
-                                 "CREATE DATABASE " + name}) {
+  for (const std::string& sql :
+       {"DROP DATABASE IF EXISTS " + name + " WITH (FORCE)", "CREATE DATABASE " + name}) {
     PGresult* result = PQexec(admin, sql.c_str());
     EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(admin);
     PQclear(result);
@@ -71,9 +72,7 @@ void TransferTest::TearDown() {
   ConfigTest::TearDown();
 }
 
-void TransferTest::open(Journal& journal) {
-  ASSERT_EQ(open_transfer_journal(journal), 0);
-}
+void TransferTest::open(Journal& journal) { ASSERT_EQ(open_transfer_journal(journal), 0); }
 
 JournalTotals TransferTest::day_totals(Journal& journal) {
   JournalTotals totals{};

@@ -49,8 +49,8 @@ inline const FixturePosition cereal = {"3003", "Müsli"_cp, 379, 1, 379, -19, '2
 
 // A receipt of shop 0 in T_050391.DAT at `slot` with the one position `position` (its total the
 // receipt's sum), as the journal takes it.
-kasse::journal::JournalReceipt one_position_receipt(std::int32_t slot, std::int32_t number,
-                                    const kasse::journal::JournalPosition& position);
+kasse::journal::JournalReceipt one_position_receipt(
+    std::int32_t slot, std::int32_t number, const kasse::journal::JournalPosition& position);
 
 inline FixturePosition marked(FixturePosition p, int marker = 1) {
   p.booked_marker = marker;

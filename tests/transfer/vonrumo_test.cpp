@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "config/device_record.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
 #include "platform/files.h"
-#include "tests/support/headless.h"
 #include "platform/process.h"
 #include "platform/video.h"
-#include "config/device_record.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
@@ -68,10 +68,9 @@ class Vonrumo : public ShopDirectory {
     exec_requests.clear();
     ASSERT_TRUE(dos_make_directory("DATEN"));
     write_host_file("PARAM.SYS", crlf({"C:/", "C:/DATEN/"}));
-    write_host_file("DATEN/BELVIN.SYS",
-                    crlf({"DM", "0", "36", "Adresse 1", "Adresse 2", "Adresse 3", "Text 1",
-                          "Text 2", "Text 3", "Text 4", "Text 5", "1111100000", "2", "1", "", "",
-                          "", ""}));
+    write_host_file("DATEN/BELVIN.SYS", crlf({"DM", "0", "36", "Adresse 1", "Adresse 2",
+                                              "Adresse 3", "Text 1", "Text 2", "Text 3", "Text 4",
+                                              "Text 5", "1111100000", "2", "1", "", "", "", ""}));
     write_host_file("DATEN/MWST.SYS", le16(0) + le16(1400) + le16(700) + std::string(14, '\0'));
     write_host_file("DATEN/DRUCK.SYS", le16(72) + le16(2) + le16(72) + std::string(5, '\0') +
                                            bytes({13, 10, 0, 0, 0}) + std::string(40, '\0') +
@@ -119,8 +118,7 @@ void expect_menu(int selected) {
     std::string want = std::string(" ") + entries[i] + " ";
     EXPECT_EQ(headless_text(row, 10, cells(want)), want);
     int look = i + 1 == selected ? attribute_selected : attribute_normal;
-    EXPECT_EQ(headless_attribute(row, 11), look)
-        << "row " << row;
+    EXPECT_EQ(headless_attribute(row, 11), look) << "row " << row;
   }
 }
 
@@ -192,9 +190,8 @@ TEST_F(Vonrumo, OneDayFileByItsDateThenItsTotalsAndItsCsvFile) {
   headless_key(keys::cr);
   headless_type("050391");
   headless_key(keys::cr);
-  headless_check([] {
-    EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)");
-  });
+  headless_check(
+      [] { EXPECT_EQ(row_text(21), "Übertragen: 2 Bons mit 3 Positionen aus 1 Tages-Datei(en)"); });
   headless_key(keys::cr);
   // "Auswerten": the range preset to today, all shops, on the screen.
   headless_keys({char_key('2'), keys::cr});
@@ -212,9 +209,8 @@ TEST_F(Vonrumo, OneDayFileByItsDateThenItsTotalsAndItsCsvFile) {
   headless_key(keys::cr);
   // "Exportieren" of the same range.
   headless_keys({char_key('3'), keys::cr, keys::cr, keys::cr, keys::cr});
-  headless_check([] {
-    EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben");
-  });
+  headless_check(
+      [] { EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben"); });
   headless_keys({keys::cr, keys::esc, keys::cr});
   run_vonrumo();
   EXPECT_EQ(headless_keys_left(), 0u);
@@ -284,7 +280,7 @@ TEST_F(Vonrumo, OneDayFileScreenStandsAgainAfterTheListing) {
     ScreenShot now = screen_shot();
     for (int row = 0; row < 25; ++row) {
       EXPECT_EQ(now.rows[row], at_question.rows[row]) << "row " << row + 1 << "\n"
-                                                       << headless_screen_utf8();
+                                                      << headless_screen_utf8();
       EXPECT_EQ(now.attributes[row], at_question.attributes[row]) << "row " << row + 1;
     }
     EXPECT_EQ(now.cursor_row, at_question.cursor_row);
@@ -405,8 +401,7 @@ TEST_F(Vonrumo, LongTotalsOnTheScreenWaitAtTheFullPage) {
   write_host_file("DATEN/MWST.SYS", rates);
   std::vector<FixturePosition> positions;
   static const char* const keys_text = "0123456789";
-  for (int k = 0; k < 10; ++k)
-    positions.push_back({"", "Ware", 1000, 1, 1000, -100, keys_text[k]});
+  for (int k = 0; k < 10; ++k) positions.push_back({"", "Ware", 1000, 1, 1000, -100, keys_text[k]});
   write_host_file("DATEN/T_050391.DAT",
                   fixture_day_file({{"0905", 1, -1000, positions},
                                     {"0906", 2, 0, {{"", "Ware", 500, 1, 500, 0, '3'}}}}));
@@ -442,9 +437,8 @@ TEST_F(Vonrumo, ExportAsksBeforeItReplacesAFile) {
   headless_key(keys::cr);  // "Nein": the old file stays
   headless_check([] { expect_menu(3); });
   headless_keys({keys::cr, keys::cr, keys::cr, keys::cr, keys::left, keys::cr});
-  headless_check([] {
-    EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben");
-  });
+  headless_check(
+      [] { EXPECT_EQ(row_text(9), "3 Positionen in C:/DATEN/E_050391.CSV geschrieben"); });
   headless_keys({keys::cr, keys::esc, keys::cr});
   run_vonrumo();
   EXPECT_EQ(headless_keys_left(), 0u);
