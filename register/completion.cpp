@@ -5,11 +5,13 @@
 #include "config/shop_settings.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "register/business_date.h"
+#include "register/fiscal_till.h"
 #include "register/receipt.h"
 #include "register/sale.h"
 #include "register/sale_window.h"
@@ -136,7 +138,18 @@ int ask_closing() {
   for (;;) {
     int choice = choice_line(initial, question_row, 1, "", closing_entries, finish_confirm,
                              closing_cancel);
-    if (choice != no_entry) return choice;
+    if (choice == no_entry) continue;
+    // In the legal mode every receipt is booked, and printed unless the shop is exempt.
+    if (choice == closing_print && fiscal::legal_mode_on()) {
+      show_message("Im Fiskalmodus wird jeder Bon gespeichert");
+      continue;
+    }
+    if (choice == closing_save && fiscal::legal_mode_on() &&
+        !fiscal::fiscal_settings.receipt_exempt) {
+      show_message("Im Fiskalmodus wird jeder Bon gedruckt");
+      continue;
+    }
+    return choice;
   }
 }
 
@@ -158,7 +171,10 @@ void fill_receipt() {
   header.text_number = static_cast<std::int16_t>(completion.text_number);
 }
 
-Status book_filled_receipt() { return book_receipt(receipt_header, &line_table[1]); }
+Status book_filled_receipt() {
+  if (fiscal::legal_mode_on()) return book_with_record();
+  return book_receipt(receipt_header, &line_table[1]);
+}
 
 // Books the receipt, with the retry question; false after ESC. `reopened` tells whether the day
 // file is open again for the next sale: a booked receipt stays booked when that fails.
@@ -209,15 +225,24 @@ CompletionEnd complete_sale(int n) {
   if (closing == closing_cancel) return CompletionEnd::leave;
 
   fill_receipt();
+  bool booked = false;
+  bool reopened = false;
+  // In the legal mode the receipt is booked with its record before it is printed: a printed
+  // receipt is always one that is recorded.
+  const bool legal = fiscal::legal_mode_on();
+  fiscal_receipt = FiscalReceipt{};
+  if (legal) {
+    booked = book(reopened);
+    if (!booked) return CompletionEnd::leave;
+  }
   Status job;
   if (closing == closing_print_and_save || closing == closing_print) {
     select_printer_output();
     print_receipt(completion.payment);
     job = end_printing();
   }
-  bool booked = false;
-  bool reopened = false;
-  if (closing == closing_print_and_save || closing == closing_save) booked = book(reopened);
+  if (!legal && (closing == closing_print_and_save || closing == closing_save))
+    booked = book(reopened);
   // A receipt that did not reach the printer is never lost without a word; a booked one can be
   // printed again from the reports.
   if (!job.ok())

@@ -9,6 +9,7 @@
 #include "daybook/line_table.h"
 #include "platform/cp437.h"
 #include "register/business_date.h"
+#include "register/fiscal_till.h"
 #include "register/sale_window.h"
 #include "reports/output_channel.h"
 #include "toolkit/date_time.h"
@@ -58,6 +59,25 @@ void print_heading() {
   begin_condensed(-1);
   output_formatted("%s %26s %25s", "Kassenbon", business_date_display, hours_minutes);
   end_condensed(2);
+}
+
+// In the legal mode: the receipt's number and the times of its first position and its booking.
+void print_fiscal_lines() {
+  if (!fiscal_receipt.valid) return;
+  begin_condensed(-1);
+  output_formatted("Bon-Nr. %ld", static_cast<long>(fiscal_receipt.number));
+  end_condensed();
+  const struct {
+    const char* label;
+    const fiscal::FiscalTime& time;
+  } times[] = {{"Beginn", fiscal_receipt.start}, {"Ende  ", fiscal_receipt.end}};
+  for (const auto& t : times) {
+    begin_condensed(-1);
+    output_formatted("%s %02d.%02d.%02d %02d:%02d:%02d", t.label, t.time.day, t.time.month,
+                     t.time.year % 100, t.time.hour, t.time.minute, t.time.second);
+    end_condensed();
+  }
+  end_condensed();
 }
 
 void print_positions(int n) {
@@ -146,6 +166,7 @@ void print_receipt(std::int32_t payment) {
   output_new_lines(2);
   print_address();
   print_heading();
+  print_fiscal_lines();
   int n = receipt_header.position_count;
   if (n < 0) n = 0;
   if (n > max_receipt_positions) n = max_receipt_positions;

@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "register/business_date.h"
+#include "register/fiscal_till.h"
 #include "register/maintenance.h"
 #include "register/reports.h"
 #include "register/sale.h"
@@ -53,7 +54,7 @@ void run_rumo() {
   main_menu_entry = entry_sale;
   report_menu_entry = 1;
   utilities_menu_entry = 1;
-  if (load_startup_configuration() == 0) {
+  if (load_startup_configuration() == 0 && open_till_records()) {
     take_system_date();
     for (;;) {
       int entry = vertical_menu(main_menu_entry, menu_first_row, menu_column, menu_step,
@@ -72,6 +73,7 @@ void run_rumo() {
         break;
     }
   }
+  close_till_records();
   end_sequence();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "register/business_date.h"
 #include "register/completion.h"
+#include "register/fiscal_till.h"
 #include "register/sale_window.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
@@ -224,6 +225,7 @@ Step check_position() {
   show_sale_total();
   LineRecord& line = current_line();
   if (line_is_empty(position_window.current)) return Step::navigate;
+  note_sale_position();
 
   Step correct;
   if (line.description[0] == 0) {
@@ -303,6 +305,7 @@ void new_sale_screen(const char* menu_text) {
   start_window();
   sale.highest = 1;
   shared_field.label[0] = 0;
+  forget_sale_start();
 }
 
 // Drops the positions without description; the others move up in their order.
