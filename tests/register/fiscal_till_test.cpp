@@ -1,0 +1,246 @@
+// RUMO in the legal mode on the headless console: the receipt's record booked before it is
+// printed, its number and times on the receipt, the closing choices that would leave a receipt
+// unrecorded or unprinted refused, and a receipt left in flight settled and shown at the start.
+#include "register/fiscal_till.h"
+
+#include <cstdio>
+#include <string>
+
+#include "daybook/day_file.h"
+#include "daybook/line_table.h"
+#include "fiscal/fiscal_records.h"
+#include "fiscal/fiscal_settings.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/register/sale_fixture.h"
+
+using namespace kasse::platform;
+using namespace kasse::daybook;
+using namespace kasse::fiscal;
+using namespace kasse::testing;
+using namespace kasse::rumo;
+
+namespace {
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A shop of the sale tests with FISKAL.SYS: the mode on, exempt or not.
+class FiscalSale : public SaleTest {
+ protected:
+  void SetUp() override {
+    SaleTest::SetUp();
+    write_fiscal(true, false);
+  }
+  void TearDown() override {
+    close_till_records();
+    fiscal_settings = default_fiscal_settings();
+    fiscal_receipt = FiscalReceipt{};
+    SaleTest::TearDown();
+  }
+  void write_fiscal(bool on, bool exempt) {
+    std::vector<std::string> lines = shop_fiscal_lines();
+    lines[0] = on ? "1" : "0";
+    lines[17] = exempt ? "1" : "0";
+    write_host_file(data("FISKAL.SYS"), fiscal_file_of(lines));
+  }
+  // What FISKAL.DAT holds.
+  std::vector<Transaction> transactions() {
+    kasse::Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+    EXPECT_TRUE(log.ok()) << log.status().text();
+    return log.ok() ? log.value().transactions : std::vector<Transaction>{};
+  }
+};
+
+// One position of 12.95, "Ok", no discount, "Bar", text 1, paid 20.00: at the closing choice.
+void sell_one_to_closing_choice() {
+  key_article("4711", "1");
+  headless_key(keys::esc);
+  cr();
+  cr(3);
+  type_line("20");
+}
+
+}  // namespace
+
+// Two receipts under the numbers 1 and 2, each booked before it went to the printer, which
+// shows its number and the times of its first position and its booking.
+TEST_F(FiscalSale, ReceiptsAreNumberedBookedThenPrintedWithNumberAndTimes) {
+  ASSERT_TRUE(open_till_records()) << headless_screen_utf8();
+  for (int k = 0; k < 2; ++k) {
+    sell_one_to_closing_choice();
+    headless_check([this] {
+      // Booked with its record, nothing printed yet.
+      EXPECT_EQ(count(printed(), "Kassenbon"), static_cast<int>(transactions().size()));
+    });
+    cr();  // "Drucken und speichern"
+    headless_check([this, k] {
+      std::vector<Transaction> records = transactions();
+      ASSERT_EQ(records.size(), static_cast<std::size_t>(k + 1));
+      EXPECT_EQ(records[k].number, k + 1);
+      EXPECT_EQ(records[k].kind, Kind::beleg);
+      EXPECT_EQ(records[k].outcome, Outcome::booked);
+      EXPECT_EQ(records[k].sum, 1295);
+      EXPECT_EQ(records[k].slot, 1 + 2 * k);
+      EXPECT_EQ(count(printed(), "Kassenbon"), k + 1);
+    });
+  }
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string out = printed();
+  // The fixed clock of the shop stands at 05.03.91 12:34:56.
+  for (const char* line : {"Bon-Nr. 1", "Bon-Nr. 2", "Beginn 05.03.91 12:34:56",
+                           "Ende   05.03.91 12:34:56"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << escaped(out);
+  EXPECT_LT(out.find("Kassenbon"), out.find("Bon-Nr. 1"));
+  EXPECT_LT(out.find("Bon-Nr. 1"), out.find("Beginn"));
+  EXPECT_LT(out.find("Beginn"), out.find("Ende "));
+  EXPECT_LT(out.find("Ende "), out.find("4711"));
+  ASSERT_EQ(day_file_bytes().size(), 5u * 56u);
+}
+
+// With the file saying the mode is off, the receipt prints as ever and nothing is recorded.
+TEST_F(FiscalSale, ModeOffPrintsNoNumberAndRecordsNothing) {
+  write_fiscal(false, false);
+  ASSERT_TRUE(open_till_records());
+  sell_one_to_closing_choice();
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(printed().find("Bon-Nr."), std::string::npos);
+  EXPECT_FALSE(host_file_exists(data("FISKAL.DAT")));
+}
+
+// "Nur drucken" is refused always, "Speichern" unless the shop is exempt; the cashier is back
+// at the closing choice.
+TEST_F(FiscalSale, ChoicesThatLeaveAReceiptUnrecordedOrUnprintedAreRefused) {
+  struct {
+    bool exempt;
+    int choice;  // 2 "Nur drucken", 3 "Speichern"
+    const char* message;
+  } cases[] = {{false, 2, "Im Fiskalmodus wird jeder Bon gespeichert"},
+               {true, 2, "Im Fiskalmodus wird jeder Bon gespeichert"},
+               {false, 3, "Im Fiskalmodus wird jeder Bon gedruckt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.message) + (c.exempt ? " exempt" : ""));
+    close_till_records();
+    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
+    static_cast<void>(::remove(printer.c_str()));
+    write_fiscal(true, c.exempt);
+    headless_start();
+    ASSERT_TRUE(open_till_records());
+    sell_one_to_closing_choice();
+    headless_type(c.choice == 2 ? "N" : "S");
+    cr();
+    headless_check([&c] { expect_message(c.message); });
+    cr();
+    headless_check([] {
+      EXPECT_EQ(screen_text(24),
+                " Drucken und speichern  Nur drucken  Speichern  Wiederholen  Abbrechen");
+    });
+    headless_type("A");
+    cr();
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_TRUE(transactions().empty());
+    EXPECT_FALSE(host_file_exists(printer));
+  }
+}
+
+// An exempt shop may book without printing: the receipt is recorded.
+TEST_F(FiscalSale, ExemptShopSavesWithoutReceipt) {
+  write_fiscal(true, true);
+  ASSERT_TRUE(open_till_records());
+  sell_one_to_closing_choice();
+  headless_type("S");
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::vector<Transaction> records = transactions();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].outcome, Outcome::booked);
+  EXPECT_FALSE(host_file_exists(printer));
+}
+
+// A booking that fails and is given up prints nothing: its record says "not booked".
+TEST_F(FiscalSale, FailedBookingGivenUpPrintsNothing) {
+  ASSERT_TRUE(open_till_records());
+  sell_one_to_closing_choice();
+  headless_check([] {
+    static_cast<void>(day_file.file.close());
+    ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::read_binary));
+  });
+  cr();
+  headless_check([] { expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT"); });
+  headless_key(keys::esc);
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(host_file_exists(printer));
+  std::vector<Transaction> records = transactions();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].outcome, Outcome::not_booked);
+}
+
+// A receipt left in flight by a program that ended is settled at the next start and shown.
+TEST_F(FiscalSale, ReceiptLeftInFlightIsSettledAndShownAtTheStart) {
+  for (bool booked : {true, false}) {
+    SCOPED_TRACE(booked ? "booked" : "not booked");
+    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
+    day_file_name(business_date);
+    ASSERT_TRUE(create_day_file().ok());
+    ReceiptHeader header{};
+    header.position_count = 1;
+    header.sum = 100;
+    LineRecord position{};
+    std::snprintf(position.description, sizeof position.description, "Brot");
+    position.price = 100;
+    position.quantity = 1;
+    position.total = 100;
+    position.vat_key = '1';
+    {
+      FiscalRecords ended;
+      ASSERT_TRUE(ended.open("C:/DATEN/").ok());
+      FiscalTime now = till_time();
+      ASSERT_TRUE(ended.begin_receipt(Kind::beleg, 0, now, now, header, &position).ok());
+      if (booked) {
+        ASSERT_TRUE(book_receipt(header, &position).ok());
+      }
+    }  // ended without its outcome
+    ASSERT_TRUE(close_day_file().ok());
+    headless_start();
+    headless_check([booked] {
+      expect_message(booked ? "Bon Nr. 1 war beim Abbruch gebucht"
+                            : "Bon Nr. 1 war beim Abbruch nicht gebucht");
+    });
+    cr();
+    EXPECT_TRUE(open_till_records());
+    EXPECT_EQ(headless_keys_left(), 0u);
+    std::vector<Transaction> records = transactions();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, booked ? Outcome::booked : Outcome::not_booked);
+    EXPECT_TRUE(records[0].settled_at_start);
+    close_till_records();
+  }
+}
+
+// A FISKAL.SYS that does not read is shown, and RUMO may not sell.
+TEST_F(FiscalSale, UnreadableSettingsAreShownAndRefuseTheStart) {
+  std::vector<std::string> lines = shop_fiscal_lines();
+  lines[5] = "DE12";  // no tax number
+  write_host_file(data("FISKAL.SYS"), fiscal_file_of(lines));
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("FISKAL.SYS"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  cr();
+  EXPECT_FALSE(open_till_records());
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_FALSE(host_file_exists(data("FISKAL.DAT")));
+}
