@@ -70,7 +70,16 @@ void sell_one_to_closing_choice() {
 TEST_F(FiscalSale, ReceiptsAreNumberedBookedThenPrintedWithNumberAndTimes) {
   ASSERT_TRUE(open_till_records()) << headless_screen_utf8();
   for (int k = 0; k < 2; ++k) {
-    sell_one_to_closing_choice();
+    key_article("4711", "1");
+    // The first receipt is booked 14 seconds after its first position.
+    if (k == 0)
+      headless_check([this] {
+        fixed_clock.reset();
+        fixed_clock.emplace(DosDate{1991, 3, 5, 2}, DosTime{12, 35, 10, 0});
+      });
+    headless_key(keys::esc);
+    cr(4);
+    type_line("20");
     headless_check([this] {
       // Booked with its record, nothing printed yet.
       EXPECT_EQ(count(printed(), "Kassenbon"), static_cast<int>(transactions().size()));
@@ -91,9 +100,8 @@ TEST_F(FiscalSale, ReceiptsAreNumberedBookedThenPrintedWithNumberAndTimes) {
   run();
   EXPECT_EQ(headless_keys_left(), 0u);
   std::string out = printed();
-  // The fixed clock of the shop stands at 05.03.91 12:34:56.
-  for (const char* line : {"Bon-Nr. 1", "Bon-Nr. 2", "Beginn 05.03.91 12:34:56",
-                           "Ende   05.03.91 12:34:56"})
+  for (const char* line : {"Bon-Nr. 1", "Beginn 05.03.91 12:34:56", "Ende   05.03.91 12:35:10",
+                           "Bon-Nr. 2", "Beginn 05.03.91 12:35:10"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << escaped(out);
   EXPECT_LT(out.find("Kassenbon"), out.find("Bon-Nr. 1"));
   EXPECT_LT(out.find("Bon-Nr. 1"), out.find("Beginn"));
