@@ -342,3 +342,20 @@ TEST_F(Rumo, ElevenLineShopFileIsRepairedWithoutAMessage) {
   run_rumo();
   EXPECT_EQ(read_host_file("DATEN/BELVIN.SYS"), shop_file);
 }
+
+// A FISKAL.SYS that does not read may hide the legal mode: its text is shown, and RUMO ends
+// without its menu.
+TEST_F(Rumo, UnreadableFiscalSettingsEndRumoAfterTheirText) {
+  write_host_file("DATEN/FISKAL.SYS", "1\r\nKurz & Gut\r\n");
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("FISKAL.SYS"), std::string::npos)
+        << headless_screen_utf8();
+    EXPECT_EQ(headless_screen_utf8().find("Programmwahl"), std::string::npos);
+  });
+  headless_key(keys::cr);
+  run_rumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  ASSERT_EQ(exec_requests.size(), 1u);
+  EXPECT_EQ(exec_requests[0].path, "./BELVIN.EXE");
+  EXPECT_FALSE(host_file_exists("DATEN/FISKAL.DAT"));
+}
