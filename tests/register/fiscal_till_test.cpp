@@ -176,23 +176,48 @@ TEST_F(FiscalSale, ExemptShopSavesWithoutReceipt) {
   EXPECT_FALSE(host_file_exists(printer));
 }
 
-// A booking that fails and is given up prints nothing: its record says "not booked".
-TEST_F(FiscalSale, FailedBookingGivenUpPrintsNothing) {
-  ASSERT_TRUE(open_till_records());
-  sell_one_to_closing_choice();
-  headless_check([] {
-    static_cast<void>(day_file.file.close());
-    ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::read_binary));
-  });
-  cr();
-  headless_check([] { expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT"); });
-  headless_key(keys::esc);
-  run();
-  EXPECT_EQ(headless_keys_left(), 0u);
-  EXPECT_FALSE(host_file_exists(printer));
-  std::vector<Transaction> records = transactions();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].outcome, Outcome::not_booked);
+// A booking that fails is recorded as not booked. Given up, nothing is printed; repeated, the
+// receipt is booked and printed under the next number.
+TEST_F(FiscalSale, FailedBookingIsRecordedAndPrintsOnlyWhenRepeated) {
+  for (bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "CR" : "ESC");
+    close_till_records();
+    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
+    static_cast<void>(::remove(printer.c_str()));
+    headless_start();
+    ASSERT_TRUE(open_till_records());
+    sell_one_to_closing_choice();
+    headless_check([] {
+      static_cast<void>(day_file.file.close());
+      ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::read_binary));
+    });
+    cr();
+    headless_check([] {
+      expect_message("Fehler beim Schreiben auf C:/DATEN/T_050391.DAT");
+      static_cast<void>(day_file.file.close());
+      ASSERT_TRUE(day_file.file.open(day_file.path, FileMode::update_binary));
+    });
+    if (retry) {
+      cr();
+      leave_sale();
+    } else {
+      headless_key(keys::esc);
+    }
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    std::vector<Transaction> records = transactions();
+    ASSERT_EQ(records.size(), retry ? 2u : 1u);
+    EXPECT_EQ(records[0].outcome, Outcome::not_booked);
+    if (retry) {
+      EXPECT_EQ(records[1].number, 2);
+      EXPECT_EQ(records[1].outcome, Outcome::booked);
+      EXPECT_EQ(count(printed(), "Kassenbon"), 1);
+      EXPECT_EQ(count(printed(), "Bon-Nr. 2"), 1);
+    } else {
+      EXPECT_FALSE(host_file_exists(printer));
+    }
+  }
 }
 
 // A receipt left in flight by a program that ended is settled at the next start and shown.
