@@ -8,6 +8,7 @@
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
+#include "toolkit/date_time.h"
 #include "toolkit/menus.h"
 
 namespace kasse::rumo {
@@ -74,12 +75,29 @@ void note_sale_position() {
 
 void forget_sale_start() { sale_started = false; }
 
+void record_abandoned_sale(int n) {
+  if (!sale_started || n < 1) return;
+  sale_started = false;
+  ReceiptHeader header{};
+  header.position_count = static_cast<std::int16_t>(n);
+  for (int i = 1; i <= n; ++i) header.sum += line_table[i].total;
+  header.payment_kind = payment_cash;
+  header.text_number = 1;
+  FiscalTime end = till_time();
+  const int parts[2] = {end.hour, end.minute};
+  toolkit::put_digit_pairs(parts, 2, header.time);
+  Result<std::int32_t> recorded = records.record_abandoned(sale_start, end, header, &line_table[1]);
+  if (!recorded.ok()) toolkit::show_message(recorded.status().text().c_str());
+}
+
 Status book_with_record() {
   FiscalTime end = till_time();
   FiscalTime start = sale_started ? sale_start : end;
   Result<std::int32_t> number = records.begin_receipt(Kind::beleg, 0, start, end, receipt_header,
                                                       &line_table[1]);
   if (!number.ok()) return number.status();
+  // The receipt has its record now, booked or not: it is no abandoned sale.
+  sale_started = false;
   Status booking = book_receipt(receipt_header, &line_table[1]);
   // A record whose outcome could not be written is settled by the next operation.
   records.finish_receipt(booking).ignore();

@@ -19,6 +19,11 @@ void close_till_records();
 void note_sale_position();
 void forget_sale_start();
 
+// A sale given up after its first position, with its positions 1 to n of line_table (gaps
+// closed): recorded as a Belegabbruch (a failure shown). Nothing when the sale has no start or
+// no position, or its receipt was recorded by book_with_record.
+void record_abandoned_sale(int n);
+
 // The number and times of the receipt last booked with its record, which its printout shows.
 struct FiscalReceipt {
   bool valid = false;

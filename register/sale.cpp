@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "register/business_date.h"
@@ -334,15 +335,24 @@ Status open_or_create_day_file() {
 // What the end prompt leads to.
 enum class SaleEnd { next_sale, leave };
 
+// A sale left after its first position: in the legal mode its positions are recorded.
+SaleEnd drop_sale() {
+  if (fiscal::legal_mode_on()) {
+    close_gaps();
+    record_abandoned_sale(sale.highest);
+  }
+  return SaleEnd::leave;
+}
+
 // Positions, end prompt and completion of one sale.
 SaleEnd one_sale() {
   for (;;) {
-    if (enter_positions() == EntryEnd::leave) return SaleEnd::leave;
+    if (enter_positions() == EntryEnd::leave) return drop_sale();
     for (;;) {
       clear_rows(sale_completion_top, 24);
       InputAnswer choice = ask_ok_repeat_cancel(InputAnswer::ok, sale_completion_top, 1,
                                                 finish_erase);
-      if (choice == InputAnswer::cancel) return SaleEnd::leave;
+      if (choice == InputAnswer::cancel) return drop_sale();
       sale.highest = last_used_line(sale.highest);
       if (sale.highest == 0 && choice == InputAnswer::ok) {
         show_message("Es gibt nichts zu verrechnen");
@@ -356,7 +366,7 @@ SaleEnd one_sale() {
         break;
       }
       CompletionEnd end = complete_sale(sale.highest);
-      if (end == CompletionEnd::leave) return SaleEnd::leave;
+      if (end == CompletionEnd::leave) return drop_sale();
       if (end == CompletionEnd::next_sale) return SaleEnd::next_sale;
     }
   }

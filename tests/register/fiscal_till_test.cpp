@@ -124,7 +124,7 @@ TEST_F(FiscalSale, ModeOffPrintsNoNumberAndRecordsNothing) {
 }
 
 // "Nur drucken" is refused always, "Speichern" unless the shop is exempt; the cashier is back
-// at the closing choice.
+// at the closing choice, and "Abbrechen" there records the sale as abandoned.
 TEST_F(FiscalSale, ChoicesThatLeaveAReceiptUnrecordedOrUnprintedAreRefused) {
   struct {
     bool exempt;
@@ -155,8 +155,51 @@ TEST_F(FiscalSale, ChoicesThatLeaveAReceiptUnrecordedOrUnprintedAreRefused) {
     cr();
     run();
     EXPECT_EQ(headless_keys_left(), 0u);
-    EXPECT_TRUE(transactions().empty());
+    std::vector<Transaction> records = transactions();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, Kind::belegabbruch);
     EXPECT_FALSE(host_file_exists(printer));
+  }
+}
+
+// A sale given up after its first position is recorded as a Belegabbruch with its positions,
+// wherever it is given up; the day file holds no receipt.
+TEST_F(FiscalSale, AbandonedSaleIsRecordedWithItsPositions) {
+  enum class Where { end_prompt, cancel_question, closing_choice };
+  for (Where where : {Where::end_prompt, Where::cancel_question, Where::closing_choice}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    close_till_records();
+    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
+    headless_start();
+    ASSERT_TRUE(open_till_records());
+    key_article("4711", "2");
+    key_article("1002", "3");
+    headless_key(keys::esc);
+    if (where == Where::end_prompt) {
+      headless_keys({keys::esc, keys::cr});  // "Abbrechen"
+    } else if (where == Where::cancel_question) {
+      cr();                     // "Ok"
+      headless_key(keys::esc);  // in the discount field
+      answer_yes();
+    } else {
+      cr(4);
+      type_line("50");
+      headless_type("A");
+      cr();
+    }
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    std::vector<Transaction> records = transactions();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 1);
+    EXPECT_EQ(records[0].kind, Kind::belegabbruch);
+    EXPECT_EQ(records[0].sum, 2590 + 105);
+    ASSERT_EQ(records[0].positions.size(), 2u);
+    EXPECT_STREQ(records[0].positions[0].article_number, "4711");
+    EXPECT_STREQ(records[0].positions[1].article_number, "1002");
+    EXPECT_EQ(records[0].start.year, 1991);
+    EXPECT_EQ(day_file_bytes().size(), 28u);  // the header alone: no receipt
   }
 }
 
