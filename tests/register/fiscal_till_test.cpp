@@ -46,6 +46,17 @@ class FiscalSale : public SaleTest {
     lines[17] = exempt ? "1" : "0";
     write_host_file(data("FISKAL.SYS"), fiscal_file_of(lines));
   }
+  // A till of no receipts and no records on a fresh console, its records opened: true when they
+  // opened.
+  bool fresh_till(bool exempt = false) {
+    close_till_records();
+    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
+    static_cast<void>(::remove(printer.c_str()));
+    write_fiscal(true, exempt);
+    headless_start();
+    return open_till_records();
+  }
   // What FISKAL.DAT holds.
   std::vector<Transaction> transactions() {
     kasse::Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
@@ -135,13 +146,7 @@ TEST_F(FiscalSale, ChoicesThatLeaveAReceiptUnrecordedOrUnprintedAreRefused) {
                {false, 3, "Im Fiskalmodus wird jeder Bon gedruckt"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.message) + (c.exempt ? " exempt" : ""));
-    close_till_records();
-    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
-    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
-    static_cast<void>(::remove(printer.c_str()));
-    write_fiscal(true, c.exempt);
-    headless_start();
-    ASSERT_TRUE(open_till_records());
+    ASSERT_TRUE(fresh_till(c.exempt));
     sell_one_to_closing_choice();
     headless_type(c.choice == 2 ? "N" : "S");
     cr();
@@ -168,11 +173,7 @@ TEST_F(FiscalSale, AbandonedSaleIsRecordedWithItsPositions) {
   enum class Where { end_prompt, cancel_question, closing_choice };
   for (Where where : {Where::end_prompt, Where::cancel_question, Where::closing_choice}) {
     SCOPED_TRACE(static_cast<int>(where));
-    close_till_records();
-    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
-    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
-    headless_start();
-    ASSERT_TRUE(open_till_records());
+    ASSERT_TRUE(fresh_till());
     key_article("4711", "2");
     key_article("1002", "3");
     headless_key(keys::esc);
@@ -224,12 +225,7 @@ TEST_F(FiscalSale, ExemptShopSavesWithoutReceipt) {
 TEST_F(FiscalSale, FailedBookingIsRecordedAndPrintsOnlyWhenRepeated) {
   for (bool retry : {false, true}) {
     SCOPED_TRACE(retry ? "CR" : "ESC");
-    close_till_records();
-    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
-    static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
-    static_cast<void>(::remove(printer.c_str()));
-    headless_start();
-    ASSERT_TRUE(open_till_records());
+    ASSERT_TRUE(fresh_till());
     sell_one_to_closing_choice();
     headless_check([] {
       static_cast<void>(day_file.file.close());
