@@ -259,10 +259,21 @@ TEST_F(FiscalSale, FailedBookingIsRecordedAndPrintsOnlyWhenRepeated) {
   }
 }
 
-// A receipt left in flight by a program that ended is settled at the next start and shown.
+// A receipt left in flight by a program that ended is settled at the next start and shown:
+// booked, not booked, or undecided when its day file is gone.
 TEST_F(FiscalSale, ReceiptLeftInFlightIsSettledAndShownAtTheStart) {
-  for (bool booked : {true, false}) {
-    SCOPED_TRACE(booked ? "booked" : "not booked");
+  struct {
+    bool booked, day_file_gone;
+    Outcome outcome;
+    const char* message;
+  } cases[] = {
+      {true, false, Outcome::booked, "Bon Nr. 1 war beim Abbruch gebucht"},
+      {false, false, Outcome::not_booked, "Bon Nr. 1 war beim Abbruch nicht gebucht"},
+      {true, true, Outcome::undecided, "Bon Nr. 1 - Buchung beim Abbruch ungeklärt"_cp},
+  };
+  for (const auto& c : cases) {
+    const bool booked = c.booked;
+    SCOPED_TRACE(c.message);
     static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
     static_cast<void>(dos_remove_file("C:/DATEN/T_050391.DAT"));
     day_file_name(business_date);
@@ -286,17 +297,17 @@ TEST_F(FiscalSale, ReceiptLeftInFlightIsSettledAndShownAtTheStart) {
       }
     }  // ended without its outcome
     ASSERT_TRUE(close_day_file().ok());
+    if (c.day_file_gone) {
+      ASSERT_TRUE(dos_remove_file("C:/DATEN/T_050391.DAT"));
+    }
     headless_start();
-    headless_check([booked] {
-      expect_message(booked ? "Bon Nr. 1 war beim Abbruch gebucht"
-                            : "Bon Nr. 1 war beim Abbruch nicht gebucht");
-    });
+    headless_check([&c] { expect_message(c.message); });
     cr();
     EXPECT_TRUE(open_till_records());
     EXPECT_EQ(headless_keys_left(), 0u);
     std::vector<Transaction> records = transactions();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].outcome, booked ? Outcome::booked : Outcome::not_booked);
+    EXPECT_EQ(records[0].outcome, c.outcome);
     EXPECT_TRUE(records[0].settled_at_start);
     close_till_records();
   }
