@@ -508,6 +508,12 @@ Status FiscalRecords::settle(Transaction& pending, bool at_start, Outcome outcom
   return {};
 }
 
+Status FiscalRecords::ready_for_record(bool closing) {
+  Status status = refresh(nullptr);
+  if (status.ok()) status = numbers_left(log_, closing);
+  return status;
+}
+
 Status FiscalRecords::append(char type, const std::vector<unsigned char>& payload) {
   std::vector<unsigned char> bytes = frame(type, payload);
   if (!file_.write_at(end_, bytes.data(), bytes.size()) || !file_.flush_to_device()) {
@@ -546,9 +552,7 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
       header.position_count > daybook::max_receipt_positions)
     return file_error(platform::error_write, path_.c_str());
   if (Status status = lock(); !status.ok()) return status;
-  std::vector<Settlement> settled;
-  Status status = refresh(&settled);
-  if (status.ok()) status = numbers_left(log_, false);
+  Status status = ready_for_record(false);
   // A header that a failed booking could not put back goes back first, as the booking itself
   // would do: until it has, the slot the receipt takes is not known.
   if (status.ok()) status = put_day_header_back();
@@ -593,9 +597,7 @@ Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, co
       header.position_count > daybook::max_receipt_positions)
     return file_error(platform::error_write, path_.c_str());
   if (Status status = lock(); !status.ok()) return status;
-  std::vector<Settlement> settled;
-  Status status = refresh(&settled);
-  if (status.ok()) status = numbers_left(log_, false);
+  Status status = ready_for_record(false);
   Transaction t;
   if (status.ok()) {
     t = receipt_transaction(log_.last_number() + 1, Kind::belegabbruch, start, end, header,
@@ -617,9 +619,7 @@ Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const Fiscal
   Result<std::int32_t> effect = movement_effect(kind, amount);
   if (!effect.ok()) return effect.status();
   if (Status status = lock(); !status.ok()) return status;
-  std::vector<Settlement> settled;
-  Status status = refresh(&settled);
-  if (status.ok()) status = numbers_left(log_, false);
+  Status status = ready_for_record(false);
   Transaction t;
   if (status.ok()) {
     t.number = log_.last_number() + 1;
@@ -642,21 +642,20 @@ Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
   for (std::int32_t count : pieces)
     if (count < 0) return Status::failure(1, "Anzahl ungültig");
   if (Status status = lock(); !status.ok()) return status;
-  std::vector<Settlement> settled;
-  Status status = refresh(&settled);
-  if (status.ok()) status = numbers_left(log_, true);
+  Status status = ready_for_record(true);
   Closing closing;
+  std::vector<unsigned char> bytes;
   if (status.ok() && pending_receipt(log_) != nullptr)
     status = file_error(platform::error_in_use, path_.c_str());  // a receipt not yet settled
   if (status.ok()) {
     std::int32_t first = log_.closings.empty() ? 1 : log_.closings.back().last_number + 1;
     closing = compute_closing(log_.since_last_closing(), log_.last_z_number() + 1, first, time,
                               pieces);
-    status = append('Z', encode_closing(closing));
+    bytes = encode_closing(closing);
+    status = append('Z', bytes);
   }
   unlock();
   if (!status.ok()) return status;
-  std::vector<unsigned char> bytes = encode_closing(closing);
   apply_frame('Z', bytes.data(), bytes.size(), log_);
   return closing;
 }

@@ -203,6 +203,9 @@ class FiscalRecords {
   [[nodiscard]] Status lock();
   void unlock();
   [[nodiscard]] Status refresh(std::vector<Settlement>* settled);
+  // Under the lock, before a new record: a receipt left in flight settled, and a number (or,
+  // for a closing, a Z number) left.
+  [[nodiscard]] Status ready_for_record(bool closing);
   [[nodiscard]] Status append(char type, const std::vector<unsigned char>& payload);
   [[nodiscard]] Status put_day_header_back();
   [[nodiscard]] Status settle(Transaction& pending, bool at_start, Outcome outcome);
