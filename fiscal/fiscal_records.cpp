@@ -509,7 +509,8 @@ Status FiscalRecords::settle(Transaction& pending, bool at_start, Outcome outcom
 }
 
 Status FiscalRecords::ready_for_record(bool closing) {
-  Status status = refresh(nullptr);
+  std::vector<Settlement> settled;  // a receipt left in flight is settled here, not shown
+  Status status = refresh(&settled);
   if (status.ok()) status = numbers_left(log_, closing);
   return status;
 }
