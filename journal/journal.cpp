@@ -8,6 +8,7 @@
 #include "journal/journal_guards.h"
 #include "journal/journal_schema.h"
 #include "journal/sql_connection.h"
+#include "journal/stock_movements.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 
@@ -158,6 +159,7 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   if (ok && create) ok = c.execute(journal_tables_sql(c.dialect()));
   bool restore = create || !state.missing_guards.empty();
   if (ok && restore) ok = c.execute(journal_guards_sql(c.dialect()));
+  if (ok && create) ok = stock_create_tables(c);
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
   if (ok && c.commit()) {
     journal.restored_guards = state.missing_guards;
