@@ -200,14 +200,14 @@ Status take_over_sales(Journal& journal, TakeOver& result) {
     std::snprintf(text, sizeof text, "%s/%ld/%ld/%d", day_file, generation, slot, position);
     return std::string(text);
   };
-  if (Status read = stock_sales_taken(journal, shop,
-                                      [&](const StockSaleKey& key) {
-                                        taken.insert(key_text(key.day_file, key.generation,
-                                                              key.slot, key.position));
-                                        return true;
-                                      });
-      !read.ok())
-    return read;
+  auto read_taken = [&]() {
+    taken.clear();
+    return stock_sales_taken(journal, shop, [&](const StockSaleKey& key) {
+      taken.insert(key_text(key.day_file, key.generation, key.slot, key.position));
+      return true;
+    });
+  };
+  if (Status read = read_taken(); !read.ok()) return read;
   struct Sold {
     StockSaleKey key;
     char article_number[journal_article_size];
@@ -242,6 +242,18 @@ Status take_over_sales(Journal& journal, TakeOver& result) {
   auto flush = [&]() -> Status {
     if (batch.empty()) return {};
     Status done = book_movements(journal, batch, booked);
+    if (done.code() == journal_error_exists) {
+      // Another ZEP took over some of them meanwhile: those are left out, the rest booked.
+      if (Status read = read_taken(); !read.ok()) return read;
+      std::vector<StockBooking> rest;
+      for (const StockBooking& b : batch)
+        if (!taken.contains(key_text(b.sale_key.day_file, b.sale_key.generation, b.sale_key.slot,
+                                     b.sale_key.position)))
+          rest.push_back(b);
+      result.already += static_cast<long>(batch.size() - rest.size());
+      batch = rest;
+      done = batch.empty() ? Status() : book_movements(journal, batch, booked);
+    }
     if (done.ok()) result.booked += static_cast<long>(batch.size());
     batch.clear();
     return done;
