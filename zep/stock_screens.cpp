@@ -292,7 +292,7 @@ void goods_in_dialog(const char* title) {
   }
   char shown_date[display_date_size];
   display_date_text(delivered.day, delivered.month, delivered.year, shown_date);
-  print_at(5, 1, "Nr. Artikel-Nr.    Bezeichnung                 Menge     EK-Preis        Wert");
+  print_at(5, 1, "Nr. Artikel-Nr.    Bezeichnung                  Menge   EK-Preis          Wert");
 
   std::vector<DeliveryRow> rows;
   for (;;) {
