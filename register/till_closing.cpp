@@ -85,7 +85,7 @@ bool show_figures(const Closing& preview) {
   print_at(status_row, 24, line);
   std::snprintf(line, sizeof line, "Bons %ld, Abbrüche %ld"_cp, static_cast<long>(preview.receipts),
                 static_cast<long>(preview.abandoned));
-  print_at(status_row, 56, line);
+  print_at(figures_row, totals_column, line);
   int row = figures_row;
   for (const ClosingFigure& f : closing_figures(preview))
     show_amount_at(row++, label_column, amount_column, f.label, f.amount);
@@ -168,6 +168,8 @@ void till_closing(const char* title) {
   std::int32_t first = records.closings.empty() ? 1 : records.closings.back().last_number + 1;
   Closing preview = compute_closing(records.since_last_closing(), records.last_z_number() + 1,
                                     first, till_time(), pieces);
+  // Before the count there is no difference yet: the range ends with the last record.
+  if (preview.difference_number != 0) preview.last_number = preview.difference_number - 1;
   if (!show_figures(preview)) return;
   if (!count_cash(pieces, preview.book_cash)) return;
   Result<Closing> closing = till_records().record_closing(till_time(), pieces);
