@@ -76,9 +76,13 @@ def one_sale(t):
     pay_cash(t, '20')
 
 
+MAX_FRAME = 7 + 97 + 50 * 56  # the longest frame: a Belegabbruch of 50 positions
+
+
 def z_numbers(path):
-    """The Z numbers of FISKAL.DAT's closings, in order; AssertionError when a frame before the
-    last does not check, or a closing's frame is torn but is not the last."""
+    """The Z numbers of FISKAL.DAT's closings, in order, as RUMO reads the file: a frame that
+    does not check ends the whole frames, and what follows it is a write a crash cut short when
+    it is at most one frame's worth (AssertionError when more)."""
     with open(path, 'rb') as f:
         data = f.read()
     assert data[:12] == b'KASSE-FISKAL', data[:16]
@@ -88,11 +92,9 @@ def z_numbers(path):
             break  # a torn last frame
         length, = struct.unpack_from('<H', data, at)
         end = at + 3 + length + 4
-        if end > len(data):
-            break
-        crc, = struct.unpack_from('<I', data, end - 4)
-        if crc != zlib.crc32(data[at:end - 4]):
-            assert end == len(data), 'frame at %d does not check and is not the last' % at
+        if end > len(data) or struct.unpack_from('<I', data, end - 4)[0] != zlib.crc32(
+                data[at:end - 4]):
+            assert len(data) - at <= MAX_FRAME, 'frame at %d does not check' % at
             break
         if data[at + 2:at + 3] == b'Z':
             found.append(struct.unpack_from('<i', data, at + 3)[0])
