@@ -14,7 +14,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from flows import check, choose_escape, demo_shop, key_position, pay_cash  # noqa: E402
+from flows import check, choose_escape, demo_shop, key_position, leave_rumo, pay_cash  # noqa: E402
 from flows import type_and_wait, wait_cursor  # noqa: E402
 from test_fiscal_sale import FISCAL_LINES, write_fiscal  # noqa: E402
 
@@ -127,11 +127,7 @@ def main():
             check(re.search(r'Sollbestand +80\.00', figures) is not None, 'book cash shown', t)
             check(re.search(r'Differenz +-1\.00', count_screen) is not None,
                   'the difference counted: ' + count_screen, t)
-            t.send('Escape')
-            t.wait_until(lambda s: t.style_at(17, 11) != t.style_at(5, 11), what='E  Ende')
-            t.send('Enter')
-            status = t.wait_exit()
-            check(status == 0, 'exit status %s' % status, t)
+            leave_rumo(t, 15, entries=7)
         with open(printer, 'rb') as f:
             printed = f.read()
         numbers = [int(n) for n in re.findall(rb'\x0f  (?:Bon-)?Nr\. (\d+)\x12', printed)]
