@@ -92,9 +92,7 @@ void print_movement(const Movement& movement, std::int32_t number, const FiscalT
   char line[48];
   std::snprintf(line, sizeof line, "Nr. %ld", static_cast<long>(number));
   print_till_line(line);
-  std::snprintf(line, sizeof line, "%02d.%02d.%02d %02d:%02d:%02d", time.day, time.month,
-                time.year % 100, time.hour, time.minute, time.second);
-  print_till_line(line);
+  print_till_time("", time);
   output_new_lines(1);
   show_amount_line(0, 0, "Betrag", format_fixed(movement.amount, 2, 1));
   if (movement.text[0] != 0) print_till_line(movement.text);

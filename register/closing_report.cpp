@@ -33,13 +33,6 @@ void print_amount(const char* label, std::int64_t amount) {
   show_amount_line(0, 0, label, amount_text(amount).text);
 }
 
-void print_time(const char* label, const FiscalTime& t) {
-  char line[48];
-  std::snprintf(line, sizeof line, "%s %02d.%02d.%02d %02d:%02d:%02d", label, t.day, t.month,
-                t.year % 100, t.hour, t.minute, t.second);
-  print_till_line(line);
-}
-
 }  // namespace
 
 std::vector<ClosingFigure> closing_figures(const Closing& closing) {
@@ -73,7 +66,7 @@ void print_closing_report(const Closing& closing) {
   char line[64];
   std::snprintf(line, sizeof line, "Kassenabschluss Nr. %ld", static_cast<long>(closing.z_number));
   print_till_line(line);
-  print_time("Abschluss", closing.time);
+  print_till_time("Abschluss", closing.time);
   closing_range_text(closing, line, sizeof line);
   print_till_line(line);
   std::snprintf(line, sizeof line, "Bons %ld, Abbrüche %ld"_cp, static_cast<long>(closing.receipts),

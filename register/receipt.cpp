@@ -194,6 +194,13 @@ void print_till_line(const char* text) {
   end_condensed();
 }
 
+void print_till_time(const char* label, const fiscal::FiscalTime& time) {
+  begin_condensed(-1);
+  output_formatted("%s%s%02d.%02d.%02d %02d:%02d:%02d", label, label[0] ? " " : "", time.day,
+                   time.month, time.year % 100, time.hour, time.minute, time.second);
+  end_condensed();
+}
+
 void end_till_printout() {
   int format = shop_settings.receipt_format;
   if (format > 0)
