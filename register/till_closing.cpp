@@ -38,10 +38,9 @@ constexpr long pieces_limit = 99999;
 std::string last_line(const std::string& output) {
   std::size_t end = output.find_last_not_of("\r\n \t");
   if (end == std::string::npos) return "";
-  std::size_t start = output.find_last_of('\n', end);
-  std::string line = utf8_to_cp437(
-      output.substr(start == std::string::npos ? 0 : start + 1,
-                    end + 1 - (start == std::string::npos ? 0 : start + 1)));
+  std::size_t newline = output.find_last_of('\n', end);
+  std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  std::string line = utf8_to_cp437(output.substr(start, end + 1 - start));
   for (char& ch : line)
     if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
   return line;
