@@ -1,0 +1,191 @@
+// ZEP on the headless console: the menu "Lagerverwaltung" and the hand-over to the launcher, a
+// delivery with a quantity beyond the shop's decimals refused and its receipt list on the screen,
+// and a hand-booked movement that asks for its reason.
+#include "zep/zep.h"
+
+#include <string>
+#include <vector>
+
+#include "articles/stock_extension.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "tests/articles/article_fixture.h"
+#include "tests/support/headless.h"
+#include "tests/support/intercepts.h"
+#include "tests/support/test_support.h"
+
+using namespace kasse::platform;
+using namespace kasse::articles;
+using namespace kasse::testing;
+using namespace kasse::zep;
+using kasse::toolkit::attribute_selected;
+
+namespace {
+
+struct ExecRequest {
+  std::string path, argv0;
+};
+std::vector<ExecRequest> exec_requests;
+
+int record_exec(const char* host_path, const char* argv0) {
+  exec_requests.push_back({host_path, argv0});
+  return 0;
+}
+
+std::string crlf(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\r\n";
+  return out;
+}
+
+std::string row_text(int row) {
+  std::string text = headless_text(row, 1, 80);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+const char* const entries[] = {
+    "1  Wareneingang",      "2  Verkäufe übernehmen", "3  Lagerbewegung buchen",
+    "4  Bestandsliste",     "5  Bestellvorschlag",    "6  Lagerkarte",
+    "7  Lagerdaten ändern", "8  Bestand prüfen",      "E  Ende"};
+
+class Zep : public ArticleFilesTest {
+ protected:
+  void SetUp() override {
+    ArticleFilesTest::SetUp();
+    headless_start();
+    exec_requests.clear();
+    write_host_file("PARAM.SYS", crlf({"C:/", "C:/DATEN/"}));
+    // Two quantity decimals.
+    write_host_file("DATEN/BELVIN.SYS", crlf({"DM", "2", "36", "Adresse 1", "Adresse 2",
+                                              "Adresse 3", "Text 1", "Text 2", "Text 3", "Text 4",
+                                              "Text 5", "1111100000", "2", "1", "", "", "", ""}));
+    write_host_file("DATEN/DRUCK.SYS", le16(72) + le16(2) + le16(72) + std::string(5, '\0') +
+                                           bytes({13, 10, 0, 0, 0}) + std::string(40, '\0') +
+                                           le16(1) + le16(1) + le16(2) + le16(1));
+    write_index(index_file({{"1001", 2}, {"4711", 1}}));
+    write_data(data_file({{"Seife", 150, '1'}, {"Brot", 275, '2'}}));
+  }
+  // Esc selects "E  Ende", CR leaves: the launcher is started.
+  void leave() {
+    headless_keys({keys::esc, keys::cr});
+    run_zep();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    ASSERT_EQ(exec_requests.size(), 1u);
+    EXPECT_EQ(exec_requests[0].path, "./BELVIN.EXE");
+    EXPECT_EQ(exec_requests[0].argv0, "BELVIN");
+  }
+  StockExtension extension(std::int32_t record) {
+    std::string data = data_bytes();
+    StockExtension e{};
+    decode_stock_extension(reinterpret_cast<const unsigned char*>(data.data()) + record * 68 + 28,
+                           e);
+    return e;
+  }
+  ScopedExecIntercept exec{record_exec};
+  ScopedFixedClock fixed_clock{DosDate{1991, 3, 5, 2}, DosTime{12, 34, 0, 0}};
+};
+
+}  // namespace
+
+TEST_F(Zep, MenuAndTheHandOverToTheLauncher) {
+  headless_check([] {
+    EXPECT_NE(row_text(1).find(" Lagerverwaltung "), std::string::npos) << headless_screen_utf8();
+    for (int i = 0; i < 9; ++i) {
+      std::string want = std::string(10, ' ') + entries[i];
+      EXPECT_EQ(row_text(5 + 2 * i), want);
+    }
+    EXPECT_EQ(headless_attribute(5, 11), attribute_selected);
+  });
+  headless_key(keys::down);
+  headless_check([] { EXPECT_EQ(headless_attribute(7, 11), attribute_selected); });
+  leave();
+  EXPECT_EQ(data_bytes(), data_file({{"Seife", 150, '1'}, {"Brot", 275, '2'}}));
+}
+
+TEST_F(Zep, GoodsInRefusesTooManyDecimalsAndShowsItsReceiptList) {
+  headless_key(keys::cr);
+  headless_check(
+      [] { EXPECT_EQ(row_text(3).rfind("Lieferant:", 0), 0u) << headless_screen_utf8(); });
+  headless_type("7");
+  headless_key(keys::cr);
+  headless_type("LS 12");
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_NE(row_text(3).find("Datum:  "), std::string::npos); });
+  headless_key(keys::cr);  // 050391, today
+  headless_type("4711");
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_NE(row_text(6).find("Seife"), std::string::npos); });
+  headless_type("2,555");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("Menge mit höchstens 2 Nachkommastellen"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_type("2,5");
+  headless_key(keys::cr);
+  headless_key(keys::ctrl_end);
+  headless_type("1,20");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_EQ(row_text(6),
+              " 1  4711           Seife                        2.500       1.20          3.00");
+  });
+  headless_key(keys::cr);  // no third article: the rows are done
+  headless_check([] {
+    EXPECT_EQ(row_text(23), "Eingabe:  Ok  Wiederholen  Abbrechen") << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(row_text(21), "Wareneingang gebucht: 1 Position(en)"); });
+  headless_key(keys::cr);  // the receipt list, on the screen
+  headless_keys({keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Wareneingang  Lieferant 7  Lieferschein LS 12  vom 05.03.91")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(4),
+              "4711          Seife                       2.500       1.20         3.00");
+    EXPECT_EQ(row_text(6), "Summe" + std::string(62, ' ') + "3.00");
+    EXPECT_EQ(row_text(7), "Weiter: Bitte eine Taste drücken");
+  });
+  headless_key(keys::cr);
+  leave();
+  StockExtension e = extension(1);
+  EXPECT_TRUE(e.present);
+  EXPECT_EQ(e.stock, 2500);
+  EXPECT_EQ(e.average_price, 1200000);
+  EXPECT_EQ(e.supplier, 7);
+  EXPECT_EQ(e.last_movement, 1u);
+}
+
+TEST_F(Zep, AHandBookedMovementNeedsItsReason) {
+  headless_keys({char_key('3'), keys::cr});
+  headless_type("1001");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(4).find("Bestand: keine Lagerdaten"), std::string::npos)
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(6),
+              "Art:  Bruch/Verderb  Schwund  Eigenverbrauch  Retoure an Lieferant  Korrektur");
+  });
+  headless_keys({keys::right, keys::cr});  // Schwund
+  headless_type("1");
+  headless_key(keys::cr);
+  headless_key(keys::cr);  // no reason
+  headless_check([] {
+    EXPECT_NE(row_text(24).find("Bitte einen Grund eingeben"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_type("Inventurfehler");
+  headless_key(keys::cr);
+  headless_key(keys::cr);  // Eingabe richtig: Ja
+  headless_check([] { EXPECT_EQ(row_text(14), "Gebucht. Bestand danach: -1.000"); });
+  headless_key(keys::cr);
+  leave();
+  StockExtension e = extension(2);
+  EXPECT_TRUE(e.present);
+  EXPECT_EQ(e.stock, -1000);
+  EXPECT_EQ(e.last_movement, 1u);
+}
