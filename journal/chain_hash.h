@@ -3,6 +3,8 @@
 // and the hash of the shop's previous row, and the hashes' text form in the database.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,12 @@ namespace kasse::journal {
 // digest cannot be computed.
 [[nodiscard]] bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions,
                                 int count, unsigned char hash[journal_hash_size]);
+
+// The encoding the hashes take their fields in: fixed-width little-endian integers, texts (up to
+// `size` bytes or their terminator) with their length in front, so that no two different rows
+// encode to the same bytes.
+void hash_put_integer(std::string& out, std::int64_t value);
+void hash_put_text(std::string& out, const char* text, std::size_t size);
 
 // 64 lower-case hex digits, and back (false for anything else).
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]);

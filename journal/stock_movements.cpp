@@ -22,14 +22,8 @@ using namespace toolkit;
 
 namespace {
 
-// The movement row's columns in the order of the insert.
-constexpr const char* movement_columns =
-    "shop, sequence_number, record_number, article_number, movement_kind, quantity, unit_price,"
-    " movement_value, document, reason, booked_at, stock_after, previous_hash, row_hash";
-
-const char* tables_sql(SqlDialect dialect) {
-  if (dialect == SqlDialect::sqlite)
-    return R"sql(
+// The tables, alike in both dialects, then the append-only guards of each.
+constexpr const char* stock_tables_sql = R"sql(
 CREATE TABLE IF NOT EXISTS stock_movement (
   shop            INTEGER  NOT NULL,
   sequence_number BIGINT   NOT NULL,
@@ -61,6 +55,8 @@ CREATE TABLE IF NOT EXISTS stock_sale_taken (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS stock_sale_taken_position
   ON stock_sale_taken (shop, day_file, generation, slot, position_number);
+)sql";
+constexpr const char* sqlite_guards_sql = R"sql(
 CREATE TRIGGER IF NOT EXISTS stock_movement_no_update BEFORE UPDATE ON stock_movement
   BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
 CREATE TRIGGER IF NOT EXISTS stock_movement_no_delete BEFORE DELETE ON stock_movement
@@ -70,42 +66,8 @@ CREATE TRIGGER IF NOT EXISTS stock_sale_taken_no_update BEFORE UPDATE ON stock_s
 CREATE TRIGGER IF NOT EXISTS stock_sale_taken_no_delete BEFORE DELETE ON stock_sale_taken
   BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
 )sql";
-  return R"sql(
-CREATE TABLE IF NOT EXISTS stock_movement (
-  shop            INTEGER  NOT NULL,
-  sequence_number BIGINT   NOT NULL,
-  record_number   INTEGER  NOT NULL,
-  article_number  TEXT     NOT NULL,
-  movement_kind   SMALLINT NOT NULL,
-  quantity        BIGINT   NOT NULL,
-  unit_price      INTEGER  NOT NULL,
-  movement_value  BIGINT   NOT NULL,
-  document        TEXT     NOT NULL,
-  reason          TEXT     NOT NULL,
-  booked_at       TEXT     NOT NULL,
-  stock_after     BIGINT   NOT NULL,
-  previous_hash   TEXT     NOT NULL,
-  row_hash        TEXT     NOT NULL,
-  PRIMARY KEY (shop, sequence_number)
-);
-CREATE INDEX IF NOT EXISTS stock_movement_article
-  ON stock_movement (shop, record_number, sequence_number);
-CREATE TABLE IF NOT EXISTS stock_sale_taken (
-  shop            INTEGER  NOT NULL,
-  sequence_number BIGINT   NOT NULL,
-  day_file        TEXT     NOT NULL,
-  generation      INTEGER  NOT NULL,
-  slot            INTEGER  NOT NULL,
-  position_number SMALLINT NOT NULL,
-  PRIMARY KEY (shop, sequence_number),
-  FOREIGN KEY (shop, sequence_number) REFERENCES stock_movement (shop, sequence_number)
-);
-CREATE UNIQUE INDEX IF NOT EXISTS stock_sale_taken_position
-  ON stock_sale_taken (shop, day_file, generation, slot, position_number);
-CREATE OR REPLACE FUNCTION journal_append_only() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  RAISE EXCEPTION 'journal rows are never changed or deleted';
-END $$;
+// journal_append_only() is the receipts' guard function, made before these.
+constexpr const char* postgres_guards_sql = R"sql(
 CREATE OR REPLACE TRIGGER stock_movement_append_only
   BEFORE UPDATE OR DELETE OR TRUNCATE ON stock_movement
   FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
@@ -113,7 +75,6 @@ CREATE OR REPLACE TRIGGER stock_sale_taken_append_only
   BEFORE UPDATE OR DELETE OR TRUNCATE ON stock_sale_taken
   FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
 )sql";
-}
 
 constexpr const char* stock_tables[] = {"stock_movement", "stock_sale_taken"};
 constexpr const char* sqlite_guards[] = {"stock_movement_no_update", "stock_movement_no_delete",
@@ -184,18 +145,6 @@ bool run(Journal& journal, int statement, const SqlValueList& list,
 
 Status not_open() { return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp); }
 
-// Fixed-width little-endian integers, texts with their length in front: no two different
-// movements encode to the same bytes.
-void put_integer(std::string& out, std::int64_t value) {
-  auto v = static_cast<std::uint64_t>(value);
-  for (int k = 0; k < 8; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-void put_text(std::string& out, const char* text, std::size_t size) {
-  std::size_t length = strnlen(text, size);
-  put_integer(out, static_cast<std::int64_t>(length));
-  out.append(text, length);
-}
-
 // A stored text into a CP437 field of N bytes; false when it does not fit.
 template <std::size_t N>
 bool read_text(const std::string& utf8, char (&field)[N]) {
@@ -231,25 +180,28 @@ bool read_movement(const SqlRow& row, StockMovement& m) {
 }  // namespace
 
 bool stock_movement_hash(const StockMovement& m, unsigned char hash[journal_hash_size]) {
-  std::string bytes(reinterpret_cast<const char*>(m.previous_hash), journal_hash_size);
-  put_integer(bytes, m.shop);
-  put_integer(bytes, m.record_number);
-  put_text(bytes, m.article_number, sizeof m.article_number);
-  put_integer(bytes, m.kind);
-  put_integer(bytes, m.quantity);
-  put_integer(bytes, m.unit_price);
-  put_integer(bytes, m.value);
-  put_text(bytes, m.document, sizeof m.document);
-  put_text(bytes, m.reason, sizeof m.reason);
-  put_text(bytes, m.booked_at, sizeof m.booked_at);
-  put_integer(bytes, m.stock_after);
+  std::string bytes = "stock movement 1";
+  bytes.append(reinterpret_cast<const char*>(m.previous_hash), journal_hash_size);
+  hash_put_integer(bytes, m.shop);
+  hash_put_integer(bytes, m.record_number);
+  hash_put_text(bytes, m.article_number, sizeof m.article_number);
+  hash_put_integer(bytes, m.kind);
+  hash_put_integer(bytes, m.quantity);
+  hash_put_integer(bytes, m.unit_price);
+  hash_put_integer(bytes, m.value);
+  hash_put_text(bytes, m.document, sizeof m.document);
+  hash_put_text(bytes, m.reason, sizeof m.reason);
+  hash_put_text(bytes, m.booked_at, sizeof m.booked_at);
+  hash_put_integer(bytes, m.stock_after);
   unsigned int length = 0;
   return EVP_Digest(bytes.data(), bytes.size(), hash, &length, EVP_sha256(), nullptr) == 1 &&
          length == journal_hash_size;
 }
 
 bool stock_create_tables(SqlConnection& connection) {
-  return connection.execute(tables_sql(connection.dialect()));
+  return connection.execute(stock_tables_sql) &&
+         connection.execute(connection.dialect() == SqlDialect::sqlite ? sqlite_guards_sql
+                                                                       : postgres_guards_sql);
 }
 
 Status stock_check_tables(Journal& journal) {

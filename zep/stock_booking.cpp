@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "stock/stock_figures.h"
 #include "toolkit/text.h"
+#include "zep/stock_lists.h"
 #include "zep/stock_settings.h"
 
 namespace kasse::zep {
@@ -22,7 +23,6 @@ using namespace stock;
 namespace {
 
 constexpr int take_over_batch = 500;  // positions committed at a time
-constexpr int index_chunk = 64;
 
 // A record whose article was deleted (cleared) keeps no stock.
 Status article_in_use(std::int32_t record_number, bool& in_use) {
@@ -62,22 +62,6 @@ Status extension_lagging(const Status& failure) {
                          failure.text() +
                              " (gebucht; der Bestand folgt beim nächsten Start von ZEP)"_cp,
                          failure.path());
-}
-
-// Every index entry in article order.
-template <typename Visit>
-Status each_article(Visit visit) {
-  std::int32_t entries = 0;
-  if (Status result = read_index_count(entries); !result.ok()) return result;
-  IndexCursor chunk[index_chunk];
-  for (std::int32_t slot = 1; slot <= entries; slot += index_chunk) {
-    int read = 0;
-    if (Status result = read_index_entries(slot, index_chunk, chunk, read); !result.ok())
-      return result;
-    for (int k = 0; k < read; ++k)
-      if (Status result = visit(chunk[k]); !result.ok()) return result;
-  }
-  return {};
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ std::int64_t stock_value(const StockExtension& extension) {
   return stock::value_at_average(extension.stock, extension.average_price);
 }
 
-Status collect_stock(StockSelection selection, std::vector<StockLine>& lines) {
-  lines.clear();
+Status each_article(const std::function<Status(const IndexCursor& entry)>& visit) {
   std::int32_t entries = 0;
   if (Status result = read_index_count(entries); !result.ok()) return result;
   IndexCursor chunk[index_chunk];
@@ -92,21 +91,30 @@ Status collect_stock(StockSelection selection, std::vector<StockLine>& lines) {
     int read = 0;
     if (Status result = read_index_entries(slot, index_chunk, chunk, read); !result.ok())
       return result;
-    for (int k = 0; k < read; ++k) {
-      StockLine line{};
-      line.record_number = chunk[k].record_number;
-      if (Status result = read_stock_extension(line.record_number, line.extension); !result.ok())
-        return result;
-      const StockExtension& e = line.extension;
-      if (selection == StockSelection::with_data && !e.present) continue;
-      if (selection == StockSelection::negative && !(e.present && e.stock < 0)) continue;
-      ArticleRecord record{};
-      if (Status result = read_article(line.record_number, record); !result.ok()) return result;
-      trimmed_copy(line.article_number, chunk[k].article_number, article_number_length);
-      trimmed_copy(line.description, record.description, description_length);
-      lines.push_back(line);
-    }
+    for (int k = 0; k < read; ++k)
+      if (Status result = visit(chunk[k]); !result.ok()) return result;
   }
+  return {};
+}
+
+Status collect_stock(StockSelection selection, std::vector<StockLine>& lines) {
+  lines.clear();
+  Status result = each_article([&](const IndexCursor& entry) -> Status {
+    StockLine line{};
+    line.record_number = entry.record_number;
+    if (Status read = read_stock_extension(line.record_number, line.extension); !read.ok())
+      return read;
+    const StockExtension& e = line.extension;
+    if (selection == StockSelection::with_data && !e.present) return {};
+    if (selection == StockSelection::negative && !(e.present && e.stock < 0)) return {};
+    ArticleRecord record{};
+    if (Status read = read_article(line.record_number, record); !read.ok()) return read;
+    trimmed_copy(line.article_number, entry.article_number, article_number_length);
+    trimmed_copy(line.description, record.description, description_length);
+    lines.push_back(line);
+    return {};
+  });
+  if (!result.ok()) return result;
   std::stable_sort(lines.begin(), lines.end(), [](const StockLine& a, const StockLine& b) {
     return a.extension.goods_group < b.extension.goods_group;
   });

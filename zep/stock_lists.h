@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ enum class StockSelection {
   all,        // every article
   negative,   // those with negative stock
 };
+
+// Every entry of the key index in article order, until the visitor fails.
+[[nodiscard]] Status each_article(
+    const std::function<Status(const articles::IndexCursor& entry)>& visit);
 
 // The articles of the selection from the open article files, by goods group and within a group
 // in article order.

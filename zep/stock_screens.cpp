@@ -150,6 +150,31 @@ std::string stock_text(const StockExtension& e) {
   return "Bestand: " + quantity_text(e.stock) + " " + unit;
 }
 
+// The article of a dialog on row 3, "?" for the key list, with its description and stock
+// beside it; false on ESC or when it cannot be read (said).
+struct ChosenArticle {
+  std::int32_t record_number;
+  char article_number[article_number_size];
+  ArticleRecord article;
+  StockExtension extension;
+};
+bool choose_article(ChosenArticle& chosen) {
+  print_at(3, 1, "Artikel-Nr.: ");
+  if (!input_known_article(3, 14, true)) return false;
+  chosen = ChosenArticle{};
+  chosen.record_number = search_cursor.record_number;
+  copy_cut(chosen.article_number, shared_field.text, article_number_length);
+  Status read = read_article(chosen.record_number, chosen.article);
+  if (read.ok()) read = read_stock_extension(chosen.record_number, chosen.extension);
+  if (!read.ok()) {
+    show_message(read.text().c_str());
+    return false;
+  }
+  print_at(3, 30, chosen.article.description);
+  print_at(4, 30, stock_text(chosen.extension).c_str());
+  return true;
+}
+
 void today_short(char out[short_date_size]) {
   DosDate today = clock_date();
   short_date_text(today.day, today.month, today.year, out);
@@ -367,27 +392,18 @@ void movement_dialog(const char* title) {
   help_index = help_editing;
   StockFiles files;
   if (!files.open()) return;
-  print_at(3, 1, "Artikel-Nr.: ");
-  if (!input_known_article(3, 14, true)) return;
+  ChosenArticle chosen;
+  if (!choose_article(chosen)) return;
   StockBooking b{};
-  b.record_number = search_cursor.record_number;
-  copy_cut(b.article_number, shared_field.text, article_number_length);
-  ArticleRecord article{};
-  StockExtension e{};
-  Status read = read_article(b.record_number, article);
-  if (read.ok()) read = read_stock_extension(b.record_number, e);
-  if (!read.ok()) {
-    show_message(read.text().c_str());
-    return;
-  }
-  print_at(3, 30, article.description);
-  print_at(4, 30, stock_text(e).c_str());
+  b.record_number = chosen.record_number;
+  copy_cut(b.article_number, chosen.article_number, article_number_length);
   const int count = hand_kind_count();
   const char* names[movement_kind_count];
   for (int k = 0; k < count; ++k) names[k] = hand_kinds[k]->name;
-  int chosen = choice_line(1, 6, 1, "Art: ", MenuEntries(names, static_cast<std::size_t>(count)),
-                           finish_keep, no_escape_choice);
-  const MovementKindInfo& kind = *hand_kinds[chosen - 1];
+  int kind_entry = choice_line(1, 6, 1,
+                               "Art: ", MenuEntries(names, static_cast<std::size_t>(count)),
+                               finish_keep, no_escape_choice);
+  const MovementKindInfo& kind = *hand_kinds[kind_entry - 1];
   b.kind = kind.kind;
   print_at(8, 1, "Menge: ");
   std::int64_t entered = 0;
@@ -497,16 +513,11 @@ void stock_card_dialog(const char* title) {
   help_index = help_editing;
   StockFiles files;
   if (!files.open()) return;
-  print_at(3, 1, "Artikel-Nr.: ");
-  if (!input_known_article(3, 14, true)) return;
-  std::int32_t record = search_cursor.record_number;
-  char number[article_number_size];
-  copy_cut(number, shared_field.text, article_number_length);
-  ArticleRecord article{};
-  if (Status read = read_article(record, article); !read.ok()) {
-    show_message(read.text().c_str());
-    return;
-  }
+  ChosenArticle chosen;
+  if (!choose_article(chosen)) return;
+  const std::int32_t record = chosen.record_number;
+  const char* number = chosen.article_number;
+  const ArticleRecord& article = chosen.article;
   close_article_files();
   DosDate until{};
   bool dated = false;
@@ -559,20 +570,10 @@ void stock_data_dialog(const char* title) {
   help_index = help_editing;
   StockFiles files;
   if (!files.open()) return;
-  print_at(3, 1, "Artikel-Nr.: ");
-  if (!input_known_article(3, 14, true)) return;
-  std::int32_t record = search_cursor.record_number;
-  ArticleRecord article{};
-  StockExtension e{};
-  Status read = read_article(record, article);
-  if (read.ok()) read = read_stock_extension(record, e);
-  if (!read.ok()) {
-    show_message(read.text().c_str());
-    return;
-  }
-  print_at(3, 30, article.description);
-  print_at(4, 30, stock_text(e).c_str());
-  if (!e.present) e = fresh_extension();
+  ChosenArticle chosen;
+  if (!choose_article(chosen)) return;
+  const std::int32_t record = chosen.record_number;
+  StockExtension e = chosen.extension.present ? chosen.extension : fresh_extension();
   char unit[stock_unit_length + 1];
   copy_cut(unit, e.unit, stock_unit_length);
   unit[trimmed_length(unit)] = 0;
