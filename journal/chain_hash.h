@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "journal/journal.h"
+#include "journal/journal_fiscal.h"
 
 namespace kasse::journal {
 
@@ -17,6 +18,14 @@ namespace kasse::journal {
 // digest cannot be computed.
 [[nodiscard]] bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions,
                                 int count, unsigned char hash[journal_hash_size]);
+
+// A fiscal row's over its fields (previous_hash and receipt_hash among them) and the `count`
+// positions of an abandoned sale; a closing row's over its fields (previous_hash and last_hash
+// among them).
+[[nodiscard]] bool fiscal_hash(const JournalFiscal& fiscal, const JournalPosition* positions,
+                               int count, unsigned char hash[journal_hash_size]);
+[[nodiscard]] bool closing_hash(const JournalClosing& closing,
+                                unsigned char hash[journal_hash_size]);
 
 // 64 lower-case hex digits, and back (false for anything else).
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]);
