@@ -156,7 +156,9 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
                          ": einmal VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
                             .c_str());
   }
-  if (ok && create) ok = c.execute(journal_tables_sql(c.dialect()));
+  if (ok && create)
+    ok = c.execute(journal_tables_sql(c.dialect())) &&
+         c.execute(journal_fiscal_tables_sql(c.dialect()));
   bool restore = create || !state.missing_guards.empty();
   if (ok && restore) ok = c.execute(journal_guards_sql(c.dialect()));
   // The legal records' tables come with the owner's step; a journal made before them is used

@@ -73,7 +73,32 @@ Status out_of_turn(const char* what, long number, long expected) {
   return journal_fail(journal_error_record, text);
 }
 
+// Shop, day file (as the journal keeps its name: upper case) and slot.
+void place_values(SqlValueList& list, std::int32_t shop, const char* day_file, std::int32_t slot) {
+  char name[journal_day_file_size];
+  toolkit::copy_cut(name, day_file, journal_day_file_size - 1);
+  toolkit::upper_string(name);
+  list.add(shop);
+  list.add_cp437(name);
+  list.add(slot);
+}
+
 }  // namespace
+
+Status journal_fiscal_links(Journal& journal, std::int32_t shop, const char* day_file,
+                            std::int32_t slot, std::vector<std::int32_t>& generations) {
+  generations.clear();
+  if (Status result = usable(journal, false); !result.ok()) return result;
+  SqlValueList list;
+  place_values(list, shop, day_file, slot);
+  SqlRowVisitor each = [&](const SqlRow& row) {
+    std::int64_t generation = 0;
+    if (row.integer(0, generation)) generations.push_back(static_cast<std::int32_t>(generation));
+    return true;
+  };
+  if (!run(journal, statement_fiscal_links, list, &each)) return journal_database_failure(journal);
+  return {};
+}
 
 Status journal_fiscal_end(Journal& journal, std::int32_t shop, std::int32_t& last_number,
                           std::int32_t& last_z_number) {
@@ -169,13 +194,8 @@ Status journal_receipts_at(Journal& journal, std::int32_t shop, const char* day_
                            std::int32_t slot, std::vector<JournalChainRow>& rows) {
   rows.clear();
   if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
-  char name[journal_day_file_size];
-  toolkit::copy_cut(name, day_file, journal_day_file_size - 1);
-  toolkit::upper_string(name);
   SqlValueList list;
-  list.add(shop);
-  list.add_cp437(name);
-  list.add(slot);
+  place_values(list, shop, day_file, slot);
   return read_receipt_rows(journal, statement_receipts_at, list, [&](const JournalChainRow& row) {
     rows.push_back(row);
     return true;

@@ -103,6 +103,11 @@ Status journal_append_closing(Journal& journal, JournalClosing& closing);
 Status journal_receipts_at(Journal& journal, std::int32_t shop, const char* day_file,
                            std::int32_t slot, std::vector<JournalChainRow>& rows);
 
+// The generations of the receipt rows at that day file and slot that booked fiscal rows of the
+// shop link to already.
+Status journal_fiscal_links(Journal& journal, std::int32_t shop, const char* day_file,
+                            std::int32_t slot, std::vector<std::int32_t>& generations);
+
 // The rows of one shop or of journal_all_shops, by shop and number, as stored.
 using JournalFiscalVisitor = std::function<bool(const JournalFiscalRow& row)>;
 Status journal_read_fiscal(Journal& journal, std::int32_t shop, const JournalFiscalVisitor& visit);

@@ -87,6 +87,8 @@ std::string fiscal_tables_sql(SqlDialect dialect) {
   add_column_lines<JournalClosing>(closing, journal_closing_fields, dialect);
   closing.push_back("  PRIMARY KEY (shop, z_number)");
   return "\n" + create_table("journal_fiscal", fiscal) +
+         "CREATE INDEX IF NOT EXISTS journal_fiscal_receipt\n"
+         "  ON journal_fiscal (shop, day_file, slot) WHERE outcome = 1;\n" +
          create_table("journal_fiscal_position", position) +
          create_table("journal_closing", closing);
 }
@@ -99,10 +101,14 @@ const char* sql_type_name(SqlType type, SqlDialect dialect) {
 }
 
 const char* journal_tables_sql(SqlDialect dialect) {
-  static const std::string sqlite = tables_sql(SqlDialect::sqlite) +
-                                    fiscal_tables_sql(SqlDialect::sqlite);
-  static const std::string postgres = tables_sql(SqlDialect::postgres) +
-                                      fiscal_tables_sql(SqlDialect::postgres);
+  static const std::string sqlite = tables_sql(SqlDialect::sqlite);
+  static const std::string postgres = tables_sql(SqlDialect::postgres);
+  return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
+}
+
+const char* journal_fiscal_tables_sql(SqlDialect dialect) {
+  static const std::string sqlite = fiscal_tables_sql(SqlDialect::sqlite);
+  static const std::string postgres = fiscal_tables_sql(SqlDialect::postgres);
   return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
 }
 
@@ -369,6 +375,9 @@ std::string statement_text(int statement) {
              " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
              " WHERE r.shop = $1 AND r.day_file = $2 AND r.slot = $3 AND r.row_kind = 0"
              " ORDER BY r.generation, r.sequence_number, p.position_number";
+    case statement_fiscal_links:
+      return "SELECT generation FROM journal_fiscal WHERE shop = $1 AND day_file = $2"
+             " AND slot = $3 AND outcome = 1 AND fiscal_kind IN (1, 2)";
     case statement_fiscal_rows:
       return "SELECT " + fiscal_columns + ", " + position_columns +
              " FROM journal_fiscal f LEFT JOIN journal_fiscal_position p"

@@ -10,6 +10,8 @@ namespace kasse::journal {
 
 // The tables and indexes, created when missing (journal_fields.h describes their columns).
 const char* journal_tables_sql(SqlDialect dialect);
+// Those of the legal records (journal_fiscal.h), which a journal made before them lacks.
+const char* journal_fiscal_tables_sql(SqlDialect dialect);
 // Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows; those
 // of the legal records' tables apart (only where those tables are).
 const char* journal_guards_sql(SqlDialect dialect);
@@ -64,6 +66,8 @@ enum JournalStatement {
   statement_insert_fiscal_position,  // shop, fiscal number, then a position row's columns
   statement_insert_closing,          // the closing row's columns in their order
   statement_receipts_at,             // $1 shop, $2 day file, $3 slot -> as statement_chain
+  statement_fiscal_links,            // $1 shop, $2 day file, $3 slot -> the generations that
+                                     // booked fiscal rows link to there
   statement_fiscal_rows,             // $1 shop or -1 -> fiscal columns, the position's own
   statement_closing_rows,            // $1 shop or -1 -> closing columns
   // $1 shop, $2 .. $3 Z numbers: as statement_receipt_count, statement_rate_totals and
