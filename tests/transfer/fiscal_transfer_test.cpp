@@ -80,15 +80,16 @@ class FiscalTransfer : public TransferTest {
               0);
     return lines;
   }
-  // Statements done by hand on the journal's database, beside the programs.
-  void by_hand(const std::string& sql) {
+  // Statements done by hand on the journal's database, beside the programs: whether they went.
+  bool tried_by_hand(const std::string& sql) {
     std::string error;
     auto c = connection.empty()
                  ? open_sqlite_connection(data("JOURNAL.DB"), journal_bounds, error)
                  : open_postgres_connection(connection.c_str(), journal_bounds, error);
-    ASSERT_TRUE(c) << error;
-    ASSERT_TRUE(c->execute(sql.c_str())) << c->error() << "\n" << sql;
+    EXPECT_TRUE(c) << error;
+    return c && c->execute(sql.c_str());
   }
+  void by_hand(const std::string& sql) { ASSERT_TRUE(tried_by_hand(sql)) << sql; }
   // The guard of a table dropped, as someone with the database's rights could.
   std::string drop_guards(const char* table) {
     std::string t = table;
@@ -256,6 +257,36 @@ TEST_P(FiscalTransfer, ChangesByHandAreNamed) {
     for (const std::string& named : c.named) EXPECT_TRUE(has_line(lines, named)) << joined(lines);
     EXPECT_FALSE(has_line(lines, "Fiskalsätze unversehrt: 8 Sätze und 2 Abschlüsse geprüft"_cp));
   }
+}
+
+// The legal records' rows are never changed or deleted; a guard dropped by hand is named by the
+// check and put back by the next opening for a transfer.
+TEST_P(FiscalTransfer, GuardsRefuseChangesAndArePutBack) {
+  till_day();
+  FiscalCounts fiscal;
+  ASSERT_TRUE(transfer(fiscal).ok());
+  for (const char* sql :
+       {"UPDATE journal_fiscal SET amount = 0", "DELETE FROM journal_fiscal WHERE fiscal_number = 8",
+        "UPDATE journal_fiscal_position SET total = 0", "DELETE FROM journal_fiscal_position",
+        "UPDATE journal_closing SET cash = 0", "DELETE FROM journal_closing WHERE z_number = 2"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(tried_by_hand(sql));
+  }
+  std::string guard = connection.empty() ? "journal_closing_no_update"
+                                         : "journal_closing_append_only";
+  by_hand(connection.empty() ? "DROP TRIGGER " + guard : "DROP TRIGGER " + guard +
+                                                             " ON journal_closing");
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  EXPECT_TRUE(check_failed(summary));
+  EXPECT_TRUE(has_line(lines, "Schutz des Journals fehlt: " + guard)) << joined(lines);
+  Journal journal;
+  open(journal);
+  ASSERT_EQ(journal.restored_guards, std::vector<std::string>{guard});
+  journal_close(journal);
+  EXPECT_FALSE(tried_by_hand("UPDATE journal_closing SET cash = 0"));
+  lines = check(summary);
+  EXPECT_FALSE(check_failed(summary)) << joined(lines);
 }
 
 // A journal made before the legal records' tables keeps working; the owner's step adds them
