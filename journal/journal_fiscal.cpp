@@ -177,8 +177,7 @@ Status journal_append_closing(Journal& journal, JournalClosing& closing) {
       found = hash_from_hex(row.text(0), closing.last_hash);
       return false;
     };
-    if (!run(journal, statement_fiscal_hash, list, &hash))
-      return journal_database_failure(journal);
+    if (!run(journal, statement_fiscal_hash, list, &hash)) return journal_database_failure(journal);
     if (!found)
       return out_of_turn("Abschluss Z", closing.z_number, static_cast<long>(closing.z_number));
   }
@@ -300,9 +299,9 @@ Status journal_verify_fiscal(Journal& journal, std::int32_t shop,
     check.add(link);
     std::string linked = hash_to_hex(z.last_hash);
     auto at = hashes.find({z.shop, z.last_number});
-    bool holds = z.last_number <= 0
-                     ? linked == std::string(2 * journal_hash_size, '0')
-                     : at != hashes.end() && (linked == at->second.first || linked == at->second.second);
+    bool holds = z.last_number <= 0 ? linked == std::string(2 * journal_hash_size, '0')
+                                    : at != hashes.end() && (linked == at->second.first ||
+                                                             linked == at->second.second);
     if (!holds) verification.unlinked.emplace_back(z.shop, z.z_number);
     return true;
   });

@@ -30,11 +30,11 @@ inline constexpr int journal_denominations = 15;       // 500 EUR to 1 ct
 // One numbered transaction as the till recorded it. Kinds and outcomes are the records' codes.
 struct JournalFiscal {
   std::int32_t shop;
-  std::int32_t number;  // 1, 2, 3, ... per shop, without gaps
-  std::int16_t kind;    // 1 Beleg, 2 Storno, 3 Belegabbruch, 10 to 16 cash movements
-  std::int32_t reference;                // a Storno's cancelled receipt, else 0
-  char start[journal_stamp_size];        // "YYYY-MM-DD hh:mm:ss" of the till
-  char end[journal_stamp_size];          // a movement: its time, as start
+  std::int32_t number;             // 1, 2, 3, ... per shop, without gaps
+  std::int16_t kind;               // 1 Beleg, 2 Storno, 3 Belegabbruch, 10 to 16 cash movements
+  std::int32_t reference;          // a Storno's cancelled receipt, else 0
+  char start[journal_stamp_size];  // "YYYY-MM-DD hh:mm:ss" of the till
+  char end[journal_stamp_size];    // a movement: its time, as start
   char day_file[journal_day_file_size];  // receipts and abandoned sales
   std::int32_t generation;  // a booked receipt: the generation of its journal row; else 0
   std::int32_t slot;
@@ -126,8 +126,7 @@ struct JournalFiscalVerification {
 Status journal_verify_fiscal(Journal& journal, std::int32_t shop,
                              JournalFiscalVerification& verification);
 // "Filiale 7, Fiskalsatz 12: verändert", "Filiale 7, Abschluss Z 3: eingefügt", ...
-void journal_fiscal_finding_text(const JournalFinding& finding, bool closing, char* text,
-                                 int size);
+void journal_fiscal_finding_text(const JournalFinding& finding, bool closing, char* text, int size);
 
 // The totals of the receipts that the closings from_z to to_z of a shop closed (their booked
 // fiscal rows' receipt rows), as journal_totals gives them for a range.

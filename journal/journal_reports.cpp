@@ -3,8 +3,8 @@
 #include <string>
 
 #include "journal/journal.h"
-#include "journal/journal_fiscal.h"
 #include "journal/journal_failure.h"
+#include "journal/journal_fiscal.h"
 #include "journal/journal_rows.h"
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
@@ -49,7 +49,6 @@ class ReadSnapshot {
 Status unreadable_row() {
   return journal_fail(journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
 }
-
 
 // The statements of a totals report: the receipts' count, the sums per rate, per payment kind.
 struct TotalsStatements {
@@ -98,8 +97,7 @@ Status totals_of(Journal& journal, const SqlValueList& list, TotalsStatements st
     if (kind == 2) totals.cheque += amount;
     return true;
   };
-  if (!run(journal, statements.payments, list, payment))
-    return journal_database_failure(journal);
+  if (!run(journal, statements.payments, list, payment)) return journal_database_failure(journal);
   if (!readable) {
     totals = JournalTotals{};
     return unreadable_row();

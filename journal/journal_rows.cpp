@@ -210,8 +210,7 @@ void add_closing_values(SqlValueList& list, const JournalClosing& closing) {
 }
 
 bool JournalFiscalReader::fiscal(const SqlRow& row, JournalFiscal& fiscal) {
-  if (!fiscal_looked_up_)
-    look_up_fields<JournalFiscal>(row, journal_fiscal_fields, fiscal_places_);
+  if (!fiscal_looked_up_) look_up_fields<JournalFiscal>(row, journal_fiscal_fields, fiscal_places_);
   fiscal_looked_up_ = true;
   fiscal = JournalFiscal{};
   return read_fields(row, fiscal_places_, fiscal, journal_fiscal_fields);

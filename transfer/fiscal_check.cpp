@@ -65,8 +65,9 @@ void check_numbers(std::int32_t shop, const Rows& rows, Number number, const cha
   for (const auto& row : rows) {
     std::int64_t n = number(row);
     if (n != expected)
-      findings.say("Filiale %d: %s nicht lückenlos ab 1: %lld statt %lld"_cp, static_cast<int>(shop),
-                   what, static_cast<long long>(n), static_cast<long long>(expected));
+      findings.say("Filiale %d: %s nicht lückenlos ab 1: %lld statt %lld"_cp,
+                   static_cast<int>(shop), what, static_cast<long long>(n),
+                   static_cast<long long>(expected));
     expected = n + 1;
   }
 }
@@ -85,8 +86,8 @@ void check_receipts(std::int32_t shop, const ShopRecords& records, const Receipt
     }
     const JournalReceipt& r = at->second.receipt;
     if (r.shop != shop || r.sum != f.sum || r.discount != f.discount ||
-        r.payment_kind != f.payment_kind ||
-        std::strcmp(r.day_file, f.day_file) != 0 || r.slot != f.slot)
+        r.payment_kind != f.payment_kind || std::strcmp(r.day_file, f.day_file) != 0 ||
+        r.slot != f.slot)
       findings.say("Filiale %d, Fiskalsatz %ld: Bon im Journal (%s, Platz %ld) weicht ab"_cp,
                    static_cast<int>(shop), static_cast<long>(f.number), r.day_file,
                    static_cast<long>(r.slot));
@@ -149,8 +150,7 @@ Status check_fiscal_records(Journal& journal, const CheckLine& line, CheckSummar
   FiscalFindings findings(line, summary);
   char text[line_size];
   JournalFiscalVerification verification;
-  if (Status result = journal_verify_fiscal(journal, journal_all_shops, verification);
-      !result.ok())
+  if (Status result = journal_verify_fiscal(journal, journal_all_shops, verification); !result.ok())
     return result;
   for (const JournalFinding& finding : verification.fiscal.findings) {
     journal_fiscal_finding_text(finding, false, text, sizeof text);
@@ -177,10 +177,12 @@ Status check_fiscal_records(Journal& journal, const CheckLine& line, CheckSummar
       !result.ok())
     return result;
   for (const auto& [shop, records] : shops) {
-    check_numbers(shop, records.rows, [](const JournalFiscal& f) { return f.number; },
-                  "Fiskalnummern"_cp, findings);
-    check_numbers(shop, records.closings, [](const JournalClosing& z) { return z.z_number; },
-                  "Z-Nummern", findings);
+    check_numbers(
+        shop, records.rows, [](const JournalFiscal& f) { return f.number; }, "Fiskalnummern"_cp,
+        findings);
+    check_numbers(
+        shop, records.closings, [](const JournalClosing& z) { return z.z_number; }, "Z-Nummern",
+        findings);
     check_receipts(shop, records, receipts, findings);
     check_closings(shop, records, receipts, findings);
   }

@@ -118,7 +118,8 @@ class FiscalRun {
       if (c.z_number <= taken_z_ || c.last_number > taken_number_) continue;
       if (c.z_number != taken_z_ + 1) return refused("Z-Nummern folgen nicht aufeinander");
       JournalClosing z = closing_row(c, transfer_settings.shop);
-      if (Status r = journal_append_closing(journal_, z); !r.ok()) return journal_failed(journal_, r);
+      if (Status r = journal_append_closing(journal_, z); !r.ok())
+        return journal_failed(journal_, r);
       taken_z_ = c.z_number;
       ++counts_.closings;
     }
@@ -187,7 +188,8 @@ Status transfer_fiscal_records(Journal& journal, FiscalCounts& counts) {
   Result<fiscal::FiscalLog> log = fiscal::read_fiscal_log(path_settings.data_directory);
   if (!log.ok()) return refused(log.status().text().c_str());
   if (!journal.fiscal_tables) {
-    counts.waiting = static_cast<long>(log.value().transactions.size() + log.value().closings.size());
+    counts.waiting = static_cast<long>(log.value().transactions.size() +
+                                       log.value().closings.size());
     return Status::failure(transfer_noticed,
                            (std::string(fiscal::fiscal_file_name) + ": " +
                             "Journal ohne Tabellen der Fiskalsätze: einmal VONRUMO.EXE /S als"

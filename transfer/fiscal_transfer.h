@@ -14,10 +14,10 @@
 namespace kasse::vonrumo {
 
 struct FiscalCounts {
-  bool kept = false;   // FISKAL.DAT is there
-  long records = 0;    // transactions taken into the journal
-  long closings = 0;   // closings taken into the journal
-  long waiting = 0;    // records and closings left for a later transfer
+  bool kept = false;  // FISKAL.DAT is there
+  long records = 0;   // transactions taken into the journal
+  long closings = 0;  // closings taken into the journal
+  long waiting = 0;   // records and closings left for a later transfer
 };
 
 // Ok; transfer_noticed when records wait (the text names the first and why), transfer_refused

@@ -16,15 +16,15 @@ namespace kasse::vonrumo {
 
 struct CheckSummary {
   bool chain_intact = false;
-  long receipts = 0;        // receipt rows walked
-  long day_files = 0;       // day files compared
-  long differences = 0;     // day files whose figures or receipts differ from the journal's, or
-                            // older than it
-  long unreadable = 0;      // day files that could not be compared (refused as a transfer would)
-  long incomplete = 0;      // day files whose transfer was cut off before their markers
-  long missing_guards = 0;  // append-only guards that are not there
-  long heads_lost = 0;      // noted heads that the chain no longer runs through
-  long fiscal_rows = 0;     // fiscal rows and closing rows walked
+  long receipts = 0;         // receipt rows walked
+  long day_files = 0;        // day files compared
+  long differences = 0;      // day files whose figures or receipts differ from the journal's, or
+                             // older than it
+  long unreadable = 0;       // day files that could not be compared (refused as a transfer would)
+  long incomplete = 0;       // day files whose transfer was cut off before their markers
+  long missing_guards = 0;   // append-only guards that are not there
+  long heads_lost = 0;       // noted heads that the chain no longer runs through
+  long fiscal_rows = 0;      // fiscal rows and closing rows walked
   long fiscal_findings = 0;  // breaks of their chains, gaps in their numbers, closings or
                              // receipts that do not agree (fiscal_check.h)
 };

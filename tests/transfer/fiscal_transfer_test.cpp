@@ -48,9 +48,9 @@ class FiscalTransfer : public TransferTest {
     ASSERT_EQ(book_with_record(records, TestReceipt()), 2);
     ASSERT_EQ(book_with_record(records, TestReceipt(daybook::payment_cheque, 1, -100)), 3);
     TestReceipt abandoned;
-    ASSERT_TRUE(records.record_abandoned(fiscal_start, fiscal_end, abandoned.header,
-                                         abandoned.positions)
-                    .ok());
+    ASSERT_TRUE(
+        records.record_abandoned(fiscal_start, fiscal_end, abandoned.header, abandoned.positions)
+            .ok());
     ASSERT_TRUE(records.record_cash_movement(Kind::entnahme, fiscal_end, 2000, "Privat").ok());
     std::int32_t pieces[fiscal::denomination_count] = {};
     pieces[4] = 5;  // 5 x 20 EUR
@@ -266,7 +266,8 @@ TEST_P(FiscalTransfer, GuardsRefuseChangesAndArePutBack) {
   FiscalCounts fiscal;
   ASSERT_TRUE(transfer(fiscal).ok());
   for (const char* sql :
-       {"UPDATE journal_fiscal SET amount = 0", "DELETE FROM journal_fiscal WHERE fiscal_number = 8",
+       {"UPDATE journal_fiscal SET amount = 0",
+        "DELETE FROM journal_fiscal WHERE fiscal_number = 8",
         "UPDATE journal_fiscal_position SET total = 0", "DELETE FROM journal_fiscal_position",
         "UPDATE journal_closing SET cash = 0", "DELETE FROM journal_closing WHERE z_number = 2"}) {
     SCOPED_TRACE(sql);
@@ -274,8 +275,8 @@ TEST_P(FiscalTransfer, GuardsRefuseChangesAndArePutBack) {
   }
   std::string guard = connection.empty() ? "journal_closing_no_update"
                                          : "journal_closing_append_only";
-  by_hand(connection.empty() ? "DROP TRIGGER " + guard : "DROP TRIGGER " + guard +
-                                                             " ON journal_closing");
+  by_hand(connection.empty() ? "DROP TRIGGER " + guard
+                             : "DROP TRIGGER " + guard + " ON journal_closing");
   CheckSummary summary;
   std::vector<std::string> lines = check(summary);
   EXPECT_TRUE(check_failed(summary));

@@ -27,6 +27,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "tests/daybook/day_file_fixture.h"
+#include "tests/fiscal/fiscal_fixture.h"
 #include "tests/fiscal/records_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/headless.h"
@@ -554,8 +555,9 @@ TEST_F(Vonrumo, BatchTransferOfLegalRecords) {
   {
     kasse::fiscal::FiscalRecords records;
     ASSERT_TRUE(records.open("C:/DATEN/").ok());
-    ASSERT_TRUE(records.record_cash_movement(kasse::fiscal::Kind::anfangsbestand, fiscal_start, 5000, "")
-                    .ok());
+    ASSERT_TRUE(
+        records.record_cash_movement(kasse::fiscal::Kind::anfangsbestand, fiscal_start, 5000, "")
+            .ok());
     ASSERT_EQ(book_with_record(records, TestReceipt()), 2);
   }
   ASSERT_TRUE(kasse::daybook::close_day_file().ok());
@@ -576,6 +578,48 @@ TEST_F(Vonrumo, BatchTransferOfLegalRecords) {
   EXPECT_NE(out.find("Fiskalsätze unversehrt: 1 Sätze und 0 Abschlüsse geprüft\n"),
             std::string::npos)
       << out;
+}
+
+// In the legal mode "Auswerten" asks whether by date or by Z numbers; by Z numbers its totals
+// are those of the receipts the closings closed.
+TEST_F(Vonrumo, EvaluationOfClosings) {
+  write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(shop_fiscal_lines()));
+  std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
+  kasse::daybook::day_file_name("060391");
+  ASSERT_TRUE(kasse::daybook::create_day_file().ok());
+  {
+    kasse::fiscal::FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    std::int32_t pieces[kasse::fiscal::denomination_count] = {};
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 1);
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 3);
+    ASSERT_EQ(book_with_record(records, TestReceipt(kasse::daybook::payment_cheque)), 4);
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+  }
+  ASSERT_TRUE(kasse::daybook::close_day_file().ok());
+  headless_keys({keys::cr, keys::cr});  // transfer all
+  headless_check([] {
+    EXPECT_EQ(row_text(9), "Fiskalsätze: 5 und 2 Abschlüsse übertragen, 0 warten")
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, char_key('2'), keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Auswerten nach:  Datum  Z-Nummern  Abbrechen")
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::right, keys::cr});
+  headless_type("2");
+  headless_keys({keys::cr});
+  headless_type("2");
+  headless_keys({keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Anzahl Bons:                          2") << headless_screen_utf8();
+    EXPECT_NE(headless_screen_utf8().find("Z 2"), std::string::npos) << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
 }
 
 // Standard output on a full device for the length of a scope: every line written to it is
