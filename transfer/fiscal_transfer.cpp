@@ -132,8 +132,8 @@ class FiscalRun {
   }
   void wait(const fiscal::Transaction& t, const char* why) {
     char text[transfer_message_size];
-    std::snprintf(text, sizeof text, "%s: Nr. %ld %s, wartet mit den folgenden"_cp,
-                  fiscal::fiscal_file_name, static_cast<long>(t.number), why);
+    std::snprintf(text, sizeof text, "%s: Nr. %ld wartet, %s"_cp, fiscal::fiscal_file_name,
+                  static_cast<long>(t.number), why);
     waiting_ = text;
   }
   Status take(const fiscal::Transaction& t, bool& taken) {
@@ -149,7 +149,7 @@ class FiscalRun {
         return journal_failed(journal_, r);
       if (!found) {
         char why[96];
-        std::snprintf(why, sizeof why, "(Bon %s, Platz %ld) nicht im Journal", t.day_file,
+        std::snprintf(why, sizeof why, "Bon %s Platz %ld nicht im Journal", t.day_file,
                       static_cast<long>(t.slot));
         wait(t, why);
         return {};

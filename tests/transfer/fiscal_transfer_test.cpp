@@ -178,9 +178,7 @@ TEST_P(FiscalTransfer, RecordsWaitForTheirReceipt) {
   FiscalCounts fiscal;
   Status result = transfer(fiscal, false);
   EXPECT_EQ(result.code(), transfer_noticed);
-  EXPECT_EQ(result.text(),
-            "FISKAL.DAT: Nr. 2 (Bon T_050391.DAT, Platz 1) nicht im Journal, wartet mit den "
-            "folgenden");
+  EXPECT_EQ(result.text(), "FISKAL.DAT: Nr. 2 wartet, Bon T_050391.DAT Platz 1 nicht im Journal");
   EXPECT_EQ(fiscal.records, 1);
   EXPECT_EQ(fiscal.closings, 0);
   EXPECT_EQ(fiscal.waiting, 7 + 2);
@@ -191,6 +189,26 @@ TEST_P(FiscalTransfer, RecordsWaitForTheirReceipt) {
   CheckSummary summary;
   std::vector<std::string> lines = check(summary);
   EXPECT_FALSE(check_failed(summary)) << joined(lines);
+}
+
+// A receipt still in flight (its booking not ended) waits for a later transfer.
+TEST_P(FiscalTransfer, ReceiptInFlightWaits) {
+  ASSERT_TRUE(daybook::create_day_file().ok());
+  {
+    FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    ASSERT_TRUE(records.record_cash_movement(Kind::anfangsbestand, fiscal_start, 10000, "").ok());
+    TestReceipt sale;
+    ASSERT_TRUE(
+        records.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
+            .ok());
+  }
+  FiscalCounts fiscal;
+  Status result = transfer(fiscal);
+  EXPECT_EQ(result.code(), transfer_noticed);
+  EXPECT_EQ(result.text(), "FISKAL.DAT: Nr. 2 wartet, noch nicht abgeschlossen");
+  EXPECT_EQ(fiscal.records, 1);
+  EXPECT_EQ(fiscal.waiting, 1);
 }
 
 // Without FISKAL.DAT nothing is done, and the check says nothing of legal records.

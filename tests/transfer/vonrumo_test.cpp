@@ -567,8 +567,7 @@ TEST_F(Vonrumo, BatchTransferOfLegalRecords) {
   EXPECT_EQ(run_batch_transfer(), exit_refused);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "VONRUMO: FISKAL.DAT: Nr. 2 (Bon T_060391.DAT, Platz 1) nicht im Journal, wartet mit "
-            "den folgenden\n");
+            "VONRUMO: FISKAL.DAT: Nr. 2 wartet, Bon T_060391.DAT Platz 1 nicht im Journal\n");
   EXPECT_NE(out.find("\nVONRUMO: Fiskalsätze: 1 und 0 Abschlüsse übertragen, 1 warten\n"),
             std::string::npos)
       << out;
