@@ -155,6 +155,8 @@ class FiscalRun {
         return {};
       }
     }
+    // An abandoned sale's positions with the rates of MWST.SYS now: it moved no money, so its
+    // VAT is only there to be read.
     std::vector<JournalPosition> positions;
     for (const daybook::LineRecord& line : t.positions) {
       positions.emplace_back();
