@@ -95,9 +95,9 @@ int run_batch_transfer(UnheldMarked unheld) {
   Status result = transfer_all_day_files(journal, counts, nullptr, say_error, unheld);
   // The legal records after the day files, whose receipts they link to.
   FiscalCounts fiscal;
+  Status records;
   if (!transfer_stopped(result)) {
-    Status records = transfer_fiscal_records(journal, fiscal);
-    if (!records.ok() && !transfer_stopped(records)) say_error(records.text().c_str());
+    records = transfer_fiscal_records(journal, fiscal);
     if (transfer_stopped(records) || result.ok()) result = records;
   }
   // The head of the shop's chain closes the line: noted down, it shows later whether rows went.
@@ -122,6 +122,8 @@ int run_batch_transfer(UnheldMarked unheld) {
     std::snprintf(line, sizeof line, "VONRUMO: %s", fiscal_counts_text(fiscal).c_str());
     output.say(line);
   }
+  // Why records wait, last: the closing in RUMO shows the last line of a transfer that failed.
+  if (!records.ok() && !transfer_stopped(records)) say_error(records.text().c_str());
   if (transfer_stopped(result)) {
     say_error(result.text().c_str());
     return output.exit_status(result.code() == transfer_failed ? exit_failed : exit_setup);
