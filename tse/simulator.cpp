@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/setting_line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/error_table.h"
@@ -75,17 +76,14 @@ Status timeout_failure() {
 }
 
 Fault configured_fault(const std::string& directory) {
-  std::string text;
-  bool missing = false;
-  if (!read_whole(directory + fault_file, text, missing)) return Fault::none;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
-      if (!word.empty()) break;
-      continue;
-    }
-    word += c;
+  platform::DosFile file;
+  if (!file.open((directory + fault_file).c_str(), platform::FileMode::read_text)) {
+    return Fault::none;
   }
+  config::SettingReader reader{&file};
+  char line[40];
+  config::read_setting_line(reader, line, sizeof line - 1);
+  const std::string word = line;
   if (word == "UNERREICHBAR") return Fault::unreachable;
   if (word == "ZEITUEBERSCHREITUNG") return Fault::timeout;
   if (word == "ZEIT-NICHT-GESETZT") return Fault::time_not_set;
@@ -163,8 +161,8 @@ struct Simulator::Key {
 
 namespace {
 
-// The signature of `data` as plain r || s, 64 bytes; empty when signing failed.
-std::string sign_plain(EVP_PKEY* key, const std::string& data) {
+// The signature of `data` as OpenSSL gives it (DER); empty when signing failed.
+std::vector<unsigned char> sign_der(EVP_PKEY* key, const std::string& data) {
   MdContext context(EVP_MD_CTX_new());
   if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1) {
     return {};
@@ -174,9 +172,16 @@ std::string sign_plain(EVP_PKEY* key, const std::string& data) {
   if (EVP_DigestSign(context.get(), nullptr, &length, bytes, data.size()) != 1) return {};
   std::vector<unsigned char> der(length);
   if (EVP_DigestSign(context.get(), der.data(), &length, bytes, data.size()) != 1) return {};
+  der.resize(length);
+  return der;
+}
+
+// The signature of `data` as plain r || s, 64 bytes; empty when signing failed.
+std::string sign_plain(EVP_PKEY* key, const std::string& data) {
+  std::vector<unsigned char> der = sign_der(key, data);
   const unsigned char* read = der.data();
   std::unique_ptr<ECDSA_SIG, SignatureFree> signature(
-      d2i_ECDSA_SIG(nullptr, &read, static_cast<long>(length)));
+      der.empty() ? nullptr : d2i_ECDSA_SIG(nullptr, &read, static_cast<long>(der.size())));
   if (!signature) return {};
   const BIGNUM* r = nullptr;
   const BIGNUM* s = nullptr;
@@ -184,6 +189,17 @@ std::string sign_plain(EVP_PKEY* key, const std::string& data) {
   unsigned char plain[64];
   if (BN_bn2binpad(r, plain, 32) != 32 || BN_bn2binpad(s, plain + 32, 32) != 32) return {};
   return std::string(reinterpret_cast<const char*>(plain), sizeof plain);
+}
+
+// Whether the key's public half verifies what its private half signed.
+bool key_works(EVP_PKEY* key) {
+  const std::string probe = "Selbsttest";
+  std::vector<unsigned char> der = sign_der(key, probe);
+  MdContext context(EVP_MD_CTX_new());
+  return !der.empty() && context &&
+         EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key) == 1 &&
+         EVP_DigestVerify(context.get(), der.data(), der.size(),
+                          reinterpret_cast<const unsigned char*>(probe.data()), probe.size()) == 1;
 }
 
 Result<SimulatorState> load_state(const std::string& directory) {
@@ -218,8 +234,10 @@ Result<std::unique_ptr<Simulator>> Simulator::open(const std::string& dos_direct
     directory += '/';
   }
   const std::string bare = directory.substr(0, directory.size() - 1);
+  // A new directory's name reaches the device before anything in it is given out.
   if (!platform::dos_directory_exists(bare.c_str()) &&
-      !platform::dos_make_directory(bare.c_str())) {
+      (!platform::dos_make_directory(bare.c_str()) ||
+       !platform::dos_sync_directory_of(bare.c_str()))) {
     return state_failure("Verzeichnis nicht angelegt:", bare);
   }
   // The first use: the counters at 0, then the key, then its serial number in the state.
@@ -416,10 +434,9 @@ Status Simulator::self_test(int timeout_ms) {
   if (Status fault = answer_fault(directory_, timeout_ms, true); !fault.ok()) return fault;
   Result<SimulatorState> state = load_state(directory_);
   if (!state.ok()) return state.status();
-  // The key signs, and its public half verifies what it signed.
-  const std::string probe = "Selbsttest";
-  std::string plain = sign_plain(key_->key.get(), probe);
-  if (plain.size() != 64) return Status::failure(error_signing, "TSE: Selbsttest fehlgeschlagen");
+  if (!key_works(key_->key.get())) {
+    return Status::failure(error_signing, "TSE: Selbsttest fehlgeschlagen");
+  }
   return Status();
 }
 

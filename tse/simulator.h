@@ -6,7 +6,7 @@
 //   SCHLUESS.DER  the private key (DER, mode 0600), made at the first use
 //   ZUSTAND.DAT   the counters and the open transactions (tse/simulator_state.h)
 //   *.log         every signed log message, named as TR-03151 names them, for the export
-//   STOERUNG.SYS  optional: a fault to show, its first word one of UNERREICHBAR (not
+//   STOERUNG.SYS  optional: a fault to show, its first line one of UNERREICHBAR (not
 //                 reachable), ZEITUEBERSCHREITUNG (answers later than any caller waits),
 //                 ZEIT-NICHT-GESETZT (time not set), ZERTIFIKAT-ABGELAUFEN (certificate
 //                 expired); read at every call, so that it may be put and taken away at any time

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -293,6 +294,15 @@ TEST_F(SimulatorTest, ACrashAtAnyStepNeverReusesACounter) {
         ASSERT_TRUE(after.ok()) << after.status().text();
         for (std::int64_t counter : given) EXPECT_GT(after.value().signature_counter, counter);
         for (std::int64_t n : given_numbers) EXPECT_GT(after.value().transaction_number, n);
+        // Nor does its log hold one counter twice.
+        std::set<std::string> counters_logged;
+        for (const std::string& name : platform::dos_file_names(state_directory)) {
+          std::size_t at = name.find("_Sig-");
+          if (at == std::string::npos) continue;
+          std::string counter = name.substr(at + 5, name.find('_', at + 5) - at - 5);
+          EXPECT_TRUE(counters_logged.insert(counter).second) << name;
+        }
+        EXPECT_GE(counters_logged.size(), 2u);
         EXPECT_EQ(verify_signed_record(signed_record_of(after.value())), Status());
       }
     }
