@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tse/decimal_text.h"
 
 namespace kasse::tse {
 
@@ -31,17 +32,6 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
   d = doy - (153 * mp + 2) / 5 + 1;
   m = mp < 10 ? mp + 3 : mp - 9;
   y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-[[nodiscard]] bool read_number(const std::string& text, std::int64_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  std::int64_t parsed = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    parsed = parsed * 10 + (c - '0');
-  }
-  value = parsed;
-  return true;
 }
 
 Status refused(const char* what) {
@@ -70,10 +60,10 @@ bool read_iso_utc_time(const std::string& text, std::int64_t& seconds) {
     return false;
   }
   std::int64_t y, mo, d, h, mi, s, ms;
-  if (!read_number(text.substr(0, 4), y) || !read_number(text.substr(5, 2), mo) ||
-      !read_number(text.substr(8, 2), d) || !read_number(text.substr(11, 2), h) ||
-      !read_number(text.substr(14, 2), mi) || !read_number(text.substr(17, 2), s) ||
-      !read_number(text.substr(20, 3), ms)) {
+  if (!read_decimal_count(text.substr(0, 4), y) || !read_decimal_count(text.substr(5, 2), mo) ||
+      !read_decimal_count(text.substr(8, 2), d) || !read_decimal_count(text.substr(11, 2), h) ||
+      !read_decimal_count(text.substr(14, 2), mi) || !read_decimal_count(text.substr(17, 2), s) ||
+      !read_decimal_count(text.substr(20, 3), ms)) {
     return false;
   }
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
@@ -137,8 +127,10 @@ Result<QrContent> parse_qr_code_text(const std::string& text) {
   content.client_id = fields[1];
   content.process_type = fields[2];
   content.process_data = fields[3];
-  if (!read_number(fields[4], content.transaction_number)) return refused("Transaktionsnummer");
-  if (!read_number(fields[5], content.signature_counter)) return refused("Signaturzähler"_cp);
+  if (!read_decimal_count(fields[4], content.transaction_number))
+    return refused("Transaktionsnummer");
+  if (!read_decimal_count(fields[5], content.signature_counter))
+    return refused("Signaturzähler"_cp);
   if (!read_iso_utc_time(fields[6], content.start_time)) return refused("Startzeit");
   if (!read_iso_utc_time(fields[7], content.end_time)) return refused("Endzeit");
   content.signature_algorithm = fields[8];

@@ -80,6 +80,15 @@ struct Freer {
   void operator()(BIGNUM* number) const { BN_free(number); }
 };
 
+std::string sha256_of(const std::string& bytes) {
+  unsigned char digest[32];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 Status invalid(const char* why) {
   return Status::failure(error_refused, std::string("Signatur ungültig: "_cp) + why);
 }
@@ -106,11 +115,7 @@ Status verify_signed_record(const SignedRecord& record) {
     return invalid("kein P-256-Schlüssel"_cp);
   }
   if (record.signature.size() != 64) return invalid("nicht 64 Bytes");
-  unsigned char digest[32];
-  unsigned int digest_length = 0;
-  if (EVP_Digest(record.public_key.data(), record.public_key.size(), digest, &digest_length,
-                 EVP_sha256(), nullptr) != 1 ||
-      record.serial_number != std::string(reinterpret_cast<const char*>(digest), 32)) {
+  if (record.serial_number != sha256_of(record.public_key)) {
     return invalid("Seriennummer passt nicht zum Schlüssel"_cp);
   }
   // The point as a SubjectPublicKeyInfo: id-ecPublicKey on prime256v1.
@@ -164,12 +169,7 @@ Status verify_qr_code_text(const std::string& text) {
   record.log_time = qr.end_time;
   record.public_key = qr.public_key;
   record.signature = qr.signature;
-  unsigned char digest[32];
-  unsigned int length = 0;
-  if (EVP_Digest(qr.public_key.data(), qr.public_key.size(), digest, &length, EVP_sha256(),
-                 nullptr) == 1) {
-    record.serial_number.assign(reinterpret_cast<const char*>(digest), 32);
-  }
+  record.serial_number = sha256_of(qr.public_key);
   return verify_signed_record(record);
 }
 

@@ -2,22 +2,13 @@
 
 #include <cstdlib>
 
+#include "tse/decimal_text.h"
+
 namespace kasse::tse {
 
 namespace {
 
 constexpr char first_line[] = "KASSE-TSE-SIMULATOR 1";
-
-[[nodiscard]] bool read_count(const std::string& text, std::int64_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  std::int64_t parsed = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    parsed = parsed * 10 + (c - '0');
-  }
-  value = parsed;
-  return true;
-}
 
 // The words of a line, split at single spaces.
 std::vector<std::string> words_of(const std::string& line) {
@@ -67,15 +58,15 @@ bool decode_simulator_state(const std::string& text, SimulatorState& state) {
   std::vector<std::string> number = words_of(lines[2]);
   std::vector<std::string> counter = words_of(lines[3]);
   if (number.size() != 2 || number[0] != "TRANSAKTION" ||
-      !read_count(number[1], read.transaction_number) || counter.size() != 2 ||
-      counter[0] != "SIGNATUR" || !read_count(counter[1], read.signature_counter)) {
+      !read_decimal_count(number[1], read.transaction_number) || counter.size() != 2 ||
+      counter[0] != "SIGNATUR" || !read_decimal_count(counter[1], read.signature_counter)) {
     return false;
   }
   for (std::size_t i = 4; i + 1 < lines.size(); ++i) {
     std::vector<std::string> words = words_of(lines[i]);
     OpenTransaction open;
-    if (words.size() != 4 || words[0] != "OFFEN" || !read_count(words[1], open.number) ||
-        !read_count(words[2], open.start_time) || words[3].empty()) {
+    if (words.size() != 4 || words[0] != "OFFEN" || !read_decimal_count(words[1], open.number) ||
+        !read_decimal_count(words[2], open.start_time) || words[3].empty()) {
       return false;
     }
     open.client_id = words[3];

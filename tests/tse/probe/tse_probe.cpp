@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  Result<Answer> finished =
-      device.finish_transaction(started.value().transaction_number, data, 2000);
+  Result<Answer> finished = device.finish_transaction(started.value().transaction_number, data,
+                                                      2000);
   if (!finished.ok()) {
     std::fprintf(stderr, "%s\n", finished.status().text().c_str());
     return 2;
