@@ -21,10 +21,9 @@ SimulatorState sample() {
 
 TEST(SimulatorState, WrittenAndReadBack) {
   const std::string text = encode_simulator_state(sample());
-  EXPECT_EQ(text,
-            "KASSE-TSE-SIMULATOR 1\nSERIE " + std::string(64, 'a') +
-                "\nTRANSAKTION 12\nSIGNATUR 40\nOFFEN 11 1798880100 KASSE-01\n"
-                "OFFEN 12 1798880165 KASSE-02\nENDE\n");
+  EXPECT_EQ(text, "KASSE-TSE-SIMULATOR 1\nSERIE " + std::string(64, 'a') +
+                      "\nTRANSAKTION 12\nSIGNATUR 40\nOFFEN 11 1798880100 KASSE-01\n"
+                      "OFFEN 12 1798880165 KASSE-02\nENDE\n");
   SimulatorState back;
   ASSERT_TRUE(decode_simulator_state(text, back));
   EXPECT_EQ(back.serial_hex, sample().serial_hex);
@@ -53,8 +52,8 @@ TEST(SimulatorState, OnlyAWholeStateIsTaken) {
       "KASSE-TSE-SIMULATOR 1\nSERIE -\nTRANSAKTION -1\nSIGNATUR 0\nENDE\n",
       "KASSE-TSE-SIMULATOR 1\nSERIE -\nTRANSAKTION 0\nSIGNATUR 0x\nENDE\n",
       "KASSE-TSE-SIMULATOR 1\nSERIE -\nTRANSAKTION 0\nSIGNATUR 0\nOFFEN 1 2\nENDE\n",
-      std::string("KASSE-TSE-SIMULATOR 1\nSERIE -\nTRANSAKTION 0\nSIGNATUR 0\nENDE\n").replace(
-          40, 1, 1, '\0'),
+      std::string("KASSE-TSE-SIMULATOR 1\nSERIE -\nTRANSAKTION 0\nSIGNATUR 0\nENDE\n")
+          .replace(40, 1, 1, '\0'),
   };
   for (const std::string& text_of_case : damaged) {
     EXPECT_FALSE(decode_simulator_state(text_of_case, back)) << text_of_case;

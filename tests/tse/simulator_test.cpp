@@ -307,6 +307,8 @@ TEST_F(SimulatorTest, ACrashAtAnyStepNeverReusesACounter) {
       }
     }
     EXPECT_GT(tried, steps - 1);
+    std::printf("fault-table: tse-simulator %s steps %ld tried %ld\n", kind_names[kind], steps,
+                tried);
   }
 }
 
