@@ -88,6 +88,8 @@ class Device {
                                                        int timeout_ms) = 0;
   [[nodiscard]] virtual Status self_test(int timeout_ms) = 0;
   [[nodiscard]] virtual Result<DeviceStatus> status(int timeout_ms) = 0;
+  // Whether the device is a certified one; false: its receipts print test_mode_mark.
+  virtual bool certified() const = 0;
 };
 
 }  // namespace kasse::tse

@@ -454,7 +454,7 @@ Result<DeviceStatus> Simulator::status(int timeout_ms) {
     status.open_transactions.push_back(open.number);
   }
   status.time_set = configured_fault(directory_) != Fault::time_not_set;
-  status.certified = false;
+  status.certified = certified();
   return status;
 }
 

@@ -43,6 +43,7 @@ class Simulator final : public Device {
                                  int timeout_ms) override;
   Status self_test(int timeout_ms) override;
   Result<DeviceStatus> status(int timeout_ms) override;
+  bool certified() const override { return false; }
 
  private:
   struct Key;

@@ -154,6 +154,7 @@ TEST_F(SimulatorTest, CountersGoOnAfterReopening) {
   EXPECT_EQ(status.value().signature_counter, last_counter);
   EXPECT_EQ(status.value().open_transactions, (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_FALSE(status.value().certified);
+  EXPECT_FALSE(device->certified());
   // An open transaction of before is finished now, with the next counter.
   Result<Answer> finished = device->finish_transaction(open_number, sale(), wait_ms);
   ASSERT_TRUE(finished.ok());
