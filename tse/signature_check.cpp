@@ -44,7 +44,7 @@ std::string unsigned_integer(std::int64_t value) {
 
 // An object identifier's content from its arcs (each below 2^28).
 std::string oid(std::initializer_list<unsigned> arcs) {
-  auto it = arcs.begin();
+  const auto* it = arcs.begin();
   unsigned first = *it++;
   unsigned second = *it++;
   std::string content(1, static_cast<char>(first * 40 + second));
