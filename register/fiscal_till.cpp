@@ -105,4 +105,6 @@ Status book_with_record() {
   return booking;
 }
 
+FiscalRecords& till_records() { return records; }
+
 }  // namespace kasse::rumo

@@ -37,4 +37,7 @@ extern FiscalReceipt fiscal_receipt;
 // the record's when it could not be begun (nothing booked then).
 [[nodiscard]] Status book_with_record();
 
+// The till's open records, for the cash movements and the Kassenabschluss (the mode on).
+fiscal::FiscalRecords& till_records();
+
 }  // namespace kasse::rumo

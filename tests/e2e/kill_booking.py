@@ -6,8 +6,16 @@ its own here, is whole (its counts describe its receipts), holds every sale whos
 had finished and at most the one that was being booked, never a receipt twice; and the next
 start of RUMO sells again without a message (the locks died with the process).
 
-KASSE_KILLS sets the number of kills (default 6); KASSE_SEED the random seed. The last line is
-"kills N survived M receipts R" for scripts/reliability."""
+Then, in a shop of the legal mode with VONRUMO.EXE beside RUMO, RUMO is killed as often again
+during its Kassenabschluss: half of the kills a few milliseconds after the count's "Ok" (in the
+record, the Z report or the transfer after it), the others at a random moment from the entry
+on (the transfer before, the figures, the count). After every kill FISKAL.DAT is whole but for
+a torn last frame, holds every closing that RUMO finished and at most the one being recorded,
+whole (a Z frame checks), its Z numbers run from 1 without a gap, and the next start of RUMO
+closes again under the next Z number.
+
+KASSE_KILLS sets the number of kills of each kind (default 6); KASSE_SEED the random seed. The
+last line is "kills N survived M receipts R closings Z" for scripts/reliability."""
 
 import glob
 import os
@@ -19,11 +27,16 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from flows import make_shop, pay_cash, type_and_wait  # noqa: E402
+from flows import make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
+
+FISCAL_SYS = b''.join(line + b'\r\n' for line in [
+    b'1', b'Kurz & Gut', b'Hauptstr. 12', b'24103', b'Kiel', b'DE123456789', b'KASSE-0001', b'5',
+    b'1', b'2', b'3', b'4', b'6', b'7', b'8', b'7', b'1', b'0'])
 
 
 def read_day_file(path):
@@ -61,6 +74,111 @@ def one_sale(t):
         type_and_wait(t, '', ['Enter'], 4, column, 'field at column %d' % column)
     type_and_wait(t, '', ['Enter'], 5, 5, 'the second position')
     pay_cash(t, '20')
+
+
+MAX_FRAME = 7 + 97 + 50 * 56  # the longest frame: a Belegabbruch of 50 positions
+
+
+def z_numbers(path):
+    """The Z numbers of FISKAL.DAT's closings, in order, as RUMO reads the file: a frame that
+    does not check ends the whole frames, and what follows it is a write a crash cut short when
+    it is at most one frame's worth (AssertionError when more)."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    assert data[:12] == b'KASSE-FISKAL', data[:16]
+    found, at = [], 16
+    while at < len(data):
+        if at + 3 > len(data):
+            break  # a torn last frame
+        length, = struct.unpack_from('<H', data, at)
+        end = at + 3 + length + 4
+        if end > len(data) or struct.unpack_from('<I', data, end - 4)[0] != zlib.crc32(
+                data[at:end - 4]):
+            assert len(data) - at <= MAX_FRAME, 'frame at %d does not check' % at
+            break
+        if data[at + 2:at + 3] == b'Z':
+            found.append(struct.unpack_from('<i', data, at + 3)[0])
+        at = end
+    assert found == list(range(1, len(found) + 1)), 'Z numbers %r' % found
+    return found
+
+
+def closing_keys(t, rng, at_record):
+    """From the main menu of the legal mode: "6  Kassenabschluss", on through the transfer and
+    the figures, 1 x 500 EUR counted and "Ok". With at_record the kill comes a few milliseconds
+    after "Ok"; True when RUMO finished the closing (its main menu back)."""
+    t.wait_for('Programmwahl', timeout=30)
+    wait_cursor(t, 19, 11, 'the main menu waiting')
+    t.send_text('6')
+    t.send('Enter')
+    t.wait_for('Weiter zum Z', timeout=30)
+    t.send('Enter')
+    wait_cursor(t, 4, 12, 'the pieces of 500 EUR')
+    t.send_text('1')
+    t.send('Escape')
+    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+    t.send('Enter')
+    if at_record:
+        time.sleep(rng.uniform(0, 0.03))
+        return False
+    t.wait_for('Programmwahl', timeout=30)
+    wait_cursor(t, 19, 11, 'the main menu after the closing')
+    return True
+
+
+def kill_closings(kills, rng):
+    """The closing rounds; returns (survived, closings recorded)."""
+    shop = tempfile.mkdtemp(prefix='kasse-kill-closing-')
+    printer = os.path.join(shop, 'PRN.OUT')
+    records = os.path.join(shop, 'DATEN', 'FISKAL.DAT')
+    closed = 0
+    survived = 0
+    try:
+        make_shop(shop)
+        with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
+            f.write(FISCAL_SYS)
+        shutil.copy(bin_path('VONRUMO.EXE'), os.path.join(shop, 'VONRUMO.EXE'))
+        for round_number in range(kills + 1):
+            at_record = round_number % 2 == 0
+            last = round_number == kills  # the start after the last kill closes once more, whole
+            with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
+                t.wait_for('Programmwahl', timeout=30)
+                screen = t.screen()
+                assert 'Fehler' not in screen and 'benutzt' not in screen, screen
+                pid = t.pid()
+                killed = threading.Event()
+                timer = None
+                if not at_record and not last:
+                    def kill_now():
+                        os.kill(pid, signal.SIGKILL)
+                        killed.set()
+                    timer = threading.Timer(rng.uniform(0.05, 1.5), kill_now)
+                    timer.start()
+                finished = False
+                try:
+                    finished = closing_keys(t, rng, at_record and not last)
+                except AssertionError:
+                    if not killed.is_set():
+                        raise
+                if timer:
+                    timer.join()
+                if not killed.is_set() and not last:
+                    os.kill(pid, signal.SIGKILL)
+                t.wait_exit(timeout=30) if not last else None
+            found = z_numbers(records) if os.path.exists(records) else []
+            if last:
+                assert len(found) == closed + 1, 'the closing after the kills: %r' % found
+                closed = len(found)
+                break
+            # Every finished closing is there; at most the one being recorded besides.
+            low = closed + (1 if finished else 0)
+            assert low <= len(found) <= closed + 1, 'round %d: Z %r, %d before%s' % (
+                round_number, found, closed, ', finished' if finished else '')
+            closed = len(found)
+            survived += 1
+    finally:
+        shutil.rmtree(shop, ignore_errors=True)
+    return survived, closed
 
 
 def main():
@@ -121,7 +239,9 @@ def main():
             survived += 1
     finally:
         shutil.rmtree(shop, ignore_errors=True)
-    print('kills %d survived %d receipts %d' % (kills, survived, booked))
+    closing_survived, closings = kill_closings(kills, rng)
+    print('kills %d survived %d receipts %d closings %d' % (
+        2 * kills, survived + closing_survived, booked, closings))
 
 
 if __name__ == '__main__':
