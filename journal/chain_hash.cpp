@@ -79,6 +79,14 @@ constexpr bool places_complete(Fields fields) {
 }
 static_assert(places_complete<JournalReceipt>(journal_receipt_fields));
 static_assert(places_complete<JournalPositionRow>(journal_position_fields));
+static_assert(places_complete<JournalFiscal>(journal_fiscal_fields));
+static_assert(places_complete<JournalClosing>(journal_closing_fields));
+
+bool digest(const std::string& bytes, unsigned char hash[journal_hash_size]) {
+  unsigned int length = 0;
+  return EVP_Digest(bytes.data(), bytes.size(), hash, &length, EVP_sha256(), nullptr) == 1 &&
+         length == journal_hash_size;
+}
 
 }  // namespace
 
@@ -90,9 +98,24 @@ bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* position
   for (int i = 0; i < count; ++i)
     put_fields(bytes, JournalPositionRow{0, 0, static_cast<std::int16_t>(i + 1), positions[i]},
                journal_position_fields);
-  unsigned int length = 0;
-  return EVP_Digest(bytes.data(), bytes.size(), hash, &length, EVP_sha256(), nullptr) == 1 &&
-         length == journal_hash_size;
+  return digest(bytes, hash);
+}
+
+bool fiscal_hash(const JournalFiscal& fiscal, const JournalPosition* positions, int count,
+                 unsigned char hash[journal_hash_size]) {
+  std::string bytes = "journal fiscal 1";
+  put_fields(bytes, fiscal, journal_fiscal_fields);
+  hash_put_integer(bytes, count);
+  for (int i = 0; i < count; ++i)
+    put_fields(bytes, JournalPositionRow{0, 0, static_cast<std::int16_t>(i + 1), positions[i]},
+               journal_position_fields);
+  return digest(bytes, hash);
+}
+
+bool closing_hash(const JournalClosing& closing, unsigned char hash[journal_hash_size]) {
+  std::string bytes = "journal closing 1";
+  put_fields(bytes, closing, journal_closing_fields);
+  return digest(bytes, hash);
 }
 
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]) {

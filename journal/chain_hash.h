@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "journal/journal.h"
+#include "journal/journal_fiscal.h"
 
 namespace kasse::journal {
 
@@ -25,6 +26,13 @@ namespace kasse::journal {
 // encode to the same bytes.
 void hash_put_integer(std::string& out, std::int64_t value);
 void hash_put_text(std::string& out, const char* text, std::size_t size);
+// A fiscal row's over its fields (previous_hash and receipt_hash among them) and the `count`
+// positions of an abandoned sale; a closing row's over its fields (previous_hash and last_hash
+// among them).
+[[nodiscard]] bool fiscal_hash(const JournalFiscal& fiscal, const JournalPosition* positions,
+                               int count, unsigned char hash[journal_hash_size]);
+[[nodiscard]] bool closing_hash(const JournalClosing& closing,
+                                unsigned char hash[journal_hash_size]);
 
 // 64 lower-case hex digits, and back (false for anything else).
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]);

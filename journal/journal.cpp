@@ -121,6 +121,7 @@ void journal_close(Journal& journal) {
   journal.connection.reset();
   journal.restored_guards.clear();
   journal.missing_guards.clear();
+  journal.fiscal_tables = false;
   journal.in_transaction = false;
   journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
@@ -156,13 +157,20 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
                          ": einmal VONRUMO.EXE /S als Eigentümer des Journals ausführen"_cp)
                             .c_str());
   }
-  if (ok && create) ok = c.execute(journal_tables_sql(c.dialect()));
+  if (ok && create)
+    ok = c.execute(journal_tables_sql(c.dialect())) &&
+         c.execute(journal_fiscal_tables_sql(c.dialect()));
   bool restore = create || !state.missing_guards.empty();
   if (ok && restore) ok = c.execute(journal_guards_sql(c.dialect()));
+  // The legal records' tables come with the owner's step; a journal made before them is used
+  // without them.
+  bool fiscal = create || state.fiscal_tables;
+  if (ok && restore && fiscal) ok = c.execute(journal_fiscal_guards_sql(c.dialect()));
   if (ok && create) ok = stock_create_tables(c);
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
   if (ok && c.commit()) {
     journal.restored_guards = state.missing_guards;
+    journal.fiscal_tables = fiscal;
     return {};
   }
   Status result = journal_database_failure(journal);
@@ -205,6 +213,7 @@ Status journal_check_schema(Journal& journal) {
         journal_error_schema,
         (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front()).c_str());
   journal.missing_guards = state.missing_guards;
+  journal.fiscal_tables = state.fiscal_tables;
   return {};
 }
 

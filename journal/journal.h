@@ -236,6 +236,9 @@ struct Journal {
   std::vector<std::string> restored_guards;
   // The guards that the last journal_check_schema found missing.
   std::vector<std::string> missing_guards;
+  // Whether the tables of the legal records (journal_fiscal.h) are there, and readable, as the
+  // last journal_create_schema, journal_use_schema or journal_check_schema found them.
+  bool fiscal_tables = false;
 };
 
 // The SQLite journal at a DOS path (the data directory's JOURNAL.DB), created when missing; WAL,

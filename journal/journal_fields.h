@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "journal/journal.h"
+#include "journal/journal_fiscal.h"
 #include "journal/sql_connection.h"
 
 namespace kasse::journal {
@@ -94,6 +95,91 @@ struct JournalPositionFields {
 };
 inline constexpr JournalPositionFields journal_position_fields{};
 
+// The fiscal row's columns in their order (journal_fiscal.h). Unlike a receipt row's sequence
+// number, the fiscal number is hashed: it is the record's own.
+inline constexpr const char* journal_vat_amount_columns[journal_vat_keys] = {
+    "vat_amount_0", "vat_amount_1", "vat_amount_2", "vat_amount_3", "vat_amount_4",
+    "vat_amount_5", "vat_amount_6", "vat_amount_7", "vat_amount_8", "vat_amount_9"};
+struct JournalFiscalFields {
+  template <typename Fiscal, typename Visit>
+  constexpr void operator()(Fiscal& f, Visit&& visit) const {
+    visit(JournalField{"shop", 2}, f.shop);
+    visit(JournalField{"fiscal_number", 3}, f.number);
+    visit(JournalField{"fiscal_kind", 4}, f.kind);
+    visit(JournalField{"reference_number", 5}, f.reference);
+    visit(JournalField{"start_time", 6}, f.start);
+    visit(JournalField{"end_time", 7}, f.end);
+    visit(JournalField{"day_file", 8}, f.day_file);
+    visit(JournalField{"generation", 9}, f.generation);
+    visit(JournalField{"slot", 10}, f.slot);
+    visit(JournalField{"position_count", 11}, f.position_count);
+    visit(JournalField{"payment_kind", 12}, f.payment_kind);
+    visit(JournalField{"receipt_sum", 13}, f.sum);
+    visit(JournalField{"discount", 14}, f.discount);
+    visit(JournalField{"digest", 15}, f.digest);
+    for (int k = 0; k < journal_vat_keys; ++k)
+      visit(JournalField{journal_vat_amount_columns[k], 16 + k}, f.vat_amounts[k]);
+    visit(JournalField{"amount", 26}, f.amount);
+    visit(JournalField{"movement_text", 27}, f.text);
+    visit(JournalField{"outcome", 28}, f.outcome);
+    visit(JournalField{"settled_at_start", 29}, f.settled_at_start);
+    visit(JournalField{"receipt_hash", 30}, f.receipt_hash);
+    visit(JournalField{"previous_hash", 1}, f.previous_hash);
+    visit(JournalField{"row_hash", not_hashed}, f.hash);
+  }
+};
+inline constexpr JournalFiscalFields journal_fiscal_fields{};
+
+// An abandoned sale's position row: the key of its fiscal row (JournalPositionRow::sequence holds
+// the fiscal number), then the position's own columns as a receipt's position has them.
+struct JournalFiscalPositionKeyFields {
+  template <typename Row, typename Visit>
+  constexpr void operator()(Row& row, Visit&& visit) const {
+    visit(JournalField{"shop", not_hashed}, row.shop);
+    visit(JournalField{"fiscal_number", not_hashed}, row.sequence);
+  }
+};
+inline constexpr JournalFiscalPositionKeyFields journal_fiscal_position_key_fields{};
+
+// The closing row's columns in their order.
+inline constexpr const char* journal_vat_total_columns[journal_vat_keys] = {
+    "vat_total_0", "vat_total_1", "vat_total_2", "vat_total_3", "vat_total_4",
+    "vat_total_5", "vat_total_6", "vat_total_7", "vat_total_8", "vat_total_9"};
+inline constexpr const char* journal_movement_columns[journal_movement_kinds] = {
+    "movement_0", "movement_1", "movement_2", "movement_3", "movement_4", "movement_5"};
+inline constexpr const char* journal_piece_columns[journal_denominations] = {
+    "pieces_0",  "pieces_1",  "pieces_2",  "pieces_3",  "pieces_4",
+    "pieces_5",  "pieces_6",  "pieces_7",  "pieces_8",  "pieces_9",
+    "pieces_10", "pieces_11", "pieces_12", "pieces_13", "pieces_14"};
+struct JournalClosingFields {
+  template <typename Closing, typename Visit>
+  constexpr void operator()(Closing& z, Visit&& visit) const {
+    visit(JournalField{"shop", 2}, z.shop);
+    visit(JournalField{"z_number", 3}, z.z_number);
+    visit(JournalField{"closing_time", 4}, z.time);
+    visit(JournalField{"first_number", 5}, z.first_number);
+    visit(JournalField{"last_number", 6}, z.last_number);
+    visit(JournalField{"difference_number", 7}, z.difference_number);
+    for (int k = 0; k < journal_vat_keys; ++k)
+      visit(JournalField{journal_vat_total_columns[k], 8 + k}, z.vat_totals[k]);
+    visit(JournalField{"cash", 18}, z.cash);
+    visit(JournalField{"non_cash", 19}, z.non_cash);
+    for (int k = 0; k < journal_movement_kinds; ++k)
+      visit(JournalField{journal_movement_columns[k], 20 + k}, z.movements[k]);
+    visit(JournalField{"book_cash", 26}, z.book_cash);
+    visit(JournalField{"counted_cash", 27}, z.counted_cash);
+    visit(JournalField{"difference", 28}, z.difference);
+    visit(JournalField{"receipts", 29}, z.receipts);
+    visit(JournalField{"abandoned", 30}, z.abandoned);
+    for (int k = 0; k < journal_denominations; ++k)
+      visit(JournalField{journal_piece_columns[k], 31 + k}, z.pieces[k]);
+    visit(JournalField{"last_hash", 46}, z.last_hash);
+    visit(JournalField{"previous_hash", 1}, z.previous_hash);
+    visit(JournalField{"row_hash", not_hashed}, z.hash);
+  }
+};
+inline constexpr JournalClosingFields journal_closing_fields{};
+
 // How many columns a list visits.
 template <typename Record, typename Fields>
 constexpr int journal_column_count(Fields fields) {
@@ -106,6 +192,10 @@ inline constexpr int journal_receipt_columns = journal_column_count<JournalRecei
     journal_receipt_fields);
 inline constexpr int journal_position_columns = journal_column_count<JournalPositionRow>(
     journal_position_fields);
+inline constexpr int journal_fiscal_columns = journal_column_count<JournalFiscal>(
+    journal_fiscal_fields);
+inline constexpr int journal_closing_columns = journal_column_count<JournalClosing>(
+    journal_closing_fields);
 
 // The column types of the journal, and the SQL type of a field by its C++ type.
 enum class SqlType { smallint, integer, bigint, text };

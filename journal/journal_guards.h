@@ -15,6 +15,7 @@ struct JournalSchemaState {
   std::vector<std::string> missing_tables;
   // Guards missing from tables that are there (a table not yet made has none to miss).
   std::vector<std::string> missing_guards;
+  bool fiscal_tables = false;  // every table of the legal records is there
 };
 
 // False with the connection's reason when the schema cannot be read.

@@ -4,6 +4,7 @@
 
 #include "journal/journal.h"
 #include "journal/journal_failure.h"
+#include "journal/journal_fiscal.h"
 #include "journal/journal_rows.h"
 #include "journal/journal_schema.h"
 #include "platform/cp437.h"
@@ -49,13 +50,13 @@ Status unreadable_row() {
   return journal_fail(journal_error_damaged, "Journal: Satz nicht lesbar"_cp);
 }
 
-}  // namespace
+// The statements of a totals report: the receipts' count, the sums per rate, per payment kind.
+struct TotalsStatements {
+  int count, rates, payments;
+};
 
-Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
-  totals = JournalTotals{};
-  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
-  SqlValueList list;
-  range_values(list, range);
+Status totals_of(Journal& journal, const SqlValueList& list, TotalsStatements statements,
+                 JournalTotals& totals) {
   ReadSnapshot snapshot(journal);
   if (snapshot.failed()) return journal_database_failure(journal);
   bool readable = true;
@@ -64,7 +65,7 @@ Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals
     readable &= row.integer(0, totals.receipts);
     return true;
   };
-  if (!run(journal, statement_receipt_count, list, count)) return journal_database_failure(journal);
+  if (!run(journal, statements.count, list, count)) return journal_database_failure(journal);
 
   SqlRowVisitor rate = [&](const SqlRow& row) {
     JournalRateTotals r{};
@@ -84,7 +85,7 @@ Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals
     totals.rates.push_back(r);
     return true;
   };
-  if (!run(journal, statement_rate_totals, list, rate)) return journal_database_failure(journal);
+  if (!run(journal, statements.rates, list, rate)) return journal_database_failure(journal);
   totals.net = totals.gross - totals.vat;
   totals.discount_net = totals.discount - totals.discount_vat;
 
@@ -96,13 +97,40 @@ Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals
     if (kind == 2) totals.cheque += amount;
     return true;
   };
-  if (!run(journal, statement_payment_totals, list, payment))
-    return journal_database_failure(journal);
+  if (!run(journal, statements.payments, list, payment)) return journal_database_failure(journal);
   if (!readable) {
     totals = JournalTotals{};
     return unreadable_row();
   }
   return {};
+}
+
+}  // namespace
+
+Status journal_totals(Journal& journal, const JournalRange& range, JournalTotals& totals) {
+  totals = JournalTotals{};
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  SqlValueList list;
+  range_values(list, range);
+  return totals_of(journal, list,
+                   {statement_receipt_count, statement_rate_totals, statement_payment_totals},
+                   totals);
+}
+
+Status journal_closing_totals(Journal& journal, std::int32_t shop, std::int32_t from_z,
+                              std::int32_t to_z, JournalTotals& totals) {
+  totals = JournalTotals{};
+  if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
+  if (!journal.fiscal_tables)
+    return journal_fail(journal_error_schema, "Journal ohne Tabellen der Fiskalsätze"_cp);
+  SqlValueList list;
+  list.add(shop);
+  list.add(from_z);
+  list.add(to_z);
+  return totals_of(journal, list,
+                   {statement_closing_count, statement_closing_rate_totals,
+                    statement_closing_payment_totals},
+                   totals);
 }
 
 Status journal_positions(Journal& journal, const JournalRange& range,

@@ -193,6 +193,37 @@ void add_position_values(SqlValueList& list, const JournalReceipt& receipt,
   add_fields(list, row, journal_position_fields);
 }
 
+void add_fiscal_values(SqlValueList& list, const JournalFiscal& fiscal) {
+  add_fields(list, fiscal, journal_fiscal_fields);
+}
+
+void add_fiscal_position_values(SqlValueList& list, const JournalFiscal& fiscal,
+                                const JournalPosition& position, int number) {
+  const JournalPositionRow row{fiscal.shop, fiscal.number, static_cast<std::int16_t>(number),
+                               position};
+  add_fields(list, row, journal_fiscal_position_key_fields);
+  add_fields(list, row, journal_position_fields);
+}
+
+void add_closing_values(SqlValueList& list, const JournalClosing& closing) {
+  add_fields(list, closing, journal_closing_fields);
+}
+
+bool JournalFiscalReader::fiscal(const SqlRow& row, JournalFiscal& fiscal) {
+  if (!fiscal_looked_up_) look_up_fields<JournalFiscal>(row, journal_fiscal_fields, fiscal_places_);
+  fiscal_looked_up_ = true;
+  fiscal = JournalFiscal{};
+  return read_fields(row, fiscal_places_, fiscal, journal_fiscal_fields);
+}
+
+bool JournalFiscalReader::closing(const SqlRow& row, JournalClosing& closing) {
+  if (!closing_looked_up_)
+    look_up_fields<JournalClosing>(row, journal_closing_fields, closing_places_);
+  closing_looked_up_ = true;
+  closing = JournalClosing{};
+  return read_fields(row, closing_places_, closing, journal_closing_fields);
+}
+
 int SqlColumnPlaces::place(const SqlRow& row, std::size_t k) {
   if (places_.empty())
     for (const char* name : names_) places_.push_back(row.column(name));

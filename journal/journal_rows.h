@@ -49,6 +49,13 @@ void add_receipt_values(SqlValueList& list, const JournalReceipt& receipt);
 void add_position_values(SqlValueList& list, const JournalReceipt& receipt,
                          const JournalPosition& position, int number);
 
+// The legal records' rows: a fiscal row, one position row of an abandoned sale (its fiscal row's
+// shop and number, its number, the position) and a closing row, in the order of their columns.
+void add_fiscal_values(SqlValueList& list, const JournalFiscal& fiscal);
+void add_fiscal_position_values(SqlValueList& list, const JournalFiscal& fiscal,
+                                const JournalPosition& position, int number);
+void add_closing_values(SqlValueList& list, const JournalClosing& closing);
+
 // Where named columns stand in the rows of one statement's result, looked up at its first row;
 // a name that the result lacks reads as NULL.
 class SqlColumnPlaces {
@@ -85,5 +92,24 @@ class JournalRowReader {
   int position_places_[journal_position_columns] = {};
   int shop_place_ = -1, sequence_place_ = -1, number_place_ = -1;
 };
+
+// The same for the legal records' rows.
+class JournalFiscalReader {
+ public:
+  [[nodiscard]] bool fiscal(const SqlRow& row, JournalFiscal& fiscal);
+  [[nodiscard]] bool closing(const SqlRow& row, JournalClosing& closing);
+  // An abandoned sale's position, as JournalRowReader reads a receipt's.
+  JournalRowReader positions;
+
+ private:
+  bool fiscal_looked_up_ = false, closing_looked_up_ = false;
+  int fiscal_places_[journal_fiscal_columns] = {};
+  int closing_places_[journal_closing_columns] = {};
+};
+
+// The receipt rows a statement's result holds (its receipt columns and a position's, as
+// statement_chain has them) in their order, each with its positions, to `visit`.
+Status read_receipt_rows(Journal& journal, int statement, const SqlValueList& list,
+                         const JournalChainVisitor& visit);
 
 }  // namespace kasse::journal

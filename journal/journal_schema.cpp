@@ -72,6 +72,27 @@ std::string tables_sql(SqlDialect dialect) {
          create_table("journal_installation", column_lines(journal_installation_columns, dialect));
 }
 
+// The legal records: one fiscal row per shop and number, one closing row per shop and Z number.
+std::string fiscal_tables_sql(SqlDialect dialect) {
+  std::vector<std::string> fiscal;
+  add_column_lines<JournalFiscal>(fiscal, journal_fiscal_fields, dialect);
+  fiscal.push_back("  PRIMARY KEY (shop, fiscal_number)");
+  std::vector<std::string> position;
+  add_column_lines<JournalPositionRow>(position, journal_fiscal_position_key_fields, dialect);
+  add_column_lines<JournalPositionRow>(position, journal_position_fields, dialect);
+  position.push_back("  PRIMARY KEY (shop, fiscal_number, position_number)");
+  position.push_back(
+      "  FOREIGN KEY (shop, fiscal_number) REFERENCES journal_fiscal (shop, fiscal_number)");
+  std::vector<std::string> closing;
+  add_column_lines<JournalClosing>(closing, journal_closing_fields, dialect);
+  closing.push_back("  PRIMARY KEY (shop, z_number)");
+  return "\n" + create_table("journal_fiscal", fiscal) +
+         "CREATE INDEX IF NOT EXISTS journal_fiscal_receipt\n"
+         "  ON journal_fiscal (shop, day_file, slot) WHERE outcome = 1;\n" +
+         create_table("journal_fiscal_position", position) +
+         create_table("journal_closing", closing);
+}
+
 }  // namespace
 
 const char* sql_type_name(SqlType type, SqlDialect dialect) {
@@ -85,9 +106,17 @@ const char* journal_tables_sql(SqlDialect dialect) {
   return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
 }
 
+const char* journal_fiscal_tables_sql(SqlDialect dialect) {
+  static const std::string sqlite = fiscal_tables_sql(SqlDialect::sqlite);
+  static const std::string postgres = fiscal_tables_sql(SqlDialect::postgres);
+  return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
+}
+
 const char* const journal_table_names[journal_table_count] = {"journal_receipt", "journal_position",
                                                               "journal_event",
                                                               "journal_installation"};
+const char* const journal_fiscal_table_names[journal_fiscal_table_count] = {
+    "journal_fiscal", "journal_fiscal_position", "journal_closing"};
 
 const char* journal_guards_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
@@ -122,6 +151,37 @@ CREATE OR REPLACE TRIGGER journal_event_append_only
 )sql";
 }
 
+const char* journal_fiscal_guards_sql(SqlDialect dialect) {
+  if (dialect == SqlDialect::sqlite)
+    return R"sql(
+CREATE TRIGGER IF NOT EXISTS journal_fiscal_no_update BEFORE UPDATE ON journal_fiscal
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
+CREATE TRIGGER IF NOT EXISTS journal_fiscal_no_delete BEFORE DELETE ON journal_fiscal
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
+CREATE TRIGGER IF NOT EXISTS journal_fiscal_position_no_update
+  BEFORE UPDATE ON journal_fiscal_position
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
+CREATE TRIGGER IF NOT EXISTS journal_fiscal_position_no_delete
+  BEFORE DELETE ON journal_fiscal_position
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
+CREATE TRIGGER IF NOT EXISTS journal_closing_no_update BEFORE UPDATE ON journal_closing
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
+CREATE TRIGGER IF NOT EXISTS journal_closing_no_delete BEFORE DELETE ON journal_closing
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
+)sql";
+  return R"sql(
+CREATE OR REPLACE TRIGGER journal_fiscal_append_only
+  BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_fiscal
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
+CREATE OR REPLACE TRIGGER journal_fiscal_position_append_only
+  BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_fiscal_position
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
+CREATE OR REPLACE TRIGGER journal_closing_append_only
+  BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_closing
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
+)sql";
+}
+
 const JournalGuard* journal_guards(SqlDialect dialect) {
   static const JournalGuard sqlite[] = {
       {"journal_receipt_no_update", "journal_receipt"},
@@ -130,12 +190,21 @@ const JournalGuard* journal_guards(SqlDialect dialect) {
       {"journal_position_no_delete", "journal_position"},
       {"journal_event_no_update", "journal_event"},
       {"journal_event_no_delete", "journal_event"},
+      {"journal_fiscal_no_update", "journal_fiscal"},
+      {"journal_fiscal_no_delete", "journal_fiscal"},
+      {"journal_fiscal_position_no_update", "journal_fiscal_position"},
+      {"journal_fiscal_position_no_delete", "journal_fiscal_position"},
+      {"journal_closing_no_update", "journal_closing"},
+      {"journal_closing_no_delete", "journal_closing"},
       {nullptr, nullptr},
   };
   static const JournalGuard postgres[] = {
       {"journal_receipt_append_only", "journal_receipt"},
       {"journal_position_append_only", "journal_position"},
       {"journal_event_append_only", "journal_event"},
+      {"journal_fiscal_append_only", "journal_fiscal"},
+      {"journal_fiscal_position_append_only", "journal_fiscal_position"},
+      {"journal_closing_append_only", "journal_closing"},
       {nullptr, nullptr},
   };
   return dialect == SqlDialect::sqlite ? sqlite : postgres;
@@ -145,10 +214,12 @@ const char* journal_tables_present_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
     return "SELECT name FROM sqlite_master WHERE type = 'table'"
            " AND name IN ('journal_receipt', 'journal_position', 'journal_event',"
-           " 'journal_installation')";
+           " 'journal_installation', 'journal_fiscal', 'journal_fiscal_position',"
+           " 'journal_closing')";
   return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
          " AND table_name IN ('journal_receipt', 'journal_position', 'journal_event',"
-         " 'journal_installation')";
+         " 'journal_installation', 'journal_fiscal', 'journal_fiscal_position',"
+         " 'journal_closing')";
 }
 
 const char* journal_guards_present_sql(SqlDialect dialect) {
@@ -191,6 +262,14 @@ const std::string joined = " journal_receipt r JOIN journal_position p"
                            " ON p.shop = r.shop AND p.sequence_number = r.sequence_number";
 const std::string in_range =
     " WHERE ($1 < 0 OR r.shop = $1) AND r.business_date >= $2 AND r.business_date <= $3";
+// The receipt rows of a shop's booked fiscal rows closed by the closings $2 to $3.
+const std::string in_closings =
+    " WHERE r.shop = $1 AND r.row_kind = 0 AND EXISTS (SELECT 1 FROM journal_fiscal f"
+    " JOIN journal_closing z ON z.shop = f.shop AND f.fiscal_number >= z.first_number"
+    " AND f.fiscal_number <= z.last_number WHERE f.shop = r.shop AND f.outcome = 1"
+    " AND f.day_file = r.day_file AND f.generation = r.generation AND f.slot = r.slot"
+    " AND z.z_number >= $2 AND z.z_number <= $3)";
+const std::string fiscal_columns = column_names<JournalFiscal>(journal_fiscal_fields, "f.");
 
 std::string placeholders(int count) {
   std::string out;
@@ -267,6 +346,54 @@ std::string statement_text(int statement) {
       return "INSERT INTO journal_installation (" + column_names(journal_installation_columns) +
              ") VALUES (" + placeholders(std::size(journal_installation_columns)) +
              ") ON CONFLICT (shop) DO NOTHING";
+    case statement_fiscal_end:
+      return "SELECT (SELECT COALESCE(MAX(fiscal_number), 0) FROM journal_fiscal WHERE shop = $1),"
+             " (SELECT COALESCE(MAX(z_number), 0) FROM journal_closing WHERE shop = $1)";
+    case statement_last_fiscal:
+      return "SELECT fiscal_number, row_hash FROM journal_fiscal WHERE shop = $1"
+             " ORDER BY fiscal_number DESC LIMIT 1";
+    case statement_fiscal_hash:
+      return "SELECT row_hash FROM journal_fiscal WHERE shop = $1 AND fiscal_number = $2";
+    case statement_last_closing:
+      return "SELECT z_number, row_hash FROM journal_closing WHERE shop = $1"
+             " ORDER BY z_number DESC LIMIT 1";
+    case statement_insert_fiscal:
+      return "INSERT INTO journal_fiscal (" + column_names<JournalFiscal>(journal_fiscal_fields) +
+             ") VALUES (" + placeholders(journal_fiscal_columns) + ")";
+    case statement_insert_fiscal_position:
+      return "INSERT INTO journal_fiscal_position (" +
+             column_names<JournalPositionRow>(journal_fiscal_position_key_fields) + ", " +
+             column_names<JournalPositionRow>(journal_position_fields) + ") VALUES (" +
+             placeholders(2 + journal_position_columns) + ")";
+    case statement_insert_closing:
+      return "INSERT INTO journal_closing (" +
+             column_names<JournalClosing>(journal_closing_fields) + ") VALUES (" +
+             placeholders(journal_closing_columns) + ")";
+    case statement_receipts_at:
+      return "SELECT " + receipt_columns + ", " + position_columns +
+             " FROM journal_receipt r LEFT JOIN journal_position p"
+             " ON p.shop = r.shop AND p.sequence_number = r.sequence_number"
+             " WHERE r.shop = $1 AND r.day_file = $2 AND r.slot = $3 AND r.row_kind = 0"
+             " ORDER BY r.generation, r.sequence_number, p.position_number";
+    case statement_fiscal_links:
+      return "SELECT generation FROM journal_fiscal WHERE shop = $1 AND day_file = $2"
+             " AND slot = $3 AND outcome = 1 AND fiscal_kind IN (1, 2)";
+    case statement_fiscal_rows:
+      return "SELECT " + fiscal_columns + ", " + position_columns +
+             " FROM journal_fiscal f LEFT JOIN journal_fiscal_position p"
+             " ON p.shop = f.shop AND p.fiscal_number = f.fiscal_number"
+             " WHERE $1 < 0 OR f.shop = $1 ORDER BY f.shop, f.fiscal_number, p.position_number";
+    case statement_closing_rows:
+      return "SELECT " + column_names<JournalClosing>(journal_closing_fields) +
+             " FROM journal_closing WHERE $1 < 0 OR shop = $1 ORDER BY shop, z_number";
+    case statement_closing_count: return "SELECT COUNT(*) FROM journal_receipt r" + in_closings;
+    case statement_closing_rate_totals:
+      return "SELECT p.vat_rate, COUNT(*), SUM(p.total), SUM(p.vat), SUM(p.discount_share),"
+             " SUM(p.discount_vat) FROM" +
+             joined + in_closings + " GROUP BY p.vat_rate ORDER BY p.vat_rate";
+    case statement_closing_payment_totals:
+      return "SELECT r.payment_kind, SUM(p.total) + SUM(p.discount_share) FROM" + joined +
+             in_closings + " GROUP BY r.payment_kind";
     default: return positions_insert(statement - statement_insert_positions + 1);
   }
 }

@@ -10,12 +10,19 @@ namespace kasse::journal {
 
 // The tables and indexes, created when missing (journal_fields.h describes their columns).
 const char* journal_tables_sql(SqlDialect dialect);
-// Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows.
+// Those of the legal records (journal_fiscal.h), which a journal made before them lacks.
+const char* journal_fiscal_tables_sql(SqlDialect dialect);
+// Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows; those
+// of the legal records' tables apart (only where those tables are).
 const char* journal_guards_sql(SqlDialect dialect);
+const char* journal_fiscal_guards_sql(SqlDialect dialect);
 
 // The journal's tables, and its guards with the table each guards.
 inline constexpr int journal_table_count = 4;
 extern const char* const journal_table_names[journal_table_count];
+// The tables of the legal records, which a journal made before them lacks.
+inline constexpr int journal_fiscal_table_count = 3;
+extern const char* const journal_fiscal_table_names[journal_fiscal_table_count];
 struct JournalGuard {
   const char* name;
   const char* table;
@@ -50,6 +57,24 @@ enum JournalStatement {
   statement_installation,         // $1 shop -> the installation it belongs to
   statement_record_installation,  // journal_installation_columns in their order (shop,
                                   // installation, time); kept when there is one
+  // The legal records (journal_fiscal.h).
+  statement_fiscal_end,              // $1 shop -> its last number, its last Z number (0: none)
+  statement_last_fiscal,             // $1 shop -> number, hash of its last fiscal row
+  statement_fiscal_hash,             // $1 shop, $2 number -> that fiscal row's hash
+  statement_last_closing,            // $1 shop -> Z number, hash of its last closing row
+  statement_insert_fiscal,           // the fiscal row's columns in their order
+  statement_insert_fiscal_position,  // shop, fiscal number, then a position row's columns
+  statement_insert_closing,          // the closing row's columns in their order
+  statement_receipts_at,             // $1 shop, $2 day file, $3 slot -> as statement_chain
+  statement_fiscal_links,            // $1 shop, $2 day file, $3 slot -> the generations that
+                                     // booked fiscal rows link to there
+  statement_fiscal_rows,             // $1 shop or -1 -> fiscal columns, the position's own
+  statement_closing_rows,            // $1 shop or -1 -> closing columns
+  // $1 shop, $2 .. $3 Z numbers: as statement_receipt_count, statement_rate_totals and
+  // statement_payment_totals over the receipts those closings closed.
+  statement_closing_count,
+  statement_closing_rate_totals,
+  statement_closing_payment_totals,
   // n positions of one receipt in one statement: statement_insert_positions + n - 1, each
   // position as its row's columns in their order.
   statement_insert_positions,

@@ -17,7 +17,13 @@ using namespace platform;
 
 Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChainVisitor& visit) {
   if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
-  SqlValue value = sql_integer(shop < 0 ? -1 : shop);
+  SqlValueList list;
+  list.add(shop < 0 ? -1 : shop);
+  return read_receipt_rows(journal, statement_chain, list, visit);
+}
+
+Status read_receipt_rows(Journal& journal, int statement, const SqlValueList& list,
+                         const JournalChainVisitor& visit) {
   // The rows of one receipt arrive together (receipt columns repeated, one position each);
   // a receipt is handed on when the next one starts.
   JournalChainRow current;
@@ -52,8 +58,8 @@ Status journal_read_chain(Journal& journal, std::int32_t shop, const JournalChai
     }
     return true;
   };
-  if (!journal.connection->run(statement_chain, journal_statement_sql(statement_chain), &value, 1,
-                               &each))
+  if (!journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
+                               static_cast<int>(list.values.size()), &each))
     return journal_database_failure(journal);
   if (going) hand_on();
   return {};

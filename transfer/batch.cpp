@@ -11,6 +11,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 #include "transfer/day_transfer.h"
+#include "transfer/fiscal_transfer.h"
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 #include "transfer/vonrumo.h"
@@ -92,6 +93,13 @@ int run_batch_transfer(UnheldMarked unheld) {
   bool restored = !journal.restored_guards.empty();
   TransferCounts counts;
   Status result = transfer_all_day_files(journal, counts, nullptr, say_error, unheld);
+  // The legal records after the day files, whose receipts they link to.
+  FiscalCounts fiscal;
+  Status records;
+  if (!transfer_stopped(result)) {
+    records = transfer_fiscal_records(journal, fiscal);
+    if (transfer_stopped(records) || result.ok()) result = records;
+  }
   // The head of the shop's chain closes the line: noted down, it shows later whether rows went.
   std::vector<JournalChainHead> heads;
   char head[journal_head_text_size] = {};
@@ -110,6 +118,12 @@ int run_batch_transfer(UnheldMarked unheld) {
                 counts.files, counts.receipts, counts.positions, head[0] ? ", " : "", head);
   Output output;
   output.say(line);
+  if (fiscal.kept) {
+    std::snprintf(line, sizeof line, "VONRUMO: %s", fiscal_counts_text(fiscal).c_str());
+    output.say(line);
+  }
+  // Why records wait, last: the closing in RUMO shows the last line of a transfer that failed.
+  if (!records.ok() && !transfer_stopped(records)) say_error(records.text().c_str());
   if (transfer_stopped(result)) {
     say_error(result.text().c_str());
     return output.exit_status(result.code() == transfer_failed ? exit_failed : exit_setup);

@@ -1,6 +1,7 @@
 // VONRUMO without a screen, for the night run or a scheduler, in the shop directory:
-//   VONRUMO.EXE /A   transfers every day file of the data directory; one summary line on
-//                    standard output, with the head of the shop's chain
+//   VONRUMO.EXE /A   transfers every day file of the data directory, then the legal records of
+//                    FISKAL.DAT when it is there; one summary line on standard output, with the
+//                    head of the shop's chain (and one of the legal records when they are kept)
 //   VONRUMO.EXE /A /N  the same, and takes in the receipts of positions marked as transferred
 //                    that the journal does not hold (a new journal)
 //   VONRUMO.EXE /P [HEAD ...]
@@ -20,7 +21,8 @@ namespace kasse::vonrumo {
 
 inline constexpr int exit_done = 0;
 // /A: day files refused, older than the journal, or with positions marked that the journal does
-// not hold, or a guard of the journal was missing and has been put back; the others went over.
+// not hold, or a guard of the journal was missing and has been put back, or legal records wait
+// or FISKAL.DAT was refused; the others went over.
 inline constexpr int exit_refused = 1;
 inline constexpr int exit_findings = 1;  // /P: a finding, or something it could not check
                                          // (a day file, a missing journal)

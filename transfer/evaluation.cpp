@@ -7,6 +7,8 @@
 #include "config/device_record.h"
 #include "config/path_settings.h"
 #include "config/vat_table.h"
+#include "fiscal/fiscal_settings.h"
+#include "journal/journal_fiscal.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int from_row = 3, to_row = 4, shop_row = 5, channel_row = 7, result_row = 9;
 constexpr int input_column = 35;
+constexpr int z_number_width = 9;
 
 // The last range asked while VONRUMO runs.
 struct RangeState {
@@ -68,6 +71,46 @@ bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
     copy_cut(value, shared_field.text, 6);
     return true;
   }
+}
+
+// What the evaluation runs over, asked in the legal mode.
+constexpr int basis_dates = 1, basis_closings = 2, basis_back = 3;
+const char* const basis_choices[] = {"Datum", "Z-Nummern", "Abbrechen"};
+
+// One Z number question; false on Esc.
+bool ask_z_number(int row, const char* label, char value[z_number_width + 1], std::int32_t& z) {
+  for (;;) {
+    help_index = help_single_value;
+    edit_shared(label, value, row, 1, input_column, z_number_width, FieldKind::digits);
+    if (key_char == keys::esc.ch) return false;
+    z = 0;
+    for (const char* p = shared_field.text; *p; ++p) z = z * 10 + (*p - '0');
+    if (z < 1) {
+      show_message("Bitte Z-Nummer eingeben");
+      continue;
+    }
+    copy_cut(value, shared_field.text, z_number_width);
+    return true;
+  }
+}
+
+// "Von Z-Nummer:" and "Bis Z-Nummer:" from row 3, Esc back one question as ask_journal_range.
+bool ask_z_range(std::int32_t& from, std::int32_t& to) {
+  char first[z_number_width + 1] = {}, last[z_number_width + 1] = {};
+  int question = 0;
+  while (question < 2) {
+    if (question == 0) {
+      if (!ask_z_number(from_row, "Von Z-Nummer:", first, from)) return false;
+      ++question;
+    } else if (!ask_z_number(to_row, "Bis Z-Nummer:", last, to)) {
+      --question;
+    } else if (to < from) {
+      show_message("Bis-Nummer liegt vor der Von-Nummer");
+    } else {
+      ++question;
+    }
+  }
+  return true;
 }
 
 bool open_journal(Journal& journal) {
@@ -136,8 +179,19 @@ bool ask_journal_range(JournalRange& range) {
 void evaluate_dialog(const char* title) {
   clear_with_title(title);
   help_index = 0;
-  JournalRange range;
-  if (!ask_journal_range(range)) return;
+  // In the legal mode the totals may also be those of the receipts that a range of this shop's
+  // Kassenabschlüsse closed.
+  bool by_closings = false;
+  if (fiscal::load_fiscal_settings().ok() && fiscal::legal_mode_on()) {
+    int choice = choice_line(basis_dates, from_row, 1, "Auswerten nach: ", basis_choices,
+                             finish_keep, basis_back);
+    if (choice == basis_back) return;
+    by_closings = choice == basis_closings;
+    clear_with_title(title);
+  }
+  JournalRange range{};
+  std::int32_t from_z = 0, to_z = 0;
+  if (by_closings ? !ask_z_range(from_z, to_z) : !ask_journal_range(range)) return;
   if (ask_output_channel(channel_row, 1, channel_screen, finish_keep, true) != YesNo::yes) {
     select_screen_output(false);
     return;
@@ -149,7 +203,9 @@ void evaluate_dialog(const char* title) {
     select_screen_output(false);
     return;
   }
-  Status read = journal_totals(journal, range, totals);
+  if (by_closings) range.shop = transfer_settings.shop;
+  Status read = by_closings ? journal_closing_totals(journal, range.shop, from_z, to_z, totals)
+                            : journal_totals(journal, range, totals);
   if (read.ok()) read = journal_chain_heads(journal, range.shop, heads);
   if (!read.ok()) {
     select_screen_output(false);
@@ -166,9 +222,16 @@ void evaluate_dialog(const char* title) {
   bool printer = current_stream == OutputStream::printer;
   if (!printer) start_screen_page();
   // The head names the day file of a single day, otherwise the range.
-  char file_name[24], date[24], now[display_time_size];
+  char file_name[24], date[32], now[display_time_size];
   const JournalDate& from = range.from;
-  if (same_date(from, range.to)) {
+  if (by_closings) {
+    copy_cut(file_name, "Journal", sizeof file_name - 1);
+    if (from_z == to_z)
+      std::snprintf(date, sizeof date, "Z %ld", static_cast<long>(from_z));
+    else
+      std::snprintf(date, sizeof date, "Z %ld-%ld", static_cast<long>(from_z),
+                    static_cast<long>(to_z));
+  } else if (same_date(from, range.to)) {
     char short_form[short_date_size];
     short_date_text(from.day, from.month, from.year, short_form);
     std::snprintf(file_name, sizeof file_name, "T_%s.DAT", short_form);

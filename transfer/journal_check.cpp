@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "transfer/day_generation.h"
 #include "transfer/day_image.h"
+#include "transfer/fiscal_check.h"
 #include "transfer/money_text.h"
 
 namespace kasse::vonrumo {
@@ -209,6 +210,8 @@ Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summ
     if (!is_day_file_name(name.c_str())) continue;
     if (Status result = compare_day_file(journal, name, line, summary); !result.ok()) return result;
   }
+
+  if (Status result = check_fiscal_records(journal, line, summary); !result.ok()) return result;
 
   for (const JournalHeadCheck& check : verification.noted) {
     journal_noted_head_text(check.noted, text, sizeof text);

@@ -3,7 +3,8 @@
 // day file still in the data directory (of its generation) against the positions of that file
 // that carry a booked marker (their count, the sum of their totals and of their discount
 // shares), and each receipt the journal holds of it against the file, slot by slot; a file older
-// than the journal (a copy brought back) is named.
+// than the journal (a copy brought back) is named; and the legal records the journal holds
+// (fiscal_check.h).
 #pragma once
 
 #include <functional>
@@ -15,14 +16,17 @@ namespace kasse::vonrumo {
 
 struct CheckSummary {
   bool chain_intact = false;
-  long receipts = 0;        // receipt rows walked
-  long day_files = 0;       // day files compared
-  long differences = 0;     // day files whose figures or receipts differ from the journal's, or
-                            // older than it
-  long unreadable = 0;      // day files that could not be compared (refused as a transfer would)
-  long incomplete = 0;      // day files whose transfer was cut off before their markers
-  long missing_guards = 0;  // append-only guards that are not there
-  long heads_lost = 0;      // noted heads that the chain no longer runs through
+  long receipts = 0;         // receipt rows walked
+  long day_files = 0;        // day files compared
+  long differences = 0;      // day files whose figures or receipts differ from the journal's, or
+                             // older than it
+  long unreadable = 0;       // day files that could not be compared (refused as a transfer would)
+  long incomplete = 0;       // day files whose transfer was cut off before their markers
+  long missing_guards = 0;   // append-only guards that are not there
+  long heads_lost = 0;       // noted heads that the chain no longer runs through
+  long fiscal_rows = 0;      // fiscal rows and closing rows walked
+  long fiscal_findings = 0;  // breaks of their chains, gaps in their numbers, closings or
+                             // receipts that do not agree (fiscal_check.h)
 };
 
 // The journal's failure when it cannot be read.
@@ -33,10 +37,11 @@ Status check_journal(journal::Journal& journal, const CheckLine& line, CheckSumm
                      const std::vector<journal::JournalNotedHead>& noted = {});
 
 // Whether the check found anything or could not check something: a break of the chain, a
-// difference, a day file not checked, a missing guard or a noted head lost.
+// difference, a day file not checked, a missing guard, a noted head lost or a finding in the
+// legal records.
 inline bool check_failed(const CheckSummary& summary) {
   return !summary.chain_intact || summary.differences != 0 || summary.unreadable != 0 ||
-         summary.missing_guards != 0 || summary.heads_lost != 0;
+         summary.missing_guards != 0 || summary.heads_lost != 0 || summary.fiscal_findings != 0;
 }
 
 }  // namespace kasse::vonrumo

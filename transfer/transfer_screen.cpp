@@ -14,6 +14,7 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 #include "transfer/day_transfer.h"
+#include "transfer/fiscal_transfer.h"
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 
@@ -108,6 +109,14 @@ void transfer_dialog(const char* title) {
       result = transfer_all_day_files(journal, counts, show_progress, refusal, unheld);
     }
     for (const std::string& warning : counts.warnings) refusal(warning.c_str());
+    // The legal records after the day files, whose receipts they link to.
+    if (!transfer_stopped(result)) {
+      FiscalCounts fiscal;
+      Status records = transfer_fiscal_records(journal, fiscal);
+      if (!records.ok() && !transfer_stopped(records)) refusal(records.text().c_str());
+      if (fiscal.kept) refusal(fiscal_counts_text(fiscal).c_str());
+      if (transfer_stopped(records)) result = records;
+    }
     char line[120];
     std::snprintf(line, sizeof line,
                   "Übertragen: %ld Bons mit %ld Positionen aus %ld Tages-Datei(en)"_cp,

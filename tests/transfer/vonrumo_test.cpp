@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "config/device_record.h"
+#include "config/path_settings.h"
+#include "daybook/day_file.h"
+#include "fiscal/fiscal_records.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_commands.h"
@@ -24,6 +27,8 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "tests/daybook/day_file_fixture.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
@@ -538,6 +543,82 @@ TEST_F(Vonrumo, BatchTransferAndCheck) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Journal unversehrt: 2 Bons in 1 Filiale(n) geprüft\n" + head +
                 "\nSummen: 1 Tages-Datei(en) stimmen mit dem Journal überein\n");
+}
+
+// With FISKAL.DAT, /A says on a second line what went over of the legal records; a record whose
+// receipt the journal does not hold (its day file gone) waits, said on standard error, and the
+// transfer ends as one done in part (exit status 1); /P checks what went over.
+TEST_F(Vonrumo, BatchTransferOfLegalRecords) {
+  std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
+  kasse::daybook::day_file_name("060391");
+  ASSERT_TRUE(kasse::daybook::create_day_file().ok());
+  {
+    kasse::fiscal::FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    ASSERT_TRUE(
+        records.record_cash_movement(kasse::fiscal::Kind::anfangsbestand, fiscal_start, 5000, "")
+            .ok());
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 2);
+  }
+  ASSERT_TRUE(kasse::daybook::close_day_file().ok());
+  ASSERT_TRUE(dos_remove_file("C:/DATEN/T_060391.DAT"));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_batch_transfer(), exit_refused);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "VONRUMO: FISKAL.DAT: Nr. 2 wartet, Bon T_060391.DAT Platz 1 nicht im Journal\n");
+  EXPECT_NE(out.find("\nVONRUMO: Fiskalsätze: 1 und 0 Abschlüsse übertragen, 1 warten\n"),
+            std::string::npos)
+      << out;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_batch_check(), exit_done);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Fiskalsätze unversehrt: 1 Sätze und 0 Abschlüsse geprüft\n"),
+            std::string::npos)
+      << out;
+}
+
+// In the legal mode "Auswerten" asks whether by date or by Z numbers; by Z numbers its totals
+// are those of the receipts the closings closed.
+TEST_F(Vonrumo, EvaluationOfClosings) {
+  write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(shop_fiscal_lines()));
+  std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
+  kasse::daybook::day_file_name("060391");
+  ASSERT_TRUE(kasse::daybook::create_day_file().ok());
+  {
+    kasse::fiscal::FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    std::int32_t pieces[kasse::fiscal::denomination_count] = {};
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 1);
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 3);
+    ASSERT_EQ(book_with_record(records, TestReceipt(kasse::daybook::payment_cheque)), 4);
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+  }
+  ASSERT_TRUE(kasse::daybook::close_day_file().ok());
+  headless_keys({keys::cr, keys::cr});  // transfer all
+  headless_check([] {
+    EXPECT_EQ(row_text(9), "Fiskalsätze: 5 und 2 Abschlüsse übertragen, 0 warten")
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, char_key('2'), keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Auswerten nach:  Datum  Z-Nummern  Abbrechen")
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::right, keys::cr});
+  headless_type("2");
+  headless_keys({keys::cr});
+  headless_type("2");
+  headless_keys({keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Anzahl Bons:                          2") << headless_screen_utf8();
+    EXPECT_NE(headless_screen_utf8().find("Z 2"), std::string::npos) << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
 }
 
 // Standard output on a full device for the length of a scope: every line written to it is
