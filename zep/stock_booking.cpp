@@ -260,9 +260,11 @@ Status take_over_sales(Journal& journal, TakeOver& result) {
     copy_cut(b.article_number, s.article_number, article_number_length);
     b.kind = s.quantity > 0 ? MovementKind::sale : MovementKind::refund;
     b.quantity = -s.quantity;
-    std::snprintf(b.document, sizeof b.document, "%s/%ld/%ld/%d", s.key.day_file,
+    char document[64];
+    std::snprintf(document, sizeof document, "%s/%ld/%ld/%d", s.key.day_file,
                   static_cast<long>(s.key.generation), static_cast<long>(s.key.slot),
                   static_cast<int>(s.key.position));
+    copy_cut(b.document, document, stock_document_size - 1);
     b.sale = true;
     b.sale_key = s.key;
     batch.push_back(b);

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "reports/output_channel.h"
 #include "stock/movement_kinds.h"
 #include "stock/stock_figures.h"
@@ -173,6 +174,18 @@ bool choose_article(ChosenArticle& chosen) {
   print_at(3, 30, chosen.article.description);
   print_at(4, 30, stock_text(chosen.extension).c_str());
   return true;
+}
+
+// The last line a program wrote, for the screen: CP437, control characters as blanks.
+std::string last_output_line(const std::string& output) {
+  std::size_t end = output.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return "";
+  std::size_t newline = output.find_last_of('\n', end);
+  std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  std::string line = utf8_to_cp437(output.substr(start, end + 1 - start));
+  for (char& ch : line)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
+  return line;
 }
 
 void today_short(char out[short_date_size]) {
@@ -364,6 +377,16 @@ void goods_in_dialog(const char* title) {
 void take_over_dialog(const char* title) {
   clear_with_title(title);
   help_index = 0;
+  // VONRUMO's transfer first, so that the sales of the day files are in the journal; what it
+  // could not take stays for its own next run, and the journal is taken over as it stands.
+  screen_line(3, "Datenübertragung läuft ..."_cp);
+  platform_present();
+  const char* args[] = {"VONRUMO.EXE", "/A"};
+  Result<ProgramRun> transfer = run_program("VONRUMO.EXE", args);
+  if (!transfer.ok())
+    screen_line(3, "Datenübertragung: "_cp + transfer.status().text());
+  else
+    screen_line(3, last_output_line(transfer.value().output));
   StockFiles files;
   if (!files.open()) return;
   screen_line(5, "Verkäufe werden übernommen ..."_cp);

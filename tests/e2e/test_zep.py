@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """BELVIN.EXE, its entry "2  Lagerverwaltung" starting ZEP.EXE: a delivery of two articles,
-"E  Ende" handing back to BELVIN.EXE; a sale of one of them in RUMO, its transfer in VONRUMO, then
-ZEP's "Verkäufe übernehmen" and the Bestandsliste on the printer, whose stock and the extension
-bytes of DATEN.DAT agree; a second take-over changes nothing, and ZEP.EXE /V neither."""
+"E  Ende" handing back to BELVIN.EXE; a sale of one of them in RUMO, then ZEP's "Verkäufe
+übernehmen", which runs VONRUMO's transfer first, and the Bestandsliste on the printer, whose stock
+and the extension bytes of DATEN.DAT agree; a second take-over changes nothing, and ZEP.EXE /V
+neither."""
 
 import os
 import shutil
@@ -125,18 +126,12 @@ def main():
             t.wait_until(lambda s: t.cursor()[:2] == (15, 11), what='RUMO menu again')
             back_to_launcher(t, 13)
 
-            start_entry(t, '3', 'Daten übertragen', '1  Übertragen')
-            t.send('Enter')
-            t.wait_for('Tages-Dateien:')
-            t.send('Enter')
-            t.wait_for('Übertragen: 1 Bons mit 1 Positionen aus 1 Tages-Datei(en)')
-            t.send('Enter')
-            t.wait_until(lambda s: 'Tages-Dateien' not in s, what='VONRUMO menu again')
-            back_to_launcher(t, 13)
-
             start_entry(t, '2', 'Lagerverwaltung', '1  Wareneingang')
+            # One key does both: VONRUMO's transfer of the day file, then the take-over.
             zep_entry(t, '2')
             t.wait_for('Übernommen: 1 Position(en), schon im Bestand: 0, ohne Artikel: 0')
+            check(t.row(3).startswith('VONRUMO: 1 Tages-Datei(en), 1 Bons mit 1 Positionen'
+                                      ' übertragen'), 'the transfer: %r' % t.row(3), t)
             t.send('Enter')
             printed = stock_list_on_printer(t, printer)
             zep_entry(t, '2')

@@ -3,13 +3,17 @@
 // and a hand-booked movement that asks for its reason.
 #include "zep/zep.h"
 
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "articles/stock_extension.h"
+#include "journal/journal.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "tests/articles/article_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
@@ -31,6 +35,43 @@ std::vector<ExecRequest> exec_requests;
 int record_exec(const char* host_path, const char* argv0) {
   exec_requests.push_back({host_path, argv0});
   return 0;
+}
+
+// VONRUMO's transfer as a stand-in: each run puts a receipt of two of 4711 into the journal (in
+// the next slot), as the transfer of a day file would, and says so.
+std::vector<std::string> programs_run;
+kasse::Result<ProgramRun> transfer_stand_in(const char* host_path,
+                                            std::span<const char* const> args) {
+  programs_run.push_back(std::string(host_path) + " " + args[1]);
+  kasse::journal::Journal journal;
+  kasse::Status done = kasse::journal::journal_open_sqlite(journal, "C:/DATEN/JOURNAL.DB");
+  if (done.ok()) done = kasse::journal::journal_create_schema(journal);
+  kasse::journal::JournalReceipt r{};
+  r.business_date = {1991, 3, 5};
+  std::strcpy(r.day_file, "T_050391.DAT");
+  r.generation = 1;
+  r.slot = static_cast<std::int32_t>(programs_run.size());
+  r.receipt_number = r.slot;
+  std::strcpy(r.time, "1200");
+  r.payment_kind = 1;
+  r.text_number = 1;
+  r.position_count = 1;
+  std::strcpy(r.transferred_at, "1991-03-05 12:34:00");
+  kasse::journal::JournalPosition p{};
+  std::strcpy(p.article_number, "4711");
+  std::strcpy(p.description, "Seife");
+  p.price = 150;
+  p.quantity = 200;  // two decimals
+  p.total = 300;
+  p.vat_key = '1';
+  r.sum = 300;
+  r.quantity_decimals = 2;
+  if (done.ok()) done = kasse::journal::journal_append(journal, r, &p);
+  ProgramRun run;
+  run.exit_status = done.ok() ? 0 : 2;
+  run.output = done.ok() ? "VONRUMO: 1 Tages-Datei(en), 1 Bons mit 1 Positionen übertragen\n"
+                         : done.text();
+  return run;
 }
 
 std::string crlf(std::initializer_list<const char*> lines) {
@@ -56,6 +97,7 @@ class Zep : public ArticleFilesTest {
     ArticleFilesTest::SetUp();
     headless_start();
     exec_requests.clear();
+    programs_run.clear();
     write_host_file("PARAM.SYS", crlf({"C:/", "C:/DATEN/"}));
     // Two quantity decimals.
     write_host_file("DATEN/BELVIN.SYS", crlf({"DM", "2", "36", "Adresse 1", "Adresse 2",
@@ -84,6 +126,7 @@ class Zep : public ArticleFilesTest {
     return e;
   }
   ScopedExecIntercept exec{record_exec};
+  ScopedProgramRunner runner{transfer_stand_in};
   ScopedFixedClock fixed_clock{DosDate{1991, 3, 5, 2}, DosTime{12, 34, 0, 0}};
 };
 
@@ -188,4 +231,25 @@ TEST_F(Zep, AHandBookedMovementNeedsItsReason) {
   EXPECT_TRUE(e.present);
   EXPECT_EQ(e.stock, -1000);
   EXPECT_EQ(e.last_movement, 1u);
+}
+
+TEST_F(Zep, TakingOverTheSalesRunsTheTransferFirstAndBooksEachOnce) {
+  for (int run = 1; run <= 2; ++run) {
+    headless_keys({char_key('2'), keys::cr});
+    headless_check([run] {
+      EXPECT_EQ(row_text(3), "VONRUMO: 1 Tages-Datei(en), 1 Bons mit 1 Positionen übertragen")
+          << headless_screen_utf8();
+      EXPECT_EQ(row_text(5), run == 1 ? "Übernommen: 1 Position(en), schon im Bestand: 0, ohne "
+                                        "Artikel: 0"
+                                      : "Übernommen: 1 Position(en), schon im Bestand: 1, ohne "
+                                        "Artikel: 0");
+    });
+    headless_key(keys::cr);
+  }
+  leave();
+  EXPECT_EQ(programs_run, (std::vector<std::string>{"./VONRUMO.EXE /A", "./VONRUMO.EXE /A"}));
+  StockExtension e = extension(1);
+  EXPECT_TRUE(e.present);
+  EXPECT_EQ(e.stock, -4000);
+  EXPECT_EQ(e.last_movement, 2u);
 }
