@@ -197,7 +197,7 @@ std::vector<OrderLine> order_proposal(const std::vector<StockLine>& stock) {
   std::vector<OrderLine> out;
   for (const StockLine& line : stock) {
     const StockExtension& e = line.extension;
-    if (!e.present || e.stock > e.minimum || e.stock >= e.target) continue;
+    if (!e.present || e.target <= 0 || e.stock > e.minimum || e.stock >= e.target) continue;
     out.push_back({line, static_cast<std::int64_t>(e.target) - e.stock});
   }
   std::stable_sort(out.begin(), out.end(), [](const OrderLine& a, const OrderLine& b) {

@@ -57,8 +57,9 @@ std::string stock_csv_line(const StockLine& line);
 // Writes the file whole at the DOS path (a file there is replaced once the new one is complete).
 [[nodiscard]] Status write_stock_csv(const std::vector<StockLine>& lines, const char* dos_path);
 
-// The Bestellvorschlag: the articles with stock data at or below their minimum and below their
-// target, by supplier, with their order quantity (target - stock).
+// The Bestellvorschlag: the articles with a target, at or below their minimum and below their
+// target, by supplier, with their order quantity (target - stock). An article without a target
+// is not reordered.
 struct OrderLine {
   StockLine article;
   std::int64_t quantity;

@@ -253,3 +253,160 @@ TEST_F(Zep, TakingOverTheSalesRunsTheTransferFirstAndBooksEachOnce) {
   EXPECT_EQ(e.stock, -4000);
   EXPECT_EQ(e.last_movement, 2u);
 }
+
+namespace {
+
+std::string stock_bytes(std::int32_t stock, std::int32_t minimum, std::int32_t target,
+                        std::int64_t average, std::int32_t supplier, std::int16_t group) {
+  StockExtension e{};
+  e.present = true;
+  std::strcpy(e.unit, "kg");
+  e.stock = stock;
+  e.minimum = minimum;
+  e.target = target;
+  e.average_price = average;
+  e.supplier = supplier;
+  e.goods_group = group;
+  unsigned char bytes[stock_extension_size];
+  encode_stock_extension(e, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+}  // namespace
+
+// Seife (record 1) 1.5 kg at 2.00 in group 3, below its minimum; Brot (record 2) -0.25 kg at 1.00
+// in group 1. Their stock data without movements: the check finds both and rebuilds them.
+class ZepLists : public Zep {
+ protected:
+  void SetUp() override {
+    Zep::SetUp();
+    write_data(data_file({{"Seife", 150, '1', 0, stock_bytes(1500, 2000, 5000, 2000000, 7, 3)},
+                          {"Brot", 275, '2', 0, stock_bytes(-250, 0, 0, 1000000, 0, 1)}}));
+  }
+};
+
+TEST_F(ZepLists, StockListOnTheScreenAndAsCsvFile) {
+  headless_keys({char_key('4'), keys::cr});
+  headless_check(
+      [] { EXPECT_EQ(row_text(3), "Artikel:  Mit Lagerdaten  Alle  Negative  Abbrechen"); });
+  headless_keys({keys::cr, keys::cr, keys::cr});  // with stock data, on the screen
+  headless_check([] {
+    EXPECT_EQ(row_text(1),
+              "Artikel-Nr.   Bezeichnung               Bestand Einh.  Mittl. EK         Wert")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(3), "Warengruppe 1");
+    EXPECT_EQ(row_text(4),
+              "1001          Brot                       -0.250 kg         1.00        -0.25");
+    EXPECT_EQ(row_text(5), "Summe Warengruppe 1" + std::string(50, ' ') + "-0.25");
+    EXPECT_EQ(row_text(7), "Warengruppe 3");
+    EXPECT_EQ(row_text(8),
+              "4711          Seife                       1.500 kg         2.00         3.00");
+    EXPECT_EQ(row_text(11), "Summe gesamt (2 Artikel)" + std::string(46, ' ') + "2.75");
+  });
+  headless_key(keys::cr);
+  headless_check([] { EXPECT_EQ(row_text(3), "Als CSV-Datei schreiben  Ja  Nein"); });
+  headless_keys({keys::left, keys::cr});
+  headless_check([] { EXPECT_EQ(row_text(5), "Geschrieben: C:/DATEN/B_050391.CSV"); });
+  headless_key(keys::cr);
+  // Only the negative ones.
+  headless_keys({char_key('4'), keys::cr, keys::right, keys::right, keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_NE(row_text(4).find("Brot"), std::string::npos) << headless_screen_utf8();
+    EXPECT_EQ(row_text(7).rfind("Summe gesamt (1 Artikel)", 0), 0u);
+  });
+  headless_keys({keys::cr, keys::cr});
+  leave();
+  EXPECT_EQ(read_host_file(root + "/DATEN/B_050391.CSV"),
+            "\xEF\xBB\xBF"
+            "Artikelnummer;Bezeichnung;Warengruppe;Lieferant;Bestand;Einheit;Mindestbestand;"
+            "Sollbestand;Durchschnitts-EK;Letzter EK;Wert\r\n"
+            "\"\t1001\";\"Brot\";1;0;-0,250;\"kg\";0,000;0,000;1,000000;0,00;-0,25\r\n"
+            "\"\t4711\";\"Seife\";3;7;1,500;\"kg\";2,000;5,000;2,000000;0,00;3,00\r\n");
+}
+
+TEST_F(ZepLists, OrderProposalBySupplier) {
+  headless_keys({char_key('5'), keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1),
+              "Artikel-Nr.   Bezeichnung               Bestand      Minimum     Bestellen Einh.")
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(4), "Lieferant 7");
+    EXPECT_EQ(row_text(5),
+              "4711          Seife                       1.500        2.000         3.500 kg");
+    // Brot, below its minimum of 0, has no target: it is not reordered.
+    EXPECT_EQ(row_text(6), "Weiter: Bitte eine Taste drücken");
+  });
+  headless_key(keys::cr);
+  leave();
+}
+
+TEST_F(ZepLists, StockDataChangedAndTheCheckRebuildsFromTheMovements) {
+  headless_keys({char_key('7'), keys::cr});
+  headless_type("4711");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(row_text(4).find("Bestand: 1.500 kg"), std::string::npos) << headless_screen_utf8();
+  });
+  headless_key(keys::ctrl_end);
+  headless_type("Stk");
+  headless_key(keys::cr);
+  headless_type("1");  // minimum
+  headless_key(keys::cr);
+  headless_type("10");  // target
+  headless_key(keys::cr);
+  headless_key(keys::ctrl_end);
+  headless_type("9");  // supplier
+  headless_key(keys::cr);
+  headless_key(keys::cr);  // group stays
+  headless_key(keys::cr);  // Speichern
+  headless_check(
+      [] { EXPECT_EQ(row_text(18), "Lagerdaten gespeichert") << headless_screen_utf8(); });
+  headless_key(keys::cr);
+  headless_keys({char_key('8'), keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Lagerbewegungen: 0, Kette unversehrt") << headless_screen_utf8();
+    EXPECT_EQ(row_text(2), "Artikel geprüft: 2, Abweichungen: 2");
+    EXPECT_EQ(row_text(3).rfind("  1001          Bestand -0.250 statt 0.000", 0), 0u);
+  });
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Bestände aus den Bewegungen neu aufbauen  Ja  Nein")
+        << headless_screen_utf8();
+  });
+  headless_keys({keys::left, keys::cr});
+  headless_check([] { EXPECT_EQ(row_text(5), "2 Artikel neu aufgebaut"); });
+  headless_key(keys::cr);
+  leave();
+  StockExtension e = extension(1);
+  EXPECT_EQ(e.stock, 0);
+  EXPECT_EQ(e.minimum, 1000);
+  EXPECT_EQ(e.target, 10000);
+  EXPECT_EQ(e.supplier, 9);
+  EXPECT_EQ(e.goods_group, 3);
+  EXPECT_STREQ(e.unit, "Stk");
+  EXPECT_EQ(extension(2).stock, 0);
+}
+
+TEST_F(Zep, StockCardListsTheMovementsAndTheStockAtADate) {
+  headless_keys({char_key('3'), keys::cr});
+  headless_type("4711");
+  headless_keys({keys::cr, keys::cr});  // Bruch/Verderb
+  headless_type("3");
+  headless_key(keys::cr);
+  headless_type("Glas");
+  headless_keys({keys::cr, keys::cr, keys::cr});
+  headless_keys({char_key('6'), keys::cr});
+  headless_type("4711");
+  headless_key(keys::cr);
+  headless_type("040391");  // the day before the movement
+  headless_keys({keys::cr, keys::cr, keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(1), "Lagerkarte 4711  Seife") << headless_screen_utf8();
+    EXPECT_EQ(row_text(3),
+              "Datum      Zeit  Art                      Menge    Bestand danach  Beleg/Grund");
+    EXPECT_EQ(row_text(4), "05.03.1991 12:34 Bruch/Verderb            -3.000        -3.000  Glas");
+    EXPECT_EQ(row_text(6), "Bestand am 04.03.91: 0.000");
+  });
+  headless_key(keys::cr);
+  leave();
+}
