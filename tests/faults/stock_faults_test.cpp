@@ -1,5 +1,5 @@
 // ZEP's writing operations under every fault of the file layer at each of their steps: an error
-// (EIO on any change, a full disk on a write), the program killed there, or the machine stopping
+// (EIO on any change, a full disk on a write, an open refused), the program killed there, or the machine stopping
 // there with every outcome the disk may leave. The journal commits before the article file is
 // written, so the shop as the next start of ZEP finds it (the extensions brought up to their
 // movements) holds the old state or the new one, never a movement twice or stock data that its
@@ -56,9 +56,8 @@ struct FaultKind {
   int crash;  // 0 an error, 1 killed, 2 the machine stopped
 };
 const FaultKind fault_kinds[] = {
-    {"error", file_change_steps, EIO, 0},
-    {"disk-full", file_step_write, ENOSPC, 0},
-    {"killed", file_change_steps, 0, 1},
+    {"error", file_change_steps, EIO, 0},        {"disk-full", file_step_write, ENOSPC, 0},
+    {"open-refused", file_step_open, EACCES, 0}, {"killed", file_change_steps, 0, 1},
     {"power-cut", file_change_steps, 0, 2},
 };
 
@@ -155,7 +154,7 @@ class StockFaults : public ArticleFilesTest {
       ASSERT_EQ(run(op), 0);
       const long steps = file_steps_counted();
       ASSERT_GT(steps, 0);
-      long tried = 0;
+      long tried = 0, held = 0;
       for (long k = 1; k <= steps; ++k) {
         for (long variant = 0, variants = 1; variant < variants; ++variant) {
           SCOPED_TRACE(testing::Message()
@@ -176,18 +175,21 @@ class StockFaults : public ArticleFilesTest {
             recover_from_crash();
           }
           std::string after = state();
-          EXPECT_TRUE(after == old_state || after == new_state)
-              << "neither the old nor the new state:\n"
-              << after << "\nold:\n"
-              << old_state << "\nnew:\n"
-              << new_state;
+          bool whole = after == old_state || after == new_state;
+          EXPECT_TRUE(whole) << "neither the old nor the new state:\n"
+                             << after << "\nold:\n"
+                             << old_state << "\nnew:\n"
+                             << new_state;
+          bool again = true;
           if (after == old_state) {
             EXPECT_EQ(run(op), 0);
-            EXPECT_EQ(state(), new_state) << "done again";
+            again = state() == new_state;
+            EXPECT_TRUE(again) << "done again";
           }
+          if ((kind.crash != 0 || !result.ok()) && whole && again) ++held;
         }
       }
-      std::printf("fault-table: %s %s tried %ld\n", op.name, kind.name, tried);
+      std::printf("fault-table: %s %s tried %ld held %ld\n", op.name, kind.name, tried, held);
     }
   }
 
@@ -195,7 +197,7 @@ class StockFaults : public ArticleFilesTest {
 };
 
 TEST_F(StockFaults, GoodsIn) {
-  run_table({"goods in", [](Journal& journal) {
+  run_table({"zep-goods-in", [](Journal& journal) {
                std::vector<StockMovement> booked;
                return book_movements(journal,
                                      {booking(1, "4711", MovementKind::goods_in, 10000, 120, ""),
@@ -205,7 +207,7 @@ TEST_F(StockFaults, GoodsIn) {
 }
 
 TEST_F(StockFaults, HandBookedMovement) {
-  run_table({"hand-booked movement", [](Journal& journal) {
+  run_table({"zep-hand-booked-movement", [](Journal& journal) {
                std::vector<StockMovement> booked;
                return book_movements(journal,
                                      {booking(2, "1001", MovementKind::breakage, -1000, 0, "Glas")},
@@ -214,7 +216,7 @@ TEST_F(StockFaults, HandBookedMovement) {
 }
 
 TEST_F(StockFaults, SalesTakenOver) {
-  run_table({"sales taken over", [](Journal& journal) {
+  run_table({"zep-sales-taken-over", [](Journal& journal) {
                TakeOver result;
                return take_over_sales(journal, result);
              }});
