@@ -63,7 +63,7 @@ class StockBookingTest : public ArticleFilesTest {
   }
 
   // A receipt of the journal in slot `slot` with positions (article number, quantity).
-  void sell(std::int32_t slot, std::vector<std::pair<const char*, std::int32_t>> sold,
+  void sell(std::int32_t slot, const std::vector<std::pair<const char*, std::int32_t>>& sold,
             int decimals = 0) {
     JournalReceipt r{};
     r.shop = 0;
