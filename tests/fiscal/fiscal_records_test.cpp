@@ -226,6 +226,68 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
   }
 }
 
+// A cash movement or a closing by another program settles a receipt left in flight first, by
+// what the day file holds, and then takes the number after it; the closing counts the receipt
+// as the settlement found it.
+TEST_F(FiscalTest, InFlightReceiptSettledByTheNextRecord) {
+  enum class Record { movement, closing };
+  struct Case {
+    Record record;
+    bool booked;
+  } cases[] = {
+      {Record::movement, true},
+      {Record::movement, false},
+      {Record::closing, true},
+      {Record::closing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.record) * 2 + (c.booked ? 0 : 1));
+    ASSERT_TRUE(daybook::close_day_file().ok());
+    static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
+    static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    ASSERT_TRUE(daybook::create_day_file().ok());
+    TestReceipt sale;
+    {
+      FiscalRecords ended;
+      ASSERT_TRUE(ended.open("C:/DATEN/").ok());
+      ASSERT_TRUE(
+          ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
+              .ok());
+      if (c.booked) {
+        ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
+      }
+    }  // ended without finish_receipt
+    ASSERT_TRUE(daybook::close_day_file().ok());
+
+    FiscalRecords next;
+    ASSERT_TRUE(next.open("C:/DATEN/").ok());
+    const Outcome expected = c.booked ? Outcome::booked : Outcome::not_booked;
+    if (c.record == Record::movement) {
+      Result<std::int32_t> number = next.record_cash_movement(Kind::einlage, fiscal_end, 500, "");
+      ASSERT_TRUE(number.ok()) << number.status().text();
+      EXPECT_EQ(number.value(), 2);
+    } else {
+      // Counted as booked: no difference movement of its own.
+      std::int32_t pieces[denomination_count] = {};
+      pieces[denomination_count - 1] = c.booked ? 1808 : 0;
+      Result<Closing> closing = next.record_closing(fiscal_end, pieces);
+      ASSERT_TRUE(closing.ok()) << closing.status().text();
+      EXPECT_EQ(closing.value().first_number, 1);
+      EXPECT_EQ(closing.value().last_number, 1);
+      EXPECT_EQ(closing.value().receipts, c.booked ? 1 : 0);
+      EXPECT_EQ(closing.value().vat_totals[1], c.booked ? 1798 : 0);
+      EXPECT_EQ(closing.value().cash, c.booked ? 1808 : 0);
+      EXPECT_EQ(closing.value().difference_number, 0);
+    }
+    Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+    ASSERT_TRUE(log.ok()) << log.status().text();
+    ASSERT_EQ(log.value().transactions.size(), c.record == Record::movement ? 2u : 1u);
+    EXPECT_EQ(log.value().transactions[0].outcome, expected);
+    EXPECT_TRUE(log.value().transactions[0].settled_at_start);
+    EXPECT_EQ(log.value().closings.size(), c.record == Record::closing ? 1u : 0u);
+  }
+}
+
 // While one program has a receipt in flight, another waits for it rather than settling it.
 TEST_F(FiscalTest, InFlightReceiptKeepsTheLock) {
   ASSERT_TRUE(daybook::create_day_file().ok());
