@@ -90,19 +90,41 @@ void record_abandoned_sale(int n) {
   if (!recorded.ok()) toolkit::show_message(recorded.status().text().c_str());
 }
 
-Status book_with_record() {
+bool cancellable_receipt(std::int32_t number) {
+  Result<FiscalLog> log = read_fiscal_log(config::path_settings.data_directory);
+  if (!log.ok()) {
+    toolkit::show_message(log.status().text().c_str());
+    return false;
+  }
+  return log.value().booked_beleg(number);
+}
+
+Status book_with_record(std::int32_t cancelled) {
   FiscalTime end = till_time();
   FiscalTime start = sale_started ? sale_start : end;
-  Result<std::int32_t> number = records.begin_receipt(Kind::beleg, 0, start, end, receipt_header,
+  Result<std::int32_t> number = records.begin_receipt(cancelled != 0 ? Kind::storno : Kind::beleg,
+                                                      cancelled, start, end, receipt_header,
                                                       &line_table[1]);
   if (!number.ok()) return number.status();
   // The receipt has its record now, booked or not: it is no abandoned sale.
   sale_started = false;
   Status booking = book_receipt(receipt_header, &line_table[1]);
   // A record whose outcome could not be written is settled by the next operation.
-  records.finish_receipt(booking).ignore();
-  if (booking.ok()) fiscal_receipt = {true, number.value(), start, end};
+  Status finished = records.finish_receipt(booking);
+  if (booking.ok()) {
+    fiscal_receipt = {true, number.value(), cancelled, start, end, !finished.ok(), finished.text()};
+  }
   return booking;
+}
+
+void report_unwritten_outcome() {
+  if (!fiscal_receipt.valid || !fiscal_receipt.outcome_unwritten) return;
+  fiscal_receipt.outcome_unwritten = false;
+  toolkit::show_message(fiscal_receipt.outcome_failure.c_str());
+  char text[80];
+  std::snprintf(text, sizeof text, "Bon Nr. %ld %s", static_cast<long>(fiscal_receipt.number),
+                "bleibt gebucht; der nächste Start klärt seinen Fiskalsatz"_cp);
+  toolkit::show_message(text);
 }
 
 }  // namespace kasse::rumo
