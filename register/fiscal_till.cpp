@@ -90,6 +90,14 @@ void record_abandoned_sale(int n) {
   if (!recorded.ok()) toolkit::show_message(recorded.status().text().c_str());
 }
 
+FiscalTimeText fiscal_time_text(const FiscalTime& time) {
+  FiscalTimeText out;
+  std::snprintf(out.text, sizeof out.text, "%02d.%02d.%02d %02d:%02d:%02d", time.day % 100,
+                time.month % 100, time.year % 100, time.hour % 100, time.minute % 100,
+                time.second % 100);
+  return out;
+}
+
 bool cancellable_receipt(std::int32_t number) {
   Result<FiscalLog> log = read_fiscal_log(config::path_settings.data_directory);
   if (!log.ok()) {

@@ -39,6 +39,12 @@ struct FiscalReceipt {
 };
 extern FiscalReceipt fiscal_receipt;
 
+// A record's time as the printouts show it: "05.03.91 12:34:56".
+struct FiscalTimeText {
+  char text[24];
+};
+FiscalTimeText fiscal_time_text(const fiscal::FiscalTime& time);
+
 // Whether `number` is a booked Beleg of FISKAL.DAT as it stands now, which a Storno may cancel;
 // a file that cannot be read is shown and refuses.
 [[nodiscard]] bool cancellable_receipt(std::int32_t number);

@@ -101,8 +101,7 @@ void print_fiscal_lines() {
   } times[] = {{"Beginn", fiscal_receipt.start}, {"Ende  ", fiscal_receipt.end}};
   for (const auto& t : times) {
     begin_condensed(-1);
-    output_formatted("%s %02d.%02d.%02d %02d:%02d:%02d", t.label, t.time.day, t.time.month,
-                     t.time.year % 100, t.time.hour, t.time.minute, t.time.second);
+    output_formatted("%s %s", t.label, fiscal_time_text(t.time).text);
     end_condensed();
   }
   if (fiscal_receipt.cancelled != 0) {
