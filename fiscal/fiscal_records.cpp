@@ -6,6 +6,7 @@
 #include "fiscal/closing.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
+#include "platform/cp437.h"
 #include "platform/error_table.h"
 
 namespace kasse::fiscal {
@@ -29,6 +30,18 @@ constexpr int frame_overhead = 7;  // length, type, CRC
 constexpr long max_frame_size = frame_overhead + receipt_body_size +
                                 daybook::max_receipt_positions * daybook::position_record_size;
 constexpr int digest_position_bytes = daybook::position_marker_offset;  // without the marker
+
+// A file that is not the till's records as written (another head, frames that do not read, a
+// broken sequence): refused under the table's number 16, with a text that says what it is.
+Status damaged(const std::string& path) {
+  std::string text = "Aufzeichnungen beschädigt: "_cp;
+  constexpr std::size_t limit = platform::message_text_limit;
+  if (text.size() + path.size() <= limit)
+    text += path;
+  else
+    text += "..." + path.substr(path.size() - (limit - text.size() - 3));
+  return Status::failure(platform::error_record_length, text, path);
+}
 
 std::uint32_t crc32(std::uint32_t crc, const unsigned char* bytes, std::size_t length) {
   crc = ~crc;
@@ -423,13 +436,11 @@ Result<FiscalLog> read_fiscal_log(const char* data_directory) {
   }
   std::vector<unsigned char> bytes;
   if (!read_all(file, 0, bytes)) return file_error(platform::error_read, path.c_str());
-  if (bytes.size() < fiscal_head_size || !head_fits(bytes.data()))
-    return file_error(platform::error_record_length, path.c_str());
+  if (bytes.size() < fiscal_head_size || !head_fits(bytes.data())) return damaged(path);
   bytes.erase(bytes.begin(), bytes.begin() + fiscal_head_size);
   long whole = 0;
   bool torn = false;
-  if (!read_frames(bytes, log, whole, torn))
-    return file_error(platform::error_record_length, path.c_str());
+  if (!read_frames(bytes, log, whole, torn)) return damaged(path);
   return log;
 }
 
@@ -457,7 +468,7 @@ Status FiscalRecords::open(const char* data_directory) {
   if (!head_fits(head)) {
     // Only read: nothing of it is lost by a failing close.
     static_cast<void>(file_.close());
-    return file_error(platform::error_record_length, path_.c_str());
+    return damaged(path_);
   }
   end_ = fiscal_head_size;
   if (Status status = lock(); !status.ok()) return status;
@@ -492,8 +503,7 @@ Status FiscalRecords::refresh(std::vector<Settlement>* settled) {
   if (!read_all(file_, end_, bytes)) return file_error(platform::error_read, path_.c_str());
   long whole = 0;
   bool torn = false;
-  if (!read_frames(bytes, log_, whole, torn))
-    return file_error(platform::error_record_length, path_.c_str());
+  if (!read_frames(bytes, log_, whole, torn)) return damaged(path_);
   end_ += whole;
   if (torn && (!file_.truncate(end_) || !file_.flush_to_device()))
     return file_error(platform::error_write, path_.c_str());

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "fiscal/closing.h"
+#include "platform/cp437.h"
 #include "tests/fiscal/records_fixture.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
 
 using namespace kasse;
 using namespace kasse::fiscal;
+using kasse::platform::operator""_cp;
 using kasse::testing::le16;
 using kasse::testing::le32;
 using kasse::testing::read_host_file;
@@ -74,6 +76,7 @@ TEST_F(FiscalTest, TornTailCutDamageRefused) {
     EXPECT_EQ(opened.ok(), c.taken);
     if (!c.taken) {
       EXPECT_EQ(opened.code(), 16);
+      EXPECT_EQ(opened.text(), "Aufzeichnungen beschädigt: C:/DATEN/FISKAL.DAT"_cp);
       EXPECT_EQ(read_host_file(data(fiscal_file_name)), fiscal_head + entnahme_frame + c.tail);
       continue;
     }
