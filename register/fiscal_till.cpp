@@ -107,21 +107,30 @@ bool cancellable_receipt(std::int32_t number) {
   return log.value().booked_beleg(number);
 }
 
+Status book_with_record(FiscalRecords& on, std::int32_t cancelled, const FiscalTime& start,
+                        const FiscalTime& end, FiscalReceipt& receipt) {
+  receipt = FiscalReceipt{};
+  Result<std::int32_t> number = on.begin_receipt(cancelled != 0 ? Kind::storno : Kind::beleg,
+                                                 cancelled, start, end, receipt_header,
+                                                 &line_table[1]);
+  if (!number.ok()) return number.status();
+  receipt.number = number.value();
+  Status booking = book_receipt(receipt_header, &line_table[1]);
+  // A record whose outcome could not be written is settled by the next operation.
+  Status finished = on.finish_receipt(booking);
+  if (booking.ok())
+    receipt = {true, number.value(), cancelled, start, end, !finished.ok(), finished.text()};
+  return booking;
+}
+
 Status book_with_record(std::int32_t cancelled) {
   FiscalTime end = till_time();
   FiscalTime start = sale_started ? sale_start : end;
-  Result<std::int32_t> number = records.begin_receipt(cancelled != 0 ? Kind::storno : Kind::beleg,
-                                                      cancelled, start, end, receipt_header,
-                                                      &line_table[1]);
-  if (!number.ok()) return number.status();
-  // The receipt has its record now, booked or not: it is no abandoned sale.
-  sale_started = false;
-  Status booking = book_receipt(receipt_header, &line_table[1]);
-  // A record whose outcome could not be written is settled by the next operation.
-  Status finished = records.finish_receipt(booking);
-  if (booking.ok()) {
-    fiscal_receipt = {true, number.value(), cancelled, start, end, !finished.ok(), finished.text()};
-  }
+  FiscalReceipt receipt;
+  Status booking = book_with_record(records, cancelled, start, end, receipt);
+  // A receipt that has its record, booked or not, is no abandoned sale.
+  if (receipt.number != 0) sale_started = false;
+  if (booking.ok()) fiscal_receipt = receipt;
   return booking;
 }
 

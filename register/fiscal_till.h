@@ -54,6 +54,11 @@ FiscalTimeText fiscal_time_text(const fiscal::FiscalTime& time);
 // names the receipt it cancels (0: a Beleg). The booking's failure, or the record's when it
 // could not be begun (nothing booked then).
 [[nodiscard]] Status book_with_record(std::int32_t cancelled);
+// The same on `records` with the times given: `receipt` filled when the record was begun
+// (valid when the booking went through). The booking's failure, or the record's.
+[[nodiscard]] Status book_with_record(fiscal::FiscalRecords& records, std::int32_t cancelled,
+                                      const fiscal::FiscalTime& start,
+                                      const fiscal::FiscalTime& end, FiscalReceipt& receipt);
 
 // After the printout of a receipt booked with its record: a record whose outcome could not be
 // written is shown (the booking stands).
