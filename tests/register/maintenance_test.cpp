@@ -765,8 +765,8 @@ TEST_F(Maintenance, OpeningFailureIsRetriedOrGivenUp) {
 }  // namespace
 
 // In the legal mode a new price or VAT key asks first when receipts were booked since the last
-// closing: "Nein" saves nothing, "Ja" saves. Without such receipts, with the mode off, or for a
-// new description alone nothing is asked.
+// closing: "Nein" saves nothing and is back in the menu, "Ja" saves. Without such receipts, with
+// the mode off, or for a new description alone nothing is asked.
 TEST_F(Maintenance, PriceChangeSinceTheLastClosingIsAskedFirst) {
   struct DefaultsAfter {
     ~DefaultsAfter() { kasse::fiscal::fiscal_settings = kasse::fiscal::default_fiscal_settings(); }
@@ -810,8 +810,7 @@ TEST_F(Maintenance, PriceChangeSinceTheLastClosingIsAskedFirst) {
         answer_yes();
       } else {
         cr();
-        headless_check([] { expect_message(text_nothing_saved); });
-        cr();
+        headless_check([] { expect_menu(2); });
       }
     }
     leave_menu();
