@@ -171,10 +171,38 @@ TEST_F(FiscalTest, NumbersRunOnAcrossDayFilesAndStarts) {
   EXPECT_EQ(log.value().transactions[4].total(), -1808);
 }
 
+// What became of a receipt in flight before its program ended.
+enum class Then { booked, not_booked, other_receipt_there, day_file_gone };
+
+// From no files (the day file of the fixture, FISKAL.DAT): a receipt (TestReceipt) begun by a
+// program that ended without its outcome, booked into the day file or not, or another receipt
+// booked at its slot; the day file closed (day_file_gone: the caller removes it).
+void leave_receipt_in_flight(Then then) {
+  ASSERT_TRUE(daybook::close_day_file().ok());
+  static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
+  static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
+  ASSERT_TRUE(daybook::create_day_file().ok());
+  TestReceipt sale;
+  {
+    FiscalRecords ended;
+    ASSERT_TRUE(ended.open("C:/DATEN/").ok());
+    ASSERT_TRUE(
+        ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
+            .ok());
+    if (then == Then::booked) {
+      ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
+    }
+    if (then == Then::other_receipt_there) {
+      TestReceipt other(daybook::payment_cheque);
+      ASSERT_TRUE(daybook::book_receipt(other.header, other.positions).ok());
+    }
+  }  // ended without finish_receipt
+  ASSERT_TRUE(daybook::close_day_file().ok());
+}
+
 // A receipt left in flight (begin, then the program ended) is settled by the next start by what
 // the day file holds at its slot.
 TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
-  enum class Then { booked, not_booked, other_receipt_there, day_file_gone };
   struct Case {
     Then then;
     Outcome outcome;
@@ -186,27 +214,7 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.then));
-    ASSERT_TRUE(daybook::close_day_file().ok());
-    // Each case from no files (the first finds none).
-    static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
-    static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
-    ASSERT_TRUE(daybook::create_day_file().ok());
-    TestReceipt sale;
-    {
-      FiscalRecords ended;
-      ASSERT_TRUE(ended.open("C:/DATEN/").ok());
-      ASSERT_TRUE(
-          ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
-              .ok());
-      if (c.then == Then::booked) {
-        ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
-      }
-      if (c.then == Then::other_receipt_there) {
-        TestReceipt other(daybook::payment_cheque);
-        ASSERT_TRUE(daybook::book_receipt(other.header, other.positions).ok());
-      }
-    }  // ended without finish_receipt
-    ASSERT_TRUE(daybook::close_day_file().ok());
+    ASSERT_NO_FATAL_FAILURE(leave_receipt_in_flight(c.then));
     if (c.then == Then::day_file_gone) {
       ASSERT_TRUE(platform::dos_remove_file(daybook::day_file.path));
     }
@@ -245,22 +253,7 @@ TEST_F(FiscalTest, InFlightReceiptSettledByTheNextRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.record) * 2 + (c.booked ? 0 : 1));
-    ASSERT_TRUE(daybook::close_day_file().ok());
-    static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
-    static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
-    ASSERT_TRUE(daybook::create_day_file().ok());
-    TestReceipt sale;
-    {
-      FiscalRecords ended;
-      ASSERT_TRUE(ended.open("C:/DATEN/").ok());
-      ASSERT_TRUE(
-          ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
-              .ok());
-      if (c.booked) {
-        ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
-      }
-    }  // ended without finish_receipt
-    ASSERT_TRUE(daybook::close_day_file().ok());
+    ASSERT_NO_FATAL_FAILURE(leave_receipt_in_flight(c.booked ? Then::booked : Then::not_booked));
 
     FiscalRecords next;
     ASSERT_TRUE(next.open("C:/DATEN/").ok());

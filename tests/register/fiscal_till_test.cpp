@@ -133,6 +133,9 @@ TEST_F(FiscalSale, ModeOffPrintsNoNumberAndRecordsNothing) {
   run();
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_EQ(printed().find("Bon-Nr."), std::string::npos);
+  // The head is BELVIN.SYS's address, as ever.
+  EXPECT_NE(printed().find("Adresse 1"), std::string::npos);
+  EXPECT_EQ(printed().find("Kurz & Gut"), std::string::npos);
   EXPECT_FALSE(host_file_exists(data("FISKAL.DAT")));
 }
 

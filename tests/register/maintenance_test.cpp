@@ -768,9 +768,7 @@ TEST_F(Maintenance, OpeningFailureIsRetriedOrGivenUp) {
 // closing: "Nein" saves nothing and is back in the menu, "Ja" saves. Without such receipts, with
 // the mode off, or for a new description alone nothing is asked.
 TEST_F(Maintenance, PriceChangeSinceTheLastClosingIsAskedFirst) {
-  struct DefaultsAfter {
-    ~DefaultsAfter() { kasse::fiscal::fiscal_settings = kasse::fiscal::default_fiscal_settings(); }
-  } defaults_after;
+  FiscalDefaultsAfter defaults_after;
   struct {
     const char* name;
     bool mode, closed, price;
@@ -784,9 +782,7 @@ TEST_F(Maintenance, PriceChangeSinceTheLastClosingIsAskedFirst) {
     SCOPED_TRACE(c.name);
     write_articles(sale_test_articles);
     ASSERT_TRUE(record_one_booked_receipt(c.closed));
-    std::vector<std::string> lines = shop_fiscal_lines();
-    lines[0] = c.mode ? "1" : "0";
-    write_host_file(data("FISKAL.SYS"), fiscal_file_of(lines));
+    write_host_file(data("FISKAL.SYS"), shop_fiscal_file(c.mode));
     ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
     choose('2');
     type_line("4711");

@@ -782,9 +782,7 @@ TEST_F(ReportTest, LongTotalsOnTheScreenWaitAtTheFullPage) {
 // times, the receipt a Storno cancels) above its positions; the receipts booked before the mode
 // have no record and print as ever, and with the mode off none has the line.
 TEST_F(ReportTest, CopiesOfRecordedReceiptsNameTheirRecord) {
-  struct DefaultsAfter {
-    ~DefaultsAfter() { kasse::fiscal::fiscal_settings = kasse::fiscal::default_fiscal_settings(); }
-  } defaults_after;
+  FiscalDefaultsAfter defaults_after;
   for (bool mode : {true, false}) {
     SCOPED_TRACE(mode ? "mode on" : "mode off");
     static_cast<void>(::remove(printer.c_str()));
@@ -801,9 +799,7 @@ TEST_F(ReportTest, CopiesOfRecordedReceiptsNameTheirRecord) {
       ASSERT_EQ(book_with_record(records, storno, kasse::fiscal::Kind::storno, 1), 2);
       ASSERT_TRUE(close_day_file().ok());
     }
-    std::vector<std::string> lines = shop_fiscal_lines();
-    lines[0] = mode ? "1" : "0";
-    write_host_file(data("FISKAL.SYS"), fiscal_file_of(lines));
+    write_host_file(data("FISKAL.SYS"), shop_fiscal_file(mode));
     ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
     choose(1);
     cr();

@@ -178,17 +178,7 @@ TEST_F(FiscalData, AVatKeyOutsideOneToEightIsRefused) {
 // goes back to the form (left here unsaved), "Ja" saves. Without such receipts or with the mode
 // off in the file as loaded nothing is asked.
 TEST_F(FiscalData, SaveSinceTheLastClosingIsAskedFirst) {
-  struct {
-    const char* name;
-    bool mode, closed;
-    int answer;  // 0 not asked, 1 "Ja", 2 "Nein"
-  } cases[] = {
-      {"asked, Nein", true, false, 2},
-      {"asked, Ja", true, false, 1},
-      {"closed since", true, true, 0},
-      {"mode off", false, false, 0},
-  };
-  for (const auto& c : cases) {
+  for (const ClosingWarningCase& c : closing_warning_cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(record_one_booked_receipt(c.closed));
     std::vector<std::string> lines = shop_file;
@@ -198,20 +188,7 @@ TEST_F(FiscalData, SaveSinceTheLastClosingIsAskedFirst) {
     headless_key(keys::ctrl_end);
     type("Neu & Gut");
     headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
-    if (c.answer != 0) {
-      headless_check([] {
-        EXPECT_EQ(trimmed_row(24), "  Seit dem letzten Kassenabschluss sind Bons gebucht");
-      });
-      headless_key(keys::cr);
-      headless_check([] { EXPECT_EQ(trimmed_row(21), "Trotzdem speichern ?  Ja  Nein"); });
-      if (c.answer == 1) {
-        type("j");
-        headless_key(keys::cr);
-      } else {
-        headless_key(keys::cr);
-        headless_keys({keys::esc, keys::right, keys::right, keys::cr});  // "Nicht speichern"
-      }
-    }
+    answer_closing_warning(c.answer, 21);
     edit_fiscal_data();
     EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
     std::vector<std::string> saved = lines;

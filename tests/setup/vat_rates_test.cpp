@@ -164,46 +164,18 @@ TEST_F(VatRates, RateOutsideTheRangeIsNamedAndEnteredAgain) {
 // back to the form (left here unsaved), "Ja" saves. Without such receipts or with the mode off
 // nothing is asked.
 TEST_F(VatRates, SaveSinceTheLastClosingIsAskedFirst) {
-  struct DefaultsAfter {
-    ~DefaultsAfter() { kasse::fiscal::fiscal_settings = kasse::fiscal::default_fiscal_settings(); }
-  } defaults_after;
-  struct {
-    const char* name;
-    bool mode, closed;
-    int answer;  // 0 not asked, 1 "Ja", 2 "Nein"
-  } cases[] = {
-      {"asked, Nein", true, false, 2},
-      {"asked, Ja", true, false, 1},
-      {"closed since", true, true, 0},
-      {"mode off", false, false, 0},
-  };
+  FiscalDefaultsAfter defaults_after;
   const std::string before = vat_file({0, 1400, 700, 5, 0, 0, 0, 0, 0, 1600});
-  for (const auto& c : cases) {
+  for (const ClosingWarningCase& c : closing_warning_cases) {
     SCOPED_TRACE(c.name);
     write_data("MWST.SYS", before);
     ASSERT_TRUE(record_one_booked_receipt(c.closed));
-    std::vector<std::string> lines = shop_fiscal_lines();
-    lines[0] = c.mode ? "1" : "0";
-    write_data("FISKAL.SYS", fiscal_file_of(lines));
+    write_data("FISKAL.SYS", shop_fiscal_file(c.mode));
     ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
     headless_key(keys::ctrl_end);
     type("15");
     headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
-    if (c.answer != 0) {
-      headless_check([] {
-        EXPECT_EQ(trimmed_row(24), "  Seit dem letzten Kassenabschluss sind Bons gebucht");
-      });
-      headless_key(keys::cr);
-      headless_check([] { EXPECT_EQ(trimmed_row(17), "Trotzdem speichern ?  Ja  Nein"); });
-      if (c.answer == 1) {
-        type("j");
-        headless_key(keys::cr);
-      } else {
-        headless_key(keys::cr);
-        // Back in the form, left without saving.
-        headless_keys({keys::esc, keys::right, keys::right, keys::cr});
-      }
-    }
+    answer_closing_warning(c.answer, 17);
     edit_vat_rates();
     EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
     EXPECT_EQ(read_data("MWST.SYS"),
