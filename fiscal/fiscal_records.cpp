@@ -344,7 +344,6 @@ Transaction receipt_transaction(std::int32_t number, Kind kind, const FiscalTime
   return t;
 }
 
-// Whether `number` is a booked Beleg, as a Storno's reference must be.
 // A number left for the next transaction (and for a closing the next Z number).
 Status numbers_left(const FiscalLog& log, bool closing) {
   if (log.last_number() == INT32_MAX || (closing && log.last_z_number() == INT32_MAX))
