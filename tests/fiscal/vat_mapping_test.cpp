@@ -28,8 +28,7 @@ TEST(VatMapping, EachKeyFitsItsRates) {
       {DsfinvkVatKey::not_determined, 1400, true}, {DsfinvkVatKey::not_determined, 0, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(vat_key_fits(c.key, c.rate), c.fits)
-        << static_cast<int>(c.key) << " at " << c.rate;
+    EXPECT_EQ(vat_key_fits(c.key, c.rate), c.fits) << static_cast<int>(c.key) << " at " << c.rate;
 }
 
 TEST(VatMapping, TheFirstUnfittingKeyIsNamed) {
