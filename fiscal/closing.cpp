@@ -1,5 +1,7 @@
 #include "fiscal/closing.h"
 
+#include "platform/cp437.h"
+
 namespace kasse::fiscal {
 
 Result<std::int32_t> movement_effect(Kind kind, std::int32_t entered) {
@@ -17,7 +19,7 @@ Result<std::int32_t> movement_effect(Kind kind, std::int32_t entered) {
     case Kind::geldtransit: fits = entered != 0; break;
     default: break;
   }
-  if (!fits) return Status::failure(1, "Betrag oder Art der Bewegung ungültig");
+  if (!fits) return Status::failure(1, "Betrag oder Art der Bewegung ungültig"_cp);
   return effect;
 }
 

@@ -660,7 +660,7 @@ Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
                                               const std::int32_t (&pieces)[denomination_count]) {
   if (in_flight_) return file_error(platform::error_write, path_.c_str());
   for (std::int32_t count : pieces)
-    if (count < 0) return Status::failure(1, "Anzahl ungültig");
+    if (count < 0) return Status::failure(1, "Anzahl ungültig"_cp);
   if (Status status = lock(); !status.ok()) return status;
   Status status = ready_for_record(true);
   Closing closing;

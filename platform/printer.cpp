@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/child_signals.h"
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
 
@@ -129,12 +130,7 @@ bool start_command(const char* command) {
   posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  set_child_signal_defaults(attributes);
   char shell[] = "/bin/sh", option[] = "-c";
   char* arguments[] = {shell, option, const_cast<char*>(command), nullptr};
   pid_t pid = -1;

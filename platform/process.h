@@ -1,6 +1,11 @@
-// The DOS process services: the version number, exec, and the host signals that must not end
-// the program.
+// The DOS process services: the version number, exec, a program run to its end, and the host
+// signals that must not end the program.
 #pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/status.h"
 
 namespace kasse::platform {
 
@@ -17,6 +22,24 @@ int dos_major_version();
 // what dos_exec returns. nullptr restores the real exec.
 using ExecInterceptor = int (*)(const char* host_path, const char* argv0);
 void dos_exec_intercept(ExecInterceptor interceptor);
+
+// What a program that run_program ran to its end left.
+struct ProgramRun {
+  int exit_status = 0;
+  std::string output;  // its standard output and error as it wrote them (the last 16 KB)
+};
+// Runs the program file `dos_name` of the current directory (no search of the PATH) to its end as
+// a child process, with `args` (argv0 first), the program's environment and the host's usual
+// signal actions; its standard input is empty and what it writes is captured, never on the
+// screen. Refused: 14 when the file is not there or cannot be started, 11 when a signal ended it.
+[[nodiscard]] Result<ProgramRun> run_program(const char* dos_name,
+                                             std::span<const char* const> args);
+
+// Tests: a stand-in for the child process. It receives the host path and the arguments; its
+// result is what run_program returns. nullptr restores the real run.
+using ProgramRunner = Result<ProgramRun> (*)(const char* host_path,
+                                             std::span<const char* const> args);
+void run_program_intercept(ProgramRunner runner);
 
 // Every start of a program (and of the test console): a write beyond the host's file-size limit
 // fails with EFBIG instead of ending the program (SIGXFSZ), so that it is reported as a write

@@ -144,4 +144,6 @@ void report_unwritten_outcome() {
   toolkit::show_message(text);
 }
 
+FiscalRecords& till_records() { return records; }
+
 }  // namespace kasse::rumo

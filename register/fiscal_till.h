@@ -64,4 +64,7 @@ FiscalTimeText fiscal_time_text(const fiscal::FiscalTime& time);
 // written is shown (the booking stands).
 void report_unwritten_outcome();
 
+// The till's open records, for the cash movements and the Kassenabschluss (the mode on).
+fiscal::FiscalRecords& till_records();
+
 }  // namespace kasse::rumo

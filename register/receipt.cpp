@@ -213,4 +213,32 @@ void print_receipt(std::int32_t payment) {
     output_new_lines(-format);
 }
 
+void begin_till_printout() {
+  int format = shop_settings.receipt_format;
+  if (format > 0) current_record.lines_per_page = static_cast<std::int16_t>(format);
+  output_new_lines(2);
+  print_address();
+}
+
+void print_till_line(const char* text) {
+  begin_condensed(-1);
+  output_text(text, true);
+  end_condensed();
+}
+
+void print_till_time(const char* label, const fiscal::FiscalTime& time) {
+  begin_condensed(-1);
+  output_formatted("%s%s%02d.%02d.%02d %02d:%02d:%02d", label, label[0] ? " " : "", time.day,
+                   time.month, time.year % 100, time.hour, time.minute, time.second);
+  end_condensed();
+}
+
+void end_till_printout() {
+  int format = shop_settings.receipt_format;
+  if (format > 0)
+    output_to_page_end();
+  else
+    output_new_lines(-format);
+}
+
 }  // namespace kasse::rumo

@@ -6,12 +6,22 @@
 #include <cstdint>
 
 #include "config/vat_table.h"
+#include "fiscal/fiscal_records.h"
 
 namespace kasse::rumo {
 
 // Prints the receipt of receipt_header and line records 1 to n; the output channel is on the
 // printer. payment is 0 when the amount paid was not asked.
 void print_receipt(std::int32_t payment);
+
+// The till's other printouts in the receipt's manner (a cash movement, the Kassenabschluss), the
+// output channel on the printer: their start with the receipt's page and the shop's address, a
+// line of text (converted for the printer), and their end with the receipt's feed.
+void begin_till_printout();
+void print_till_line(const char* text);
+// A line of `label`, a blank and the time as "05.03.91 12:34:56" (label may be empty).
+void print_till_time(const char* label, const fiscal::FiscalTime& time);
+void end_till_printout();
 
 // The VAT contained in positions 1 to n, per VAT key (1 to 9 are used), and whether some
 // position has a key from 1 to 9.

@@ -4,7 +4,8 @@
 
 namespace kasse::rumo {
 
-// The main-menu entry shown preselected, 1 to 5; it survives every function call.
+// The main-menu entry shown preselected, 1 to 5 (7 in the legal mode); it survives every
+// function call.
 extern int main_menu_entry;
 
 // The main routine on the running backend: start-up, main menu, end sequence (exec of

@@ -99,11 +99,12 @@ def demo_shop(prefix, articles=None):
         shutil.rmtree(shop, ignore_errors=True)
 
 
-def leave_rumo(t, selected_row):
-    """From RUMO's main menu, with the entry on selected_row selected, "E  Ende": RUMO ends."""
+def leave_rumo(t, selected_row, entries=5):
+    """From RUMO's main menu of `entries` entries (7 in the legal mode), with the entry on
+    selected_row selected, "E  Ende": RUMO ends."""
     t.wait_for('Programmwahl')
-    wait_cursor(t, 15, 11, 'the main menu waiting')
-    choose_escape(t, 13, 11, t.style_at(selected_row, 11))  # "E  Ende"
+    wait_cursor(t, 5 + 2 * entries, 11, 'the main menu waiting')
+    choose_escape(t, 3 + 2 * entries, 11, t.style_at(selected_row, 11))  # "E  Ende"
     status = t.wait_exit()
     check(status == 0, 'exit status %s' % status, t)
 

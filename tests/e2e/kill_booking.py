@@ -6,15 +6,23 @@ its own here, is whole (its counts describe its receipts), holds every sale whos
 had finished and at most the one that was being booked, never a receipt twice; and the next
 start of RUMO sells again without a message (the locks died with the process).
 
-With KASSE_FISCAL=1 the shop runs the legal mode, and every receipt is booked with its record
-in FISKAL.DAT: after a kill the file holds at most the one receipt in flight unsettled, as its
-last record; the next start settles it (the message it shows is answered), and then the records
-and the day file agree: the numbers run from 1 without a gap, every record in flight has its
-outcome, none is undecided, and the receipts settled as booked are the day file's receipts,
-slot for slot with the digest of their bytes.
+Then the same in a shop of the legal mode, every receipt booked with its record in FISKAL.DAT:
+after a kill the file holds at most the one receipt in flight unsettled, as its last record; the
+next start settles it (the message it shows is answered), and then the records and the day file
+agree: the numbers run from 1 without a gap, every record in flight has its outcome, none is
+undecided, and the receipts settled as booked are the day file's receipts, slot for slot with
+the digest of their bytes.
 
-KASSE_KILLS sets the number of kills (default 6); KASSE_SEED the random seed. The last line is
-"kills N survived M receipts R" for scripts/reliability."""
+Then, in a shop of the legal mode with VONRUMO.EXE beside RUMO, RUMO is killed as often again
+during its Kassenabschluss: half of the kills a few milliseconds after the count's "Ok" (in the
+record, the Z report or the transfer after it), the others at a random moment from the entry
+on (the transfer before, the figures, the count). After every kill FISKAL.DAT is whole but for
+a torn last frame, holds every closing that RUMO finished and at most the one being recorded,
+whole (a Z frame checks), its Z numbers run from 1 without a gap, and the next start of RUMO
+closes again under the next Z number.
+
+KASSE_KILLS sets the number of kills of each kind (default 6); KASSE_SEED the random seed. The
+last line is "kills N survived M receipts R closings Z" for scripts/reliability."""
 
 import glob
 import os
@@ -31,7 +39,11 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux import Tmux, bin_path  # noqa: E402
-from flows import make_shop, pay_cash, type_and_wait  # noqa: E402
+from flows import make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
+
+FISCAL_SYS = b''.join(line + b'\r\n' for line in [
+    b'1', b'Kurz & Gut', b'Hauptstr. 12', b'24103', b'Kiel', b'DE123456789', b'KASSE-0001', b'5',
+    b'1', b'2', b'3', b'4', b'6', b'7', b'8', b'7', b'1', b'0'])
 
 
 def read_day_file(path):
@@ -61,9 +73,48 @@ def read_day_file(path):
     return found
 
 
-FISCAL_SYS = b''.join(line.encode('cp437') + b'\r\n' for line in [
-    '1', 'Kurz & Gut', 'Hauptstr. 12', '24103', 'Kiel', 'DE123456789', 'KASSE-0001', '5', '1',
-    '2', '3', '4', '6', '7', '8', '7', '1', '0'])
+def one_sale(t):
+    """Keys one sale of article 4711 up to the closing choice."""
+    type_and_wait(t, '4711', ['Enter'], 4, 19, 'the quantity')
+    type_and_wait(t, '1', ['Enter'], 4, 30, 'the description')
+    for column in (51, 62, 76):
+        type_and_wait(t, '', ['Enter'], 4, column, 'field at column %d' % column)
+    type_and_wait(t, '', ['Enter'], 5, 5, 'the second position')
+    pay_cash(t, '20')
+
+
+MAX_FRAME = 7 + 97 + 50 * 56  # the longest frame: a Belegabbruch of 50 positions
+
+
+def frames(path):
+    """The whole frames of FISKAL.DAT as (type, payload), as RUMO reads the file: a frame that
+    does not check ends the whole frames, and what follows it is a write a crash cut short when
+    it is at most one frame's worth (AssertionError when more)."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    assert data[:12] == b'KASSE-FISKAL', data[:16]
+    found, at = [], 16
+    while at < len(data):
+        if at + 3 > len(data):
+            break  # a torn last frame
+        length, = struct.unpack_from('<H', data, at)
+        end = at + 3 + length + 4
+        if end > len(data) or struct.unpack_from('<I', data, end - 4)[0] != zlib.crc32(
+                data[at:end - 4]):
+            assert len(data) - at <= MAX_FRAME, 'frame at %d does not check' % at
+            break
+        found.append((data[at + 2:at + 3], data[at + 3:end - 4]))
+        at = end
+    return found
+
+
+def z_numbers(path):
+    """The Z numbers of FISKAL.DAT's closings, in order; AssertionError when they do not run
+    from 1 without a gap."""
+    found = [struct.unpack_from('<i', payload, 0)[0] for kind, payload in frames(path)
+             if kind == b'Z']
+    assert found == list(range(1, len(found) + 1)), 'Z numbers %r' % found
+    return found
 
 
 def day_file_receipts(path):
@@ -83,68 +134,125 @@ def day_file_receipts(path):
     return out
 
 
-def fiscal_records(path):
-    """The transactions of FISKAL.DAT, a torn last frame left out: number -> [type, day file,
-    slot, digest, outcome (None while in flight)]; and the numbers in their order."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    assert data[:12] == b'KASSE-FISKAL', data[:16]
-    records, order, pos = {}, [], 16
-    while pos + 3 <= len(data):
-        length, = struct.unpack_from('<H', data, pos)
-        end = pos + 3 + length + 4
-        if end > len(data):
-            break  # torn: the next writer cuts it off
-        kind = data[pos + 2:pos + 3]
-        payload = data[pos + 3:pos + 3 + length]
-        crc, = struct.unpack_from('<I', data, end - 4)
-        if crc != zlib.crc32(data[pos:end - 4]):
-            assert end == len(data), 'a damaged frame at %d' % pos
-            break
+def check_records(shop, day_file, settled):
+    """FISKAL.DAT's receipts against the day file; `settled` when a start has settled the receipt
+    in flight, else (just after a kill) that one may still be in flight as the last record. The
+    number of receipts settled as booked."""
+    records, order = {}, []  # number -> [kind, slot, digest, outcome (None in flight)]
+    for kind, payload in frames(os.path.join(shop, 'DATEN', 'FISKAL.DAT')):
         number, = struct.unpack_from('<i', payload, 0)
         if kind == b'S':
-            assert records[number][4] is None, 'outcome of %d twice' % number
-            records[number][4] = payload[4]
+            assert records[number][3] is None, 'outcome of %d twice' % number
+            records[number][3] = payload[4]
         elif kind in (b'P', b'A', b'M'):
-            name = payload[24:37].split(b'\0')[0].decode() if kind == b'P' else ''
-            slot, = struct.unpack_from('<i', payload, 37) if kind == b'P' else (0,)
-            digest, = struct.unpack_from('<I', payload, 53) if kind == b'P' else (0,)
-            records[number] = [kind, name, slot, digest, None if kind == b'P' else 1]
+            slot, digest = (struct.unpack_from('<i', payload, 37)[0],
+                            struct.unpack_from('<I', payload, 53)[0]) if kind == b'P' else (0, 0)
+            records[number] = [kind, slot, digest, None if kind == b'P' else 1]
             order.append(number)
-        pos = end
-    return records, order
-
-
-def check_records(shop, day_file, settled):
-    """The records against the day file; `settled` when the start has settled the receipt in
-    flight, else (just after a kill) that one may still be in flight as the last record."""
-    records, order = fiscal_records(os.path.join(shop, 'DATEN', 'FISKAL.DAT'))
     assert order == list(range(1, len(order) + 1)), 'numbers %r' % order
     for number in order:
-        kind, name, slot, digest, outcome = records[number]
-        if outcome is None:
-            assert not settled and number == order[-1], 'record %d in flight' % number
+        outcome = records[number][3]
+        assert outcome is not None or (not settled and number == order[-1]), \
+            'record %d in flight' % number
         assert outcome != 3, 'record %d undecided' % number
-    booked = sorted((slot, digest) for kind, name, slot, digest, outcome in records.values()
+    booked = sorted((slot, digest) for kind, slot, digest, outcome in records.values()
                     if kind == b'P' and outcome == 1)
+    pending = [(slot, digest) for kind, slot, digest, outcome in records.values()
+               if outcome is None]
     in_day_file = day_file_receipts(day_file)
-    if settled:
-        assert booked == in_day_file, 'booked records %r, day file %r' % (booked, in_day_file)
-    else:  # the receipt in flight may be in the day file without its outcome yet
-        pending = [(r[2], r[3]) for r in records.values() if r[4] is None]
-        assert booked == in_day_file or booked + pending == in_day_file, \
-            'booked records %r, in flight %r, day file %r' % (booked, pending, in_day_file)
+    # Just after a kill the receipt in flight may be in the day file without its outcome yet.
+    assert booked == in_day_file or (not settled and booked + pending == in_day_file), \
+        'booked records %r, in flight %r, day file %r' % (booked, pending, in_day_file)
     return len(booked)
 
 
-def start_rumo(t, fiscal):
-    """From the start to the first article number of a sale; in the legal mode the settlement
-    of a receipt left in flight is shown at the start and answered."""
+def closing_keys(t, rng, at_record):
+    """From the main menu of the legal mode: "6  Kassenabschluss", on through the transfer and
+    the figures, 1 x 500 EUR counted and "Ok". With at_record the kill comes a few milliseconds
+    after "Ok"; True when RUMO finished the closing (its main menu back)."""
+    t.wait_for('Programmwahl', timeout=30)
+    wait_cursor(t, 19, 11, 'the main menu waiting')
+    t.send_text('6')
+    t.send('Enter')
+    t.wait_for('Weiter zum Z', timeout=30)
+    t.send('Enter')
+    wait_cursor(t, 4, 12, 'the pieces of 500 EUR')
+    t.send_text('1')
+    t.send('Escape')
+    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+    t.send('Enter')
+    if at_record:
+        time.sleep(rng.uniform(0, 0.03))
+        return False
+    t.wait_for('Programmwahl', timeout=30)
+    wait_cursor(t, 19, 11, 'the main menu after the closing')
+    return True
+
+
+def kill_closings(kills, rng):
+    """The closing rounds; returns (survived, closings recorded)."""
+    shop = tempfile.mkdtemp(prefix='kasse-kill-closing-')
+    printer = os.path.join(shop, 'PRN.OUT')
+    records = os.path.join(shop, 'DATEN', 'FISKAL.DAT')
+    closed = 0
+    survived = 0
+    try:
+        make_shop(shop)
+        with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
+            f.write(FISCAL_SYS)
+        shutil.copy(bin_path('VONRUMO.EXE'), os.path.join(shop, 'VONRUMO.EXE'))
+        for round_number in range(kills + 1):
+            at_record = round_number % 2 == 0
+            last = round_number == kills  # the start after the last kill closes once more, whole
+            with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
+                t.wait_for('Programmwahl', timeout=30)
+                screen = t.screen()
+                assert 'Fehler' not in screen and 'benutzt' not in screen, screen
+                pid = t.pid()
+                killed = threading.Event()
+                timer = None
+                if not at_record and not last:
+                    def kill_now():
+                        os.kill(pid, signal.SIGKILL)
+                        killed.set()
+                    timer = threading.Timer(rng.uniform(0.05, 1.5), kill_now)
+                    timer.start()
+                finished = False
+                try:
+                    finished = closing_keys(t, rng, at_record and not last)
+                except AssertionError:
+                    if not killed.is_set():
+                        raise
+                if timer:
+                    timer.join()
+                if not killed.is_set() and not last:
+                    os.kill(pid, signal.SIGKILL)
+                t.wait_exit(timeout=30) if not last else None
+            found = z_numbers(records) if os.path.exists(records) else []
+            if last:
+                assert len(found) == closed + 1, 'the closing after the kills: %r' % found
+                closed = len(found)
+                break
+            # Every finished closing is there; at most the one being recorded besides.
+            low = closed + (1 if finished else 0)
+            assert low <= len(found) <= closed + 1, 'round %d: Z %r, %d before%s' % (
+                round_number, found, closed, ', finished' if finished else '')
+            closed = len(found)
+            survived += 1
+    finally:
+        shutil.rmtree(shop, ignore_errors=True)
+    return survived, closed
+
+
+def start_sale(t, fiscal):
+    """From RUMO's start to the first article number of a sale; in the legal mode the
+    settlement of a receipt left in flight, shown at the start, is answered (never undecided)."""
+    # A start may take longer than a key (a cold start of a sanitizer build).
     if fiscal:
         t.wait_until(lambda s: 'Programmwahl' in s or 'beim Abbruch' in s, timeout=30,
                      what='the menu or the settlement')
-        if 'beim Abbruch' in t.screen():
-            screen = t.screen()
+        screen = t.screen()
+        if 'beim Abbruch' in screen:
             assert 'ungekl' not in screen, screen
             t.send('Enter')
     t.wait_for('Programmwahl', timeout=30)
@@ -155,42 +263,29 @@ def start_rumo(t, fiscal):
     assert 'Fehler' not in screen and 'benutzt' not in screen, screen
 
 
-def one_sale(t):
-    """Keys one sale of article 4711 up to the closing choice."""
-    type_and_wait(t, '4711', ['Enter'], 4, 19, 'the quantity')
-    type_and_wait(t, '1', ['Enter'], 4, 30, 'the description')
-    for column in (51, 62, 76):
-        type_and_wait(t, '', ['Enter'], 4, column, 'field at column %d' % column)
-    type_and_wait(t, '', ['Enter'], 5, 5, 'the second position')
-    pay_cash(t, '20')
-
-
-def main():
-    kills = int(os.environ.get('KASSE_KILLS', '6'))
-    fiscal = os.environ.get('KASSE_FISCAL') == '1'
-    rng = random.Random(int(os.environ.get('KASSE_SEED', str(time.time_ns()))))
+def kill_bookings(kills, rng, fiscal):
+    """The booking rounds, in the legal mode with `fiscal`; returns (survived, receipts)."""
     shop = tempfile.mkdtemp(prefix='kasse-kill-')
     printer = os.path.join(shop, 'PRN.OUT')
     booked = 0  # receipts that the day file holds after the last check
     survived = 0
+    day_files = lambda: glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))  # noqa: E731
     try:
         make_shop(shop)
         if fiscal:
             with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
                 f.write(FISCAL_SYS)
-        day_files = lambda: glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))
-        # One start more than kills: the last one settles the last kill's receipt in flight.
+        # In the legal mode one start more: it settles the last kill's receipt in flight.
         for round_number in range(kills + (1 if fiscal else 0)):
             at_booking = round_number % 2 == 0
             with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
-                # A start may take longer than a key (a cold start of a sanitizer build).
-                start_rumo(t, fiscal)
+                start_sale(t, fiscal)
                 pid = t.pid()
                 if fiscal and round_number > 0:
                     files = day_files()
                     assert len(files) == 1, files
                     check_records(shop, files[0], True)
-                if round_number == kills:  # the start after the last kill
+                if round_number == kills:
                     os.kill(pid, signal.SIGKILL)
                     t.wait_exit()
                     break
@@ -234,7 +329,18 @@ def main():
             survived += 1
     finally:
         shutil.rmtree(shop, ignore_errors=True)
-    print('kills %d survived %d receipts %d' % (kills, survived, booked))
+    return survived, booked
+
+
+def main():
+    kills = int(os.environ.get('KASSE_KILLS', '6'))
+    rng = random.Random(int(os.environ.get('KASSE_SEED', str(time.time_ns()))))
+    survived, booked = kill_bookings(kills, rng, False)
+    fiscal_survived, fiscal_booked = kill_bookings(kills, rng, True)
+    closing_survived, closings = kill_closings(kills, rng)
+    print('kills %d survived %d receipts %d closings %d' % (
+        3 * kills, survived + fiscal_survived + closing_survived, booked + fiscal_booked,
+        closings))
 
 
 if __name__ == '__main__':

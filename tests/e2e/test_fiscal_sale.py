@@ -53,7 +53,7 @@ def main():
             t.send('Escape')
             t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
             choose_escape(t, 16, 29, t.style_at(16, 12))
-            leave_rumo(t, 5)
+            leave_rumo(t, 5, entries=7)  # the legal mode's menu
         with open(printer, 'rb') as f:
             printed = f.read()
         assert printed.count(b'Kassenbon') == 1 and b'Bon-Nr. 1' in printed, printed

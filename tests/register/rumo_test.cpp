@@ -3,13 +3,16 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "register/business_date.h"
+#include "register/fiscal_till.h"
 #include "register/rumo.h"
 #include "register/utilities.h"
+#include "tests/fiscal/fiscal_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
 #include "tests/support/test_support.h"
@@ -358,4 +361,60 @@ TEST_F(Rumo, UnreadableFiscalSettingsEndRumoAfterTheirText) {
   ASSERT_EQ(exec_requests.size(), 1u);
   EXPECT_EQ(exec_requests[0].path, "./BELVIN.EXE");
   EXPECT_FALSE(host_file_exists("DATEN/FISKAL.DAT"));
+}
+
+namespace {
+kasse::Result<ProgramRun> transfer_done(const char*, std::span<const char* const>) {
+  return ProgramRun{0, ""};
+}
+}  // namespace
+
+// In the legal mode the main menu gains "5  Ein-/Auszahlung" and "6  Kassenabschluss" before
+// "E  Ende", which each open their function and return to their entry; with FISKAL.SYS saying
+// the mode is off the menu is the one of five entries.
+TEST_F(Rumo, LegalModeMenuHasCashMovementsAndClosingBeforeTheEnd) {
+  ScopedProgramRunner transfer(transfer_done);
+  std::vector<std::string> lines = shop_fiscal_lines();
+  lines[0] = "0";
+  write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(lines));
+  headless_check([] { expect_main_menu(1); });
+  headless_keys({char_key('5'), keys::esc, keys::cr});
+  run_rumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(headless_beeps(), 1);
+
+  headless_start();
+  write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(shop_fiscal_lines()));
+  const char* const legal_entries[] = {"1  Barverkauf",
+                                       "2  Werte ausgeben",
+                                       "3  Artikel eingeben, ändern, löschen",
+                                       "4  Dienstprogramme",
+                                       "5  Ein-/Auszahlung",
+                                       "6  Kassenabschluss",
+                                       "E  Ende"};
+  headless_check([&legal_entries] {
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(headless_text(5 + 2 * i, 11, 40).substr(0, std::strlen(legal_entries[i])),
+                legal_entries[i]);
+    EXPECT_EQ(headless_attribute(5, 10), attribute_selected);
+  });
+  headless_keys({char_key('5'), keys::cr});
+  headless_check([] {
+    EXPECT_NE(headless_row_utf8(1).find(" Ein-/Auszahlung "), std::string::npos);
+    EXPECT_EQ(headless_text(5, 11, 17), "1  Anfangsbestand");
+  });
+  headless_key(keys::esc);
+  headless_check([] { EXPECT_EQ(headless_attribute(13, 10), attribute_selected); });
+  headless_keys({char_key('6'), keys::cr});
+  headless_check([] {
+    EXPECT_NE(headless_row_utf8(1).find(" Kassenabschluss "), std::string::npos);
+    EXPECT_EQ(headless_text(3, 2, 15), "Abschluss Nr. 1");
+  });
+  headless_key(keys::esc);
+  headless_check([] { EXPECT_EQ(headless_attribute(15, 10), attribute_selected); });
+  headless_keys({keys::esc, keys::cr});
+  run_rumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(main_menu_entry, 7);
+  kasse::fiscal::fiscal_settings = kasse::fiscal::default_fiscal_settings();
 }

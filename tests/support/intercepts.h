@@ -1,5 +1,6 @@
 // The tests' stand-ins for the clock, the exec of a program and the command interpreter, set
-// through the hooks of platform/ (clock_set_hooks, dos_exec_intercept, dos_command_intercept).
+// through the hooks of platform/ (clock_set_hooks, dos_exec_intercept, run_program_intercept,
+// dos_command_intercept).
 // Once a test has touched the clock here (and from every headless start on), no setting of the
 // clock reaches the host: it is refused unless a setter is in place or the clock is fixed.
 #pragma once
@@ -55,6 +56,16 @@ class ScopedExecIntercept {
   ~ScopedExecIntercept() { platform::dos_exec_intercept(nullptr); }
   ScopedExecIntercept(const ScopedExecIntercept&) = delete;
   ScopedExecIntercept& operator=(const ScopedExecIntercept&) = delete;
+};
+
+class ScopedProgramRunner {
+ public:
+  explicit ScopedProgramRunner(platform::ProgramRunner runner) {
+    platform::run_program_intercept(runner);
+  }
+  ~ScopedProgramRunner() { platform::run_program_intercept(nullptr); }
+  ScopedProgramRunner(const ScopedProgramRunner&) = delete;
+  ScopedProgramRunner& operator=(const ScopedProgramRunner&) = delete;
 };
 
 class ScopedCommandIntercept {
