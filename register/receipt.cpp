@@ -99,11 +99,7 @@ void print_fiscal_lines() {
     const char* label;
     const fiscal::FiscalTime& time;
   } times[] = {{"Beginn", fiscal_receipt.start}, {"Ende  ", fiscal_receipt.end}};
-  for (const auto& t : times) {
-    begin_condensed(-1);
-    output_formatted("%s %s", t.label, fiscal_time_text(t.time).text);
-    end_condensed();
-  }
+  for (const auto& t : times) print_till_time(t.label, t.time);
   if (fiscal_receipt.cancelled != 0) {
     begin_condensed(-1);
     output_formatted("Storno zu Bon-Nr. %ld", static_cast<long>(fiscal_receipt.cancelled));
@@ -228,8 +224,7 @@ void print_till_line(const char* text) {
 
 void print_till_time(const char* label, const fiscal::FiscalTime& time) {
   begin_condensed(-1);
-  output_formatted("%s%s%02d.%02d.%02d %02d:%02d:%02d", label, label[0] ? " " : "", time.day,
-                   time.month, time.year % 100, time.hour, time.minute, time.second);
+  output_formatted("%s%s%s", label, label[0] ? " " : "", fiscal_time_text(time).text);
   end_condensed();
 }
 
