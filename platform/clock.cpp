@@ -103,4 +103,17 @@ void clock_permit_setting(bool permitted) { setting_permitted = permitted; }
 
 void clock_set_hooks(const ClockHooks* h) { hooks = h; }
 
+long long clock_utc_milliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void clock_pause(int ms) {
+  if (ms <= 0) return;
+  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000 * 1000};
+  while (::nanosleep(&pause, &pause) != 0) {
+  }
+}
+
 }  // namespace kasse::platform

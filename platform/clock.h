@@ -42,4 +42,10 @@ struct ClockHooks {
 };
 void clock_set_hooks(const ClockHooks* hooks);
 
+// The moment in milliseconds since 1970-01-01 00:00 UTC, from the host's clock, for a device that
+// keeps UTC (the signing device); the hooks' local date and time do not stand in for it.
+long long clock_utc_milliseconds();
+// Waits about `ms` milliseconds.
+void clock_pause(int ms);
+
 }  // namespace kasse::platform

@@ -643,14 +643,18 @@ constexpr int temporary_lock_wait_ms = 1000;
 }  // namespace
 
 bool FileReplacement::begin(const char* dos_path, bool text) {
-  return start(dos_path, text, false);
+  return start(dos_path, text, false, false);
 }
 
 bool FileReplacement::begin_new(const char* dos_path, bool text) {
-  return start(dos_path, text, true);
+  return start(dos_path, text, true, false);
 }
 
-bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
+bool FileReplacement::begin_new_private(const char* dos_path) {
+  return start(dos_path, false, true, true);
+}
+
+bool FileReplacement::start(const char* dos_path, bool text, bool exclusive, bool private_file) {
   exclusive_ = exclusive;
   name_taken_ = false;
   spare_ = false;
@@ -665,8 +669,8 @@ bool FileReplacement::start(const char* dos_path, bool text, bool exclusive) {
     int fd = file_seam::make_temporary(buffer);
     if (fd < 0) return false;
     // mkstemp makes the file private; the replacement keeps the old file's mode, or takes the
-    // ordinary one of a new file.
-    ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
+    // ordinary one of a new file; a private file stays as mkstemp made it.
+    if (!private_file) ::fchmod(fd, exclusive ? ordinary_mode() : mode_for(target_));
     ::close(fd);
     temporary_ = buffer;
     // Reopened through DosFile so that text mode and error tracking are the same as elsewhere.

@@ -167,6 +167,8 @@ class FileReplacement {
   // A file that must not be there yet: commit() gives the name only when no file has it, also
   // against another program creating it at the same moment.
   [[nodiscard]] bool begin_new(const char* dos_path, bool text);
+  // The same for a binary file that only its owner may read or write (mode 0600: a key).
+  [[nodiscard]] bool begin_new_private(const char* dos_path);
   // The spare, opened for writing and cut or extended to `length` bytes: every byte of the new
   // content is to be written with write_at.
   [[nodiscard]] bool begin_in_spare(const char* dos_path, long length);
@@ -180,7 +182,7 @@ class FileReplacement {
   bool name_taken() const { return name_taken_; }
 
  private:
-  [[nodiscard]] bool start(const char* dos_path, bool text, bool exclusive);
+  [[nodiscard]] bool start(const char* dos_path, bool text, bool exclusive, bool private_file);
 
   DosFile file_;
   FileLock owner_;  // on the temporary while it is this replacement's

@@ -8,7 +8,7 @@ lines `FOLDER/ ... -> FOLDER/ ...` there. Besides that table:
   (and by tests/, fuzz/ and bench/, which may include everything);
 - above platform/ no host header: of the host only the C++ standard library, without the
   headers that reach the host's clock, files, streams or threads (HOST_ONLY_IN_PLATFORM), and
-  the database clients of journal/ (LIBRARIES);
+  the database clients of journal/ and the signatures of tse/ (LIBRARIES);
 - above platform/ no call of the C library's host-file or host-clock functions (HOST_CALLS);
   <cstdio> stays allowed for snprintf and the like.
 
@@ -25,6 +25,7 @@ HOST_ONLY_IN_PLATFORM = {
 }
 LIBRARIES = {
     "journal": {"sqlite3.h", "libpq-fe.h", "openssl/evp.h", "poll.h"},
+    "tse": {"openssl/evp.h", "openssl/ec.h", "openssl/x509.h"},
 }
 HOST_CALLS = [
     "fopen", "freopen", "fdopen", "tmpfile", "tmpnam", "popen", "opendir", "remove", "rename",
