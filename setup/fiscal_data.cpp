@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fiscal/change_warning.h"
 #include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -209,8 +210,8 @@ void edit_fiscal_data() {
         continue;
       }
       auto apply = [&] { fiscal_settings = edited; };
-      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply,
-                         save_fiscal_settings) == SaveRound::ended)
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_fiscal_settings,
+                         confirm_change_since_closing) == SaveRound::ended)
         break;
       continue;
     }

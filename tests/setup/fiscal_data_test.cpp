@@ -6,6 +6,7 @@
 #include "fiscal/fiscal_settings.h"
 #include "setup/fiscal_data.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -172,3 +173,26 @@ TEST_F(FiscalData, AVatKeyOutsideOneToEightIsRefused) {
 }
 
 }  // namespace
+
+// With the mode on and receipts booked since the last closing, "Speichern" asks first: "Nein"
+// goes back to the form (left here unsaved), "Ja" saves. Without such receipts or with the mode
+// off in the file as loaded nothing is asked.
+TEST_F(FiscalData, SaveSinceTheLastClosingIsAskedFirst) {
+  for (const ClosingWarningCase& c : closing_warning_cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(record_one_booked_receipt(c.closed));
+    std::vector<std::string> lines = shop_file;
+    lines[0] = c.mode ? "1" : "0";
+    write_data("FISKAL.SYS", fiscal_file_of(lines));
+    headless_key(keys::cr);  // the mode as it is
+    headless_key(keys::ctrl_end);
+    type("Neu & Gut");
+    headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
+    answer_closing_warning(c.answer, 21);
+    edit_fiscal_data();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    std::vector<std::string> saved = lines;
+    if (c.answer != 2) saved[1] = "Neu & Gut";
+    EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(saved));
+  }
+}

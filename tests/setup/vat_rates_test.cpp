@@ -1,7 +1,12 @@
 // The VAT-rate editor of MWST.SYS: keys 1 to 9 on rows 5 to 13, the rate at column 15.
 #include <string>
+#include <vector>
+
+#include "fiscal/fiscal_settings.h"
 
 #include "setup/vat_rates.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
@@ -154,3 +159,26 @@ TEST_F(VatRates, RateOutsideTheRangeIsNamedAndEnteredAgain) {
 }
 
 }  // namespace
+
+// In the legal mode a save with receipts booked since the last closing asks first: "Nein" goes
+// back to the form (left here unsaved), "Ja" saves. Without such receipts or with the mode off
+// nothing is asked.
+TEST_F(VatRates, SaveSinceTheLastClosingIsAskedFirst) {
+  FiscalDefaultsAfter defaults_after;
+  const std::string before = vat_file({0, 1400, 700, 5, 0, 0, 0, 0, 0, 1600});
+  for (const ClosingWarningCase& c : closing_warning_cases) {
+    SCOPED_TRACE(c.name);
+    write_data("MWST.SYS", before);
+    ASSERT_TRUE(record_one_booked_receipt(c.closed));
+    write_data("FISKAL.SYS", shop_fiscal_file(c.mode));
+    ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
+    headless_key(keys::ctrl_end);
+    type("15");
+    headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
+    answer_closing_warning(c.answer, 17);
+    edit_vat_rates();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    EXPECT_EQ(read_data("MWST.SYS"),
+              c.answer == 2 ? before : vat_file({0, 1500, 700, 5, 0, 0, 0, 0, 0, 1600}));
+  }
+}
