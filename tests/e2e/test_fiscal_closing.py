@@ -3,11 +3,13 @@
 (one of negative quantities, the Storno of the first, one given up after its first position), an Entnahme and the
 Kassenabschluss with VONRUMO's transfer before and after and a count one euro short of the book
 cash. The printed receipts carry continuous numbers and times that do not run back, the Z report
-the period's figures and the difference -1.00, and `VONRUMO.EXE /P` then passes."""
+the period's figures and the difference -1.00, and `VONRUMO.EXE /P` then passes, and fails once a receipt number is
+changed in the journal by hand."""
 
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 
@@ -115,6 +117,23 @@ def printed_times(printed):
             re.findall(rb'(\d\d)\.(\d\d)\.(\d\d) (\d\d):(\d\d):(\d\d)', printed)]
 
 
+def check_changed_number(shop):
+    """A receipt number changed in the journal by hand (its guard dropped first): /P fails and
+    names the record and the gap it leaves."""
+    journal = os.path.join(shop, 'DATEN', 'JOURNAL.DB')
+    db = sqlite3.connect(journal)
+    db.execute('DROP TRIGGER IF EXISTS journal_fiscal_no_update')
+    db.execute('UPDATE journal_fiscal SET fiscal_number = 7 WHERE fiscal_number = 2')
+    db.commit()
+    db.close()
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
+                         capture_output=True)
+    out = run.stdout.decode()
+    assert run.returncode == 1, (run.returncode, out, run.stderr)
+    assert 'Fiskalsätze NICHT unversehrt' in out, out
+    assert 'Filiale 0, Fiskalsatz 2 fehlt' in out and 'Fiskalnummern nicht lückenlos' in out, out
+
+
 def main():
     with demo_shop('kasse-closing-') as (shop, printer):
         write_fiscal(shop, FISCAL_LINES)
@@ -150,7 +169,10 @@ def main():
             assert line in printed, (line, printed)
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
                              capture_output=True)
+        out = run.stdout.decode()
         assert run.returncode == 0, (run.returncode, run.stdout, run.stderr)
+        assert 'Fiskalsätze unversehrt: 6 Sätze und 1 Abschluss geprüft' in out, out
+        check_changed_number(shop)
     print('1 passed, 0 failed')
 
 
