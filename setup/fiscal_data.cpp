@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/vat_table.h"
 #include "fiscal/change_warning.h"
 #include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
@@ -210,8 +211,15 @@ void edit_fiscal_data() {
         continue;
       }
       auto apply = [&] { fiscal_settings = edited; };
+      // The mapping is checked against MWST.SYS as it stands; a table that does not load is
+      // BELVINAN's VAT entry's to show.
+      const bool rates_loaded = config::load_vat_table().ok();
+      auto allowed = [&](int row) {
+        return confirm_change_since_closing(row) &&
+               (!rates_loaded || confirm_vat_mapping(edited, config::vat_table, row));
+      };
       if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_fiscal_settings,
-                         confirm_change_since_closing) == SaveRound::ended)
+                         allowed) == SaveRound::ended)
         break;
       continue;
     }

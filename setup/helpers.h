@@ -22,6 +22,6 @@ enum class SaveRound { ended, again };
 // asks it first: false is as "Wiederholen".
 [[nodiscard]] SaveRound save_or_repeat(int row, toolkit::ChoiceFinish finish, int first, int last,
                                        const std::function<void()>& apply, Status (*save)(),
-                                       bool (*allowed)(int row) = nullptr);
+                                       const std::function<bool(int row)>& allowed = {});
 
 }  // namespace kasse::belvinan

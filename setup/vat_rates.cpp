@@ -78,8 +78,14 @@ void edit_vat_rates() {
 
     if (key_char == keys::esc.ch) {
       auto apply = [] { vat_table.rates[0] = 0; };
+      auto allowed = [](int row) {
+        config::VatTable edited = vat_table;
+        edited.rates[0] = 0;
+        return fiscal::confirm_change_since_closing(row) &&
+               fiscal::confirm_vat_mapping(fiscal::fiscal_settings, edited, row);
+      };
       if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_vat_table,
-                         fiscal::confirm_change_since_closing) == SaveRound::ended)
+                         allowed) == SaveRound::ended)
         break;
       continue;
     }
