@@ -344,13 +344,6 @@ Transaction receipt_transaction(std::int32_t number, Kind kind, const FiscalTime
   return t;
 }
 
-// Whether `number` is a booked Beleg, as a Storno's reference must be.
-bool booked_beleg(const FiscalLog& log, std::int32_t number) {
-  for (const Transaction& t : log.transactions)
-    if (t.number == number) return t.kind == Kind::beleg && t.outcome == Outcome::booked;
-  return false;
-}
-
 // A number left for the next transaction (and for a closing the next Z number).
 Status numbers_left(const FiscalLog& log, bool closing) {
   if (log.last_number() == INT32_MAX || (closing && log.last_z_number() == INT32_MAX))
@@ -392,6 +385,22 @@ std::vector<Transaction> FiscalLog::since_last_closing() const {
   for (const Transaction& t : transactions)
     if (t.number > closed) since.push_back(t);
   return since;
+}
+
+bool FiscalLog::booked_beleg(std::int32_t number) const {
+  for (const Transaction& t : transactions)
+    if (t.number == number) return t.kind == Kind::beleg && t.outcome == Outcome::booked;
+  return false;
+}
+
+const Transaction* FiscalLog::booked_receipt_at(const char* day_file, std::int32_t slot,
+                                                std::uint32_t digest) const {
+  for (auto t = transactions.rbegin(); t != transactions.rend(); ++t)
+    if ((t->kind == Kind::beleg || t->kind == Kind::storno) && t->outcome == Outcome::booked &&
+        t->slot == slot && t->digest == digest &&
+        std::strncmp(t->day_file, day_file, sizeof t->day_file) == 0)
+      return &*t;
+  return nullptr;
 }
 
 std::uint32_t receipt_digest(const daybook::ReceiptHeader& header,
@@ -567,7 +576,7 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
   // A header that a failed booking could not put back goes back first, as the booking itself
   // would do: until it has, the slot the receipt takes is not known.
   if (status.ok()) status = put_day_header_back();
-  if (status.ok() && kind == Kind::storno && !booked_beleg(log_, reference))
+  if (status.ok() && kind == Kind::storno && !log_.booked_beleg(reference))
     status = Status::failure(1, "Der stornierte Beleg ist nicht gebucht");
   Transaction t;
   if (status.ok()) {

@@ -135,6 +135,13 @@ struct FiscalLog {
   std::int32_t last_z_number() const;
   // The transactions after the last closing.
   std::vector<Transaction> since_last_closing() const;
+  // Whether `number` is a Beleg settled as booked (what a Storno may cancel).
+  bool booked_beleg(std::int32_t number) const;
+  // The receipt (Beleg or Storno) booked at `slot` of the day file named so with the bytes of
+  // `digest` (receipt_digest), or null: a receipt of a day file made anew at the same slot is
+  // another one.
+  const Transaction* booked_receipt_at(const char* day_file, std::int32_t slot,
+                                       std::uint32_t digest) const;
 };
 
 // A receipt's digest and its amounts per VAT key, from the bytes it has in the day file.

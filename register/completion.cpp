@@ -59,6 +59,7 @@ struct Completion {
   std::int32_t discount;
   std::int32_t end_sum;
   std::int32_t payment;
+  std::int32_t cancelled;  // legal mode: the receipt a Storno cancels, 0 for none
 };
 Completion completion;
 
@@ -153,6 +154,36 @@ int ask_closing() {
   }
 }
 
+// In the legal mode a receipt whose every position has a negative quantity (a return, not an
+// exchange) may name the receipt it cancels, a booked Beleg: its number, 0 for none (an empty
+// field). False when the cashier gives up the sale.
+bool ask_cancelled_receipt() {
+  completion.cancelled = 0;
+  if (!fiscal::legal_mode_on()) return true;
+  for (int i = 1; i <= completion.n; ++i)
+    if (line_table[i].quantity >= 0) return true;
+  help_index = help_single_value;
+  for (;;) {
+    clear_rows(question_row, question_row);
+    edit_shared("Storno zu Bon-Nr. (leer = keiner):", "", question_row, 1, 36, 9,
+                FieldKind::digits);
+    if (key_char == keys::esc.ch) {
+      if (ask_cancel()) return false;
+      continue;
+    }
+    std::int32_t number = parse_decimal(shared_field.text);
+    if (number == 0) return true;
+    if (cancellable_receipt(number)) {
+      completion.cancelled = number;
+      return true;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "Bon Nr. %ld ist kein gebuchter Beleg",
+                  static_cast<long>(number));
+    show_message(text);
+  }
+}
+
 // The discount shares of the positions and the receipt header.
 void fill_receipt() {
   for (int i = 1; i <= completion.n; ++i)
@@ -172,7 +203,7 @@ void fill_receipt() {
 }
 
 Status book_filled_receipt() {
-  if (fiscal::legal_mode_on()) return book_with_record();
+  if (fiscal::legal_mode_on()) return book_with_record(completion.cancelled);
   return book_receipt(receipt_header, &line_table[1]);
 }
 
@@ -223,6 +254,7 @@ CompletionEnd complete_sale(int n) {
   int closing = ask_closing();
   if (closing == closing_repeat) return CompletionEnd::repeat;
   if (closing == closing_cancel) return CompletionEnd::leave;
+  if (!ask_cancelled_receipt()) return CompletionEnd::leave;
 
   fill_receipt();
   bool booked = false;
@@ -250,6 +282,7 @@ CompletionEnd complete_sale(int n) {
                                   "Werte ausgeben"_cp
                                 : "Bon nicht gedruckt (Drucker)",
                          job);
+  report_unwritten_outcome();
   if (closing != closing_print && !reopened) return CompletionEnd::leave;
   return CompletionEnd::next_sale;
 }

@@ -90,19 +90,58 @@ void record_abandoned_sale(int n) {
   if (!recorded.ok()) toolkit::show_message(recorded.status().text().c_str());
 }
 
-Status book_with_record() {
-  FiscalTime end = till_time();
-  FiscalTime start = sale_started ? sale_start : end;
-  Result<std::int32_t> number = records.begin_receipt(Kind::beleg, 0, start, end, receipt_header,
-                                                      &line_table[1]);
+FiscalTimeText fiscal_time_text(const FiscalTime& time) {
+  FiscalTimeText out;
+  std::snprintf(out.text, sizeof out.text, "%02d.%02d.%02d %02d:%02d:%02d", time.day % 100,
+                time.month % 100, time.year % 100, time.hour % 100, time.minute % 100,
+                time.second % 100);
+  return out;
+}
+
+bool cancellable_receipt(std::int32_t number) {
+  Result<FiscalLog> log = read_fiscal_log(config::path_settings.data_directory);
+  if (!log.ok()) {
+    toolkit::show_message(log.status().text().c_str());
+    return false;
+  }
+  return log.value().booked_beleg(number);
+}
+
+Status book_with_record(FiscalRecords& on, std::int32_t cancelled, const FiscalTime& start,
+                        const FiscalTime& end, FiscalReceipt& receipt) {
+  receipt = FiscalReceipt{};
+  Result<std::int32_t> number = on.begin_receipt(cancelled != 0 ? Kind::storno : Kind::beleg,
+                                                 cancelled, start, end, receipt_header,
+                                                 &line_table[1]);
   if (!number.ok()) return number.status();
-  // The receipt has its record now, booked or not: it is no abandoned sale.
-  sale_started = false;
+  receipt.number = number.value();
   Status booking = book_receipt(receipt_header, &line_table[1]);
   // A record whose outcome could not be written is settled by the next operation.
-  records.finish_receipt(booking).ignore();
-  if (booking.ok()) fiscal_receipt = {true, number.value(), start, end};
+  Status finished = on.finish_receipt(booking);
+  if (booking.ok())
+    receipt = {true, number.value(), cancelled, start, end, !finished.ok(), finished.text()};
   return booking;
+}
+
+Status book_with_record(std::int32_t cancelled) {
+  FiscalTime end = till_time();
+  FiscalTime start = sale_started ? sale_start : end;
+  FiscalReceipt receipt;
+  Status booking = book_with_record(records, cancelled, start, end, receipt);
+  // A receipt that has its record, booked or not, is no abandoned sale.
+  if (receipt.number != 0) sale_started = false;
+  if (booking.ok()) fiscal_receipt = receipt;
+  return booking;
+}
+
+void report_unwritten_outcome() {
+  if (!fiscal_receipt.valid || !fiscal_receipt.outcome_unwritten) return;
+  fiscal_receipt.outcome_unwritten = false;
+  toolkit::show_message(fiscal_receipt.outcome_failure.c_str());
+  char text[80];
+  std::snprintf(text, sizeof text, "Bon Nr. %ld %s", static_cast<long>(fiscal_receipt.number),
+                "bleibt gebucht; der nächste Start klärt seinen Fiskalsatz"_cp);
+  toolkit::show_message(text);
 }
 
 FiscalRecords& till_records() { return records; }

@@ -7,6 +7,7 @@
 #include "articles/article_input.h"
 #include "config/path_settings.h"
 #include "daybook/line_table.h"
+#include "fiscal/change_warning.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "register/sale.h"
@@ -419,6 +420,11 @@ Step store_article() {
     show_message(text_nothing_saved);
     return Step::menu;
   }
+  // A new price or VAT key changes what the next receipts are taxed and priced at: in the legal
+  // mode with receipts since the last closing, it is asked first.
+  if ((row.price != before.price || row.vat_key != before.vat_key) &&
+      !fiscal::confirm_change_since_closing(state.confirm_row))
+    return Step::menu;  // "Nein": the article stays as it was
   copy_cut(state.article.description, row.description, description_length);
   state.article.price = row.price;
   state.article.vat_key = row.vat_key;

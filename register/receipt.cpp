@@ -7,6 +7,7 @@
 #include "config/shop_settings.h"
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
 #include "register/business_date.h"
 #include "register/fiscal_till.h"
@@ -42,13 +43,40 @@ void end_condensed(int lines = 1) {
   output_new_lines(lines);
 }
 
+void print_centred(const char* line) {
+  int length = static_cast<int>(std::strlen(line));
+  int blanks = length > address_width ? 0 : (address_width - length) / 2;
+  begin_condensed(blanks + current_record.left_margin);
+  output_text(line, true);
+  end_condensed();
+}
+
+// In the legal mode the head is the shop as FISKAL.SYS names it, with its tax number and the
+// till's serial number, as a receipt must show them.
+void print_fiscal_head() {
+  const fiscal::FiscalSettings& settings = fiscal::fiscal_settings;
+  char line[256];
+  print_centred(settings.shop_name);
+  print_centred(settings.street);
+  std::snprintf(line, sizeof line, "%s%s%s", settings.postcode, settings.postcode[0] ? " " : "",
+                settings.town);
+  print_centred(line);
+  fiscal::TaxNumberKind kind = fiscal::tax_number_kind(settings.tax_number);
+  if (kind != fiscal::TaxNumberKind::none) {
+    std::snprintf(line, sizeof line, "%s %s",
+                  kind == fiscal::TaxNumberKind::ust_id ? "USt-IdNr." : "St.-Nr.",
+                  settings.tax_number);
+    print_centred(line);
+  }
+  std::snprintf(line, sizeof line, "Kasse %s", settings.till_serial);
+  print_centred(line);
+}
+
 void print_address() {
-  for (const char* line : shop_settings.address) {
-    int length = static_cast<int>(std::strlen(line));
-    int blanks = length > address_width ? 0 : (address_width - length) / 2;
-    begin_condensed(blanks + current_record.left_margin);
-    output_text(line, true);
-    end_condensed();
+  if (fiscal::legal_mode_on()) {
+    print_fiscal_head();
+  } else {
+    for (const char* line : shop_settings.address) print_centred(line);
   }
   end_condensed();
 }
@@ -71,10 +99,10 @@ void print_fiscal_lines() {
     const char* label;
     const fiscal::FiscalTime& time;
   } times[] = {{"Beginn", fiscal_receipt.start}, {"Ende  ", fiscal_receipt.end}};
-  for (const auto& t : times) {
+  for (const auto& t : times) print_till_time(t.label, t.time);
+  if (fiscal_receipt.cancelled != 0) {
     begin_condensed(-1);
-    output_formatted("%s %02d.%02d.%02d %02d:%02d:%02d", t.label, t.time.day, t.time.month,
-                     t.time.year % 100, t.time.hour, t.time.minute, t.time.second);
+    output_formatted("Storno zu Bon-Nr. %ld", static_cast<long>(fiscal_receipt.cancelled));
     end_condensed();
   }
   end_condensed();
@@ -196,8 +224,7 @@ void print_till_line(const char* text) {
 
 void print_till_time(const char* label, const fiscal::FiscalTime& time) {
   begin_condensed(-1);
-  output_formatted("%s%s%02d.%02d.%02d %02d:%02d:%02d", label, label[0] ? " " : "", time.day,
-                   time.month, time.year % 100, time.hour, time.minute, time.second);
+  output_formatted("%s%s%s", label, label[0] ? " " : "", fiscal_time_text(time).text);
   end_condensed();
 }
 

@@ -2,15 +2,20 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "config/device_record.h"
+#include "config/path_settings.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
 #include "daybook/day_totals.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_records.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "register/business_date.h"
+#include "register/fiscal_till.h"
 #include "register/sale_window.h"
 #include "reports/day_file_prompt.h"
 #include "reports/output_channel.h"
@@ -89,6 +94,24 @@ bool write_receipt_line() {
   return true;
 }
 
+// In the legal mode the copy of a receipt names its record: "Kopie", its number and times, and
+// the receipt a Storno cancels. A receipt without a record (booked before the mode) has no line.
+void write_record_line(const fiscal::FiscalLog& log, long slot) {
+  const fiscal::Transaction* record = log.booked_receipt_at(day_file.name,
+                                                            static_cast<std::int32_t>(slot),
+                                                            fiscal::receipt_digest(receipt_header,
+                                                                                   &line_table[1]));
+  if (record == nullptr) return;
+  output_blanks(-1);
+  if (on_printer()) output_control(control_condensed_on);
+  output_formatted("Kopie  Bon-Nr. %ld  Beginn %s  Ende %s", static_cast<long>(record->number),
+                   fiscal_time_text(record->start).text, fiscal_time_text(record->end).text);
+  if (record->kind == fiscal::Kind::storno)
+    output_formatted("  Storno zu Bon-Nr. %ld", static_cast<long>(record->reference));
+  if (on_printer()) output_control(control_condensed_off);
+  output_new_lines(1);
+}
+
 // Steps from slot 1 over the receipts before receipt n: the slot of receipt n, or 0 after a
 // read error (shown).
 long slot_of_receipt(int n) {
@@ -135,6 +158,15 @@ bool receipt_report() {
   // A file without receipts writes nothing, not even an empty sheet.
   if (first > last) return false;
   LineStyle style = on_printer() ? LineStyle::report_condensed : LineStyle::report;
+  fiscal::FiscalLog log;
+  if (fiscal::legal_mode_on()) {
+    Result<fiscal::FiscalLog> read = fiscal::read_fiscal_log(path_settings.data_directory);
+    // Without its records the copies go out as before the mode: the missing lines show it.
+    if (read.ok())
+      log = std::move(read.value());
+    else
+      show_message(read.status().text().c_str());
+  }
 
   for (int r = first; r <= last; ++r) {
     if (Status read = read_receipt(slot); !read.ok()) {
@@ -143,6 +175,7 @@ bool receipt_report() {
     }
     if (!on_printer()) start_screen_page();
     if (r == first || !on_printer()) write_receipt_page_head(style);
+    write_record_line(log, slot);
     int positions = receipt_header.position_count;
     for (int i = 1; i <= positions; ++i) {
       show_line(0, i, 1, style);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/vat_table.h"
+#include "fiscal/change_warning.h"
 #include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -209,8 +211,15 @@ void edit_fiscal_data() {
         continue;
       }
       auto apply = [&] { fiscal_settings = edited; };
-      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply,
-                         save_fiscal_settings) == SaveRound::ended)
+      // The mapping is checked against MWST.SYS as it stands; a table that does not load is
+      // BELVINAN's VAT entry's to show.
+      const bool rates_loaded = config::load_vat_table().ok();
+      auto allowed = [&](int row) {
+        return confirm_change_since_closing(row) &&
+               (!rates_loaded || confirm_vat_mapping(edited, config::vat_table, row));
+      };
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_fiscal_settings,
+                         allowed) == SaveRound::ended)
         break;
       continue;
     }

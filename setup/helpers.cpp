@@ -18,8 +18,10 @@ int next_form_line(int line, int last) {
 }
 
 SaveRound save_or_repeat(int row, ChoiceFinish finish, int first, int last,
-                         const std::function<void()>& apply, Status (*save)()) {
+                         const std::function<void()>& apply, Status (*save)(),
+                         const std::function<bool(int row)>& allowed) {
   SaveAnswer answer = ask_save(SaveAnswer::save, row, 1, finish);
+  if (answer == SaveAnswer::save && allowed && !allowed(row)) answer = SaveAnswer::repeat;
   if (answer == SaveAnswer::save) {
     apply();
     (void)run_with_retry(save);  // saved, or given up after its message: the editing ends anyway

@@ -18,8 +18,10 @@ enum class SaveRound { ended, again };
 // closed as `finish` says). "Speichern" takes the edited values into the record (`apply`) and
 // saves it (`save`, tried again as long as the user wishes), and the editing ends;
 // "Wiederholen" clears the rows `first` to `last` for the round to begin again; "Nicht
-// speichern" (or ESC) ends the editing and saves nothing.
+// speichern" (or ESC) ends the editing and saves nothing. With `allowed` given, "Speichern"
+// asks it first: false is as "Wiederholen".
 [[nodiscard]] SaveRound save_or_repeat(int row, toolkit::ChoiceFinish finish, int first, int last,
-                                       const std::function<void()>& apply, Status (*save)());
+                                       const std::function<void()>& apply, Status (*save)(),
+                                       const std::function<bool(int row)>& allowed = {});
 
 }  // namespace kasse::belvinan

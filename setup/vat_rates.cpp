@@ -4,6 +4,7 @@
 
 #include "config/rate_records.h"
 #include "config/vat_table.h"
+#include "fiscal/change_warning.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "setup/helpers.h"
@@ -77,8 +78,14 @@ void edit_vat_rates() {
 
     if (key_char == keys::esc.ch) {
       auto apply = [] { vat_table.rates[0] = 0; };
-      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_vat_table) ==
-          SaveRound::ended)
+      auto allowed = [](int row) {
+        config::VatTable edited = vat_table;
+        edited.rates[0] = 0;
+        return fiscal::confirm_change_since_closing(row) &&
+               fiscal::confirm_vat_mapping(fiscal::fiscal_settings, edited, row);
+      };
+      if (save_or_repeat(save_row, finish_confirm, save_row, save_row, apply, save_vat_table,
+                         allowed) == SaveRound::ended)
         break;
       continue;
     }

@@ -188,15 +188,17 @@ Status check_fiscal_records(Journal& journal, const CheckLine& line, CheckSummar
   }
   long long rows = static_cast<long long>(verification.fiscal.receipts);
   long long closings = static_cast<long long>(verification.closings.receipts);
+  // "1 Satz und 1 Abschluss", "8 Sätze und 2 Abschlüsse".
+  const char* row_word = rows == 1 ? "Satz" : "Sätze"_cp;
+  const char* closing_word = closings == 1 ? "Abschluss" : "Abschlüsse"_cp;
   if (summary.fiscal_findings == 0)
-    std::snprintf(text, sizeof text,
-                  "Fiskalsätze unversehrt: %lld Sätze und %lld Abschlüsse geprüft"_cp, rows,
-                  closings);
+    std::snprintf(text, sizeof text, "Fiskalsätze unversehrt: %lld %s und %lld %s geprüft"_cp, rows,
+                  row_word, closings, closing_word);
   else
     std::snprintf(text, sizeof text,
-                  "Fiskalsätze NICHT unversehrt: %ld Befund(e) in %lld Sätzen und %lld"
-                  " Abschlüssen"_cp,
-                  summary.fiscal_findings, rows, closings);
+                  "Fiskalsätze NICHT unversehrt: %ld Befund(e) in %lld %s und %lld %s"_cp,
+                  summary.fiscal_findings, rows, rows == 1 ? "Satz" : "Sätzen"_cp, closings,
+                  closings == 1 ? "Abschluss" : "Abschlüssen"_cp);
   line(text);
   return {};
 }

@@ -6,6 +6,13 @@ its own here, is whole (its counts describe its receipts), holds every sale whos
 had finished and at most the one that was being booked, never a receipt twice; and the next
 start of RUMO sells again without a message (the locks died with the process).
 
+Then the same in a shop of the legal mode, every receipt booked with its record in FISKAL.DAT:
+after a kill the file holds at most the one receipt in flight unsettled, as its last record; the
+next start settles it (the message it shows is answered), and then the records and the day file
+agree: the numbers run from 1 without a gap, every record in flight has its outcome, none is
+undecided, and the receipts settled as booked are the day file's receipts, slot for slot with
+the digest of their bytes.
+
 Then, in a shop of the legal mode with VONRUMO.EXE beside RUMO, RUMO is killed as often again
 during its Kassenabschluss: half of the kills a few milliseconds after the count's "Ok" (in the
 record, the Z report or the transfer after it), the others at a random moment from the entry
@@ -79,8 +86,8 @@ def one_sale(t):
 MAX_FRAME = 7 + 97 + 50 * 56  # the longest frame: a Belegabbruch of 50 positions
 
 
-def z_numbers(path):
-    """The Z numbers of FISKAL.DAT's closings, in order, as RUMO reads the file: a frame that
+def frames(path):
+    """The whole frames of FISKAL.DAT as (type, payload), as RUMO reads the file: a frame that
     does not check ends the whole frames, and what follows it is a write a crash cut short when
     it is at most one frame's worth (AssertionError when more)."""
     with open(path, 'rb') as f:
@@ -96,11 +103,67 @@ def z_numbers(path):
                 data[at:end - 4]):
             assert len(data) - at <= MAX_FRAME, 'frame at %d does not check' % at
             break
-        if data[at + 2:at + 3] == b'Z':
-            found.append(struct.unpack_from('<i', data, at + 3)[0])
+        found.append((data[at + 2:at + 3], data[at + 3:end - 4]))
         at = end
+    return found
+
+
+def z_numbers(path):
+    """The Z numbers of FISKAL.DAT's closings, in order; AssertionError when they do not run
+    from 1 without a gap."""
+    found = [struct.unpack_from('<i', payload, 0)[0] for kind, payload in frames(path)
+             if kind == b'Z']
     assert found == list(range(1, len(found) + 1)), 'Z numbers %r' % found
     return found
+
+
+def day_file_receipts(path):
+    """The receipts of a whole day file as (slot, digest): CRC-32 of the header's 22 bytes and of
+    each position's first 54, as the legal records take it."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    slots, = struct.unpack_from('<i', data, 2)
+    out, slot = [], 1
+    while slot <= slots:
+        n, = struct.unpack_from('<h', data, slot * 56)
+        digest = zlib.crc32(data[slot * 56:slot * 56 + 22])
+        for k in range(1, n + 1):
+            digest = zlib.crc32(data[(slot + k) * 56:(slot + k) * 56 + 54], digest)
+        out.append((slot, digest))
+        slot += n + 1
+    return out
+
+
+def check_records(shop, day_file, settled):
+    """FISKAL.DAT's receipts against the day file; `settled` when a start has settled the receipt
+    in flight, else (just after a kill) that one may still be in flight as the last record. The
+    number of receipts settled as booked."""
+    records, order = {}, []  # number -> [kind, slot, digest, outcome (None in flight)]
+    for kind, payload in frames(os.path.join(shop, 'DATEN', 'FISKAL.DAT')):
+        number, = struct.unpack_from('<i', payload, 0)
+        if kind == b'S':
+            assert records[number][3] is None, 'outcome of %d twice' % number
+            records[number][3] = payload[4]
+        elif kind in (b'P', b'A', b'M'):
+            slot, digest = (struct.unpack_from('<i', payload, 37)[0],
+                            struct.unpack_from('<I', payload, 53)[0]) if kind == b'P' else (0, 0)
+            records[number] = [kind, slot, digest, None if kind == b'P' else 1]
+            order.append(number)
+    assert order == list(range(1, len(order) + 1)), 'numbers %r' % order
+    for number in order:
+        outcome = records[number][3]
+        assert outcome is not None or (not settled and number == order[-1]), \
+            'record %d in flight' % number
+        assert outcome != 3, 'record %d undecided' % number
+    booked = sorted((slot, digest) for kind, slot, digest, outcome in records.values()
+                    if kind == b'P' and outcome == 1)
+    pending = [(slot, digest) for kind, slot, digest, outcome in records.values()
+               if outcome is None]
+    in_day_file = day_file_receipts(day_file)
+    # Just after a kill the receipt in flight may be in the day file without its outcome yet.
+    assert booked == in_day_file or (not settled and booked + pending == in_day_file), \
+        'booked records %r, in flight %r, day file %r' % (booked, pending, in_day_file)
+    return len(booked)
 
 
 def closing_keys(t, rng, at_record):
@@ -181,26 +244,51 @@ def kill_closings(kills, rng):
     return survived, closed
 
 
-def main():
-    kills = int(os.environ.get('KASSE_KILLS', '6'))
-    rng = random.Random(int(os.environ.get('KASSE_SEED', str(time.time_ns()))))
+def start_sale(t, fiscal):
+    """From RUMO's start to the first article number of a sale; in the legal mode the
+    settlement of a receipt left in flight, shown at the start, is answered (never undecided)."""
+    # A start may take longer than a key (a cold start of a sanitizer build).
+    if fiscal:
+        t.wait_until(lambda s: 'Programmwahl' in s or 'beim Abbruch' in s, timeout=30,
+                     what='the menu or the settlement')
+        screen = t.screen()
+        if 'beim Abbruch' in screen:
+            assert 'ungekl' not in screen, screen
+            t.send('Enter')
+    t.wait_for('Programmwahl', timeout=30)
+    t.send('Enter')
+    t.wait_for('Barverkauf (', timeout=30)
+    type_and_wait(t, '', [], 4, 5, 'the first article number')
+    screen = t.screen()
+    assert 'Fehler' not in screen and 'benutzt' not in screen, screen
+
+
+def kill_bookings(kills, rng, fiscal):
+    """The booking rounds, in the legal mode with `fiscal`; returns (survived, receipts)."""
     shop = tempfile.mkdtemp(prefix='kasse-kill-')
     printer = os.path.join(shop, 'PRN.OUT')
     booked = 0  # receipts that the day file holds after the last check
     survived = 0
+    day_files = lambda: glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))  # noqa: E731
     try:
         make_shop(shop)
-        for round_number in range(kills):
+        if fiscal:
+            with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
+                f.write(FISCAL_SYS)
+        # In the legal mode one start more: it settles the last kill's receipt in flight.
+        for round_number in range(kills + (1 if fiscal else 0)):
             at_booking = round_number % 2 == 0
             with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
-                # A start may take longer than a key (a cold start of a sanitizer build).
-                t.wait_for('Programmwahl', timeout=30)
-                t.send('Enter')
-                t.wait_for('Barverkauf (', timeout=30)
-                type_and_wait(t, '', [], 4, 5, 'the first article number')
-                screen = t.screen()
-                assert 'Fehler' not in screen and 'benutzt' not in screen, screen
+                start_sale(t, fiscal)
                 pid = t.pid()
+                if fiscal and round_number > 0:
+                    files = day_files()
+                    assert len(files) == 1, files
+                    check_records(shop, files[0], True)
+                if round_number == kills:
+                    os.kill(pid, signal.SIGKILL)
+                    t.wait_exit()
+                    break
                 finished = 0  # bookings that RUMO finished in this round
                 killed = threading.Event()
                 timer = None
@@ -228,9 +316,11 @@ def main():
                 if timer:
                     timer.join()
                 t.wait_exit()
-            files = glob.glob(os.path.join(shop, 'DATEN', 'T_*.DAT'))
+            files = day_files()
             assert len(files) == 1, files
             receipts = read_day_file(files[0])
+            if fiscal:
+                check_records(shop, files[0], False)
             # Every finished booking is there; at most the one in flight besides.
             assert booked + finished <= len(receipts) <= booked + finished + 1, \
                 'round %d: %d receipts, %d before and %d finished' % (
@@ -239,9 +329,18 @@ def main():
             survived += 1
     finally:
         shutil.rmtree(shop, ignore_errors=True)
+    return survived, booked
+
+
+def main():
+    kills = int(os.environ.get('KASSE_KILLS', '6'))
+    rng = random.Random(int(os.environ.get('KASSE_SEED', str(time.time_ns()))))
+    survived, booked = kill_bookings(kills, rng, False)
+    fiscal_survived, fiscal_booked = kill_bookings(kills, rng, True)
     closing_survived, closings = kill_closings(kills, rng)
     print('kills %d survived %d receipts %d closings %d' % (
-        2 * kills, survived + closing_survived, booked, closings))
+        3 * kills, survived + fiscal_survived + closing_survived, booked + fiscal_booked,
+        closings))
 
 
 if __name__ == '__main__':

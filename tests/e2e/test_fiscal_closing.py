@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """RUMO.EXE in tmux in the legal mode through a whole till period: an Anfangsbestand, three sales
-(one of negative quantities, one given up after its first position), an Entnahme and the
+(one of negative quantities, the Storno of the first, one given up after its first position), an Entnahme and the
 Kassenabschluss with VONRUMO's transfer before and after and a count one euro short of the book
 cash. The printed receipts carry continuous numbers and times that do not run back, the Z report
-the period's figures and the difference -1.00, and `VONRUMO.EXE /P` then passes."""
+the period's figures and the difference -1.00, and `VONRUMO.EXE /P` then passes, and fails once a receipt number is
+changed in the journal by hand."""
 
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 
@@ -57,8 +59,9 @@ def start_sale(t):
     wait_cursor(t, 4, 5, 'the first article number')
 
 
-def sell(t, number, quantity, paid):
-    """One sale of one position, "Drucken und speichern", then the sale left for the menu."""
+def sell(t, number, quantity, paid, cancels=''):
+    """One sale of one position, "Drucken und speichern" (of a negative quantity: the Storno of
+    the receipt `cancels`), then the sale left for the menu."""
     start_sale(t)
     if quantity.startswith('-'):  # typed as bytes: tmux takes a leading "-" for an option
         type_and_wait(t, number, ['Enter'], 4, 19, 'the quantity')
@@ -72,6 +75,11 @@ def sell(t, number, quantity, paid):
         key_position(t, number, quantity, 4)
     pay_cash(t, paid)
     t.send('Enter')
+    if quantity.startswith('-'):  # every position negative: the receipt it cancels is asked
+        wait_cursor(t, 24, 36, 'the receipt the Storno cancels')
+        if cancels:
+            t.send_text(cancels)
+        t.send('Enter')
     t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s, what='the next sale')
     leave_sale(t)
 
@@ -109,6 +117,23 @@ def printed_times(printed):
             re.findall(rb'(\d\d)\.(\d\d)\.(\d\d) (\d\d):(\d\d):(\d\d)', printed)]
 
 
+def check_changed_number(shop):
+    """A receipt number changed in the journal by hand (its guard dropped first): /P fails and
+    names the record and the gap it leaves."""
+    journal = os.path.join(shop, 'DATEN', 'JOURNAL.DB')
+    db = sqlite3.connect(journal)
+    db.execute('DROP TRIGGER IF EXISTS journal_fiscal_no_update')
+    db.execute('UPDATE journal_fiscal SET fiscal_number = 7 WHERE fiscal_number = 2')
+    db.commit()
+    db.close()
+    run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
+                         capture_output=True)
+    out = run.stdout.decode()
+    assert run.returncode == 1, (run.returncode, out, run.stderr)
+    assert 'Fiskalsätze NICHT unversehrt' in out, out
+    assert 'Filiale 0, Fiskalsatz 2 fehlt' in out and 'Fiskalnummern nicht lückenlos' in out, out
+
+
 def main():
     with demo_shop('kasse-closing-') as (shop, printer):
         write_fiscal(shop, FISCAL_LINES)
@@ -116,7 +141,7 @@ def main():
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
             cash_movement(t, '1', '100', 'Wechselgeld')
             sell(t, '4711', '1', '20')
-            sell(t, '4711', '-1', '0')
+            sell(t, '4711', '-1', '0', cancels='2')
             start_sale(t)  # given up after its first position
             key_position(t, '1002', '3', 4)
             leave_sale(t)
@@ -140,11 +165,14 @@ def main():
                      b'Entnahmen          DM      -20.00', b'Sollbestand        DM       80.00',
                      b'     1 x   50.00        50.00', b'     2 x    2.00         4.00',
                      b'Istbestand         DM       79.00', b'Differenz          DM       -1.00',
-                     b'Differenz gebucht als Nr. 6']:
+                     b'Differenz gebucht als Nr. 6', b'Storno zu Bon-Nr. 2']:
             assert line in printed, (line, printed)
         run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
                              capture_output=True)
+        out = run.stdout.decode()
         assert run.returncode == 0, (run.returncode, run.stdout, run.stderr)
+        assert 'Fiskalsätze unversehrt: 6 Sätze und 1 Abschluss geprüft' in out, out
+        check_changed_number(shop)
     print('1 passed, 0 failed')
 
 

@@ -15,6 +15,7 @@
 #include "daybook/day_file.h"
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_records.h"
+#include "register/fiscal_till.h"
 #include "tests/faults/shop_state.h"
 #include "tests/fiscal/records_fixture.h"
 #include "tests/support/file_faults.h"
@@ -48,23 +49,18 @@ class FiscalBooking : public ShopFiles {
     day_file_name("050391");
   }
 
-  // The booking as the sale does it; ok when the receipt is booked.
+  // The booking as RUMO does it; ok when the receipt is booked.
   static Status book() {
     FiscalRecords records;
     Status result = records.open("C:/DATEN/");
     if (result.ok()) result = open_day_file(DayFileMode::update);
     if (result.ok()) {
       fill_receipt_positions();
-      const ReceiptHeader header = test_receipt_header();
-      Result<std::int32_t> number = records.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end,
-                                                          header, &line_table[1]);
-      if (!number.ok()) {
-        result = number.status();
-      } else {
-        result = book_receipt(header, &line_table[1]);
-        // Its failure leaves the receipt as the booking said: the next operation settles it.
-        records.finish_receipt(result).ignore();
-      }
+      receipt_header = test_receipt_header();
+      // RUMO's own booking; an outcome that could not be written leaves the receipt as the
+      // booking said: the next start settles it.
+      rumo::FiscalReceipt receipt;
+      result = rumo::book_with_record(records, 0, fiscal_start, fiscal_end, receipt);
     }
     close_day_file().ignore();  // the booking's outcome is what counts
     return result;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/fiscal_settings.h"
+
 // A shop's whole file with the mode on: "Kurz & Gut", "Hauptstraße 12", 24103 Kiel, the
 // USt-IdNr. DE123456789, the till KASSE-0001/A, the DSFinV-K keys 5 1 2 3 4 6 7 8 7 1 of the
 // register's keys 0 to 9, not exempt.
@@ -39,3 +41,20 @@ inline std::string fiscal_file_of(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
 }
+
+// The shop's whole file with the mode on or off.
+inline std::string shop_fiscal_file(bool mode) {
+  std::vector<std::string> lines = shop_fiscal_lines();
+  lines[0] = mode ? "1" : "0";
+  return fiscal_file_of(lines);
+}
+
+// The fiscal settings back to the defaults at the end of a scope, however it is left.
+struct FiscalDefaultsAfter {
+  FiscalDefaultsAfter() = default;
+  FiscalDefaultsAfter(const FiscalDefaultsAfter&) = delete;
+  FiscalDefaultsAfter& operator=(const FiscalDefaultsAfter&) = delete;
+  ~FiscalDefaultsAfter() {
+    kasse::fiscal::fiscal_settings = kasse::fiscal::default_fiscal_settings();
+  }
+};

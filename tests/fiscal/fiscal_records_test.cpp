@@ -171,10 +171,38 @@ TEST_F(FiscalTest, NumbersRunOnAcrossDayFilesAndStarts) {
   EXPECT_EQ(log.value().transactions[4].total(), -1808);
 }
 
+// What became of a receipt in flight before its program ended.
+enum class Then { booked, not_booked, other_receipt_there, day_file_gone };
+
+// From no files (the day file of the fixture, FISKAL.DAT): a receipt (TestReceipt) begun by a
+// program that ended without its outcome, booked into the day file or not, or another receipt
+// booked at its slot; the day file closed (day_file_gone: the caller removes it).
+void leave_receipt_in_flight(Then then) {
+  ASSERT_TRUE(daybook::close_day_file().ok());
+  static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
+  static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
+  ASSERT_TRUE(daybook::create_day_file().ok());
+  TestReceipt sale;
+  {
+    FiscalRecords ended;
+    ASSERT_TRUE(ended.open("C:/DATEN/").ok());
+    ASSERT_TRUE(
+        ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
+            .ok());
+    if (then == Then::booked) {
+      ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
+    }
+    if (then == Then::other_receipt_there) {
+      TestReceipt other(daybook::payment_cheque);
+      ASSERT_TRUE(daybook::book_receipt(other.header, other.positions).ok());
+    }
+  }  // ended without finish_receipt
+  ASSERT_TRUE(daybook::close_day_file().ok());
+}
+
 // A receipt left in flight (begin, then the program ended) is settled by the next start by what
 // the day file holds at its slot.
 TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
-  enum class Then { booked, not_booked, other_receipt_there, day_file_gone };
   struct Case {
     Then then;
     Outcome outcome;
@@ -186,27 +214,7 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.then));
-    ASSERT_TRUE(daybook::close_day_file().ok());
-    // Each case from no files (the first finds none).
-    static_cast<void>(platform::dos_remove_file(daybook::day_file.path));
-    static_cast<void>(platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
-    ASSERT_TRUE(daybook::create_day_file().ok());
-    TestReceipt sale;
-    {
-      FiscalRecords ended;
-      ASSERT_TRUE(ended.open("C:/DATEN/").ok());
-      ASSERT_TRUE(
-          ended.begin_receipt(Kind::beleg, 0, fiscal_start, fiscal_end, sale.header, sale.positions)
-              .ok());
-      if (c.then == Then::booked) {
-        ASSERT_TRUE(daybook::book_receipt(sale.header, sale.positions).ok());
-      }
-      if (c.then == Then::other_receipt_there) {
-        TestReceipt other(daybook::payment_cheque);
-        ASSERT_TRUE(daybook::book_receipt(other.header, other.positions).ok());
-      }
-    }  // ended without finish_receipt
-    ASSERT_TRUE(daybook::close_day_file().ok());
+    ASSERT_NO_FATAL_FAILURE(leave_receipt_in_flight(c.then));
     if (c.then == Then::day_file_gone) {
       ASSERT_TRUE(platform::dos_remove_file(daybook::day_file.path));
     }
@@ -226,6 +234,53 @@ TEST_F(FiscalTest, InFlightReceiptSettledAtStart) {
     ASSERT_EQ(log.value().transactions.size(), 1u);
     EXPECT_EQ(log.value().transactions[0].outcome, c.outcome);
     EXPECT_TRUE(log.value().transactions[0].settled_at_start);
+  }
+}
+
+// A cash movement or a closing by another program settles a receipt left in flight first, by
+// what the day file holds, and then takes the number after it; the closing counts the receipt
+// as the settlement found it.
+TEST_F(FiscalTest, InFlightReceiptSettledByTheNextRecord) {
+  enum class Record { movement, closing };
+  struct Case {
+    Record record;
+    bool booked;
+  } cases[] = {
+      {Record::movement, true},
+      {Record::movement, false},
+      {Record::closing, true},
+      {Record::closing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.record) * 2 + (c.booked ? 0 : 1));
+    ASSERT_NO_FATAL_FAILURE(leave_receipt_in_flight(c.booked ? Then::booked : Then::not_booked));
+
+    FiscalRecords next;
+    ASSERT_TRUE(next.open("C:/DATEN/").ok());
+    const Outcome expected = c.booked ? Outcome::booked : Outcome::not_booked;
+    if (c.record == Record::movement) {
+      Result<std::int32_t> number = next.record_cash_movement(Kind::einlage, fiscal_end, 500, "");
+      ASSERT_TRUE(number.ok()) << number.status().text();
+      EXPECT_EQ(number.value(), 2);
+    } else {
+      // Counted as booked: no difference movement of its own.
+      std::int32_t pieces[denomination_count] = {};
+      pieces[denomination_count - 1] = c.booked ? 1808 : 0;
+      Result<Closing> closing = next.record_closing(fiscal_end, pieces);
+      ASSERT_TRUE(closing.ok()) << closing.status().text();
+      EXPECT_EQ(closing.value().first_number, 1);
+      EXPECT_EQ(closing.value().last_number, 1);
+      EXPECT_EQ(closing.value().receipts, c.booked ? 1 : 0);
+      EXPECT_EQ(closing.value().vat_totals[1], c.booked ? 1798 : 0);
+      EXPECT_EQ(closing.value().cash, c.booked ? 1808 : 0);
+      EXPECT_EQ(closing.value().difference_number, 0);
+    }
+    Result<FiscalLog> log = read_fiscal_log("C:/DATEN/");
+    ASSERT_TRUE(log.ok()) << log.status().text();
+    ASSERT_EQ(log.value().transactions.size(), c.record == Record::movement ? 2u : 1u);
+    EXPECT_EQ(log.value().transactions[0].outcome, expected);
+    EXPECT_TRUE(log.value().transactions[0].settled_at_start);
+    EXPECT_EQ(log.value().closings.size(), c.record == Record::closing ? 1u : 0u);
   }
 }
 

@@ -78,3 +78,22 @@ inline std::int32_t book_with_record(kasse::fiscal::FiscalRecords& records, cons
   if (!records.finish_receipt(booked).ok() || !booked.ok()) return -1;
   return number.value();
 }
+
+// FISKAL.DAT of C:/DATEN/ made anew with one receipt (TestReceipt) booked with its record into
+// the day file of 05.03.91 (made when missing), and with `closed` a Kassenabschluss after it
+// that counts its cash: true when all went through. The day file is closed again.
+inline bool record_one_booked_receipt(bool closed) {
+  static_cast<void>(kasse::platform::dos_remove_file("C:/DATEN/FISKAL.DAT"));
+  kasse::daybook::day_file_name("050391");
+  kasse::Status opened = kasse::daybook::open_day_file(kasse::daybook::DayFileMode::update);
+  if (!opened.ok()) opened = kasse::daybook::create_day_file();
+  if (!opened.ok()) return false;
+  kasse::fiscal::FiscalRecords records;
+  bool done = records.open("C:/DATEN/").ok() && book_with_record(records, TestReceipt()) > 0;
+  if (done && closed) {
+    std::int32_t pieces[kasse::fiscal::denomination_count] = {};
+    pieces[kasse::fiscal::denomination_count - 1] = 1808;
+    done = records.record_closing(kasse::fiscal::till_time(), pieces).ok();
+  }
+  return kasse::daybook::close_day_file().ok() && done;
+}

@@ -75,10 +75,10 @@ TEST_F(CashMovement, EachKindIsRecordedAndPrintedAsAReceiptOfItsKind) {
     EXPECT_EQ(t.amount, c.effect);
     EXPECT_STREQ(t.text, c.name);
     EXPECT_EQ(t.start, (FiscalTime{1991, 3, 5, 12, 34, 56}));
-    std::string missing =
-        first_missing_in_order(out, {"Adresse 1", "Adresse 3", std::string(c.name) + "\x12",
-                                     "Nr. " + std::to_string(number), "05.03.91 12:34:56",
-                                     amount_line("Betrag", c.printed_amount), c.name});
+    std::string missing = first_missing_in_order(
+        out, {"Kurz & Gut", "Kasse KASSE-0001/A", std::string(c.name) + "\x12",
+              "Nr. " + std::to_string(number), "05.03.91 12:34:56",
+              amount_line("Betrag", c.printed_amount), c.name});
     EXPECT_EQ(missing, "") << escaped(out);
     out = out.substr(out.find(amount_line("Betrag", c.printed_amount)));
   }

@@ -3,6 +3,7 @@
 // unrecorded or unprinted refused, and a receipt left in flight settled and shown at the start.
 #include "register/fiscal_till.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "fiscal/fiscal_settings.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/register/sale_fixture.h"
+#include "tests/support/file_faults.h"
 
 using namespace kasse::platform;
 using namespace kasse::daybook;
@@ -131,6 +133,9 @@ TEST_F(FiscalSale, ModeOffPrintsNoNumberAndRecordsNothing) {
   run();
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_EQ(printed().find("Bon-Nr."), std::string::npos);
+  // The head is BELVIN.SYS's address, as ever.
+  EXPECT_NE(printed().find("Adresse 1"), std::string::npos);
+  EXPECT_EQ(printed().find("Kurz & Gut"), std::string::npos);
   EXPECT_FALSE(host_file_exists(data("FISKAL.DAT")));
 }
 
@@ -326,4 +331,123 @@ TEST_F(FiscalSale, UnreadableSettingsAreShownAndRefuseTheStart) {
   EXPECT_FALSE(open_till_records());
   EXPECT_EQ(headless_keys_left(), 0u);
   EXPECT_FALSE(host_file_exists(data("FISKAL.DAT")));
+}
+
+// A receipt whose every position has a negative quantity asks for the receipt it cancels: a
+// number that is no booked Beleg is refused and asked again; the one given is recorded as the
+// Storno's reference and printed; an empty answer books a plain Beleg. A receipt with positions
+// of both signs (an exchange) is not asked.
+TEST_F(FiscalSale, NegativeReceiptNamesTheReceiptItCancels) {
+  struct {
+    const char* name;
+    const char* second_quantity;  // of the second position ("" none)
+    std::vector<const char*> answers;
+    Kind kind;
+    std::int32_t reference;
+  } cases[] = {
+      {"cancels 1", "", {"1"}, Kind::storno, 1},
+      {"refused, then 1", "", {"7", "1"}, Kind::storno, 1},
+      {"none", "", {""}, Kind::beleg, 0},
+      {"exchange", "1", {}, Kind::beleg, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fresh_till());
+    sell_one_to_closing_choice();
+    cr();  // receipt 1, "Drucken und speichern"
+    key_article("4711", "-1");
+    if (c.second_quantity[0] != 0) key_article("1002", c.second_quantity);
+    headless_key(keys::esc);
+    cr(4);
+    type_line("0");
+    cr();  // "Drucken und speichern"
+    for (const char* answer : c.answers) {
+      headless_check([] {
+        EXPECT_EQ(screen_text(24).rfind("Storno zu Bon-Nr. (leer = keiner):", 0), 0u)
+            << headless_screen_utf8();
+      });
+      type_line(answer);
+      if (std::string(answer) == "7") {
+        headless_check([] { expect_message("Bon Nr. 7 ist kein gebuchter Beleg"); });
+        cr();
+      }
+    }
+    leave_sale();
+    run();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    std::vector<Transaction> records = transactions();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].kind, c.kind);
+    EXPECT_EQ(records[1].reference, c.reference);
+    EXPECT_EQ(records[1].outcome, Outcome::booked);
+    EXPECT_EQ(count(printed(), "Storno zu Bon-Nr. 1"), c.reference != 0 ? 1 : 0);
+    if (c.reference != 0) {
+      EXPECT_LT(printed().find("Bon-Nr. 2"), printed().find("Storno zu Bon-Nr. 1"));
+    }
+  }
+}
+
+// In the legal mode the receipt's head is the shop of FISKAL.SYS with its USt-IdNr. and the
+// till's serial number, in place of the address of BELVIN.SYS.
+TEST_F(FiscalSale, ReceiptHeadShowsTheFiscalMasterData) {
+  ASSERT_TRUE(open_till_records());
+  sell_one_to_closing_choice();
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  std::string out = printed();
+  std::size_t at = 0;
+  for (const char* line : {"Kurz & Gut", "e 12", "24103 Kiel", "USt-IdNr. DE123456789",
+                           "Kasse KASSE-0001/A", "Kassenbon"}) {
+    std::size_t found = out.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << escaped(out);
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(out.find("Adresse 1"), std::string::npos);
+}
+
+// The record's outcome that cannot be written after the booking is shown after the receipt is
+// printed: the receipt stays booked, its record in flight, and the next start settles it.
+TEST_F(FiscalSale, UnwrittenOutcomeIsShownAfterThePrintout) {
+  ScopedFileFaults faults;
+  // The writes of the booking with its record; the outcome's is the last.
+  long writes = 0;
+  ASSERT_TRUE(fresh_till());
+  sell_one_to_closing_choice();
+  headless_check([] { fail_file_steps(file_step_write, 0, EIO); });
+  cr();
+  headless_check([&writes] { writes = file_steps_counted(); });
+  leave_sale();
+  run();
+  ASSERT_GT(writes, 0);
+
+  ASSERT_TRUE(fresh_till());
+  sell_one_to_closing_choice();
+  headless_check([writes] { fail_file_steps(file_step_write, writes, EIO); });
+  cr();
+  headless_check([this] {
+    expect_message("Fehler beim Schreiben auf C:/DATEN/FISKAL.DAT");
+    EXPECT_EQ(count(printed(), "Bon-Nr. 1"), 1);  // printed before
+  });
+  cr();
+  headless_check([] {
+    expect_message("Bon Nr. 1 bleibt gebucht; der nächste Start klärt seinen Fiskalsatz"_cp);
+  });
+  cr();
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+  end_file_faults();
+  std::vector<Transaction> records = transactions();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].outcome, Outcome::pending);
+  EXPECT_EQ(day_file_bytes().size(), 3u * 56u);
+
+  close_till_records();
+  headless_start();
+  headless_check([] { expect_message("Bon Nr. 1 war beim Abbruch gebucht"); });
+  cr();
+  EXPECT_TRUE(open_till_records());
+  EXPECT_EQ(headless_keys_left(), 0u);
 }

@@ -11,7 +11,10 @@
 
 #include "articles/article_files.h"
 #include "daybook/line_table.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/files.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/register/sale_fixture.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/headless.h"
@@ -760,3 +763,61 @@ TEST_F(Maintenance, OpeningFailureIsRetriedOrGivenUp) {
 }
 
 }  // namespace
+
+// In the legal mode a new price or VAT key asks first when receipts were booked since the last
+// closing: "Nein" saves nothing and is back in the menu, "Ja" saves. Without such receipts, with
+// the mode off, or for a new description alone nothing is asked.
+TEST_F(Maintenance, PriceChangeSinceTheLastClosingIsAskedFirst) {
+  FiscalDefaultsAfter defaults_after;
+  struct {
+    const char* name;
+    bool mode, closed, price;
+    int answer;  // 0 not asked, 1 "Ja", 2 "Nein"
+  } cases[] = {
+      {"asked, Nein", true, false, true, 2}, {"asked, Ja", true, false, true, 1},
+      {"closed since", true, true, true, 0}, {"description only", true, false, false, 0},
+      {"mode off", false, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_articles(sale_test_articles);
+    ASSERT_TRUE(record_one_booked_receipt(c.closed));
+    write_host_file(data("FISKAL.SYS"), shop_fiscal_file(c.mode));
+    ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
+    choose('2');
+    type_line("4711");
+    if (c.price) {
+      cr();
+      retype("13,50");
+    } else {
+      retype("Kölnisch Wasser 4711"_cp);
+      cr();
+    }
+    cr();  // the VAT key
+    cr();  // "Speichern"
+    if (c.answer != 0) {
+      headless_check([] { expect_message("Seit dem letzten Kassenabschluss sind Bons gebucht"); });
+      cr();
+      headless_check([] {
+        EXPECT_NE(headless_screen_utf8().find("Trotzdem speichern ?  Ja  Nein"), std::string::npos)
+            << headless_screen_utf8();
+      });
+      if (c.answer == 1) {
+        answer_yes();
+      } else {
+        cr();
+        headless_check([] { expect_menu(2); });
+      }
+    }
+    leave_menu();
+    run();
+    expect_left();
+    std::string want = data_file(sale_test_articles);
+    if (c.answer != 2) {
+      want.replace(2 * 68, 28,
+                   c.price ? article_record("Kölnisch Wasser"_cp, 1350, '1').substr(0, 28)
+                           : article_record("Kölnisch Wasser 4711"_cp, 1295, '1').substr(0, 28));
+    }
+    EXPECT_EQ(data_bytes(), want);
+  }
+}

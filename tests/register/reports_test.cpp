@@ -12,10 +12,14 @@
 #include "config/device_record.h"
 #include "config/vat_table.h"
 #include "daybook/day_file.h"
+#include "fiscal/fiscal_records.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/dos_commands.h"
 #include "reports/day_file_prompt.h"
 #include "tests/daybook/day_file_fixture.h"
 #include "tests/daybook/totals_cases.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/register/sale_fixture.h"
 #include "tests/support/intercepts.h"
 #include "toolkit/menus.h"
@@ -772,4 +776,56 @@ TEST_F(ReportTest, LongTotalsOnTheScreenWaitAtTheFullPage) {
   });
   cr();
   leave_menu();
+}
+
+// In the legal mode the copy of a receipt booked with its record names it ("Kopie", number,
+// times, the receipt a Storno cancels) above its positions; the receipts booked before the mode
+// have no record and print as ever, and with the mode off none has the line.
+TEST_F(ReportTest, CopiesOfRecordedReceiptsNameTheirRecord) {
+  FiscalDefaultsAfter defaults_after;
+  for (bool mode : {true, false}) {
+    SCOPED_TRACE(mode ? "mode on" : "mode off");
+    static_cast<void>(::remove(printer.c_str()));
+    static_cast<void>(dos_remove_file("C:/DATEN/FISKAL.DAT"));
+    write_day(five_receipts());
+    {
+      // Two receipts booked after the five with their records: 6 a Beleg, 7 a Storno of it.
+      kasse::fiscal::FiscalRecords records;
+      ASSERT_TRUE(records.open("C:/DATEN/").ok());
+      day_file_name("050391");
+      ASSERT_TRUE(open_day_file(DayFileMode::update).ok());
+      TestReceipt sale, storno(payment_cash, -1);
+      ASSERT_EQ(book_with_record(records, sale), 1);
+      ASSERT_EQ(book_with_record(records, storno, kasse::fiscal::Kind::storno, 1), 2);
+      ASSERT_TRUE(close_day_file().ok());
+    }
+    write_host_file(data("FISKAL.SYS"), shop_fiscal_file(mode));
+    ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
+    choose(1);
+    cr();
+    to_printer(false);
+    leave_menu();
+
+    std::string out = printed();
+    std::string want = printed_page_head();
+    for (int r = 1; r <= 5; ++r) want += printed_receipt(r);
+    EXPECT_EQ(escaped(out.substr(0, want.size())), escaped(want));
+    const std::string copies[] = {
+        "  " + SI + "Kopie  Bon-Nr. 1  Beginn 05.03.91 09:14:02  Ende 05.03.91 09:15:40" + DC2 + NL,
+        "  " + SI +
+            "Kopie  Bon-Nr. 2  Beginn 05.03.91 09:14:02  Ende 05.03.91 09:15:40  Storno zu "
+            "Bon-Nr. 1" +
+            DC2 + NL};
+    std::size_t at = want.size();
+    for (const std::string& copy : copies) {
+      std::size_t found = out.find(copy);
+      EXPECT_EQ(found == std::string::npos, !mode) << escaped(out);
+      if (mode) {
+        EXPECT_EQ(found, at) << escaped(out);  // above the receipt's positions
+        at = out.find("Zeit: 09:15", at) + 1;
+        at = out.find(NL + NL, at) + 4;
+      }
+    }
+    EXPECT_EQ(out.find("Kopie") == std::string::npos, !mode);
+  }
 }

@@ -106,7 +106,7 @@ TEST_F(TillClosing, ClosingCountsRecordsPrintsAndTransfersBeforeAndAfter) {
   EXPECT_EQ(z.pieces[2], 1);
   EXPECT_EQ(z.pieces[10], 2);
   EXPECT_TRUE(closings_not_matching(log).empty());
-  std::string missing = first_missing_in_order(printed(), {"Adresse 1",
+  std::string missing = first_missing_in_order(printed(), {"Kurz & Gut",
                                                            "Kassenabschluss Nr. 1",
                                                            "Abschluss 05.03.91 12:34:56",
                                                            "Bon-Nr. 1 bis 3",

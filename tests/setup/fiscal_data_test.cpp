@@ -1,11 +1,14 @@
 // "Fiskaldaten ändern": FISKAL.SYS in a form of 18 fields (the file's lines), rows 3 to 19, the
 // input column 32; the save line on row 21.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "fiscal/fiscal_settings.h"
 #include "setup/fiscal_data.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
@@ -172,3 +175,68 @@ TEST_F(FiscalData, AVatKeyOutsideOneToEightIsRefused) {
 }
 
 }  // namespace
+
+// With the mode on and receipts booked since the last closing, "Speichern" asks first: "Nein"
+// goes back to the form (left here unsaved), "Ja" saves. Without such receipts or with the mode
+// off in the file as loaded nothing is asked.
+TEST_F(FiscalData, SaveSinceTheLastClosingIsAskedFirst) {
+  for (const ClosingWarningCase& c : closing_warning_cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(record_one_booked_receipt(c.closed));
+    std::vector<std::string> lines = shop_file;
+    lines[0] = c.mode ? "1" : "0";
+    write_data("FISKAL.SYS", fiscal_file_of(lines));
+    headless_key(keys::cr);  // the mode as it is
+    headless_key(keys::ctrl_end);
+    type("Neu & Gut");
+    headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
+    answer_closing_warning(c.answer, 21);
+    edit_fiscal_data();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    std::vector<std::string> saved = lines;
+    if (c.answer != 2) saved[1] = "Neu & Gut";
+    EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(saved));
+  }
+}
+
+// In the legal mode a DSFinV-K key that does not fit its rate in MWST.SYS (the general rate of
+// key 1 at the 14 % of the base files) is named before the save and asked about: "Nein" goes
+// back to the form (left here unsaved), "Ja" saves. Without MWST.SYS nothing can be compared and
+// nothing is asked.
+TEST_F(FiscalData, AKeyThatDoesNotFitItsRateIsAskedFirst) {
+  struct Case {
+    const char* name;
+    bool rates;
+    int answer;  // 0 nothing asked, 1 "Ja", 2 "Nein"
+  } cases[] = {{"asked, Nein", true, 2}, {"asked, Ja", true, 1}, {"no MWST.SYS", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = shop_file;
+    write_data("FISKAL.SYS", fiscal_file_of(lines));
+    if (c.rates)
+      write_data("MWST.SYS", vat_file({0, 1400, 700, 1070, 550, 0, 0, 0, 0, 1900}));
+    else
+      ::unlink(data_file("MWST.SYS").c_str());
+    headless_key(keys::cr);  // the mode as it is
+    headless_key(keys::ctrl_end);
+    type("Neu & Gut");
+    headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
+    if (c.answer != 0) {
+      headless_check([] {
+        EXPECT_EQ(headless_row_utf8(24).rfind(
+                      "  MWST-Schlüssel 1 (14,00 %) passt nicht zu DSFinV-K-Schlüssel 1", 0),
+                  0u);
+      });
+      headless_key(keys::cr);
+      headless_check(
+          [] { EXPECT_EQ(headless_row_utf8(21).rfind("Trotzdem speichern ?  Ja  Nein", 0), 0u); });
+      if (c.answer == 1) type("j");
+      headless_key(keys::cr);
+      if (c.answer == 2) headless_keys({keys::esc, keys::right, keys::right, keys::cr});
+    }
+    edit_fiscal_data();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    if (c.answer != 2) lines[1] = "Neu & Gut";
+    EXPECT_EQ(read_data("FISKAL.SYS"), fiscal_file_of(lines));
+  }
+}

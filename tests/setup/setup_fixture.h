@@ -2,6 +2,7 @@
 // PARAM.SYS ("C:/", "C:/DATEN/") and the empty data directory DATEN.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <initializer_list>
@@ -81,3 +82,39 @@ class SetupScreen : public kasse::testing::ShopDirectory {
     return text;
   }
 };
+
+// The cases of a save since the last closing: FISKAL.SYS with the mode on or off, a closing after
+// the one booked receipt or not, and what is asked and answered: 0 nothing, 1 "Ja", 2 "Nein".
+struct ClosingWarningCase {
+  const char* name;
+  bool mode, closed;
+  int answer;
+};
+inline constexpr ClosingWarningCase closing_warning_cases[] = {
+    {"asked, Nein", true, false, 2},
+    {"asked, Ja", true, false, 1},
+    {"closed since", true, true, 0},
+    {"mode off", false, false, 0},
+};
+
+// What the question before a save since the last closing gets: 0 none is asked, 1 "Ja", 2 "Nein"
+// (back in the form, which is then left with "Nicht speichern").
+inline void answer_closing_warning(int answer, int question_row) {
+  if (answer == 0) return;
+  kasse::testing::headless_check([] {
+    EXPECT_EQ(kasse::testing::headless_row_utf8(24).rfind(
+                  "  Seit dem letzten Kassenabschluss sind Bons gebucht", 0),
+              0u);
+  });
+  kasse::testing::headless_key(kasse::platform::keys::cr);
+  kasse::testing::headless_check([question_row] {
+    EXPECT_EQ(
+        kasse::testing::headless_row_utf8(question_row).rfind("Trotzdem speichern ?  Ja  Nein", 0),
+        0u);
+  });
+  if (answer == 1) kasse::testing::headless_type("j");
+  kasse::testing::headless_key(kasse::platform::keys::cr);
+  if (answer == 2)
+    kasse::testing::headless_keys({kasse::platform::keys::esc, kasse::platform::keys::right,
+                                   kasse::platform::keys::right, kasse::platform::keys::cr});
+}

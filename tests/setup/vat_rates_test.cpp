@@ -1,7 +1,12 @@
 // The VAT-rate editor of MWST.SYS: keys 1 to 9 on rows 5 to 13, the rate at column 15.
 #include <string>
+#include <vector>
+
+#include "fiscal/fiscal_settings.h"
 
 #include "setup/vat_rates.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/records_fixture.h"
 #include "tests/setup/setup_fixture.h"
 #include "toolkit/screen.h"
 
@@ -154,3 +159,67 @@ TEST_F(VatRates, RateOutsideTheRangeIsNamedAndEnteredAgain) {
 }
 
 }  // namespace
+
+// In the legal mode a save with receipts booked since the last closing asks first: "Nein" goes
+// back to the form (left here unsaved), "Ja" saves. Without such receipts or with the mode off
+// nothing is asked.
+TEST_F(VatRates, SaveSinceTheLastClosingIsAskedFirst) {
+  FiscalDefaultsAfter defaults_after;
+  // Rates that fit the fiscal data's DSFinV-K keys before and after, so that only the closing
+  // is asked about.
+  const std::string before = vat_file({0, 1900, 700, 5, 550, 0, 0, 0, 0, 1600});
+  for (const ClosingWarningCase& c : closing_warning_cases) {
+    SCOPED_TRACE(c.name);
+    write_data("MWST.SYS", before);
+    ASSERT_TRUE(record_one_booked_receipt(c.closed));
+    write_data("FISKAL.SYS", shop_fiscal_file(c.mode));
+    ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
+    headless_key(keys::ctrl_end);
+    type("16");
+    headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
+    answer_closing_warning(c.answer, 17);
+    edit_vat_rates();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    EXPECT_EQ(read_data("MWST.SYS"),
+              c.answer == 2 ? before : vat_file({0, 1600, 700, 5, 550, 0, 0, 0, 0, 1600}));
+  }
+}
+
+// In the legal mode a rate that does not fit its key's DSFinV-K VAT key (the general rate of
+// key 1 at 15 %) is named before the save and asked about: "Nein" goes back to the form (left
+// here unsaved), "Ja" saves. With the mode off nothing is asked.
+TEST_F(VatRates, RateThatDoesNotFitItsDsfinvkKeyIsAskedFirst) {
+  FiscalDefaultsAfter defaults_after;
+  const std::string before = vat_file({0, 1900, 700, 1070, 550, 0, 0, 0, 0, 1900});
+  const std::string after = vat_file({0, 1500, 700, 1070, 550, 0, 0, 0, 0, 1900});
+  struct Case {
+    const char* name;
+    bool mode;
+    int answer;  // 0 nothing asked, 1 "Ja", 2 "Nein"
+  } cases[] = {{"asked, Nein", true, 2}, {"asked, Ja", true, 1}, {"mode off", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_data("MWST.SYS", before);
+    write_data("FISKAL.SYS", shop_fiscal_file(c.mode));
+    ASSERT_TRUE(kasse::fiscal::load_fiscal_settings().ok());
+    headless_key(keys::ctrl_end);
+    type("15");
+    headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
+    if (c.answer != 0) {
+      headless_check([] {
+        EXPECT_EQ(headless_row_utf8(24).rfind(
+                      "  MWST-Schlüssel 1 (15,00 %) passt nicht zu DSFinV-K-Schlüssel 1", 0),
+                  0u);
+      });
+      headless_key(keys::cr);
+      headless_check(
+          [] { EXPECT_EQ(headless_row_utf8(17).rfind("Trotzdem speichern ?  Ja  Nein", 0), 0u); });
+      if (c.answer == 1) type("j");
+      headless_key(keys::cr);
+      if (c.answer == 2) headless_keys({keys::esc, keys::right, keys::right, keys::cr});
+    }
+    edit_vat_rates();
+    EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+    EXPECT_EQ(read_data("MWST.SYS"), c.answer == 2 ? before : after);
+  }
+}

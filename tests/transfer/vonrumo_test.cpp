@@ -574,7 +574,7 @@ TEST_F(Vonrumo, BatchTransferOfLegalRecords) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_batch_check(), exit_done);
   out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("Fiskalsätze unversehrt: 1 Sätze und 0 Abschlüsse geprüft\n"),
+  EXPECT_NE(out.find("Fiskalsätze unversehrt: 1 Satz und 0 Abschlüsse geprüft\n"),
             std::string::npos)
       << out;
 }
