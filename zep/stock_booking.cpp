@@ -57,6 +57,48 @@ struct ExtensionCache {
   }
 };
 
+// The shop's movements by the record number of their article, each in chain order.
+Status movements_by_record(Journal& journal,
+                           std::map<std::int32_t, std::vector<StockMovement>>& by_record) {
+  bool damaged = false;
+  Status read = stock_movements(journal, stock_settings.shop, -1,
+                                [&](const StockMovement& m, bool well_formed) {
+                                  if (!well_formed) damaged = true;
+                                  by_record[m.record_number].push_back(m);
+                                  return well_formed;
+                                });
+  if (!read.ok()) return read;
+  if (damaged)
+    return Status::failure(journal_error_damaged,
+                           "Lagerbewegung im Journal nicht lesbar: Journal prüfen"_cp);
+  return {};
+}
+
+// The article's own stock data (unit, minimum, target, supplier, group, count date) without
+// what the movements give.
+StockExtension without_movements(const StockExtension& stored) {
+  StockExtension e = stored.present ? stored : fresh_extension();
+  e.stock = 0;
+  e.average_price = 0;
+  e.last_price = 0;
+  e.last_movement = 0;
+  return e;
+}
+
+// `start` moved on by the movements after sequence number `after`. A movement of an unknown
+// kind or beyond the field is left out ("Bestand prüfen" names the article).
+StockExtension replayed(StockExtension start, const std::vector<StockMovement>& movements,
+                        std::int64_t after) {
+  for (const StockMovement& m : movements) {
+    if (m.sequence <= after || movement_kind_info(m.kind) == nullptr) continue;
+    std::int64_t value = 0;
+    static_cast<void>(apply_movement(start, static_cast<MovementKind>(m.kind), m.quantity,
+                                     m.unit_price, static_cast<std::uint32_t>(m.sequence),
+                                     value));  // refused: left as it was, named by the check
+  }
+  return start;
+}
+
 Status extension_lagging(const Status& failure) {
   return Status::failure(failure.code(),
                          failure.text() +
@@ -132,46 +174,30 @@ Status book_movements(Journal& journal, const std::vector<StockBooking>& booking
 }
 
 Result<long> catch_up_extensions(Journal& journal) {
-  ExtensionCache cache;
-  std::map<std::int32_t, bool> in_use;
-  Status failure;
-  bool damaged = false;
-  // The movements are read whole first: the visitor must not read the files meanwhile.
-  std::vector<StockMovement> movements;
-  Status read = stock_movements(journal, stock_settings.shop, -1,
-                                [&](const StockMovement& m, bool well_formed) {
-                                  if (!well_formed) damaged = true;
-                                  movements.push_back(m);
-                                  return well_formed;
-                                });
-  if (!read.ok()) return read;
-  if (damaged)
-    return Status::failure(journal_error_damaged,
-                           "Lagerbewegung im Journal nicht lesbar: Bestand prüfen"_cp);
+  std::map<std::int32_t, std::vector<StockMovement>> by_record;
+  if (Status read = movements_by_record(journal, by_record); !read.ok()) return read;
   std::int32_t records = 0, deleted = 0;
   if (Status result = read_data_counts(records, deleted); !result.ok()) return result;
-  for (const StockMovement& m : movements) {
-    if (m.record_number < 1 || m.record_number > records) continue;
-    auto known = in_use.find(m.record_number);
-    if (known == in_use.end()) {
-      bool used = false;
-      if (Status result = article_in_use(m.record_number, used); !result.ok()) return result;
-      known = in_use.emplace(m.record_number, used).first;
-    }
-    if (!known->second) continue;
-    StockExtension* e = nullptr;
-    if (Status result = cache.get(m.record_number, e); !result.ok()) return result;
-    if (e->present && static_cast<std::int64_t>(e->last_movement) >= m.sequence) continue;
-    std::int64_t value = 0;
-    auto kind = static_cast<MovementKind>(m.kind);
-    if (movement_kind_info(m.kind) == nullptr ||
-        !apply_movement(*e, kind, m.quantity, m.unit_price, static_cast<std::uint32_t>(m.sequence),
-                        value))
-      continue;  // "Bestand prüfen" names it
-    cache.changed.insert(m.record_number);
+  long count = 0;
+  for (const auto& [record, movements] : by_record) {
+    if (record < 1 || record > records) continue;
+    bool used = false;
+    if (Status result = article_in_use(record, used); !result.ok()) return result;
+    if (!used) continue;
+    StockExtension e{};
+    if (Status result = read_stock_extension(record, e); !result.ok()) return result;
+    const StockMovement& last = movements.back();
+    if (e.present && e.last_movement == last.sequence && e.stock == last.stock_after) continue;
+    // Moved on from the movement it reflects, when its figures are that movement's; otherwise
+    // (a write cut in the middle, say) made anew from all of them.
+    bool reflects = false;
+    for (const StockMovement& m : movements)
+      if (e.present && m.sequence == e.last_movement && m.stock_after == e.stock) reflects = true;
+    StockExtension caught = reflects ? replayed(e, movements, e.last_movement)
+                                     : replayed(without_movements(e), movements, 0);
+    if (Status result = write_stock_extension(record, caught); !result.ok()) return result;
+    ++count;
   }
-  long count = static_cast<long>(cache.changed.size());
-  if (Status result = cache.write(); !result.ok()) return result;
   return count;
 }
 
@@ -279,17 +305,8 @@ Status compare_extensions(Journal& journal, std::vector<StockDifference>& differ
   differences.clear();
   checked = 0;
   std::map<std::int32_t, std::vector<StockMovement>> by_record;
-  bool damaged = false;
-  Status read = stock_movements(journal, stock_settings.shop, -1,
-                                [&](const StockMovement& m, bool well_formed) {
-                                  if (!well_formed) damaged = true;
-                                  by_record[m.record_number].push_back(m);
-                                  return true;
-                                });
-  if (!read.ok()) return read;
-  if (damaged)
-    return Status::failure(journal_error_damaged,
-                           "Lagerbewegung im Journal nicht lesbar: Journal prüfen"_cp);
+  if (Status read = movements_by_record(journal, by_record); !read.ok()) return read;
+  const std::vector<StockMovement> none;
   return each_article([&](const IndexCursor& entry) -> Status {
     StockExtension stored{};
     if (Status result = read_stock_extension(entry.record_number, stored); !result.ok())
@@ -297,19 +314,8 @@ Status compare_extensions(Journal& journal, std::vector<StockDifference>& differ
     auto movements = by_record.find(entry.record_number);
     if (!stored.present && movements == by_record.end()) return {};
     ++checked;
-    StockExtension computed = stored.present ? stored : fresh_extension();
-    computed.stock = 0;
-    computed.average_price = 0;
-    computed.last_price = 0;
-    computed.last_movement = 0;
-    if (movements != by_record.end())
-      for (const StockMovement& m : movements->second) {
-        std::int64_t value = 0;
-        if (movement_kind_info(m.kind) == nullptr) continue;
-        if (!apply_movement(computed, static_cast<MovementKind>(m.kind), m.quantity, m.unit_price,
-                            static_cast<std::uint32_t>(m.sequence), value))
-          continue;
-      }
+    StockExtension computed = replayed(without_movements(stored),
+                                       movements == by_record.end() ? none : movements->second, 0);
     if (stored.present && computed.stock == stored.stock &&
         computed.average_price == stored.average_price &&
         computed.last_price == stored.last_price && computed.last_movement == stored.last_movement)

@@ -267,3 +267,42 @@ TEST_F(StockBookingTest, TheCheckNamesADifferenceAndTheRebuildMendsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An extension whose figures are not those of the movement it names (a write cut in the middle
+// of its 40 bytes) is made anew from all of its movements; the article's own data stays.
+TEST_F(StockBookingTest, AnExtensionTornBetweenItsFieldsIsMadeAnew) {
+  struct Case {
+    const char* what;
+    std::int32_t stock;
+    std::uint32_t last_movement;
+  };
+  const Case cases[] = {
+      {"names the last movement, another stock", 5, 2},
+      {"names an earlier movement, another stock", 5, 1},
+      {"names a movement that is not its article's", 10000, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    goods_in(1, "4711", 10000, 120);
+    goods_in(1, "4711", 10000, 200);
+    StockExtension torn = extension(1);
+    torn.stock = c.stock;
+    torn.last_movement = c.last_movement;
+    torn.minimum = 777;
+    ASSERT_EQ(write_stock_extension(1, torn), 0);
+    Result<long> caught = catch_up_extensions(journal);
+    ASSERT_TRUE(caught.ok());
+    EXPECT_EQ(caught.value(), 1);
+    StockExtension e = extension(1);
+    EXPECT_EQ(e.stock, 20000);
+    EXPECT_EQ(e.average_price, 1600000);
+    EXPECT_EQ(e.last_movement, 2u);
+    EXPECT_EQ(e.minimum, 777);
+  }
+}
+
+}  // namespace
