@@ -32,6 +32,8 @@ def start_entry(t, key, title, first_entry):
 
 def back_to_launcher(t, row):
     """ESC in a program's main menu selects "E  Ende" on `row`; CR hands over to BELVIN."""
+    t.wait_until(lambda s: 'E  Ende' in t.row(row) and t.cursor()[:2] == (row + 2, 11),
+                 what='the main menu waiting')
     t.send('Escape')
     t.wait_until(lambda s: t.style_at(row, 11) != t.style_at(5, 11), what='"E  Ende" selected')
     t.send('Enter')
