@@ -3,7 +3,7 @@
 "E  Ende" handing back to BELVIN.EXE; a sale of one of them in RUMO, then ZEP's "Verkäufe
 übernehmen", which runs VONRUMO's transfer first, and the Bestandsliste on the printer, whose stock
 and the extension bytes of DATEN.DAT agree; a second take-over changes nothing, and ZEP.EXE /V
-neither."""
+neither, nor while another ZEP holds the article files."""
 
 import os
 import shutil
@@ -158,6 +158,15 @@ def main():
         verify(run.stdout.decode() ==
               'Lager: 0 Position(en) übernommen, 1 schon im Bestand, 0 ohne Artikel\n',
               '/V summary %r' % run.stdout)
+        # A second ZEP while the first holds the article files in its goods in: refused, nothing
+        # booked twice.
+        with Tmux([os.path.join(shop, 'ZEP.EXE')], cwd=shop) as t:
+            zep_entry(t, '1')
+            t.wait_for('Lieferant:')
+            run = subprocess.run([os.path.join(shop, 'ZEP.EXE'), '/V'], cwd=shop,
+                                 capture_output=True)
+            verify(run.returncode == 3 and 'von einem anderen Programm benutzt' in
+                   run.stderr.decode(), 'a second ZEP: %d %r' % (run.returncode, run.stderr))
     print('1 passed, 0 failed')
 
 
