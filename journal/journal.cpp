@@ -122,6 +122,7 @@ void journal_close(Journal& journal) {
   journal.restored_guards.clear();
   journal.missing_guards.clear();
   journal.fiscal_tables = false;
+  journal.stock_tables = false;
   journal.in_transaction = false;
   journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
@@ -167,10 +168,13 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   bool fiscal = create || state.fiscal_tables;
   if (ok && restore && fiscal) ok = c.execute(journal_fiscal_guards_sql(c.dialect()));
   if (ok && create) ok = stock_create_tables(c);
+  if (ok && !create && !state.missing_guards.empty() && state.stock_tables)
+    ok = stock_create_guards(c);
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
   if (ok && c.commit()) {
     journal.restored_guards = state.missing_guards;
     journal.fiscal_tables = fiscal;
+    journal.stock_tables = create || state.stock_tables;
     return {};
   }
   Status result = journal_database_failure(journal);
@@ -214,6 +218,7 @@ Status journal_check_schema(Journal& journal) {
         (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front()).c_str());
   journal.missing_guards = state.missing_guards;
   journal.fiscal_tables = state.fiscal_tables;
+  journal.stock_tables = state.stock_tables;
   return {};
 }
 
