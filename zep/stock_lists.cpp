@@ -135,6 +135,29 @@ std::string stock_list_line(const StockLine& line) {
          right(average_text(e.average_price), 11) + " " + right(amount(stock_value(e)), 12);
 }
 
+bool stock_list(const std::vector<StockLine>& lines,
+                const std::function<bool(const std::string& line)>& out) {
+  bool going = out(stock_list_head());
+  std::int64_t group_value = 0, total = 0;
+  for (std::size_t k = 0; k < lines.size() && going; ++k) {
+    const StockLine& line = lines[k];
+    if (k == 0 || line.extension.goods_group != lines[k - 1].extension.goods_group) {
+      char text[32];
+      std::snprintf(text, sizeof text, "Warengruppe %d", line.extension.goods_group);
+      going = out("") && out(text);
+      group_value = 0;
+    }
+    if (going) going = out(stock_list_line(line));
+    std::int64_t value = line.extension.present ? stock_value(line.extension) : 0;
+    group_value += value;
+    total += value;
+    bool group_ends = k + 1 == lines.size() ||
+                      lines[k + 1].extension.goods_group != line.extension.goods_group;
+    if (going && group_ends) going = out(group_sum_line(line.extension.goods_group, group_value));
+  }
+  return going && out("") && out(stock_total_line(static_cast<long>(lines.size()), total));
+}
+
 std::string group_sum_line(int group, std::int64_t value) {
   char text[40];
   std::snprintf(text, sizeof text, "Summe Warengruppe %d", group);

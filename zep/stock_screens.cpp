@@ -470,27 +470,7 @@ void stock_list_dialog(const char* title) {
   clear_with_title(title);
   bool printer = false;
   if (!begin_report(printer)) return;
-  bool going = out_line(stock_list_head());
-  std::int64_t group_value = 0, total = 0;
-  for (std::size_t k = 0; k < lines.size() && going; ++k) {
-    const StockLine& line = lines[k];
-    if (k == 0 || line.extension.goods_group != lines[k - 1].extension.goods_group) {
-      char text[32];
-      std::snprintf(text, sizeof text, "Warengruppe %d", line.extension.goods_group);
-      going = out_line("") && out_line(text);
-      group_value = 0;
-    }
-    if (going) going = out_line(stock_list_line(line));
-    std::int64_t value = line.extension.present ? stock_value(line.extension) : 0;
-    group_value += value;
-    total += value;
-    bool group_ends = k + 1 == lines.size() ||
-                      lines[k + 1].extension.goods_group != line.extension.goods_group;
-    if (going && group_ends)
-      going = out_line(group_sum_line(line.extension.goods_group, group_value));
-  }
-  if (going)
-    going = out_line("") && out_line(stock_total_line(static_cast<long>(lines.size()), total));
+  static_cast<void>(stock_list(lines, out_line));  // stopped by Esc: the report ends there
   finish_report(printer);
   clear_with_title(title);
   if (ask_yes_no(YesNo::no, 3, 1, "Als CSV-Datei schreiben ", finish_erase) != YesNo::yes) return;
