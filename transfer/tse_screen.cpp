@@ -101,7 +101,7 @@ void check_screen() {
   std::string text;
   if (source == source_back) return;
   if (source == source_file) {
-    edit_shared("Datei: ", "", text_row, 1, input_after_label, file_width, FieldKind::path);
+    edit_shared("Datei: ", "", text_row, 1, input_after_label, file_width, FieldKind::text);
     if (key_char == keys::esc.ch || shared_field.text[0] == 0) return;
     Result<std::string> read = read_qr_text_file(shared_field.text);
     if (!read.ok()) {
