@@ -44,13 +44,11 @@ bool edit_text_area(const TextArea& area, std::string& text) {
       break;
     }
     if (key_char == keys::backspace.ch) {
-      if (n == 0) {
+      if (n == 0)
         beep();
-        continue;
-      }
-      --n;
-      key_char = 0;
-      key_scan = scan::del;
+      else
+        text.erase(--n, 1);
+      continue;
     }
     if (key_char != 0) {
       const int ch = static_cast<unsigned char>(key_char);
