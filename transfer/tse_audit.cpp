@@ -1,6 +1,7 @@
 #include "transfer/tse_audit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "config/path_settings.h"
