@@ -140,4 +140,14 @@ Result<QrContent> parse_qr_code_text(const std::string& text) {
   return content;
 }
 
+std::string hex_digits(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
 }  // namespace kasse::tse

@@ -34,5 +34,7 @@ std::string iso_utc_time(std::int64_t seconds);
 
 std::string base64_encode(const std::string& bytes);
 [[nodiscard]] bool base64_decode(const std::string& text, std::string& bytes);
+// Bytes as lower-case hex digits, as a serial number is shown.
+std::string hex_digits(const std::string& bytes);
 
 }  // namespace kasse::tse
