@@ -221,6 +221,8 @@ Result<long> catch_up_extensions(Journal& journal) {
   return count;
 }
 
+TakeOverStep take_over_before_batch;
+
 Status take_over_sales(Journal& journal, TakeOver& result) {
   result = TakeOver{};
   const std::int32_t shop = stock_settings.shop;
@@ -271,6 +273,7 @@ Status take_over_sales(Journal& journal, TakeOver& result) {
   std::vector<StockMovement> booked;
   auto flush = [&]() -> Status {
     if (batch.empty()) return {};
+    if (take_over_before_batch) take_over_before_batch();
     Status done = book_movements(journal, batch, booked);
     if (done.code() == journal_error_exists) {
       // Another ZEP took over some of them meanwhile: those are left out, the rest booked.
