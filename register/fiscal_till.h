@@ -8,6 +8,7 @@
 
 #include "fiscal/fiscal_records.h"
 #include "platform/status.h"
+#include "register/till_signing.h"
 
 namespace kasse::rumo {
 
@@ -36,6 +37,7 @@ struct FiscalReceipt {
   fiscal::FiscalTime start, end;
   bool outcome_unwritten = false;
   std::string outcome_failure;
+  fiscal::TseRecord tse;  // the device's answer or the failure (none without a device's turn)
 };
 extern FiscalReceipt fiscal_receipt;
 
@@ -55,10 +57,13 @@ FiscalTimeText fiscal_time_text(const fiscal::FiscalTime& time);
 // could not be begun (nothing booked then).
 [[nodiscard]] Status book_with_record(std::int32_t cancelled);
 // The same on `records` with the times given: `receipt` filled when the record was begun
-// (valid when the booking went through). The booking's failure, or the record's.
+// (valid when the booking went through). The booking's failure, or the record's. With
+// `signing` (the receipt's device transaction) the booked receipt is finished at the device
+// and its answer stored (register/till_signing.h).
 [[nodiscard]] Status book_with_record(fiscal::FiscalRecords& records, std::int32_t cancelled,
                                       const fiscal::FiscalTime& start,
-                                      const fiscal::FiscalTime& end, FiscalReceipt& receipt);
+                                      const fiscal::FiscalTime& end, FiscalReceipt& receipt,
+                                      const SigningStart* signing = nullptr);
 
 // After the printout of a receipt booked with its record: a record whose outcome could not be
 // written is shown (the booking stands).
