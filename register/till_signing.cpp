@@ -149,9 +149,8 @@ void open_till_device(FiscalRecords& records) {
       config::path_settings.data_directory);
   if (!setting.ok()) {
     // Without TSE.SYS the till runs on the failure path; a file that does not read is shown.
-    device_failure = setting.status().code() == platform::error_missing
-                         ? no_device_text
-                         : setting.status().text();
+    device_failure = setting.status().code() == platform::error_missing ? no_device_text
+                                                                        : setting.status().text();
     if (setting.status().code() != platform::error_missing)
       toolkit::show_message(device_failure.c_str());
     return;
