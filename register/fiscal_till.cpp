@@ -151,9 +151,9 @@ Status book_with_record(std::int32_t cancelled) {
   FiscalTime end = till_time();
   FiscalTime start = sale_started ? sale_start : end;
   FiscalReceipt receipt;
-  // A sale whose start the device did not take tries once more at its booking.
-  if (sale_signing.number == tse_not_started || !sale_started)
-    sale_signing = start_signing(tse::process_type_receipt);
+  // A receipt without a first position's start (a sale of the test's own) starts at its booking;
+  // a start the device did not take is not tried again: the receipt goes on without it.
+  if (!sale_started) sale_signing = start_signing(tse::process_type_receipt);
   Status booking = book_with_record(records, cancelled, start, end, receipt, &sale_signing);
   // A receipt that has its record, booked or not, is no abandoned sale.
   if (receipt.number != 0) sale_started = false;
