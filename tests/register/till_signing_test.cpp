@@ -10,10 +10,13 @@
 #include "daybook/day_file.h"
 #include "fiscal/fiscal_records.h"
 #include "fiscal/fiscal_settings.h"
+#include "register/cash_movement.h"
 #include "register/fiscal_till.h"
 #include "register/reports.h"
+#include "register/till_closing.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/fiscal/records_fixture.h"
+#include "tests/register/legal_till_fixture.h"
 #include "tests/register/sale_fixture.h"
 #include "tse/device.h"
 #include "tse/qr_code_text.h"
@@ -98,8 +101,14 @@ TEST_F(TillSigning, ReceiptSignedPrintsItsBlockAndQrCode) {
   EXPECT_TRUE(tse::verify_qr_code_text(qr).ok());
   EXPECT_NE(out.find(qr_store_command(qr)), std::string::npos) << escaped(out);
   // Model 2, module size 4, error level M, then the print: the printer's own commands.
-  EXPECT_NE(out.find(std::string("\x1d(k\x04\x00" "1A2\x00", 9)), std::string::npos);
-  EXPECT_NE(out.find(std::string("\x1d(k\x03\x00" "1Q0", 8)), std::string::npos);
+  EXPECT_NE(out.find(std::string("\x1d(k\x04\x00"
+                                 "1A2\x00",
+                                 9)),
+            std::string::npos);
+  EXPECT_NE(out.find(std::string("\x1d(k\x03\x00"
+                                 "1Q0",
+                                 8)),
+            std::string::npos);
   std::string signature = tse::base64_encode(tse.signature);
   char number[48];
   std::snprintf(number, sizeof number, "TSE-Transaktion: %lld",
@@ -126,7 +135,8 @@ TEST_F(TillSigning, EachFaultTakesTheFailurePath) {
     const char* reason_part;
   } cases[] = {
       {"UNERREICHBAR", "TSE"},
-      {"ZEITUEBERSCHREITUNG", "Zeit\x81" "berschreitung"},
+      {"ZEITUEBERSCHREITUNG", "Zeit\x81"
+                              "berschreitung"},
       {"ZEIT-NICHT-GESETZT", "Uhrzeit nicht gesetzt"},
       {"ZERTIFIKAT-ABGELAUFEN", "Zertifikat"},
       {nullptr, "keine TSE eingerichtet"},
@@ -183,8 +193,8 @@ TEST_F(TillSigning, OutageReportShowsStartEndAndReason) {
     std::string screen = headless_screen_utf8();
     for (const std::string& part :
          {std::string("TSE-Ausfallprotokoll"), std::string("Beginn 05.03.91 12:34:56"),
-          std::string("Ende   05.03.91 12:34:56"),
-          "Grund  " + cp437_to_utf8(reason.c_str()), std::string("Vorgänge ohne Signatur: 1")})
+          std::string("Ende   05.03.91 12:34:56"), "Grund  " + cp437_to_utf8(reason.c_str()),
+          std::string("Vorgänge ohne Signatur: 1")})
       EXPECT_NE(screen.find(part), std::string::npos) << part << "\n" << screen;
   });
   cr();
@@ -233,8 +243,7 @@ TEST_F(TillSigning, OpenTransactionsAtStartFinishedOrAborted) {
   ASSERT_EQ(log.transactions.size(), 3u);
   EXPECT_EQ(log.transactions[0].tse.process_data, "Beleg^17.98_0.10_0.00_0.00_0.00^18.08:Bar");
   EXPECT_FALSE(log.transactions[0].tse.failed);
-  EXPECT_EQ(log.transactions[1].tse.process_data,
-            "AVBelegabbruch^17.98_0.10_0.00_0.00_0.00^");
+  EXPECT_EQ(log.transactions[1].tse.process_data, "AVBelegabbruch^17.98_0.10_0.00_0.00_0.00^");
   EXPECT_TRUE(log.transactions[2].tse.failed);
   EXPECT_EQ(log.transactions[2].tse.error, "TSE-Antwort beim Abbruch verloren");
   ASSERT_EQ(log.late_answers.size(), 1u);
@@ -251,4 +260,68 @@ TEST_F(TillSigning, OpenTransactionsAtStartFinishedOrAborted) {
   device.value().reset();
   ASSERT_TRUE(open_till());
   EXPECT_EQ(fiscal_log().late_answers.size(), 1u);
+}
+
+namespace {
+
+// The legal till of the movement and closing tests, with the simulator of TSE.SYS.
+class SignedTillPrintouts : public LegalTill {
+ protected:
+  void SetUp() override {
+    LegalTill::SetUp();
+    close_till_records();
+    std::vector<std::string> lines = shop_fiscal_lines();
+    lines[6] = "KASSE-0001";
+    write_host_file(data("FISKAL.SYS"), fiscal_file_of(lines));
+    write_host_file(data("TSE.SYS"), "SIM\r\nC:/DATEN/TSE/\r\n");
+    headless_start();
+    ASSERT_TRUE(open_till_records()) << headless_screen_utf8();
+    movement_menu_entry = 1;
+  }
+};
+
+}  // namespace
+
+// A cash movement and the Kassenabschluss are signed as "SonstigerVorgang", their answers
+// stored with their records and printed as their block (no QR code without ESCPOS in TSE.SYS).
+TEST_F(SignedTillPrintouts, MovementAndClosingAreSignedAndPrintTheirBlock) {
+  headless_type("3");
+  cr();
+  type_line("20");
+  type_line("Privat");
+  cr();
+  headless_key(keys::esc);
+  cash_movement("Ein-/Auszahlung");
+  ASSERT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+  std::string movement = printed();
+  static_cast<void>(::remove(printer.c_str()));
+
+  cr();                                               // the figures
+  for (int k = 0; k < denomination_count; ++k) cr();  // nothing counted
+  cr();                                               // "Ok"
+  till_closing("Kassenabschluss");
+  ASSERT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+  std::string closing = printed();
+
+  FiscalLog log = fiscal_log();
+  ASSERT_EQ(log.transactions.size(), 2u);  // the Entnahme and the closing's difference
+  ASSERT_EQ(log.closings.size(), 1u);
+  const TseRecord& m = log.transactions[0].tse;
+  const TseRecord& z = log.closings[0].tse;
+  ASSERT_FALSE(m.failed) << m.error;
+  ASSERT_FALSE(z.failed) << z.error;
+  EXPECT_EQ(m.process_type, "SonstigerVorgang");
+  EXPECT_EQ(m.process_data, "Privatentnahme^-20.00:Bar");
+  EXPECT_EQ(z.process_data, "Kassenabschluss^1");
+  EXPECT_EQ(z.signature_counter, m.signature_counter + 2);  // start and finish of each
+  EXPECT_TRUE(kasse::tse::verify_signed_record(kasse::tse::signed_record_of(tse_answer(z))).ok());
+  for (const auto& [out, tse] : {std::pair{movement, m}, std::pair{closing, z}}) {
+    char number[48];
+    std::snprintf(number, sizeof number, "TSE-Transaktion: %lld",
+                  static_cast<long long>(tse.transaction_number));
+    EXPECT_NE(out.find(number), std::string::npos) << escaped(out);
+    EXPECT_NE(out.find(kasse::tse::base64_encode(tse.signature).substr(0, 38)), std::string::npos);
+    EXPECT_NE(out.find(kasse::tse::test_mode_mark), std::string::npos);
+    EXPECT_EQ(out.find("\x1d(k"), std::string::npos);
+  }
 }
