@@ -6,6 +6,7 @@
 
 #include "articles/index_rewrite.h"
 #include "articles/index_search.h"
+#include "articles/stock_extension.h"
 #include "platform/codec.h"
 #include "platform/file_lock.h"
 #include "platform/file_watch.h"
@@ -487,6 +488,33 @@ Status read_article_part(DataFile& data, std::int32_t record_number, ArticleReco
 Status read_article(std::int32_t record_number, ArticleRecord& record) {
   return read_data_file(
       [&](DataFile& data) { return read_article_part(data, record_number, record); });
+}
+
+Status read_stock_extension(std::int32_t record_number, StockExtension& extension) {
+  return read_data_file([&](DataFile& data) {
+    if (Status result = check_record_number(data, record_number); !result.ok()) return result;
+    unsigned char bytes[stock_extension_size] = {};
+    long offset = data_record_offset(record_number) + article_part_size;
+    // A last record without its whole extension (the file cut behind its article part) has
+    // no stock data yet.
+    long size = data.file.opened_size();
+    if (offset + stock_extension_size <= size && !data.file.read_at(offset, bytes, sizeof bytes))
+      return file_error(error_read, article_files.data_path);
+    decode_stock_extension(bytes, extension);
+    return Status();
+  });
+}
+
+Status write_stock_extension(std::int32_t record_number, const StockExtension& extension) {
+  DataFile data;
+  if (Status result = open_data_file(data, true); !result.ok()) return result;
+  if (Status result = check_record_number(data, record_number); !result.ok()) return result;
+  unsigned char bytes[stock_extension_size];
+  encode_stock_extension(extension, bytes);
+  if (!data.file.write_at(data_record_offset(record_number) + article_part_size, bytes,
+                          sizeof bytes))
+    return file_error(error_write, article_files.data_path);
+  return sync_data(data);
 }
 
 Status read_found_article(const IndexCursor& cursor, ArticleRecord& record) {

@@ -6,7 +6,8 @@
 // NUL), record number (32 bit). DATEN.DAT (record length 68): header = record length (16 bit),
 // number of records (32 bit, the highest ever appended), deleted count (32 bit); record n at byte
 // n * 68 = the article part (28 bytes: description 22, price 4, VAT key 1, reserved 1) and the
-// stock extension (40 bytes, kept for the stock-management program, written as zeros). The
+// stock extension (40 bytes, the stock program's, laid out in articles/stock_extension.h;
+// RUMO writes it as zeros when it appends or clears a record and never reads it). The
 // entries of DATEN.SCH are sorted by the folded article number.
 #pragma once
 

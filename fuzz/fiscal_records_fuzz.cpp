@@ -3,6 +3,7 @@
 // the file read again: what was there reads as before, a receipt left in flight settled, and the
 // movement under the number after the last.
 #include <cstring>
+#include <string>
 
 #include "fiscal/fiscal_records.h"
 #include "fuzz/fuzz_shop.h"
@@ -21,7 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzShopVisit visit;
   write_shop_file(records_path, data, size);
   Result<FiscalLog> before = read_fiscal_log("C:/DATEN/");
-  check_result("read_fiscal_log", before.status(), {error_read, error_record_length}, records_path);
+  // A damaged file is refused under 16 with a text of its own, naming it.
+  if (before.status().code() == error_record_length)
+    FUZZ_CHECK(before.status().text().rfind("Aufzeichnungen besch", 0) == 0 &&
+                   before.status().text().find(records_path) != std::string::npos,
+               "damaged records refused with \"%s\"", before.status().text().c_str());
+  else
+    check_result("read_fiscal_log", before.status(), {error_read}, records_path);
   if (!before.ok()) return 0;
   const FiscalLog& old = before.value();
 

@@ -10,37 +10,35 @@
 
 namespace kasse::journal {
 
-namespace {
-
-// Fixed-width little-endian integers, texts with their length in front: no two different rows
-// encode to the same bytes.
-void put_integer(std::string& out, std::int64_t value) {
+void hash_put_integer(std::string& out, std::int64_t value) {
   auto v = static_cast<std::uint64_t>(value);
   for (int k = 0; k < 8; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
 }
 
-void put_text(std::string& out, const char* text, std::size_t size) {
+void hash_put_text(std::string& out, const char* text, std::size_t size) {
   std::size_t length = strnlen(text, size);
-  put_integer(out, static_cast<std::int64_t>(length));
+  hash_put_integer(out, static_cast<std::int64_t>(length));
   out.append(text, length);
 }
+
+namespace {
 
 // A field by its type: numbers as integers, texts (CP437) with their length, a date as its
 // year, month and day, a VAT key as its byte, the previous row's hash as its bytes.
 template <typename Number>
 requires(std::is_integral_v<Number> && !std::is_same_v<Number, char>) void put(std::string& out,
                                                                                Number value) {
-  put_integer(out, value);
+  hash_put_integer(out, value);
 }
-void put(std::string& out, char key) { put_integer(out, static_cast<unsigned char>(key)); }
+void put(std::string& out, char key) { hash_put_integer(out, static_cast<unsigned char>(key)); }
 void put(std::string& out, const JournalDate& date) {
-  put_integer(out, date.year);
-  put_integer(out, date.month);
-  put_integer(out, date.day);
+  hash_put_integer(out, date.year);
+  hash_put_integer(out, date.month);
+  hash_put_integer(out, date.day);
 }
 template <std::size_t N>
 void put(std::string& out, const char (&text)[N]) {
-  put_text(out, text, N);
+  hash_put_text(out, text, N);
 }
 void put(std::string& out, const unsigned char (&hash)[journal_hash_size]) {
   out.append(reinterpret_cast<const char*>(hash), journal_hash_size);
@@ -96,7 +94,7 @@ bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* position
                   unsigned char hash[journal_hash_size]) {
   std::string bytes = "journal receipt 2";
   put_fields(bytes, receipt, journal_receipt_fields);
-  put_integer(bytes, count);
+  hash_put_integer(bytes, count);
   for (int i = 0; i < count; ++i)
     put_fields(bytes, JournalPositionRow{0, 0, static_cast<std::int16_t>(i + 1), positions[i]},
                journal_position_fields);
@@ -107,7 +105,7 @@ bool fiscal_hash(const JournalFiscal& fiscal, const JournalPosition* positions, 
                  unsigned char hash[journal_hash_size]) {
   std::string bytes = "journal fiscal 1";
   put_fields(bytes, fiscal, journal_fiscal_fields);
-  put_integer(bytes, count);
+  hash_put_integer(bytes, count);
   for (int i = 0; i < count; ++i)
     put_fields(bytes, JournalPositionRow{0, 0, static_cast<std::int16_t>(i + 1), positions[i]},
                journal_position_fields);

@@ -3,6 +3,8 @@
 // and the hash of the shop's previous row, and the hashes' text form in the database.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,11 @@ namespace kasse::journal {
 [[nodiscard]] bool receipt_hash(const JournalReceipt& receipt, const JournalPosition* positions,
                                 int count, unsigned char hash[journal_hash_size]);
 
+// The encoding the hashes take their fields in: fixed-width little-endian integers, texts (up to
+// `size` bytes or their terminator) with their length in front, so that no two different rows
+// encode to the same bytes.
+void hash_put_integer(std::string& out, std::int64_t value);
+void hash_put_text(std::string& out, const char* text, std::size_t size);
 // A fiscal row's over its fields (previous_hash and receipt_hash among them) and the `count`
 // positions of an abandoned sale; a closing row's over its fields (previous_hash and last_hash
 // among them).

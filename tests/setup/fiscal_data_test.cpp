@@ -221,19 +221,8 @@ TEST_F(FiscalData, AKeyThatDoesNotFitItsRateIsAskedFirst) {
     headless_key(keys::ctrl_end);
     type("Neu & Gut");
     headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
-    if (c.answer != 0) {
-      headless_check([] {
-        EXPECT_EQ(headless_row_utf8(24).rfind(
-                      "  MWST-Schlüssel 1 (14,00 %) passt nicht zu DSFinV-K-Schlüssel 1", 0),
-                  0u);
-      });
-      headless_key(keys::cr);
-      headless_check(
-          [] { EXPECT_EQ(headless_row_utf8(21).rfind("Trotzdem speichern ?  Ja  Nein", 0), 0u); });
-      if (c.answer == 1) type("j");
-      headless_key(keys::cr);
-      if (c.answer == 2) headless_keys({keys::esc, keys::right, keys::right, keys::cr});
-    }
+    answer_save_warning("MWST-Schlüssel 1 (14,00 %) passt nicht zu DSFinV-K-Schlüssel 1", c.answer,
+                        21);
     edit_fiscal_data();
     EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
     if (c.answer != 2) lines[1] = "Neu & Gut";

@@ -97,14 +97,13 @@ inline constexpr ClosingWarningCase closing_warning_cases[] = {
     {"mode off", false, false, 0},
 };
 
-// What the question before a save since the last closing gets: 0 none is asked, 1 "Ja", 2 "Nein"
-// (back in the form, which is then left with "Nicht speichern").
-inline void answer_closing_warning(int answer, int question_row) {
+// What a warning before a save (its message on row 24, then "Trotzdem speichern ?" on
+// `question_row`) gets: 0 none is asked, 1 "Ja", 2 "Nein" (back in the form, which is then left
+// with "Nicht speichern").
+inline void answer_save_warning(const char* message, int answer, int question_row) {
   if (answer == 0) return;
-  kasse::testing::headless_check([] {
-    EXPECT_EQ(kasse::testing::headless_row_utf8(24).rfind(
-                  "  Seit dem letzten Kassenabschluss sind Bons gebucht", 0),
-              0u);
+  kasse::testing::headless_check([message] {
+    EXPECT_EQ(kasse::testing::headless_row_utf8(24).rfind(std::string("  ") + message, 0), 0u);
   });
   kasse::testing::headless_key(kasse::platform::keys::cr);
   kasse::testing::headless_check([question_row] {
@@ -117,4 +116,9 @@ inline void answer_closing_warning(int answer, int question_row) {
   if (answer == 2)
     kasse::testing::headless_keys({kasse::platform::keys::esc, kasse::platform::keys::right,
                                    kasse::platform::keys::right, kasse::platform::keys::cr});
+}
+
+// The same for the warning before a save since the last closing.
+inline void answer_closing_warning(int answer, int question_row) {
+  answer_save_warning("Seit dem letzten Kassenabschluss sind Bons gebucht", answer, question_row);
 }

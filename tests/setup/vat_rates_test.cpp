@@ -205,19 +205,8 @@ TEST_F(VatRates, RateThatDoesNotFitItsDsfinvkKeyIsAskedFirst) {
     headless_key(keys::ctrl_end);
     type("15");
     headless_keys({keys::cr, keys::esc, keys::cr});  // "Speichern"
-    if (c.answer != 0) {
-      headless_check([] {
-        EXPECT_EQ(headless_row_utf8(24).rfind(
-                      "  MWST-Schlüssel 1 (15,00 %) passt nicht zu DSFinV-K-Schlüssel 1", 0),
-                  0u);
-      });
-      headless_key(keys::cr);
-      headless_check(
-          [] { EXPECT_EQ(headless_row_utf8(17).rfind("Trotzdem speichern ?  Ja  Nein", 0), 0u); });
-      if (c.answer == 1) type("j");
-      headless_key(keys::cr);
-      if (c.answer == 2) headless_keys({keys::esc, keys::right, keys::right, keys::cr});
-    }
+    answer_save_warning("MWST-Schlüssel 1 (15,00 %) passt nicht zu DSFinV-K-Schlüssel 1", c.answer,
+                        17);
     edit_vat_rates();
     EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
     EXPECT_EQ(read_data("MWST.SYS"), c.answer == 2 ? before : after);
