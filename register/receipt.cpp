@@ -131,16 +131,6 @@ void print_wrapped(const char* label, const std::string& value) {
     print_till_line(value.substr(at, width).c_str());
 }
 
-std::string hex_text(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
 // One command GS ( k of function `fn` with its parameter bytes.
 void qr_command(char fn, const std::string& parameters) {
   std::size_t length = parameters.size() + 2;
@@ -294,7 +284,7 @@ void print_signature_block(const fiscal::TseRecord& tse) {
   }
   char line[64];
   print_wrapped("Kasse:", tse.client_id);
-  print_wrapped("TSE:", hex_text(tse.serial_number));
+  print_wrapped("TSE:", tse::hex_encode(tse.serial_number));
   std::snprintf(line, sizeof line, "TSE-Transaktion: %lld",
                 static_cast<long long>(tse.transaction_number));
   print_till_line(line);

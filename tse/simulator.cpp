@@ -16,6 +16,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "tse/log_message.h"
+#include "tse/qr_code_text.h"
 #include "tse/simulator_state.h"
 #include "tse/ustar.h"
 
@@ -116,16 +117,6 @@ std::string sha256(const std::string& bytes) {
     return {};
   }
   return std::string(reinterpret_cast<const char*>(digest), length);
-}
-
-std::string hex_of(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
 }
 
 // The uncompressed point of the key's public half, 65 bytes; empty when it cannot be had.
@@ -292,9 +283,9 @@ Result<std::unique_ptr<Simulator>> Simulator::open(const std::string& dos_direct
     return state_failure("Schlüssel nicht lesbar:"_cp, key_path);
   }
   if (state.serial_hex.empty()) {
-    state.serial_hex = hex_of(key->serial);
+    state.serial_hex = hex_encode(key->serial);
     if (Status saved = save_state(directory, state); !saved.ok()) return saved;
-  } else if (state.serial_hex != hex_of(key->serial)) {
+  } else if (state.serial_hex != hex_encode(key->serial)) {
     return state_failure("Schlüssel passt nicht zur Seriennummer:"_cp, key_path);
   }
   return std::unique_ptr<Simulator>(new Simulator(directory, std::move(key)));
@@ -416,7 +407,7 @@ Result<std::string> Simulator::export_log(const ExportRange& range, const char* 
   int length = i2d_PUBKEY(key_->key.get(), &info);
   if (length <= 0) return Status::failure(error_signing, "TSE: Schlüssel nicht lesbar"_cp);
   members.push_back(
-      {hex_of(key_->serial) + "_PublicKey.der",
+      {hex_encode(key_->serial) + "_PublicKey.der",
        std::string(reinterpret_cast<const char*>(info), static_cast<std::size_t>(length))});
   OPENSSL_free(info);
 
