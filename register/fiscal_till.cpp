@@ -79,12 +79,18 @@ void note_sale_position() {
   sale_signing = start_signing(tse::process_type_receipt);
 }
 
-// A transaction started at the device and left by a new sale stays open there: the next start
-// aborts it.
-void forget_sale_start() { sale_started = false; }
+// A sale left without a record (its positions emptied): its device transaction is aborted.
+void forget_sale_start() {
+  if (sale_started) abort_unrecorded(records, sale_signing);
+  sale_started = false;
+}
 
 void record_abandoned_sale(int n) {
-  if (!sale_started || n < 1) return;
+  if (!sale_started) return;
+  if (n < 1) {
+    forget_sale_start();  // no position left: no Belegabbruch, its device transaction aborted
+    return;
+  }
   sale_started = false;
   ReceiptHeader header{};
   header.position_count = static_cast<std::int16_t>(n);

@@ -17,13 +17,15 @@ namespace kasse::rumo {
 [[nodiscard]] bool open_till_records();
 void close_till_records();
 
-// The start of the sale: taken at its first position, forgotten at a new sale.
+// The start of the sale: taken at its first position (its device transaction started), forgotten
+// at a new sale (a device transaction that no record took aborted).
 void note_sale_position();
 void forget_sale_start();
 
 // A sale given up after its first position, with its positions 1 to n of line_table (gaps
-// closed): recorded as a Belegabbruch (a failure shown). Nothing when the sale has no start or
-// no position, or its receipt was recorded by book_with_record.
+// closed): recorded as a Belegabbruch (a failure shown) and aborted at the device. Nothing when
+// the sale has no start or its receipt was recorded by book_with_record; without a position
+// left only its device transaction is aborted.
 void record_abandoned_sale(int n);
 
 // The number and times of the receipt last booked with its record, which its printout shows;

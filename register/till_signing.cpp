@@ -215,6 +215,12 @@ TseRecord finish_signing(const SigningStart& start, const char* process_type,
   return answer_record(answer.value());
 }
 
+void abort_unrecorded(FiscalRecords& records, const SigningStart& start) {
+  if (start.number == tse_not_started || device == nullptr) return;
+  finish_open(records, TseOwner::late, 0, start.number, tse::process_type_receipt,
+              empty_abort_data());
+}
+
 void store_signing(FiscalRecords& records, TseOwner owner, std::int32_t number,
                    const TseRecord& record) {
   if (Status stored = records.record_tse(owner, number, record); !stored.ok())

@@ -44,6 +44,9 @@ SigningStart start_signing(const char* process_type);
 // failure (also the start's) as the record to store.
 fiscal::TseRecord finish_signing(const SigningStart& start, const char* process_type,
                                  const std::string& process_data);
+// A started transaction that no record takes (a sale emptied of its positions): aborted at once
+// as an empty AVBelegabbruch, its answer stored as one of no record (TseOwner::late, number 0).
+void abort_unrecorded(fiscal::FiscalRecords& records, const SigningStart& start);
 // The record stored for `number` of `owner`; a write that fails is shown.
 void store_signing(fiscal::FiscalRecords& records, fiscal::TseOwner owner, std::int32_t number,
                    const fiscal::TseRecord& record);

@@ -203,6 +203,34 @@ TEST_F(TillSigning, OutageReportShowsStartEndAndReason) {
   EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
 }
 
+// A sale whose every position was deleted again leaves no record; its device transaction is
+// aborted (an answer of no record), and the device has nothing open.
+TEST_F(TillSigning, SaleEmptiedOfItsPositionsAbortsItsTransaction) {
+  ASSERT_TRUE(open_till()) << headless_screen_utf8();
+  key_manual("3", "Tee", "1.99", "1");
+  headless_key(keys::up);
+  headless_keys({keys::cr, keys::cr, keys::cr, keys::cr});
+  retype("1.00");
+  cr();
+  cr();          // "Menge * Vk-Preis <> Ges-Preis"
+  answer_yes();  // the position deleted
+  leave_sale();
+  run();
+  EXPECT_EQ(headless_keys_left(), 0u) << headless_screen_utf8();
+  FiscalLog log = fiscal_log();
+  EXPECT_TRUE(log.transactions.empty());
+  ASSERT_EQ(log.late_answers.size(), 1u);
+  EXPECT_EQ(log.late_answers[0].number, 0);
+  EXPECT_FALSE(log.late_answers[0].tse.failed);
+  EXPECT_EQ(log.late_answers[0].tse.process_data, "AVBelegabbruch^0.00_0.00_0.00_0.00_0.00^");
+  close_till_records();
+  Result<std::unique_ptr<tse::Simulator>> device = tse::Simulator::open(tse_directory);
+  ASSERT_TRUE(device.ok());
+  Result<tse::DeviceStatus> status = device.value()->status(1000);
+  ASSERT_TRUE(status.ok());
+  EXPECT_TRUE(status.value().open_transactions.empty());
+}
+
 // What a run left at the device: a sale cut off before its record is aborted (an answer of no
 // record), a booked receipt without its answer finished with its process data, one not booked
 // aborted as AVBelegabbruch, a record whose transaction the device no longer has open recorded as
