@@ -284,7 +284,7 @@ void print_signature_block(const fiscal::TseRecord& tse) {
   }
   char line[64];
   print_wrapped("Kasse:", tse.client_id);
-  print_wrapped("TSE:", tse::hex_encode(tse.serial_number));
+  print_wrapped("TSE:", tse::hex_digits(tse.serial_number));
   std::snprintf(line, sizeof line, "TSE-Transaktion: %lld",
                 static_cast<long long>(tse.transaction_number));
   print_till_line(line);

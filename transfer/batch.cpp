@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "transfer/fiscal_transfer.h"
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
+#include "transfer/tse_audit.h"
 #include "transfer/vonrumo.h"
 
 namespace kasse::vonrumo {
@@ -170,10 +172,47 @@ int run_batch_schema() {
   return output.exit_status(exit_done);
 }
 
+int run_batch_tse_export(const char* first, const char* last, const char* directory) {
+  Result<tse::ExportRange> range = export_range_of(first, last);
+  if (!range.ok()) {
+    say_error(range.status().text().c_str());
+    return batch_usage();
+  }
+  if (!load_batch_configuration()) return exit_setup;
+  Result<std::unique_ptr<tse::Device>> device = open_shop_device();
+  if (!device.ok()) {
+    say_error(device.status().text().c_str());
+    return exit_setup;
+  }
+  Result<std::string> written = export_device_log(*device.value(), range.value(), directory);
+  if (!written.ok()) {
+    say_error(written.status().text().c_str());
+    return exit_failed;
+  }
+  char line[message_size];
+  std::snprintf(line, sizeof line, "VONRUMO: TSE-Export %s geschrieben", written.value().c_str());
+  Output output;
+  output.say(line);
+  return output.exit_status(exit_done);
+}
+
+int run_batch_receipt_check(const char* path) {
+  Result<std::string> text = read_qr_text_file(path);
+  if (!text.ok()) {
+    say_error(text.status().text().c_str());
+    return exit_failed;
+  }
+  ReceiptCheck check = check_receipt(text.value());
+  Output output;
+  for (const std::string& line : check.lines) output.say(line.c_str());
+  return output.exit_status(check.valid ? exit_done : exit_invalid);
+}
+
 namespace {
 
 const char* const usage_lines[] = {
     "Aufruf: VONRUMO.EXE [/A [/N] | /P [KETTE ...] | /S | --help]",
+    "        VONRUMO.EXE /T VON BIS VERZ | /Q DATEI",
     "  ohne Angabe  das Menü der Datenübertragung auf dem Bildschirm"_cp,
     "  /A           alle Tages-Dateien in das Journal übertragen"_cp,
     "  /A /N        dazu markierte Positionen, die das Journal nicht hat"_cp,
@@ -181,9 +220,14 @@ const char* const usage_lines[] = {
     "  /P KETTE ... dazu, ob die Kette noch durch jeden notierten Kopf läuft"_cp,
     "               (KETTE wie gedruckt: 7/1234/1234/0123456789abcdef)",
     "  /S           das Journal einrichten (PostgreSQL: einmal, als sein Eigentümer)"_cp,
+    "  /T VON BIS VERZ",
+    "               das Protokoll der TSE als TAR in das Verzeichnis VERZ, VON und BIS",
+    "               Transaktionsnummern oder Daten TT.MM.JJJJ (UTC)",
+    "  /Q DATEI     den QR-Text eines Bons aus DATEI prüfen (0 gültig, 1 ungültig)"_cp,
     "  --help, /?   diese Übersicht"_cp,
     "Beendet mit 0 erledigt, 1 Tages-Dateien abgewiesen oder Befunde, 2 Fehler beim",
-    "Schreiben, 3 Einstellung oder Journal nicht zu öffnen, 64 falscher Aufruf."_cp,
+    "Schreiben (/T: Export nicht geschrieben, /Q: Datei nicht lesbar), 3 Einstellung",
+    "oder Journal nicht zu öffnen, 64 falscher Aufruf."_cp,
 };
 
 }  // namespace

@@ -11,6 +11,12 @@
 //                    the verdict on standard output
 //   VONRUMO.EXE /S   the owner's step: makes the journal's schema where it is missing (once for
 //                    a PostgreSQL journal, by its owner; the shops then insert and read only)
+//   VONRUMO.EXE /T FROM TO DIR
+//                    the signing device's log as TR-03151's TAR into the directory DIR, FROM
+//                    and TO transaction numbers or dates TT.MM.JJJJ (UTC); the file's path on
+//                    standard output
+//   VONRUMO.EXE /Q FILE  checks the receipt's QR text that FILE holds: its fields and the
+//                    verdict on standard output
 //   VONRUMO.EXE --help (or /?)  the calls and the exit statuses on standard output
 // A refused day file, a failure and its reason go to standard error. The exit status:
 #pragma once
@@ -26,10 +32,14 @@ inline constexpr int exit_done = 0;
 inline constexpr int exit_refused = 1;
 inline constexpr int exit_findings = 1;  // /P: a finding, or something it could not check
                                          // (a day file, a missing journal)
-// The journal or a day file write failed: stopped; or standard output refused a line.
+// /Q: the signature of the QR text is not valid (or the text is none).
+inline constexpr int exit_invalid = 1;
+// The journal or a day file write failed: stopped; or standard output refused a line; /T: the
+// export was not written (the directory missing or not writable, the device not answering);
+// /Q: the file cannot be read.
 inline constexpr int exit_failed = 2;
 // Configuration files or the journal cannot be opened, or (/A) the shop number belongs to another
-// installation in the journal.
+// installation in the journal; /T: TSE.SYS or the device it names cannot be opened.
 inline constexpr int exit_setup = 3;
 inline constexpr int exit_usage = 64;  // an argument that is none of these
 
@@ -38,6 +48,8 @@ inline constexpr int exit_usage = 64;  // an argument that is none of these
 // `heads` are the noted heads as typed (count of them).
 [[nodiscard]] int run_batch_check(const char* const* heads = nullptr, int count = 0);
 [[nodiscard]] int run_batch_schema();
+[[nodiscard]] int run_batch_tse_export(const char* first, const char* last, const char* directory);
+[[nodiscard]] int run_batch_receipt_check(const char* path);
 // An argument that is none of them: the call's form on standard error.
 [[nodiscard]] int batch_usage();
 // --help (or /?): the calls and the exit status on standard output, exit_done.

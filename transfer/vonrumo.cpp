@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/configuration.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -15,6 +16,7 @@
 #include "transfer/evaluation.h"
 #include "transfer/transfer_screen.h"
 #include "transfer/transfer_settings.h"
+#include "transfer/tse_screen.h"
 
 namespace kasse::vonrumo {
 
@@ -28,21 +30,32 @@ int vonrumo_menu_entry = 1;
 namespace {
 
 constexpr int menu_count = 5;
-constexpr int entry_transfer = 1, entry_end = 5;
+constexpr int entry_transfer = 1;
 const char* const menu_entries[menu_count] = {
     "1  Übertragen"_cp, "2  Auswerten", "3  Exportieren", "4  Journal prüfen"_cp, "E  Ende",
 };
+// In the legal mode the signing device's entry stands before "E  Ende".
+const char* const legal_menu_entries[menu_count + 1] = {
+    "1  Übertragen"_cp,     "2  Auswerten", "3  Exportieren",
+    "4  Journal prüfen"_cp, "5  TSE",       "E  Ende",
+};
 const char* const menu_title = "Daten übertragen"_cp;
 // The function of each entry but the last, called with the entry's text as its title.
-void (*const menu_functions[menu_count - 1])(const char* title) = {
-    transfer_dialog,
-    evaluate_dialog,
-    export_dialog,
-    check_dialog,
+void (*const menu_functions[menu_count])(const char* title) = {
+    transfer_dialog, evaluate_dialog, export_dialog, check_dialog, tse_menu,
 };
 
+// The menu as FISKAL.SYS has it: a file that does not read leaves the mode off here, as in
+// "Auswerten" (the transfer and the check do not depend on it).
+MenuEntries menu_entries_of_mode() {
+  if (fiscal::load_fiscal_settings().ok() && fiscal::legal_mode_on()) return legal_menu_entries;
+  return menu_entries;
+}
+
 // The entry text from its fourth character on: without the key and the two blanks.
-const char* function_title(int entry) { return entry_text(menu_entries, entry) + 3; }
+const char* function_title(MenuEntries entries, int entry) {
+  return entry_text(entries, entry) + 3;
+}
 
 // The retry loop of the screen, or the first failure without one.
 Status load(Status (*operation)(), bool retry) {
@@ -78,16 +91,19 @@ void run_vonrumo() {
   start_toolkit();
   reset_configuration();
   vonrumo_menu_entry = entry_transfer;
+  tse_menu_entry = 1;
   reset_evaluation_state();
   if (load_transfer_configuration(true).ok()) {
+    const MenuEntries entries = menu_entries_of_mode();
+    const int entry_end = static_cast<int>(entries.size());
     for (;;) {
       select_screen_output(false);
       int entry = vertical_menu(vonrumo_menu_entry, menu_first_row, menu_column, menu_step,
-                                menu_title, menu_entries, MenuEscape::to_last_entry);
+                                menu_title, entries, MenuEscape::to_last_entry);
       if (entry <= no_entry) continue;
       if (entry == entry_end) break;
       vonrumo_menu_entry = entry;
-      menu_functions[entry - 1](function_title(entry));
+      menu_functions[entry - 1](function_title(entries, entry));
     }
   }
   end_sequence();
@@ -103,6 +119,8 @@ int vonrumo_main(int argc, const char* const* argv) {
     return run_batch_transfer(UnheldMarked::take);
   if (argc >= 2 && is_option(argv[1], 'P')) return run_batch_check(argv + 2, argc - 2);
   if (argc == 2 && is_option(argv[1], 'S')) return run_batch_schema();
+  if (argc == 5 && is_option(argv[1], 'T')) return run_batch_tse_export(argv[2], argv[3], argv[4]);
+  if (argc == 3 && is_option(argv[1], 'Q')) return run_batch_receipt_check(argv[2]);
   if (argc > 1) return batch_usage();
   if (!platform_start_terminal()) return 1;
   run_vonrumo();

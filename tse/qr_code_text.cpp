@@ -72,16 +72,6 @@ bool read_iso_utc_time(const std::string& text, std::int64_t& seconds) {
   return true;
 }
 
-std::string hex_encode(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 std::string base64_encode(const std::string& bytes) {
   std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
   int length = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -148,6 +138,16 @@ Result<QrContent> parse_qr_code_text(const std::string& text) {
   if (!base64_decode(fields[10], content.signature)) return refused("Signatur");
   if (!base64_decode(fields[11], content.public_key)) return refused("öffentlicher Schlüssel"_cp);
   return content;
+}
+
+std::string hex_digits(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
 }
 
 }  // namespace kasse::tse

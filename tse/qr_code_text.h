@@ -33,8 +33,8 @@ std::string iso_utc_time(std::int64_t seconds);
 [[nodiscard]] bool read_iso_utc_time(const std::string& text, std::int64_t& seconds);
 
 std::string base64_encode(const std::string& bytes);
-// Bytes as lower-case hex digits, two per byte (a serial number as receipts and files show it).
-std::string hex_encode(const std::string& bytes);
 [[nodiscard]] bool base64_decode(const std::string& text, std::string& bytes);
+// Bytes as lower-case hex digits, as a serial number is shown.
+std::string hex_digits(const std::string& bytes);
 
 }  // namespace kasse::tse

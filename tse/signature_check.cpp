@@ -95,6 +95,8 @@ Status invalid(const char* why) {
 
 }  // namespace
 
+std::string serial_number_of(const std::string& public_key) { return sha256_of(public_key); }
+
 SignedRecord signed_record_of(const Answer& answer) {
   SignedRecord record;
   record.operation = answer.operation;

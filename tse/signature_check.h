@@ -25,6 +25,10 @@ struct SignedRecord {
 
 SignedRecord signed_record_of(const Answer& answer);
 
+// The serial number of the device that holds this public key: its SHA-256 (empty when the digest
+// cannot be made).
+std::string serial_number_of(const std::string& public_key);
+
 // Ok when the signature is the device's over the record; otherwise the reason (German, CP437).
 [[nodiscard]] Status verify_signed_record(const SignedRecord& record);
 // The same for a QR text (the finish of a transaction; the serial number is the public key's

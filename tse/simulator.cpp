@@ -283,9 +283,9 @@ Result<std::unique_ptr<Simulator>> Simulator::open(const std::string& dos_direct
     return state_failure("Schlüssel nicht lesbar:"_cp, key_path);
   }
   if (state.serial_hex.empty()) {
-    state.serial_hex = hex_encode(key->serial);
+    state.serial_hex = hex_digits(key->serial);
     if (Status saved = save_state(directory, state); !saved.ok()) return saved;
-  } else if (state.serial_hex != hex_encode(key->serial)) {
+  } else if (state.serial_hex != hex_digits(key->serial)) {
     return state_failure("Schlüssel passt nicht zur Seriennummer:"_cp, key_path);
   }
   return std::unique_ptr<Simulator>(new Simulator(directory, std::move(key)));
@@ -407,7 +407,7 @@ Result<std::string> Simulator::export_log(const ExportRange& range, const char* 
   int length = i2d_PUBKEY(key_->key.get(), &info);
   if (length <= 0) return Status::failure(error_signing, "TSE: Schlüssel nicht lesbar"_cp);
   members.push_back(
-      {hex_encode(key_->serial) + "_PublicKey.der",
+      {hex_digits(key_->serial) + "_PublicKey.der",
        std::string(reinterpret_cast<const char*>(info), static_cast<std::size_t>(length))});
   OPENSSL_free(info);
 

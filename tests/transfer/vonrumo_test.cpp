@@ -1,10 +1,12 @@
 // VONRUMO on the headless console: the main menu with its help line, the hand-over to the
 // launcher, "Übertragen" of all day files and of one, "Auswerten" of a day on the screen and
-// "Exportieren" of its CSV file, each Esc going back one step.
+// "Exportieren" of its CSV file, each Esc going back one step; in the legal mode the signing
+// device's entry and the batch forms /T and /Q.
 #include "transfer/vonrumo.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,11 +34,15 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/headless.h"
 #include "tests/support/intercepts.h"
+#include "tests/support/permissions_bind.h"
 #include "tests/support/test_support.h"
 #include "toolkit/screen.h"
 #include "transfer/batch.h"
 #include "transfer/day_transfer.h"
 #include "transfer/transfer_settings.h"
+#include "tse/process_data.h"
+#include "tse/qr_code_text.h"
+#include "tse/simulator.h"
 
 using namespace kasse::platform;
 using namespace kasse::toolkit;
@@ -673,4 +679,274 @@ TEST_F(Vonrumo, BatchOutputRefusedIsAFailedWrite) {
             "VONRUMO: 1 Tages-Datei(en), 0 Bons mit 0 Positionen übertragen, " +
                 cp437_to_utf8(head_of_shop_0()) + "\n");
   EXPECT_EQ(cp437_to_utf8(head_of_shop_0()).substr(0, 12), "Kette 0/2/2/");
+}
+
+namespace {
+
+// TSE.SYS naming the simulator in DATEN/TSE/, and `count` sales signed by it (transaction
+// numbers 1 to count, two signatures each); the QR text of the last one.
+std::string signed_sales(int count) {
+  write_host_file("DATEN/TSE.SYS", crlf({"SIM", "C:/DATEN/TSE/"}));
+  auto opened = kasse::tse::Simulator::open("C:/DATEN/TSE/");
+  EXPECT_TRUE(opened.ok()) << opened.status().text();
+  if (!opened.ok()) return {};
+  const kasse::tse::TransactionData data{"KASSE-0001", kasse::tse::process_type_receipt,
+                                         "Beleg^11.90_0.00_0.00_0.00_0.00^11.90:Bar"};
+  std::string qr;
+  for (int i = 0; i < count; ++i) {
+    auto started = opened.value()->start_transaction(data, 2000);
+    EXPECT_TRUE(started.ok()) << started.status().text();
+    if (!started.ok()) return {};
+    auto finished = opened.value()->finish_transaction(started.value().transaction_number, data,
+                                                       2000);
+    EXPECT_TRUE(finished.ok()) << finished.status().text();
+    if (!finished.ok()) return {};
+    qr = kasse::tse::qr_code_text(finished.value());
+  }
+  return qr;
+}
+
+// The device's serial number as the screens show it.
+std::string simulator_serial() {
+  auto opened = kasse::tse::Simulator::open("C:/DATEN/TSE/");
+  if (!opened.ok()) return "not opened";
+  auto status = opened.value()->status(2000);
+  return status.ok() ? kasse::tse::hex_digits(status.value().serial_number) : "no status";
+}
+
+// The QR text with its character at `at` (an 'A' there becomes 'B', anything else 'A').
+std::string one_changed(std::string text, std::size_t at) {
+  text[at] = text[at] == 'A' ? 'B' : 'A';
+  return text;
+}
+
+// VONRUMO's legal-mode menu, "5  TSE" chosen, then the entry `entry` of its menu.
+void choose_tse_entry(char entry) {
+  headless_keys({char_key('5'), keys::cr, char_key(entry), keys::cr});
+}
+
+// Back from the TSE menu and out of VONRUMO.
+void leave_tse_menu() { headless_keys({keys::esc, keys::esc, keys::cr}); }
+
+}  // namespace
+
+// FISKAL.SYS with the mode on puts "5  TSE" before "E  Ende"; with the mode off (or without the
+// file, the tests above) the menu is as it always was.
+TEST_F(Vonrumo, TheTseEntryStandsInTheLegalModeOnly) {
+  for (bool mode : {false, true}) {
+    SCOPED_TRACE(mode);
+    write_host_file("DATEN/FISKAL.SYS", shop_fiscal_file(mode));
+    headless_start();
+    headless_check([mode] {
+      if (!mode) {
+        expect_menu(1);
+        EXPECT_EQ(row_text(15), "");
+        return;
+      }
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(headless_text(5 + 2 * i, 11, cells(entries[i])), entries[i]);
+      EXPECT_EQ(headless_text(13, 10, 8), " 5  TSE ") << headless_screen_utf8();
+      EXPECT_EQ(headless_text(15, 10, 9), " E  Ende ");
+    });
+    // ESC selects "E  Ende", the last entry, in both menus.
+    headless_keys({keys::esc, keys::cr});
+    run_vonrumo();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_EQ(exec_requests.size(), mode ? 2u : 1u);
+  }
+}
+
+TEST_F(Vonrumo, TseStatusAndSelfTest) {
+  write_host_file("DATEN/FISKAL.SYS", shop_fiscal_file(true));
+  ASSERT_FALSE(signed_sales(2).empty());
+  const std::string serial = simulator_serial();
+  choose_tse_entry('3');
+  headless_check([&serial] {
+    EXPECT_NE(row_text(1).find("TSE ... Status und Selbsttest"), std::string::npos)
+        << headless_screen_utf8();
+    EXPECT_EQ(row_text(3), "Seriennummer: " + serial);
+    EXPECT_EQ(row_text(4), "Letzte Transaktion: 2   Signaturzähler: 4");
+    EXPECT_EQ(row_text(5), "Offene Transaktionen: keine");
+    EXPECT_EQ(row_text(6), "Zeit: gesetzt");
+    EXPECT_EQ(row_text(7), "Betrieb: TESTBETRIEB - keine zertifizierte TSE");
+    EXPECT_EQ(row_text(9), "Selbsttest: bestanden");
+  });
+  // A device that does not answer: its failure in the message box.
+  headless_key(keys::cr);
+  headless_check([this] { write_host_file(root + "/DATEN/TSE/STOERUNG.SYS", "UNERREICHBAR\r\n"); });
+  headless_key(char_key('3'));
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("TSE nicht erreichbar"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  leave_tse_menu();
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+// "TSE-Export": the range, then the directory; one that is not there, or that cannot be written,
+// is refused with its message; into one that can, the TAR is written and its path shown.
+TEST_F(Vonrumo, TseExportIntoTheDirectoryNamed) {
+  write_host_file("DATEN/FISKAL.SYS", shop_fiscal_file(true));
+  ASSERT_FALSE(signed_sales(3).empty());
+  ASSERT_TRUE(dos_make_directory("PRUEF"));
+  ASSERT_TRUE(dos_make_directory("GESPERRT"));
+  ASSERT_EQ(::chmod((root + "/GESPERRT").c_str(), 0555), 0);
+  PermissionsBind bind;
+  ASSERT_TRUE(bind.ok());
+  const char* const directories[] = {"FEHLT", "GESPERRT", "PRUEF"};
+  const char* const expected[] = {"FEHLT/ ist nicht vorhanden", "Export nicht geschrieben",
+                                  "Geschrieben: C:/PRUEF/TSE_2-3.TAR"};
+  choose_tse_entry('1');
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) headless_keys({char_key('1'), keys::cr});
+    // A range whose start lies after its end is refused, then asked again.
+    if (k == 0) {
+      headless_type("3");
+      headless_key(keys::cr);
+      headless_type("2");
+      headless_key(keys::cr);
+      headless_check([] {
+        EXPECT_NE(row_text(24).find("Anfang nach dem Ende"), std::string::npos)
+            << headless_screen_utf8();
+      });
+      headless_key(keys::cr);
+    }
+    headless_type("2");
+    headless_key(keys::cr);
+    headless_type("3");
+    headless_keys({keys::cr, keys::cr, keys::ctrl_end});  // drive C:, the data directory cleared
+    headless_type(directories[k]);
+    headless_key(keys::cr);
+    const char* want = expected[k];
+    headless_check([want, k] {
+      EXPECT_NE(headless_screen_utf8().find(want), std::string::npos) << headless_screen_utf8();
+      if (k == 2) {
+        EXPECT_NE(row_text(23).find("Bitte eine Taste drücken"), std::string::npos);
+      }
+    });
+    headless_key(keys::cr);
+  }
+  leave_tse_menu();
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  const std::string archive = read_host_file(root + "/PRUEF/TSE_2-3.TAR");
+  // Four log messages and the public key, each a header and its content, and the end blocks.
+  EXPECT_GE(archive.size(), 5u * 1024u + 1024u);
+  EXPECT_EQ(archive.size() % 512, 0u);
+  EXPECT_EQ(archive.substr(0, 6), "Unixt_");
+  EXPECT_EQ(dos_file_names("GESPERRT").size(), 0u);
+}
+
+// "Beleg prüfen": the QR text typed over the rows, its fields and the verdict; the same text
+// with one character changed is refused; from a file the same.
+TEST_F(Vonrumo, ReceiptCheckOfAQrText) {
+  write_host_file("DATEN/FISKAL.SYS", shop_fiscal_file(true));
+  const std::string qr = signed_sales(2);
+  ASSERT_GT(qr.size(), 160u);
+  const std::string serial = simulator_serial();
+  const std::size_t signature_at = qr.rfind(';', qr.rfind(';') - 1) + 5;
+  write_host_file("BELEG.TXT", one_changed(qr, signature_at) + "\r\n");
+  struct Case {
+    const char* how;
+    std::string text;  // typed, or the file's name
+    bool valid;
+  };
+  const Case cases[] = {
+      {"typed", qr, true},
+      {"typed, one changed", one_changed(qr, signature_at), false},
+      {"from a file", "BELEG.TXT", false},
+  };
+  choose_tse_entry('2');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    headless_check([] {
+      EXPECT_EQ(row_text(3), "QR-Text:  Eingeben  Aus Datei  Abbrechen") << headless_screen_utf8();
+    });
+    const bool file = std::string(c.how) == "from a file";
+    if (file) headless_key(keys::right);
+    headless_key(keys::cr);
+    headless_type(c.text.c_str());
+    if (!file) {
+      // Over several rows of 78 characters between the markers.
+      headless_check([&c] {
+        EXPECT_EQ(headless_text(5, 2, 78), c.text.substr(0, 78)) << headless_screen_utf8();
+        EXPECT_EQ(headless_text(6, 2, 78), c.text.substr(78, 78));
+      });
+    }
+    headless_key(keys::cr);
+    const bool valid = c.valid;
+    headless_check([valid, &serial] {
+      EXPECT_EQ(row_text(13), "Transaktion: 2   Signaturzähler: 4") << headless_screen_utf8();
+      EXPECT_EQ(row_text(14).substr(0, 14), "Beginn (UTC): ");
+      EXPECT_EQ(row_text(14).substr(row_text(14).size() - 5), ".000Z");
+      EXPECT_EQ(row_text(16), "Kasse: KASSE-0001");
+      EXPECT_EQ(row_text(17), "Vorgang: Kassenbeleg-V1 Beleg^11.90_0.00_0.00_0.00_0.00^11.90:Bar");
+      EXPECT_EQ(row_text(18), "TSE: " + serial);
+      EXPECT_EQ(row_text(19), valid ? "Signatur gültig" : "Signatur UNGÜLTIG");
+      EXPECT_EQ(row_text(20), valid ? "" : "Grund: Signatur ungültig: passt nicht zu den Daten");
+    });
+    headless_keys({keys::cr, char_key('2'), keys::cr});
+  }
+  headless_keys({keys::esc, keys::cr});  // "Abbrechen", back to the TSE menu
+  leave_tse_menu();
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+// VONRUMO.EXE /T FROM TO DIR and /Q FILE, with their exit statuses and what they say.
+TEST_F(Vonrumo, BatchTseExportAndReceiptCheck) {
+  const std::string qr = signed_sales(2);
+  ASSERT_FALSE(qr.empty());
+  ASSERT_TRUE(dos_make_directory("PRUEF"));
+  write_host_file("GUELTIG.TXT", qr + "\r\n");
+  write_host_file("GEAENDERT.TXT", one_changed(qr, qr.size() - 3));
+  write_host_file("KEINER.TXT", "V0;KASSE\r\n");
+  struct Case {
+    std::vector<const char*> arguments;
+    int status;
+    const char* out;  // a line of standard output, or ""
+    const char* err;  // a part of standard error, or ""
+  };
+  const Case cases[] = {
+      {{"/T", "1", "2", "C:/PRUEF/"},
+       exit_done,
+       "VONRUMO: TSE-Export C:/PRUEF/TSE_1-2.TAR geschrieben\n",
+       ""},
+      {{"/t", "01.01.1970", "31.12.2999", "PRUEF"},
+       exit_done,
+       "VONRUMO: TSE-Export PRUEF/TSE_T0-",
+       ""},
+      {{"/T", "1", "2", "C:/FEHLT/"}, exit_failed, "", "FEHLT/ ist nicht vorhanden"},
+      {{"/T", "1", "2", "C:/PRUEF/"}, exit_failed, "", "Export nicht geschrieben"},
+      {{"/T", "2", "1", "C:/PRUEF/"}, exit_usage, "", "Anfang nach dem Ende"},
+      {{"/T", "1", "31.02.2027", "C:/PRUEF/"}, exit_usage, "", "TT.MM.JJJJ"},
+      {{"/T", "1", "2"}, exit_usage, "", "Aufruf:"},
+      {{"/Q", "GUELTIG.TXT"}, exit_done, "Signatur gültig\n", ""},
+      {{"/Q", "GEAENDERT.TXT"}, exit_invalid, "Signatur UNGÜLTIG\n", ""},
+      {{"/Q", "KEINER.TXT"}, exit_invalid, "Grund: QR-Code: nicht 12 Felder\n", ""},
+      {{"/Q", "FEHLT.TXT"}, exit_failed, "", "FEHLT.TXT"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"VONRUMO.EXE"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(std::string(argv[1]) + " " + argv[argv.size() - 1]);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vonrumo_main(static_cast<int>(argv.size()), argv.data()), c.status);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    // What a case does not name stays empty.
+    EXPECT_TRUE(*c.out ? out.find(c.out) != std::string::npos : out.empty()) << out;
+    EXPECT_TRUE(*c.err ? err.find(c.err) != std::string::npos : err.empty()) << err;
+  }
+  EXPECT_EQ(read_host_file(root + "/PRUEF/TSE_1-2.TAR").size() % 512, 0u);
+  // Without TSE.SYS the export has no device: the setting's failure.
+  ASSERT_TRUE(dos_remove_file("DATEN/TSE.SYS"));
+  const char* argv[] = {"VONRUMO.EXE", "/T", "1", "2", "C:/PRUEF/"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vonrumo_main(5, argv), exit_setup);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TSE.SYS"), std::string::npos);
 }

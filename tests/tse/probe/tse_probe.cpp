@@ -1,6 +1,7 @@
 // The simulator from outside, for the team's crash tools: in the current directory (drive C:)
 //   tse_probe DIR sale      starts and finishes one transaction; prints "<number> <counter>"
 //                           for each answer it got
+//   tse_probe DIR qr        the same, and prints the QR text of the finished one instead
 //   tse_probe DIR check N   starts one transaction; exit 1 unless its counter and number are
 //                           above N, and every counter of the log appears once
 // DIR is the simulator's state directory (a DOS path).
@@ -12,6 +13,7 @@
 
 #include "platform/files.h"
 #include "tse/process_data.h"
+#include "tse/qr_code_text.h"
 #include "tse/simulator.h"
 
 using namespace kasse;
@@ -32,8 +34,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", started.status().text().c_str());
     return 2;
   }
-  std::printf("%lld %lld\n", static_cast<long long>(started.value().transaction_number),
-              static_cast<long long>(started.value().signature_counter));
+  const bool qr = std::strcmp(argv[2], "qr") == 0;
+  if (!qr) {
+    std::printf("%lld %lld\n", static_cast<long long>(started.value().transaction_number),
+                static_cast<long long>(started.value().signature_counter));
+  }
   if (std::strcmp(argv[2], "check") == 0 && argc == 4) {
     const long long above = std::atoll(argv[3]);
     if (started.value().signature_counter <= above || started.value().transaction_number <= 0) {
@@ -52,6 +57,10 @@ int main(int argc, char** argv) {
   if (!finished.ok()) {
     std::fprintf(stderr, "%s\n", finished.status().text().c_str());
     return 2;
+  }
+  if (qr) {
+    std::printf("%s\n", qr_code_text(finished.value()).c_str());
+    return 0;
   }
   std::printf("%lld %lld\n", static_cast<long long>(finished.value().transaction_number),
               static_cast<long long>(finished.value().signature_counter));
