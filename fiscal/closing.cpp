@@ -87,6 +87,9 @@ std::vector<std::int32_t> closings_not_matching(const FiscalLog& log) {
         closed.push_back(t);
     Closing again = compute_closing(closed, closing.z_number, closing.first_number, closing.time,
                                     closing.pieces);
+    // The device's part is no figure of the closing.
+    again.tse_transaction = closing.tse_transaction;
+    again.tse = closing.tse;
     if (!(again == closing)) wrong.push_back(closing.z_number);
   }
   return wrong;

@@ -26,9 +26,19 @@ constexpr int receipt_body_size = 97;
 constexpr int settlement_size = 6;
 constexpr int movement_size = 57;
 constexpr int closing_size = 259;
+constexpr int tse_number_size = 8;  // the device's transaction number after a record
+constexpr int tse_head_size = 46;   // a 'T' frame before its texts
+constexpr int tse_text_count = 8;
+// The longest texts of a 'T' frame: the process data, and each of the others. The till's own
+// process data are far shorter; the limits keep an answer's frame within a receipt's.
+constexpr std::size_t tse_process_data_limit = 1024, tse_text_limit = 255;
 constexpr int frame_overhead = 7;  // length, type, CRC
-constexpr long max_frame_size = frame_overhead + receipt_body_size +
+constexpr long max_frame_size = frame_overhead + receipt_body_size + tse_number_size +
                                 daybook::max_receipt_positions * daybook::position_record_size;
+static_assert(frame_overhead + tse_head_size + 2 * tse_text_count + tse_process_data_limit +
+                      (tse_text_count - 1) * tse_text_limit <=
+                  max_frame_size,
+              "an answer's frame is no longer than a receipt's");
 constexpr int digest_position_bytes = daybook::position_marker_offset;  // without the marker
 
 // A file that is not the till's records as written (another head, frames that do not read, a
@@ -75,8 +85,8 @@ FiscalTime get_time(const unsigned char* in) {
 }
 
 std::vector<unsigned char> encode_receipt(const Transaction& t) {
-  std::vector<unsigned char> out(receipt_body_size +
-                                 t.positions.size() * daybook::position_record_size);
+  const std::size_t body = receipt_body_size + (t.tse_transaction != 0 ? tse_number_size : 0);
+  std::vector<unsigned char> out(body + t.positions.size() * daybook::position_record_size);
   unsigned char* p = out.data();
   put_le32(p, t.number);
   p[4] = static_cast<unsigned char>(t.kind);
@@ -91,9 +101,9 @@ std::vector<unsigned char> encode_receipt(const Transaction& t) {
   put_le32(p + 49, t.discount);
   put_le32(p + 53, static_cast<std::int32_t>(t.digest));
   for (int k = 0; k < vat_key_count; ++k) put_le32(p + 57 + 4 * k, t.vat_amounts[k]);
+  if (t.tse_transaction != 0) put_le64(p + receipt_body_size, t.tse_transaction);
   for (std::size_t k = 0; k < t.positions.size(); ++k)
-    daybook::encode_position(t.positions[k],
-                             p + receipt_body_size + k * daybook::position_record_size);
+    daybook::encode_position(t.positions[k], p + body + k * daybook::position_record_size);
   return out;
 }
 
@@ -114,29 +124,34 @@ bool decode_receipt(const unsigned char* p, std::size_t length, bool with_positi
   t.digest = static_cast<std::uint32_t>(get_le32(p + 53));
   for (int k = 0; k < vat_key_count; ++k) t.vat_amounts[k] = get_le32(p + 57 + 4 * k);
   std::size_t positions = with_positions && t.position_count > 0 ? t.position_count : 0;
-  if (length != receipt_body_size + positions * daybook::position_record_size) return false;
+  std::size_t body = length - positions * daybook::position_record_size;
+  if (length < positions * daybook::position_record_size ||
+      (body != receipt_body_size && body != receipt_body_size + tse_number_size))
+    return false;
+  t.tse_transaction = body != receipt_body_size ? get_le64(p + receipt_body_size) : 0;
+  if (body != receipt_body_size && t.tse_transaction == 0) return false;
   t.positions.resize(positions);
   for (std::size_t k = 0; k < positions; ++k) {
     t.positions[k] = {};
-    daybook::decode_position(p + receipt_body_size + k * daybook::position_record_size,
-                             t.positions[k]);
+    daybook::decode_position(p + body + k * daybook::position_record_size, t.positions[k]);
   }
   return true;
 }
 
 std::vector<unsigned char> encode_movement(const Transaction& t) {
-  std::vector<unsigned char> out(movement_size);
+  std::vector<unsigned char> out(movement_size + (t.tse_transaction != 0 ? tse_number_size : 0));
   unsigned char* p = out.data();
   put_le32(p, t.number);
   p[4] = static_cast<unsigned char>(t.kind);
   put_time(p + 5, t.start);
   put_le32(p + 12, t.amount);
   platform::put_text(p + 16, t.text, movement_text_size);
+  if (t.tse_transaction != 0) put_le64(p + movement_size, t.tse_transaction);
   return out;
 }
 
 std::vector<unsigned char> encode_closing(const Closing& c) {
-  std::vector<unsigned char> out(closing_size);
+  std::vector<unsigned char> out(closing_size + (c.tse_transaction != 0 ? tse_number_size : 0));
   unsigned char* p = out.data();
   put_le32(p, c.z_number);
   put_time(p + 4, c.time);
@@ -153,11 +168,13 @@ std::vector<unsigned char> encode_closing(const Closing& c) {
   put_le32(p + 191, c.receipts);
   put_le32(p + 195, c.abandoned);
   for (int k = 0; k < denomination_count; ++k) put_le32(p + 199 + 4 * k, c.pieces[k]);
+  if (c.tse_transaction != 0) put_le64(p + closing_size, c.tse_transaction);
   return out;
 }
 
-Closing decode_closing(const unsigned char* p) {
+Closing decode_closing(const unsigned char* p, std::size_t length) {
   Closing c;
+  if (length > closing_size) c.tse_transaction = get_le64(p + closing_size);
   c.z_number = get_le32(p);
   c.time = get_time(p + 4);
   c.first_number = get_le32(p + 11);
@@ -174,6 +191,133 @@ Closing decode_closing(const unsigned char* p) {
   c.abandoned = get_le32(p + 195);
   for (int k = 0; k < denomination_count; ++k) c.pieces[k] = get_le32(p + 199 + 4 * k);
   return c;
+}
+
+// A text of a 'T' or 'K' frame; the caller has checked its length (tse_texts_fit).
+void put_tse_text(std::vector<unsigned char>& out, const std::string& text) {
+  std::size_t length = text.size();
+  std::size_t at = out.size();
+  out.resize(at + 2 + length);
+  put_le16(&out[at], static_cast<std::int16_t>(length));
+  std::memcpy(&out[at + 2], text.data(), length);
+}
+
+// The next text of a frame at `at`; false when it runs beyond `length` or its limit.
+bool get_tse_text(const unsigned char* p, std::size_t length, std::size_t& at, std::string& text,
+                  std::size_t limit = tse_text_limit) {
+  if (length - at < 2) return false;
+  std::size_t size = static_cast<std::uint16_t>(get_le16(p + at));
+  if (size > limit || length - at - 2 < size) return false;
+  text.assign(reinterpret_cast<const char*>(p + at + 2), size);
+  at += 2 + size;
+  return true;
+}
+
+std::vector<unsigned char> encode_tse(TseOwner owner, std::int32_t number, const TseRecord& r) {
+  std::vector<unsigned char> out(tse_head_size);
+  unsigned char* p = out.data();
+  p[0] = static_cast<unsigned char>(owner);
+  put_le32(p + 1, number);
+  p[5] = r.failed ? 1 : 0;
+  p[6] = r.certified ? 1 : 0;
+  put_time(p + 7, r.recorded);
+  put_le64(p + 14, r.transaction_number);
+  put_le64(p + 22, r.start_time);
+  put_le64(p + 30, r.log_time);
+  put_le64(p + 38, r.signature_counter);
+  for (const std::string* text :
+       {&r.serial_number, &r.signature_algorithm, &r.time_format, &r.signature, &r.client_id,
+        &r.process_type, &r.process_data, &r.error})
+    put_tse_text(out, *text);
+  return out;
+}
+
+bool decode_tse(const unsigned char* p, std::size_t length, TseOwner& owner, std::int32_t& number,
+                TseRecord& r) {
+  if (length < tse_head_size || p[0] < 1 || p[0] > 3 || p[5] > 1 || p[6] > 1) return false;
+  owner = static_cast<TseOwner>(p[0]);
+  number = get_le32(p + 1);
+  r = TseRecord{};
+  r.present = true;
+  r.failed = p[5] == 1;
+  r.certified = p[6] == 1;
+  r.recorded = get_time(p + 7);
+  r.transaction_number = get_le64(p + 14);
+  r.start_time = get_le64(p + 22);
+  r.log_time = get_le64(p + 30);
+  r.signature_counter = get_le64(p + 38);
+  std::size_t at = tse_head_size;
+  for (std::string* text : {&r.serial_number, &r.signature_algorithm, &r.time_format, &r.signature,
+                            &r.client_id, &r.process_type, &r.process_data, &r.error})
+    if (!get_tse_text(p, length, at, *text,
+                      text == &r.process_data ? tse_process_data_limit : tse_text_limit))
+      return false;
+  return at == length;
+}
+
+bool tse_texts_fit(const TseRecord& r) {
+  for (const std::string* text :
+       {&r.serial_number, &r.signature_algorithm, &r.time_format, &r.signature, &r.client_id,
+        &r.process_type, &r.error, &r.public_key})
+    if (text->size() > tse_text_limit) return false;
+  return r.process_data.size() <= tse_process_data_limit;
+}
+
+std::vector<unsigned char> encode_key(const std::string& serial, const std::string& key) {
+  std::vector<unsigned char> out;
+  put_tse_text(out, serial);
+  put_tse_text(out, key);
+  return out;
+}
+
+// Where an answer of `owner` and `number` goes: its record's slot, null for a late answer;
+// false when it names no record, or one that has its answer, or an answer of a device whose key
+// is not on record.
+bool tse_slot(FiscalLog& log, TseOwner owner, std::int32_t number, const TseRecord& record,
+              TseRecord*& slot) {
+  slot = nullptr;
+  if (!record.failed && log.public_key(record.serial_number) == nullptr) return false;
+  if (owner == TseOwner::late) return number >= 0 && number <= log.last_number();
+  // Numbers and Z numbers run from 1 without a gap (apply_frame).
+  if (owner == TseOwner::transaction && number >= 1 && number <= log.last_number())
+    slot = &log.transactions[static_cast<std::size_t>(number) - 1].tse;
+  else if (owner == TseOwner::closing && number >= 1 && number <= log.last_z_number())
+    slot = &log.closings[static_cast<std::size_t>(number) - 1].tse;
+  return slot != nullptr && !slot->present;
+}
+
+// Takes a 'T' frame into the log: false when it does not fit (tse_slot).
+bool apply_tse(const unsigned char* p, std::size_t length, FiscalLog& log) {
+  TseOwner owner;
+  std::int32_t number = 0;
+  TseRecord record;
+  TseRecord* slot = nullptr;
+  if (!decode_tse(p, length, owner, number, record) || !tse_slot(log, owner, number, record, slot))
+    return false;
+  if (!record.failed) record.public_key = *log.public_key(record.serial_number);
+  bool outage_open = !log.outages.empty() && !log.outages.back().ended;
+  if (record.failed) {
+    if (!outage_open) log.outages.push_back({record.recorded, {}, false, record.error, 0});
+    ++log.outages.back().transactions;
+  } else if (outage_open) {
+    log.outages.back().end = record.recorded;
+    log.outages.back().ended = true;
+  }
+  if (slot == nullptr)
+    log.late_answers.push_back({number, std::move(record)});
+  else
+    *slot = std::move(record);
+  return true;
+}
+
+bool apply_key(const unsigned char* p, std::size_t length, FiscalLog& log) {
+  std::size_t at = 0;
+  std::string serial, key;
+  if (!get_tse_text(p, length, at, serial) || !get_tse_text(p, length, at, key) || at != length ||
+      serial.empty() || log.public_key(serial) != nullptr)
+    return false;
+  log.public_keys.emplace_back(std::move(serial), std::move(key));
+  return true;
 }
 
 std::vector<unsigned char> frame(char type, const std::vector<unsigned char>& payload) {
@@ -221,7 +365,7 @@ bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLo
       return true;
     }
     case 'M': {
-      if (length != movement_size) return false;
+      if (length != movement_size && length != movement_size + tse_number_size) return false;
       Transaction t;
       t.number = get_le32(p);
       t.kind = static_cast<Kind>(p[4]);
@@ -229,12 +373,15 @@ bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLo
       t.start = t.end = get_time(p + 5);
       t.amount = get_le32(p + 12);
       platform::get_text(t.text, p + 16, movement_text_size);
+      t.tse_transaction = length > movement_size ? get_le64(p + movement_size) : 0;
+      if (length > movement_size && t.tse_transaction == 0) return false;
       log.transactions.push_back(std::move(t));
       return true;
     }
     case 'Z': {
-      if (length != closing_size) return false;
-      Closing c = decode_closing(p);
+      if (length != closing_size && length != closing_size + tse_number_size) return false;
+      Closing c = decode_closing(p, length);
+      if (length > closing_size && c.tse_transaction == 0) return false;
       std::int64_t first = log.closings.empty() ? 1 : log.closings.back().last_number + 1LL;
       if (static_cast<std::int64_t>(c.z_number) != log.last_z_number() + 1LL ||
           c.first_number != first)
@@ -255,6 +402,8 @@ bool apply_frame(char type, const unsigned char* p, std::size_t length, FiscalLo
       log.closings.push_back(c);
       return true;
     }
+    case 'T': return apply_tse(p, length, log);
+    case 'K': return apply_key(p, length, log);
     default: return false;
   }
 }
@@ -391,6 +540,12 @@ bool FiscalLog::booked_beleg(std::int32_t number) const {
   for (const Transaction& t : transactions)
     if (t.number == number) return t.kind == Kind::beleg && t.outcome == Outcome::booked;
   return false;
+}
+
+const std::string* FiscalLog::public_key(const std::string& serial_number) const {
+  for (const auto& [serial, key] : public_keys)
+    if (serial == serial_number) return &key;
+  return nullptr;
 }
 
 const Transaction* FiscalLog::booked_receipt_at(const char* day_file, std::int32_t slot,
@@ -566,7 +721,8 @@ Result<std::vector<Settlement>> FiscalRecords::settle_at_start() {
 Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t reference,
                                                   const FiscalTime& start, const FiscalTime& end,
                                                   const daybook::ReceiptHeader& header,
-                                                  const daybook::LineRecord* positions) {
+                                                  const daybook::LineRecord* positions,
+                                                  std::int64_t tse_transaction) {
   if (in_flight_ || (kind != Kind::beleg && kind != Kind::storno) ||
       !daybook::day_file.file.is_open() || header.position_count < 1 ||
       header.position_count > daybook::max_receipt_positions)
@@ -586,6 +742,7 @@ Result<std::int32_t> FiscalRecords::begin_receipt(Kind kind, std::int32_t refere
     t.day_file[sizeof t.day_file - 1] = 0;
     t.slot = daybook::day_file.header.slot_count + 1;
     t.outcome = Outcome::pending;
+    t.tse_transaction = tse_transaction;
     status = append('P', encode_receipt(t));
   }
   if (!status.ok()) {
@@ -612,7 +769,8 @@ Status FiscalRecords::finish_receipt(const Status& booking) {
 
 Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, const FiscalTime& end,
                                                      const daybook::ReceiptHeader& header,
-                                                     const daybook::LineRecord* positions) {
+                                                     const daybook::LineRecord* positions,
+                                                     std::int64_t tse_transaction) {
   if (in_flight_ || header.position_count < 1 ||
       header.position_count > daybook::max_receipt_positions)
     return file_error(platform::error_write, path_.c_str());
@@ -623,6 +781,7 @@ Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, co
     t = receipt_transaction(log_.last_number() + 1, Kind::belegabbruch, start, end, header,
                             positions);
     t.positions.assign(positions, positions + header.position_count);
+    t.tse_transaction = tse_transaction;
     status = append('A', encode_receipt(t));
   }
   unlock();
@@ -634,7 +793,8 @@ Result<std::int32_t> FiscalRecords::record_abandoned(const FiscalTime& start, co
 }
 
 Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const FiscalTime& time,
-                                                         std::int32_t amount, const char* text) {
+                                                         std::int32_t amount, const char* text,
+                                                         std::int64_t tse_transaction) {
   if (in_flight_) return file_error(platform::error_write, path_.c_str());
   Result<std::int32_t> effect = movement_effect(kind, amount);
   if (!effect.ok()) return effect.status();
@@ -646,6 +806,7 @@ Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const Fiscal
     t.kind = kind;
     t.start = t.end = time;
     t.amount = effect.value();
+    t.tse_transaction = tse_transaction;
     platform::put_text(reinterpret_cast<unsigned char*>(t.text), text ? text : "",
                        movement_text_size);
     status = append('M', encode_movement(t));
@@ -657,7 +818,8 @@ Result<std::int32_t> FiscalRecords::record_cash_movement(Kind kind, const Fiscal
 }
 
 Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
-                                              const std::int32_t (&pieces)[denomination_count]) {
+                                              const std::int32_t (&pieces)[denomination_count],
+                                              std::int64_t tse_transaction) {
   if (in_flight_) return file_error(platform::error_write, path_.c_str());
   for (std::int32_t count : pieces)
     if (count < 0) return Status::failure(1, "Anzahl ungültig"_cp);
@@ -671,6 +833,7 @@ Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
     std::int32_t first = log_.closings.empty() ? 1 : log_.closings.back().last_number + 1;
     closing = compute_closing(log_.since_last_closing(), log_.last_z_number() + 1, first, time,
                               pieces);
+    closing.tse_transaction = tse_transaction;
     bytes = encode_closing(closing);
     status = append('Z', bytes);
   }
@@ -678,6 +841,31 @@ Result<Closing> FiscalRecords::record_closing(const FiscalTime& time,
   if (!status.ok()) return status;
   apply_frame('Z', bytes.data(), bytes.size(), log_);
   return closing;
+}
+
+Status FiscalRecords::record_tse(TseOwner owner, std::int32_t number, const TseRecord& record) {
+  if (in_flight_) return file_error(platform::error_write, path_.c_str());
+  if (!tse_texts_fit(record)) return Status::failure(1, "TSE-Antwort zu lang");
+  if (Status status = lock(); !status.ok()) return status;
+  Status status = ready_for_record(false);
+  // The key first, in a frame of its own that reaches the device before the answer that needs it.
+  if (status.ok() && !record.failed && log_.public_key(record.serial_number) == nullptr) {
+    std::vector<unsigned char> key = encode_key(record.serial_number, record.public_key);
+    status = append('K', key);
+    if (status.ok()) apply_key(key.data(), key.size(), log_);
+  }
+  std::vector<unsigned char> bytes;
+  if (status.ok()) {
+    bytes = encode_tse(owner, number, record);
+    TseRecord* slot = nullptr;  // a frame that would not read back is never written
+    if (!tse_slot(log_, owner, number, record, slot))
+      status = Status::failure(1, "TSE-Antwort ohne ihren Satz");
+  }
+  if (status.ok()) status = append('T', bytes);
+  unlock();
+  if (!status.ok()) return status;
+  apply_tse(bytes.data(), bytes.size(), log_);
+  return {};
 }
 
 }  // namespace kasse::fiscal

@@ -26,6 +26,20 @@
 //       195 abandoned sales, 199 counted pieces per denomination (15 x 32 bits, 500 EUR to 1 ct).
 //       The difference is the closing's own cash movement (DifferenzSollIst) under its number:
 //       one frame holds both, so that neither is ever on the device without the other.
+//   'P', 'A', 'M' and 'Z' written with a signing device (TSE) carry 8 more bytes: the device's
+//       transaction number (-1 when none could be started: its failure follows as 'T'); in 'A'
+//       they stand before the positions. Files written before the device have none of them.
+//   'T' what the device answered for a transaction (its finish), or why it did not (TSE-Ausfall),
+//       stored the moment it arrived: 0 whose (1 the transaction of that number, 2 the closing
+//       of that Z number, 3 a device transaction finished at a later start: of that number,
+//       or 0 for a sale cut off before it had a record), 1 the number, 5 failed (1), 6 certified
+//       (1), 7 the till's time, 14 transaction number, 22 start and 30 log time (seconds UTC),
+//       38 signature counter (64 bits each), 46 texts, each a 16-bit length and its bytes:
+//       serial number, signature algorithm, time format, signature, client id, process type,
+//       process data (up to 1024 bytes), the failure's text (the others up to 255 each).
+//       Whose 1 and 2 come once per transaction or closing.
+//   'K' a device's public key, once before its first answer: serial number, public key (each a
+//       16-bit length and its bytes).
 //
 // The booking of a receipt with its record (the lock on FISKAL.DAT held from begin to finish,
 // so that a receipt in flight found by a program holding the lock belongs to one that ended):
@@ -43,6 +57,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "daybook/day_file.h"
@@ -84,6 +99,27 @@ bool is_cash_movement(Kind kind);
 
 enum class Outcome : std::uint8_t { pending = 0, booked = 1, not_booked = 2, undecided = 3 };
 
+// What the signing device answered for one transaction at its finish, or why it did not (a
+// TSE-Ausfall: `failed`, `error` the text, the device's fields as far as known). The device's
+// times are seconds since 1970 UTC; signature, serial number and public key raw bytes.
+struct TseRecord {
+  bool present = false;  // an answer or a failure is on record
+  bool failed = false;
+  std::string error;
+  FiscalTime recorded;     // the till's time when it was stored
+  bool certified = false;  // false: the simulator signed (the receipt says TESTBETRIEB)
+  std::int64_t transaction_number = 0, start_time = 0, log_time = 0, signature_counter = 0;
+  std::string serial_number, signature_algorithm, time_format, signature;
+  std::string client_id, process_type, process_data;
+  std::string public_key;  // the device's, from its 'K' frame
+  bool operator==(const TseRecord&) const = default;
+};
+
+// Whose a device's answer is.
+enum class TseOwner : std::uint8_t { transaction = 1, closing = 2, late = 3 };
+// tse_transaction of a record whose device transaction could not be started.
+inline constexpr std::int64_t tse_not_started = -1;
+
 // One numbered transaction: a receipt, an abandoned sale or a cash movement.
 struct Transaction {
   std::int32_t number = 0;
@@ -102,6 +138,8 @@ struct Transaction {
   std::vector<daybook::LineRecord> positions;  // a Belegabbruch's
   Outcome outcome = Outcome::booked;           // receipts: how the booking ended; others: booked
   bool settled_at_start = false;
+  std::int64_t tse_transaction = 0;  // the device's number; 0 unsigned, tse_not_started
+  TseRecord tse;                     // the device's answer or failure
   // A receipt's amount: sum and discount.
   std::int64_t total() const { return static_cast<std::int64_t>(sum) + discount; }
 };
@@ -124,13 +162,37 @@ struct Closing {
   std::int64_t book_cash = 0, counted_cash = 0, difference = 0;
   std::int32_t receipts = 0, abandoned = 0;
   std::int32_t pieces[denomination_count] = {};
+  std::int64_t tse_transaction = 0;  // as a Transaction's
+  TseRecord tse;
   bool operator==(const Closing&) const = default;
+};
+
+// A device transaction finished at a later start whose record already had its answer or none
+// (a sale cut off before its record: number 0).
+struct LateAnswer {
+  std::int32_t number = 0;
+  TseRecord tse;
+};
+
+// One TSE-Ausfall: from the first transaction the device did not sign to the next it signed
+// again (`ended` false while it lasts), with the first failure's text.
+struct Outage {
+  FiscalTime start, end;
+  bool ended = false;
+  std::string reason;
+  int transactions = 0;  // how many went unsigned
 };
 
 // What FISKAL.DAT holds, in the order written.
 struct FiscalLog {
   std::vector<Transaction> transactions;
   std::vector<Closing> closings;
+  std::vector<LateAnswer> late_answers;
+  std::vector<std::pair<std::string, std::string>> public_keys;  // serial number, key
+  // The public key of a device's serial number, or null.
+  const std::string* public_key(const std::string& serial_number) const;
+  // The TSE-Ausfälle in the order recorded (the Ausfallprotokoll), from the 'T' frames.
+  std::vector<Outage> outages;
   std::int32_t last_number() const;
   std::int32_t last_z_number() const;
   // The transactions after the last closing.
@@ -184,10 +246,12 @@ class FiscalRecords {
   // Before daybook::book_receipt into the open day file (daybook::day_file): the receipt's
   // record in flight, under the next number (returned). `kind` beleg or storno; a Storno's
   // `reference` must be a booked Beleg.
+  // `tse_transaction` the device's number of the receipt (0 without a device).
   [[nodiscard]] Result<std::int32_t> begin_receipt(Kind kind, std::int32_t reference,
                                                    const FiscalTime& start, const FiscalTime& end,
                                                    const daybook::ReceiptHeader& header,
-                                                   const daybook::LineRecord* positions);
+                                                   const daybook::LineRecord* positions,
+                                                   std::int64_t tse_transaction = 0);
   // After the booking, with its outcome. A failure here leaves the receipt booked or
   // not as the booking said; its record is settled by the next operation.
   [[nodiscard]] Status finish_receipt(const Status& booking);
@@ -196,15 +260,22 @@ class FiscalRecords {
   [[nodiscard]] Result<std::int32_t> record_abandoned(const FiscalTime& start,
                                                       const FiscalTime& end,
                                                       const daybook::ReceiptHeader& header,
-                                                      const daybook::LineRecord* positions);
+                                                      const daybook::LineRecord* positions,
+                                                      std::int64_t tse_transaction = 0);
   // A cash movement; `amount` as entered (positive hundredths; Geldtransit signed: negative out
   // of the drawer). Its effect on the drawer is recorded: Entnahme and Auszahlung take out.
   [[nodiscard]] Result<std::int32_t> record_cash_movement(Kind kind, const FiscalTime& time,
-                                                          std::int32_t amount, const char* text);
+                                                          std::int32_t amount, const char* text,
+                                                          std::int64_t tse_transaction = 0);
   // The Kassenabschluss over every transaction since the last one, with the cash counted per
   // denomination (closing.h computes it).
   [[nodiscard]] Result<Closing> record_closing(const FiscalTime& time,
-                                               const std::int32_t (&pieces)[denomination_count]);
+                                               const std::int32_t (&pieces)[denomination_count],
+                                               std::int64_t tse_transaction = 0);
+  // The device's answer or failure for the transaction or closing `number` (late: a device
+  // transaction finished at a start), with the device's public key before it when it is new.
+  // Refused when that transaction or closing already has one.
+  [[nodiscard]] Status record_tse(TseOwner owner, std::int32_t number, const TseRecord& record);
 
  private:
   [[nodiscard]] Status lock();

@@ -10,12 +10,14 @@
 #include "register/fiscal_till.h"
 #include "register/receipt.h"
 #include "register/sale_window.h"
+#include "register/till_signing.h"
 #include "reports/output_channel.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
+#include "tse/process_data.h"
 
 namespace kasse::rumo {
 
@@ -86,7 +88,8 @@ bool enter_movement(Movement& movement) {
   }
 }
 
-void print_movement(const Movement& movement, std::int32_t number, const FiscalTime& time) {
+void print_movement(const Movement& movement, std::int32_t number, const FiscalTime& time,
+                    const TseRecord& tse) {
   begin_till_printout();
   print_till_line(movement_name(movement.kind));
   char line[48];
@@ -96,20 +99,26 @@ void print_movement(const Movement& movement, std::int32_t number, const FiscalT
   output_new_lines(1);
   show_amount_line(0, 0, "Betrag", format_fixed(movement.amount, 2, 1));
   if (movement.text[0] != 0) print_till_line(movement.text);
+  print_signature_block(tse);
   end_till_printout();
 }
 
 // Records the movement and prints its receipt; a receipt that did not print leaves the record.
 void record_and_print(const Movement& movement) {
   FiscalTime time = till_time();
+  SigningStart signing = start_signing(tse::process_type_other);
   Result<std::int32_t> number = till_records().record_cash_movement(movement.kind, time,
-                                                                    movement.amount, movement.text);
+                                                                    movement.amount, movement.text,
+                                                                    signing.number);
   if (!number.ok()) {
     show_message(number.status().text().c_str());
     return;
   }
+  const Transaction& t = till_records().log().transactions.back();
+  TseRecord tse = finish_signing(signing, transaction_process_type(t), transaction_process_data(t));
+  store_signing(till_records(), TseOwner::transaction, number.value(), tse);
   select_printer_output();
-  print_movement(movement, number.value(), time);
+  print_movement(movement, number.value(), time, tse);
   Status job = end_printing();
   if (!job.ok()) {
     char text[80];

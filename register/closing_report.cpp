@@ -91,6 +91,7 @@ void print_closing_report(const Closing& closing) {
                   static_cast<long>(closing.difference_number));
     print_till_line(line);
   }
+  print_signature_block(closing.tse);
   end_till_printout();
 }
 

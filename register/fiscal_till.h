@@ -8,6 +8,7 @@
 
 #include "fiscal/fiscal_records.h"
 #include "platform/status.h"
+#include "register/till_signing.h"
 
 namespace kasse::rumo {
 
@@ -16,13 +17,15 @@ namespace kasse::rumo {
 [[nodiscard]] bool open_till_records();
 void close_till_records();
 
-// The start of the sale: taken at its first position, forgotten at a new sale.
+// The start of the sale: taken at its first position (its device transaction started), forgotten
+// at a new sale (a device transaction that no record took aborted).
 void note_sale_position();
 void forget_sale_start();
 
 // A sale given up after its first position, with its positions 1 to n of line_table (gaps
-// closed): recorded as a Belegabbruch (a failure shown). Nothing when the sale has no start or
-// no position, or its receipt was recorded by book_with_record.
+// closed): recorded as a Belegabbruch (a failure shown) and aborted at the device. Nothing when
+// the sale has no start or its receipt was recorded by book_with_record; without a position
+// left only its device transaction is aborted.
 void record_abandoned_sale(int n);
 
 // The number and times of the receipt last booked with its record, which its printout shows;
@@ -36,6 +39,7 @@ struct FiscalReceipt {
   fiscal::FiscalTime start, end;
   bool outcome_unwritten = false;
   std::string outcome_failure;
+  fiscal::TseRecord tse;  // the device's answer or the failure (none without a device's turn)
 };
 extern FiscalReceipt fiscal_receipt;
 
@@ -55,10 +59,13 @@ FiscalTimeText fiscal_time_text(const fiscal::FiscalTime& time);
 // could not be begun (nothing booked then).
 [[nodiscard]] Status book_with_record(std::int32_t cancelled);
 // The same on `records` with the times given: `receipt` filled when the record was begun
-// (valid when the booking went through). The booking's failure, or the record's.
+// (valid when the booking went through). The booking's failure, or the record's. With
+// `signing` (the receipt's device transaction) the booked receipt is finished at the device
+// and its answer stored (register/till_signing.h).
 [[nodiscard]] Status book_with_record(fiscal::FiscalRecords& records, std::int32_t cancelled,
                                       const fiscal::FiscalTime& start,
-                                      const fiscal::FiscalTime& end, FiscalReceipt& receipt);
+                                      const fiscal::FiscalTime& end, FiscalReceipt& receipt,
+                                      const SigningStart* signing = nullptr);
 
 // After the printout of a receipt booked with its record: a record whose outcome could not be
 // written is shown (the booking stands).

@@ -12,9 +12,12 @@
 #include "register/business_date.h"
 #include "register/fiscal_till.h"
 #include "register/sale_window.h"
+#include "register/till_signing.h"
 #include "reports/output_channel.h"
 #include "toolkit/date_time.h"
 #include "toolkit/numbers.h"
+#include "tse/device.h"
+#include "tse/qr_code_text.h"
 
 namespace kasse::rumo {
 
@@ -106,6 +109,47 @@ void print_fiscal_lines() {
     end_condensed();
   }
   end_condensed();
+}
+
+// The columns a line of the signature block may take: 40 less the left margin.
+constexpr int block_width = 40;
+int block_columns() {
+  int margin = current_record.left_margin > 0 ? current_record.left_margin : 0;
+  return block_width - margin < 20 ? 20 : block_width - margin;
+}
+
+// `label` on a line of its own when `value` does not fit beside it, `value` wrapped.
+void print_wrapped(const char* label, const std::string& value) {
+  const std::size_t width = static_cast<std::size_t>(block_columns());
+  std::string first = std::string(label) + " " + value;
+  if (first.size() <= width) {
+    print_till_line(first.c_str());
+    return;
+  }
+  print_till_line(label);
+  for (std::size_t at = 0; at < value.size(); at += width)
+    print_till_line(value.substr(at, width).c_str());
+}
+
+// One command GS ( k of function `fn` with its parameter bytes.
+void qr_command(char fn, const std::string& parameters) {
+  std::size_t length = parameters.size() + 2;
+  std::string bytes = {
+      '\x1d', '(', 'k', static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
+      '1',    fn};
+  bytes += parameters;
+  output_bytes(bytes.data(), bytes.size());
+}
+
+// The QR code by the ESC/POS printer's own commands: model 2, module size 4, error level M, the
+// text stored, then printed.
+void print_qr_code(const std::string& text) {
+  qr_command('A', std::string("2\0", 2));
+  qr_command('C', "\x04");
+  qr_command('E', "1");
+  qr_command('P', "0" + text);
+  qr_command('Q', "0");
+  output_new_lines(1);
 }
 
 void print_positions(int n) {
@@ -202,6 +246,7 @@ void print_receipt(std::int32_t payment) {
   print_rule();
   print_totals(payment);
   print_vat(n);
+  print_signature_block(fiscal_receipt.tse);
   print_receipt_text();
   if (format > 0)
     output_to_page_end();
@@ -226,6 +271,32 @@ void print_till_time(const char* label, const fiscal::FiscalTime& time) {
   begin_condensed(-1);
   output_formatted("%s%s%s", label, label[0] ? " " : "", fiscal_time_text(time).text);
   end_condensed();
+}
+
+void print_signature_block(const fiscal::TseRecord& tse) {
+  if (!tse.present) return;
+  output_new_lines(1);
+  if (tse.failed) {
+    print_till_line("TSE ausgefallen");
+    print_wrapped("Grund:", tse.error);
+    output_new_lines(1);
+    return;
+  }
+  char line[64];
+  print_wrapped("Kasse:", tse.client_id);
+  print_wrapped("TSE:", tse::hex_digits(tse.serial_number));
+  std::snprintf(line, sizeof line, "TSE-Transaktion: %lld",
+                static_cast<long long>(tse.transaction_number));
+  print_till_line(line);
+  print_wrapped("Beginn (UTC):", tse::iso_utc_time(tse.start_time));
+  print_wrapped("Ende (UTC):", tse::iso_utc_time(tse.log_time));
+  std::snprintf(line, sizeof line, "Signaturzähler: %lld"_cp,
+                static_cast<long long>(tse.signature_counter));
+  print_till_line(line);
+  print_wrapped("Signatur:", tse::base64_encode(tse.signature));
+  if (!tse.certified) print_till_line(tse::test_mode_mark);
+  if (escpos_printer()) print_qr_code(tse::qr_code_text(tse_answer(tse)));
+  output_new_lines(1);
 }
 
 void end_till_printout() {

@@ -23,6 +23,14 @@ void print_till_line(const char* text);
 void print_till_time(const char* label, const fiscal::FiscalTime& time);
 void end_till_printout();
 
+// The signing device's part of a till printout in the legal mode: the signature block as text
+// (Kasse and TSE serial, TSE transaction, device start and end in UTC, signature counter and the
+// signature in base64, wrapped to fit 40 columns), "TESTBETRIEB - keine zertifizierte TSE" when
+// the simulator signed, and with an ESC/POS printer (TSE.SYS) the QR code of the DSFinV-K's 12
+// fields by the printer's own command; on a TSE-Ausfall "TSE ausgefallen" and the reason in its
+// place. Nothing for a record without the device's turn.
+void print_signature_block(const fiscal::TseRecord& tse);
+
 // The VAT contained in positions 1 to n, per VAT key (1 to 9 are used), and whether some
 // position has a key from 1 to 9.
 struct VatShares {

@@ -1,8 +1,10 @@
 #include "register/reports.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "config/device_record.h"
 #include "config/path_settings.h"
@@ -12,6 +14,7 @@
 #include "daybook/line_table.h"
 #include "fiscal/fiscal_records.h"
 #include "fiscal/fiscal_settings.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "register/business_date.h"
@@ -48,6 +51,18 @@ const char* const report_entries[report_count] = {
     "1  Bon aus Tages-Datei",
     "2  Gesamtwerte aus Tages-Datei",
 };
+// In the legal mode the Ausfallprotokoll of the signing device follows.
+constexpr int report_outages = 3;
+const char* const legal_report_entries[] = {
+    "1  Bon aus Tages-Datei",
+    "2  Gesamtwerte aus Tages-Datei",
+    "3  TSE-Ausfallprotokoll",
+};
+
+MenuEntries report_menu_entries() {
+  if (fiscal::legal_mode_on()) return legal_report_entries;
+  return report_entries;
+}
 
 constexpr int title_size = 96;
 
@@ -219,6 +234,48 @@ bool totals_report() {
   return on_printer();
 }
 
+// ---- "3  TSE-Ausfallprotokoll" (legal mode) ----
+
+// Every TSE-Ausfall of FISKAL.DAT: its start, end (or that it lasts) and reason, and how many
+// transactions went unsigned. True when the report went to the printer.
+bool outage_report() {
+  if (ask_output_channel(totals_channel_row, 1, channel_screen, finish_keep, true) != YesNo::yes)
+    return false;
+  Result<fiscal::FiscalLog> log = fiscal::read_fiscal_log(path_settings.data_directory);
+  if (!log.ok()) {
+    show_message(log.status().text().c_str());
+    return false;
+  }
+  if (!on_printer()) start_screen_page();
+  auto line = [](const char* text) {
+    output_blanks(-1);
+    output_text(text, true);
+    output_new_lines(1);
+  };
+  line("TSE-Ausfallprotokoll");
+  line("");
+  const std::vector<fiscal::Outage>& outages = log.value().outages;
+  if (outages.empty()) line("Keine Ausfälle"_cp);
+  char text[128];
+  for (const fiscal::Outage& o : outages) {
+    std::snprintf(text, sizeof text, "Beginn %s", fiscal_time_text(o.start).text);
+    line(text);
+    if (o.ended)
+      std::snprintf(text, sizeof text, "Ende   %s", fiscal_time_text(o.end).text);
+    else
+      std::snprintf(text, sizeof text, "Ende   (dauert an)");
+    line(text);
+    std::snprintf(text, sizeof text, "Grund  %.100s", o.reason.c_str());
+    line(text);
+    std::snprintf(text, sizeof text, "Vorgänge ohne Signatur: %d"_cp, o.transactions);
+    line(text);
+    line("");
+  }
+  wait_at_screen_report_end();
+  feed_to_sheet_end();
+  return on_printer();
+}
+
 }  // namespace
 
 void report_menu(const char* title) {
@@ -227,13 +284,17 @@ void report_menu(const char* title) {
     help_index = 0;
     select_screen_output(false);
     int entry = vertical_menu(report_menu_entry, menu_first_row, menu_column, menu_step, title,
-                              report_entries, MenuEscape::leaves);
+                              report_menu_entries(), MenuEscape::leaves);
     if (entry == no_entry) return;
     report_menu_entry = entry;
-    copy_cut(screen_title, join_with_dots(title, entry_text(report_entries, entry) + 3),
+    copy_cut(screen_title, join_with_dots(title, entry_text(report_menu_entries(), entry) + 3),
              title_size - 1);
     clear_screen();
     draw_title(1, screen_title);
+    if (entry == report_outages) {
+      end_report(outage_report());
+      continue;
+    }
     // The receipts of a file cut short are shown up to the cut, then its read error; its
     // totals would leave out what was lost, and are refused.
     DamageTaken taken = entry == report_receipts ? DamageTaken::cut_short : DamageTaken::none;

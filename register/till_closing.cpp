@@ -11,11 +11,13 @@
 #include "platform/process.h"
 #include "register/closing_report.h"
 #include "register/fiscal_till.h"
+#include "register/till_signing.h"
 #include "reports/output_channel.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "tse/process_data.h"
 
 namespace kasse::rumo {
 
@@ -171,13 +173,18 @@ void till_closing(const char* title) {
   if (preview.difference_number != 0) preview.last_number = preview.difference_number - 1;
   if (!show_figures(preview)) return;
   if (!count_cash(pieces, preview.book_cash)) return;
-  Result<Closing> closing = till_records().record_closing(till_time(), pieces);
+  SigningStart signing = start_signing(tse::process_type_other);
+  Result<Closing> closing = till_records().record_closing(till_time(), pieces, signing.number);
   if (!closing.ok()) {
     show_message(closing.status().text().c_str());
     return;
   }
+  store_signing(till_records(), TseOwner::closing, closing.value().z_number,
+                finish_signing(signing, tse::process_type_other,
+                               tse::closing_process_data(closing.value().z_number)));
   select_printer_output();
-  print_closing_report(closing.value());
+  // As stored: with the device's answer.
+  print_closing_report(till_records().log().closings.back());
   if (Status job = end_printing(); !job.ok())
     report_print_failure("Abschluss nicht gedruckt (Drucker). Er ist gebucht", job);
   // The transfer again, so that the journal holds the closing too.

@@ -31,11 +31,14 @@ Result<BackendSetting> read_backend_setting(const std::string& data_directory) {
   read_setting_line(reader, backend, backend_line_width);
   const bool backend_cut = reader.cut || reader.not_text;
   read_setting_line(reader, place, backend_line_width);
+  const bool place_cut = reader.cut || reader.not_text;
+  char printer[backend_line_width + 1];
+  read_setting_line(reader, printer, backend_line_width);
   if (file.error()) return platform::file_error(platform::error_read, path.c_str());
-  if (backend_cut || reader.cut || reader.not_text) {
+  if (backend_cut || place_cut || reader.cut || reader.not_text) {
     return setting_refused(path, "Zeile zu lang oder kein Text");
   }
-  BackendSetting setting{backend, place};
+  BackendSetting setting{backend, place, std::string(printer) == backend_escpos_printer};
   if (setting.backend != backend_simulator) {
     return setting_refused(path, "TSE-Anschluss unbekannt");
   }

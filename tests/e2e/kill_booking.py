@@ -21,6 +21,11 @@ a torn last frame, holds every closing that RUMO finished and at most the one be
 whole (a Z frame checks), its Z numbers run from 1 without a gap, and the next start of RUMO
 closes again under the next Z number.
 
+The legal-mode rounds sign with the simulator of TSE.SYS: after every start the device's
+signature counters and transaction numbers of the stored answers run up without one given twice,
+and every record that names a device transaction (every booked receipt, Belegabbruch, movement,
+closing) has its stored answer or a recorded failure.
+
 Then ZEP.EXE, in a shop whose sales VONRUMO.EXE /A has put into the journal, is killed as often
 again: every other kill a few milliseconds after the "Ok" of a goods in of two articles, the
 others at a random moment of `ZEP.EXE /V`, each from the shop as it was before the take-over.
@@ -54,6 +59,14 @@ from flows import make_shop, pay_cash, type_and_wait, wait_cursor  # noqa: E402
 FISCAL_SYS = b''.join(line + b'\r\n' for line in [
     b'1', b'Kurz & Gut', b'Hauptstr. 12', b'24103', b'Kiel', b'DE123456789', b'KASSE-0001', b'5',
     b'1', b'2', b'3', b'4', b'6', b'7', b'8', b'7', b'1', b'0'])
+TSE_SYS = b'SIM\r\nC:/DATEN/TSE/\r\n'
+
+
+def write_legal_mode(shop):
+    with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
+        f.write(FISCAL_SYS)
+    with open(os.path.join(shop, 'DATEN', 'TSE.SYS'), 'wb') as f:
+        f.write(TSE_SYS)
 
 
 def read_day_file(path):
@@ -93,7 +106,7 @@ def one_sale(t):
     pay_cash(t, '20')
 
 
-MAX_FRAME = 7 + 97 + 50 * 56  # the longest frame: a Belegabbruch of 50 positions
+MAX_FRAME = 7 + 105 + 50 * 56  # the longest frame: a Belegabbruch of 50 positions, signed
 
 
 def frames(path):
@@ -127,6 +140,39 @@ def z_numbers(path):
     return found
 
 
+def check_signing(path, settled):
+    """The device's part of FISKAL.DAT: the answers' signature counters and transaction numbers
+    rise from answer to answer (none given twice); with `settled` (after a start) every record
+    that names a device transaction has its answer or failure. The number of answers."""
+    named = {}  # (owner, number) -> device transaction of the record
+    answered = set()
+    counters, transactions = [], []
+    for kind, payload in frames(path):
+        if kind in (b'P', b'A', b'M'):
+            number, = struct.unpack_from('<i', payload, 0)
+            at = {b'P': 97, b'A': 97, b'M': 57}[kind]
+            extra = (len(payload) - at) % 56 if kind == b'A' else len(payload) - at
+            if extra == 8:
+                named[(1, number)] = struct.unpack_from('<q', payload, at)[0]
+        elif kind == b'Z' and len(payload) == 259 + 8:
+            named[(2, struct.unpack_from('<i', payload, 0)[0])] = struct.unpack_from(
+                '<q', payload, 259)[0]
+        elif kind == b'T':
+            owner, number, failed = payload[0], struct.unpack_from('<i', payload, 1)[0], payload[5]
+            if owner != 3:
+                assert (owner, number) not in answered, 'answer of %r twice' % ((owner, number),)
+                answered.add((owner, number))
+            if not failed:
+                counters.append(struct.unpack_from('<q', payload, 38)[0])
+                transactions.append(struct.unpack_from('<q', payload, 14)[0])
+    assert counters == sorted(set(counters)), 'signature counters %r' % counters
+    assert len(transactions) == len(set(transactions)), 'transactions %r' % transactions
+    if settled:
+        missing = sorted(set(named) - answered)
+        assert not missing, 'records without the device\'s answer: %r' % missing
+    return len(counters)
+
+
 def day_file_receipts(path):
     """The receipts of a whole day file as (slot, digest): CRC-32 of the header's 22 bytes and of
     each position's first 54, as the legal records take it."""
@@ -154,6 +200,8 @@ def check_records(shop, day_file, settled):
         if kind == b'S':
             assert records[number][3] is None, 'outcome of %d twice' % number
             records[number][3] = payload[4]
+        elif kind in (b'T', b'K'):
+            continue  # the device's part (check_signing)
         elif kind in (b'P', b'A', b'M'):
             slot, digest = (struct.unpack_from('<i', payload, 37)[0],
                             struct.unpack_from('<I', payload, 53)[0]) if kind == b'P' else (0, 0)
@@ -208,8 +256,7 @@ def kill_closings(kills, rng):
     survived = 0
     try:
         make_shop(shop)
-        with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
-            f.write(FISCAL_SYS)
+        write_legal_mode(shop)
         shutil.copy(bin_path('VONRUMO.EXE'), os.path.join(shop, 'VONRUMO.EXE'))
         for round_number in range(kills + 1):
             at_record = round_number % 2 == 0
@@ -239,6 +286,8 @@ def kill_closings(kills, rng):
                     os.kill(pid, signal.SIGKILL)
                 t.wait_exit(timeout=30) if not last else None
             found = z_numbers(records) if os.path.exists(records) else []
+            if found:
+                check_signing(records, False)
             if last:
                 assert len(found) == closed + 1, 'the closing after the kills: %r' % found
                 closed = len(found)
@@ -283,8 +332,7 @@ def kill_bookings(kills, rng, fiscal):
     try:
         make_shop(shop)
         if fiscal:
-            with open(os.path.join(shop, 'DATEN', 'FISKAL.SYS'), 'wb') as f:
-                f.write(FISCAL_SYS)
+            write_legal_mode(shop)
         # In the legal mode one start more: it settles the last kill's receipt in flight.
         for round_number in range(kills + (1 if fiscal else 0)):
             at_booking = round_number % 2 == 0
@@ -295,6 +343,7 @@ def kill_bookings(kills, rng, fiscal):
                     files = day_files()
                     assert len(files) == 1, files
                     check_records(shop, files[0], True)
+                    check_signing(os.path.join(shop, 'DATEN', 'FISKAL.DAT'), True)
                 if round_number == kills:
                     os.kill(pid, signal.SIGKILL)
                     t.wait_exit()
@@ -331,6 +380,7 @@ def kill_bookings(kills, rng, fiscal):
             receipts = read_day_file(files[0])
             if fiscal:
                 check_records(shop, files[0], False)
+                check_signing(os.path.join(shop, 'DATEN', 'FISKAL.DAT'), False)
             # Every finished booking is there; at most the one in flight besides.
             assert booked + finished <= len(receipts) <= booked + finished + 1, \
                 'round %d: %d receipts, %d before and %d finished' % (

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """RUMO.EXE in tmux in the legal mode (FISKAL.SYS on): "Nur drucken" refused, a sale printed
-with its receipt number and booked with its record in FISKAL.DAT; then a FISKAL.SYS that does
+with its receipt number and booked with its record in FISKAL.DAT (without TSE.SYS its device
+part the failure "keine TSE eingerichtet"); then a FISKAL.SYS that does
 not read ends RUMO after its text."""
 
 import os
@@ -57,7 +58,10 @@ def main():
         with open(printer, 'rb') as f:
             printed = f.read()
         assert printed.count(b'Kassenbon') == 1 and b'Bon-Nr. 1' in printed, printed
-        assert frames(os.path.join(shop, 'DATEN', 'FISKAL.DAT')) == [(b'P', 1), (b'S', 1)]
+        # Without TSE.SYS the receipt's device part is the failure on record ('T').
+        recorded = frames(os.path.join(shop, 'DATEN', 'FISKAL.DAT'))
+        assert recorded[:2] == [(b'P', 1), (b'S', 1)] and [f[0] for f in recorded[2:]] == [b'T']
+        assert b'TSE ausgefallen' in printed and b'keine TSE eingerichtet' in printed, printed
 
         write_fiscal(shop, FISCAL_LINES[:3])
         with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:

@@ -216,6 +216,13 @@ std::string fiscal_records_state() {
     std::snprintf(line, sizeof line, "%d kind %d outcome %d amount %d %s\n", t.number,
                   static_cast<int>(t.kind), static_cast<int>(t.outcome), t.amount, t.text);
     out += line;
+    if (t.tse.present) {
+      std::snprintf(line, sizeof line, "  signed %lld counter %lld key %zu %s\n",
+                    static_cast<long long>(t.tse.transaction_number),
+                    static_cast<long long>(t.tse.signature_counter), t.tse.public_key.size(),
+                    t.tse.process_data.c_str());
+      out += line;
+    }
   }
   for (const kasse::fiscal::Closing& c : log.value().closings) {
     std::snprintf(line, sizeof line, "Z %d from %d to %lld book %lld counted %lld\n", c.z_number,
@@ -390,6 +397,22 @@ std::vector<Operation> operations() {
            std::int32_t pieces[kasse::fiscal::denomination_count] = {};
            pieces[3] = 1;  // one 50 EUR note
            return records.record_closing(fiscal_end, pieces).status();
+         });
+       },
+       fiscal_records_state},
+      // The device's answer of a transaction, with the device's key before it.
+      {"fiscal-device-answer", write_fiscal_records,
+       [] {
+         return fiscal_step([](kasse::fiscal::FiscalRecords& records) {
+           kasse::fiscal::TseRecord answer;
+           answer.present = true;
+           answer.transaction_number = 7;
+           answer.signature_counter = 14;
+           answer.serial_number = std::string(32, 'S');
+           answer.public_key = std::string(65, 'K');
+           answer.signature = std::string(64, 'G');
+           answer.process_data = "Privatentnahme^-20.00:Bar";
+           return records.record_tse(kasse::fiscal::TseOwner::transaction, 1, answer);
          });
        },
        fiscal_records_state},

@@ -304,3 +304,86 @@ TEST_F(FiscalTest, InFlightReceiptKeepsTheLock) {
 }
 
 }  // namespace
+
+namespace {
+
+TseRecord device_answer(std::int64_t number, std::int64_t counter) {
+  TseRecord r;
+  r.present = true;
+  r.recorded = {2027, 1, 2, 9, 30, 6};
+  r.transaction_number = number;
+  r.start_time = 1798875000;
+  r.log_time = 1798875005;
+  r.signature_counter = counter;
+  r.serial_number = std::string(32, '\x5a');
+  r.signature_algorithm = "ecdsa-plain-SHA256";
+  r.time_format = "unixTime";
+  r.signature = std::string(64, '\x01');
+  r.client_id = "K-1";
+  r.process_type = "SonstigerVorgang";
+  r.process_data = "Privatentnahme^-20.00:Bar";
+  r.public_key = std::string(65, '\x04');
+  return r;
+}
+
+TseRecord device_failure(const char* text, const FiscalTime& when) {
+  TseRecord r;
+  r.present = r.failed = true;
+  r.error = text;
+  r.recorded = when;
+  return r;
+}
+
+}  // namespace
+
+// The device's answers and failures are read back as written, the key once per device; an
+// earlier file without them reads as before (the movement fixture above); a second answer for
+// one record is refused; the Ausfallprotokoll runs from the first failure to the next answer.
+TEST_F(FiscalTest, DeviceAnswersAndFailuresReadBack) {
+  {
+    FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    for (std::int64_t k = 1; k <= 3; ++k)
+      ASSERT_TRUE(records
+                      .record_cash_movement(Kind::entnahme, {2027, 1, 2, 9, 30, 5}, 2000, "Privat",
+                                            k == 2 ? tse_not_started : k)
+                      .ok());
+    ASSERT_TRUE(records.record_tse(TseOwner::transaction, 1, device_answer(1, 2)).ok());
+    EXPECT_FALSE(records.record_tse(TseOwner::transaction, 1, device_answer(1, 2)).ok());
+    EXPECT_FALSE(records.record_tse(TseOwner::transaction, 9, device_answer(9, 2)).ok());
+    ASSERT_TRUE(records
+                    .record_tse(TseOwner::transaction, 2,
+                                device_failure("TSE nicht erreichbar", {2027, 1, 2, 9, 40, 0}))
+                    .ok());
+    ASSERT_TRUE(records.record_tse(TseOwner::transaction, 3, device_answer(3, 6)).ok());
+    ASSERT_TRUE(records.record_tse(TseOwner::late, 0, device_answer(2, 4)).ok());
+  }
+  std::string bytes = read_host_file(data(fiscal_file_name));
+  // One key frame: the public key is stored once for the serial number.
+  EXPECT_EQ(bytes.find(std::string(65, '\x04')), bytes.rfind(std::string(65, '\x04')));
+  Result<FiscalLog> read = read_fiscal_log("C:/DATEN/");
+  ASSERT_TRUE(read.ok()) << read.status().text();
+  const FiscalLog& log = read.value();
+  ASSERT_EQ(log.transactions.size(), 3u);
+  EXPECT_EQ(log.transactions[0].tse_transaction, 1);
+  EXPECT_EQ(log.transactions[1].tse_transaction, tse_not_started);
+  EXPECT_EQ(log.transactions[0].tse, device_answer(1, 2));
+  EXPECT_EQ(log.transactions[1].tse,
+            device_failure("TSE nicht erreichbar", {2027, 1, 2, 9, 40, 0}));
+  EXPECT_EQ(log.transactions[2].tse.signature_counter, 6);
+  ASSERT_EQ(log.late_answers.size(), 1u);
+  EXPECT_EQ(log.late_answers[0].tse, device_answer(2, 4));
+  ASSERT_EQ(log.outages.size(), 1u);
+  EXPECT_EQ(log.outages[0].start, (FiscalTime{2027, 1, 2, 9, 40, 0}));
+  EXPECT_TRUE(log.outages[0].ended);
+  EXPECT_EQ(log.outages[0].end, (FiscalTime{2027, 1, 2, 9, 30, 6}));
+  EXPECT_EQ(log.outages[0].reason, "TSE nicht erreichbar");
+  EXPECT_EQ(log.outages[0].transactions, 1);
+
+  // Each torn tail of the answer is cut off and read as the file before it.
+  std::string before_last = bytes.substr(0, bytes.size() - 30);
+  write_host_file(data(fiscal_file_name), before_last);
+  Result<FiscalLog> torn = read_fiscal_log("C:/DATEN/");
+  ASSERT_TRUE(torn.ok()) << torn.status().text();
+  EXPECT_TRUE(torn.value().late_answers.empty());
+}

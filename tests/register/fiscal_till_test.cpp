@@ -411,7 +411,8 @@ TEST_F(FiscalSale, ReceiptHeadShowsTheFiscalMasterData) {
 // printed: the receipt stays booked, its record in flight, and the next start settles it.
 TEST_F(FiscalSale, UnwrittenOutcomeIsShownAfterThePrintout) {
   ScopedFileFaults faults;
-  // The writes of the booking with its record; the outcome's is the last.
+  // The writes of the booking with its record; the outcome's is the last but one, before the
+  // device's answer (here the failure: no TSE.SYS).
   long writes = 0;
   ASSERT_TRUE(fresh_till());
   sell_one_to_closing_choice();
@@ -424,7 +425,7 @@ TEST_F(FiscalSale, UnwrittenOutcomeIsShownAfterThePrintout) {
 
   ASSERT_TRUE(fresh_till());
   sell_one_to_closing_choice();
-  headless_check([writes] { fail_file_steps(file_step_write, writes, EIO); });
+  headless_check([writes] { fail_file_steps(file_step_write, writes - 1, EIO); });
   cr();
   headless_check([this] {
     expect_message("Fehler beim Schreiben auf C:/DATEN/FISKAL.DAT");
