@@ -21,11 +21,11 @@
 
 #include "articles/article_files.h"
 #include "articles/stock_extension.h"
+#include "bench/day_file_bytes.h"
 #include "bench/sync_wait.h"
 #include "config/path_settings.h"
 #include "config/shop_settings.h"
 #include "config/vat_table.h"
-#include "daybook/day_file.h"
 #include "platform/files.h"
 #include "reports/output_channel.h"
 #include "toolkit/screen.h"
@@ -40,7 +40,6 @@ using namespace kasse::platform;
 using namespace kasse::toolkit;
 using namespace kasse::config;
 using namespace kasse::articles;
-using namespace kasse::daybook;
 using namespace kasse::journal;
 using namespace kasse::vonrumo;
 using namespace kasse::zep;
@@ -53,36 +52,15 @@ constexpr int record_bytes = 68;
 
 // The article number of a position: one of 10, or its own of 100 000.
 std::string number_of(long position, bool distinct) {
-  char text[16];
+  char text[24];
   std::snprintf(text, sizeof text, "%06ld", distinct ? position + 1 : position % 10 + 1);
   return text;
 }
 
 std::vector<unsigned char> day_file_bytes(bool distinct) {
-  long slots = static_cast<long>(receipts) * (positions_per_receipt + 1);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>((slots + 1) * day_record_length));
-  DayFileHeader header{day_record_length, static_cast<std::int32_t>(slots), receipts, 0.0, 0.0, 0};
-  long slot = 1, position = 0;
-  for (int r = 0; r < receipts; ++r) {
-    ReceiptHeader receipt{positions_per_receipt, 0, 0, 0, "1200", 1, 1};
-    for (int i = 0; i < positions_per_receipt; ++i, ++position) {
-      LineRecord line{};
-      std::snprintf(line.article_number, sizeof line.article_number, "%s",
-                    number_of(position, distinct).c_str());
-      std::snprintf(line.description, sizeof line.description, "Artikel %d", i);
-      line.price = 100 + i * 7;
-      line.quantity = 1 + i % 3;
-      line.total = line.price * line.quantity;
-      line.vat_key = '1';
-      receipt.sum += line.total;
-      encode_position(line, bytes.data() + (slot + 1 + i) * day_record_length);
-    }
-    encode_receipt_header(receipt, bytes.data() + slot * day_record_length);
-    header.sum_total += receipt.sum / 100.0;
-    slot += positions_per_receipt + 1;
-  }
-  encode_day_header(header, bytes.data());
-  return bytes;
+  return kasse::bench::day_file_bytes(receipts, positions_per_receipt, [distinct](long number) {
+    return number_of(number, distinct);
+  });
 }
 
 // Article files of `count` articles "000001" ..., each with stock data when `with_stock`
