@@ -490,8 +490,8 @@ Status read_article(std::int32_t record_number, ArticleRecord& record) {
       [&](DataFile& data) { return read_article_part(data, record_number, record); });
 }
 
-Status read_article_records(const std::int32_t* record_numbers, int count,
-                            ArticleRecord* articles, StockExtension* extensions) {
+Status read_article_records(const std::int32_t* record_numbers, int count, ArticleRecord* articles,
+                            StockExtension* extensions) {
   return read_data_file([&](DataFile& data) {
     constexpr int run_most = 64;
     unsigned char bytes[run_most * article_record_length];

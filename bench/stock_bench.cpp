@@ -93,8 +93,8 @@ bool write_articles(std::int32_t count, bool with_stock) {
     e.average_price = (50 + r % 400) * stock_average_scale;
     e.last_price = 50 + r % 400;
     e.goods_group = static_cast<std::int16_t>(r % 20);
-    encode_stock_extension(e, reinterpret_cast<unsigned char*>(bytes.data()) + r * record_bytes +
-                                  28);
+    encode_stock_extension(e,
+                           reinterpret_cast<unsigned char*>(bytes.data()) + r * record_bytes + 28);
   }
   file.seekp(0);
   return static_cast<bool>(file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) &&
@@ -213,8 +213,8 @@ int main() {
   measure_stock_list();
   std::printf("sync_wait (one write of a byte and its sync here): %.0f us before, %.0f us after\n",
               wait_before, sync_wait_micros(directory));
-  for (const char* name : {"T_050391.DAT", "JOURNAL.DB", "JOURNAL.DB-wal", "JOURNAL.DB-shm",
-                           "DATEN.SCH", "DATEN.DAT"})
+  for (const char* name :
+       {"T_050391.DAT", "JOURNAL.DB", "JOURNAL.DB-wal", "JOURNAL.DB-shm", "DATEN.SCH", "DATEN.DAT"})
     static_cast<void>(dos_remove_file((std::string("C:/DATEN/") + name).c_str()));  // cleaning up
   static_cast<void>(dos_remove_file("C:/PRINTER.TXT"));
   rmdir("DATEN");

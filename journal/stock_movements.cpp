@@ -415,8 +415,8 @@ void stock_finding_text(const JournalFinding& f, char* text, int size) {
         std::snprintf(text, out, "Filiale %d, Lagerbewegungen %lld bis %lld fehlen", shop, sequence,
                       sequence + f.count - 1);
       else
-        std::snprintf(text, out, "Filiale %d, vor Lagerbewegung %lld: Lagerbewegungen fehlen",
-                      shop, sequence);
+        std::snprintf(text, out, "Filiale %d, vor Lagerbewegung %lld: Lagerbewegungen fehlen", shop,
+                      sequence);
       break;
   }
 }

@@ -244,8 +244,7 @@ void hand_back_to_launcher() {
   clear_screen();
   show_cursor();
   // A real replacement does not return; a failed one gives -1.
-  if (platform::dos_major_version() >= 3 && platform::dos_exec("BELVIN.EXE", "BELVIN") >= 0)
-    return;
+  if (platform::dos_major_version() >= 3 && platform::dos_exec("BELVIN.EXE", "BELVIN") >= 0) return;
   platform::platform_end();
 }
 

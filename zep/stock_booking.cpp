@@ -73,8 +73,8 @@ struct ExtensionCache {
     std::vector<std::int32_t> records(changed.begin(), changed.end());
     std::vector<StockExtension> written;
     for (std::int32_t record : records) written.push_back(extensions[record]);
-    Status result =
-        write_stock_extensions(records.data(), written.data(), static_cast<int>(records.size()));
+    Status result = write_stock_extensions(records.data(), written.data(),
+                                           static_cast<int>(records.size()));
     if (result.ok()) changed.clear();
     return result;
   }

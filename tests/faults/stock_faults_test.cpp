@@ -228,26 +228,27 @@ TEST_F(StockFaults, HandBookedMovement) {
 // "Bestand prüfen" with its rebuild: an extension whose average price its movements do not give
 // (changed by hand) written anew from them.
 TEST_F(StockFaults, Rebuild) {
-  run_table({"zep-rebuild",
-             [](Journal& journal) {
-               std::vector<StockDifference> differences;
-               long checked = 0;
-               Status result = compare_extensions(journal, differences, checked);
-               if (result.ok() && differences.size() != 1)
-                 return Status::failure(1, "not the one difference");
-               return result.ok() ? rebuild_extensions(differences) : result;
-             },
-             [](Journal& journal) {
-               std::vector<StockMovement> booked;
-               ASSERT_EQ(book_movements(
-                             journal, {booking(1, "4711", MovementKind::goods_in, 10000, 120, "")},
-                             booked),
-                         0);
-               StockExtension e{};
-               ASSERT_EQ(read_stock_extension(1, e), 0);
-               e.average_price += 5;
-               ASSERT_EQ(write_stock_extension(1, e), 0);
-             }});
+  run_table(
+      {"zep-rebuild",
+       [](Journal& journal) {
+         std::vector<StockDifference> differences;
+         long checked = 0;
+         Status result = compare_extensions(journal, differences, checked);
+         if (result.ok() && differences.size() != 1)
+           return Status::failure(1, "not the one difference");
+         return result.ok() ? rebuild_extensions(differences) : result;
+       },
+       [](Journal& journal) {
+         std::vector<StockMovement> booked;
+         ASSERT_EQ(book_movements(journal,
+                                  {booking(1, "4711", MovementKind::goods_in, 10000, 120, "")},
+                                  booked),
+                   0);
+         StockExtension e{};
+         ASSERT_EQ(read_stock_extension(1, e), 0);
+         e.average_price += 5;
+         ASSERT_EQ(write_stock_extension(1, e), 0);
+       }});
 }
 
 TEST_F(StockFaults, SalesTakenOver) {

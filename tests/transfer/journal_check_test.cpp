@@ -364,7 +364,8 @@ TEST_P(JournalCheck, StockMovementsAreCheckedAsTheReceiptsAre) {
   };
   StockChain chain;
   ASSERT_EQ(stock_begin(journal, 0, chain), 0);
-  StockMovement in1 = movement(1, 1, 5000), in2 = movement(2, 1, 2000), sold = movement(1, 2, -1000);
+  StockMovement in1 = movement(1, 1, 5000), in2 = movement(2, 1, 2000),
+                sold = movement(1, 2, -1000);
   ASSERT_EQ(stock_append(journal, chain, in1), 0);
   ASSERT_EQ(stock_append(journal, chain, in2), 0);
   StockSaleKey key{0, "T_050391.DAT", 1, 1, 1};
@@ -403,7 +404,8 @@ TEST_P(JournalCheck, StockMovementsAreCheckedAsTheReceiptsAre) {
     SCOPED_TRACE(c.finding);
     auto intruder = raw();
     if (c.guard != nullptr) {
-      std::string drop = std::string("DROP TRIGGER ") + c.guard + (sqlite ? "" : " ON stock_movement");
+      std::string drop = std::string("DROP TRIGGER ") + c.guard +
+                         (sqlite ? "" : " ON stock_movement");
       ASSERT_TRUE(intruder->execute(drop.c_str())) << intruder->error();
       lines = check(summary);
       EXPECT_EQ(summary.missing_guards, 1);
