@@ -176,18 +176,6 @@ bool choose_article(ChosenArticle& chosen) {
   return true;
 }
 
-// The last line a program wrote, for the screen: CP437, control characters as blanks.
-std::string last_output_line(const std::string& output) {
-  std::size_t end = output.find_last_not_of("\r\n \t");
-  if (end == std::string::npos) return "";
-  std::size_t newline = output.find_last_of('\n', end);
-  std::size_t start = newline == std::string::npos ? 0 : newline + 1;
-  std::string line = utf8_to_cp437(output.substr(start, end + 1 - start));
-  for (char& ch : line)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-  return line;
-}
-
 void today_short(char out[short_date_size]) {
   DosDate today = clock_date();
   short_date_text(today.day, today.month, today.year, out);
