@@ -8,6 +8,7 @@
 #include "journal/journal_guards.h"
 #include "journal/journal_schema.h"
 #include "journal/sql_connection.h"
+#include "journal/stock_counts.h"
 #include "journal/stock_movements.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -168,6 +169,7 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   bool fiscal = create || state.fiscal_tables;
   if (ok && restore && fiscal) ok = c.execute(journal_fiscal_guards_sql(c.dialect()));
   if (ok && create) ok = stock_create_tables(c);
+  if (ok && create) ok = count_create_tables(c);
   if (ok && !create && !state.missing_guards.empty() && state.stock_tables)
     ok = stock_create_guards(c);
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
