@@ -104,12 +104,12 @@ constexpr int count_table_count = 4;
 // Statement numbers of their own, beyond the stock movements'.
 enum CountStatement {
   count_statement_tables = 950,
-  count_statement_next,         // $1 shop -> the last count number
-  count_statement_insert,       // the count's columns
-  count_statement_state,        // $1 shop, $2 number -> whether there, whether closed
-  count_statement_next_entry,   // $1 shop, $2 number -> the last entry number
+  count_statement_next,        // $1 shop -> the last count number
+  count_statement_insert,      // the count's columns
+  count_statement_state,       // $1 shop, $2 number -> whether there, whether closed
+  count_statement_next_entry,  // $1 shop, $2 number -> the last entry number
   count_statement_insert_entry,
-  count_statement_counts,  // $1 shop
+  count_statement_counts,   // $1 shop
   count_statement_entries,  // $1 shop, $2 number
   count_statement_insert_result,
   count_statement_results,  // $1 shop, $2 number
@@ -321,8 +321,7 @@ Status count_entries(Journal& journal, std::int32_t shop, std::int32_t number,
                read_integer(row, 8, e.as_of);
     return readable && visit(e);
   };
-  if (!run(journal, count_statement_entries, list, &each))
-    return journal_database_failure(journal);
+  if (!run(journal, count_statement_entries, list, &each)) return journal_database_failure(journal);
   return readable ? Status{} : not_readable();
 }
 
@@ -336,14 +335,13 @@ Status count_results(Journal& journal, std::int32_t shop, std::int32_t number,
   SqlRowVisitor each = [&](const SqlRow& row) {
     StockCountResult r{};
     readable = read_integer(row, 0, r.shop) && read_integer(row, 1, r.count_number) &&
-               read_integer(row, 2, r.record_number) &&
-               read_text(row.text(3), r.article_number) && read_integer(row, 4, r.book_quantity) &&
-               read_integer(row, 5, r.counted_quantity) && read_integer(row, 6, r.difference) &&
-               read_integer(row, 7, r.average) && read_integer(row, 8, r.value);
+               read_integer(row, 2, r.record_number) && read_text(row.text(3), r.article_number) &&
+               read_integer(row, 4, r.book_quantity) && read_integer(row, 5, r.counted_quantity) &&
+               read_integer(row, 6, r.difference) && read_integer(row, 7, r.average) &&
+               read_integer(row, 8, r.value);
     return readable && visit(r);
   };
-  if (!run(journal, count_statement_results, list, &each))
-    return journal_database_failure(journal);
+  if (!run(journal, count_statement_results, list, &each)) return journal_database_failure(journal);
   return readable ? Status{} : not_readable();
 }
 
@@ -376,7 +374,8 @@ Status count_close(Journal& journal, std::int32_t shop, std::int32_t number,
     if (journal.connection->failure() != SqlFailure::duplicate)
       return journal_database_failure(journal);
     char text[80];
-    std::snprintf(text, sizeof text, "Inventur %ld ist schon gebucht"_cp, static_cast<long>(number));
+    std::snprintf(text, sizeof text, "Inventur %ld ist schon gebucht"_cp,
+                  static_cast<long>(number));
     return journal_fail(journal_error_exists, text);
   }
   return {};

@@ -23,10 +23,10 @@ enum class CountArea : std::int16_t { all = 0, goods_group = 1, supplier = 2 };
 
 struct StockCount {
   std::int32_t shop;
-  std::int32_t number;           // given by count_begin: 1, 2, 3, ... per shop
-  char stichtag[count_day_size];  // the day the count is dated
-  std::int16_t area;             // CountArea
-  std::int32_t area_key;         // the goods group's or the supplier's number; 0 for all
+  std::int32_t number;               // given by count_begin: 1, 2, 3, ... per shop
+  char stichtag[count_day_size];     // the day the count is dated
+  std::int16_t area;                 // CountArea
+  std::int32_t area_key;             // the goods group's or the supplier's number; 0 for all
   char counter[count_counter_size];  // who leads the count
   char begun_at[journal_stamp_size];
   std::int64_t snapshot;  // given by count_begin: the last movement's number at the start

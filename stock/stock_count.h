@@ -21,8 +21,8 @@ struct CountFigures {
   std::int64_t at_snapshot;  // thousandths: the stock at the snapshot
   std::int64_t book;         // at_snapshot plus the movements after it up to the counting
   std::int64_t counted;
-  std::int64_t difference;   // counted - book
-  std::int64_t value;        // hundredths: the difference at the average
+  std::int64_t difference;  // counted - book
+  std::int64_t value;       // hundredths: the difference at the average
 };
 
 // The figures of one article: its movements (any order), the count's snapshot, the last movement
