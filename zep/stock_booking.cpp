@@ -141,7 +141,8 @@ Status open_stock_articles() {
 }
 
 Status book_movements(Journal& journal, const std::vector<StockBooking>& bookings,
-                      std::vector<StockMovement>& booked) {
+                      std::vector<StockMovement>& booked,
+                      const std::function<Status()>& before_commit) {
   booked.clear();
   ExtensionCache cache;
   StockChain chain;
@@ -180,6 +181,13 @@ Status book_movements(Journal& journal, const std::vector<StockBooking>& booking
       if (result.ok()) booked.push_back(m);
     }
     if (!result.ok()) {
+      journal_rollback(journal).ignore();  // the failure before is the one to say
+      booked.clear();
+      return result;
+    }
+  }
+  if (before_commit) {
+    if (Status result = before_commit(); !result.ok()) {
       journal_rollback(journal).ignore();  // the failure before is the one to say
       booked.clear();
       return result;

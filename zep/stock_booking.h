@@ -40,10 +40,11 @@ struct StockBooking {
 // The movements committed in one transaction, then each article's extension written and synced.
 // `booked` gets the movements as the journal holds them. A failure before the commit leaves
 // nothing booked; one after it leaves the extensions to the next catch_up_extensions (the text
-// says so).
+// says so). `before_commit` writes what belongs with the movements into the same transaction.
 [[nodiscard]] Status book_movements(journal::Journal& journal,
                                     const std::vector<StockBooking>& bookings,
-                                    std::vector<journal::StockMovement>& booked);
+                                    std::vector<journal::StockMovement>& booked,
+                                    const std::function<Status()>& before_commit = {});
 
 // Brings every extension up to the shop's movements after the one it last reflects: the number
 // of articles brought up to date.
