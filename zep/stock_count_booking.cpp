@@ -44,7 +44,8 @@ Status count_lines(Journal& journal, const StockCount& count, std::vector<CountL
     line.record_number = record;
     std::memcpy(line.article_number, c.article_number, sizeof line.article_number);
     line.average = e.present ? e.average_price : 0;
-    line.figures = stock::count_figures(movements, count.snapshot, c.as_of, c.quantity, line.average);
+    line.figures = stock::count_figures(movements, count.snapshot, c.as_of, c.quantity,
+                                        line.average);
     lines.push_back(line);
   }
   return {};

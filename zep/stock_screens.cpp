@@ -11,6 +11,7 @@
 #include "config/device_record.h"
 #include "config/path_settings.h"
 #include "config/shop_settings.h"
+#include "journal/stock_counts.h"
 #include "journal/stock_movements.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 #include "zep/stock_booking.h"
+#include "zep/stock_count_booking.h"
 #include "zep/stock_lists.h"
 #include "zep/stock_settings.h"
 
@@ -291,6 +293,255 @@ int hand_kind_count() {
 // ---- 4, 5, 6 ----
 
 const char* const selection_choices[] = {"Mit Lagerdaten", "Alle", "Negative", "Abbrechen"};
+
+// ---- 9  Inventur ----
+
+const char* const area_choices[] = {"Alle", "Warengruppe", "Lieferant", "Abbrechen"};
+
+// The shop's open count (the last one, when it is not booked): false when there is none (said)
+// or it cannot be read (said).
+bool open_count(Journal& journal, StockCount& count) {
+  Status read = count_check_tables(journal);
+  bool found = false;
+  if (read.ok())
+    read = stock_counts(journal, stock_settings.shop, [&](const StockCount& c) {
+      count = c;
+      found = !c.closed;
+      return true;
+    });
+  if (!read.ok()) {
+    show_message(read.text().c_str());
+    return false;
+  }
+  if (!found) show_message("Keine offene Inventur");
+  return found;
+}
+
+std::string area_text(const StockCount& count) {
+  char text[40];
+  if (count.area == static_cast<std::int16_t>(CountArea::goods_group))
+    std::snprintf(text, sizeof text, "Warengruppe %ld", static_cast<long>(count.area_key));
+  else if (count.area == static_cast<std::int16_t>(CountArea::supplier))
+    std::snprintf(text, sizeof text, "Lieferant %ld", static_cast<long>(count.area_key));
+  else
+    std::snprintf(text, sizeof text, "alle Artikel");
+  return text;
+}
+
+// "Inventur 3 vom 31.12.2026, Warengruppe 7" on row 3.
+void show_count(const StockCount& count) {
+  char text[80];
+  std::snprintf(text, sizeof text, "Inventur %ld vom %.2s.%.2s.%.4s, %s",
+                static_cast<long>(count.number), count.stichtag + 8, count.stichtag + 5,
+                count.stichtag, area_text(count).c_str());
+  screen_line(3, text);
+}
+
+void begin_count_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = help_editing;
+  StockFiles files;
+  if (!files.open()) return;
+  Status read = count_check_tables(files.journal);
+  bool open = false;
+  if (read.ok())
+    read = stock_counts(files.journal, stock_settings.shop, [&](const StockCount& c) {
+      open = !c.closed;
+      return true;
+    });
+  if (!read.ok()) {
+    show_message(read.text().c_str());
+    return;
+  }
+  if (open) {
+    show_message("Eine Inventur ist noch offen: erst buchen");
+    return;
+  }
+  char date[short_date_size];
+  today_short(date);
+  DosDate day{};
+  for (;;) {
+    edit_shared("Stichtag: ", date, 3, 1, input_after_label, 6, FieldKind::digits);
+    if (key_char == keys::esc.ch) return;
+    if (date_of(shared_field.text, day)) break;
+    show_message("Kein gültiges Datum (TTMMJJ)"_cp);
+  }
+  StockCount count{};
+  count.shop = stock_settings.shop;
+  char stichtag[16];
+  std::snprintf(stichtag, sizeof stichtag, "%04d-%02d-%02d", day.year, day.month, day.day);
+  copy_cut(count.stichtag, stichtag, count_day_size - 1);
+  int area = choice_line(1, 5, 1, "Bereich: ", area_choices, finish_keep, 4);
+  if (area == 4 || area <= no_entry) return;
+  count.area = static_cast<std::int16_t>(area - 1);
+  if (area > 1) {
+    edit_shared(area == 2 ? "Warengruppe: " : "Lieferant: ", "", 7, 1, input_after_label,
+                area == 2 ? 4 : 6, FieldKind::digits);
+    if (key_char == keys::esc.ch) return;
+    count.area_key = static_cast<std::int32_t>(std::atol(shared_field.text));
+  }
+  edit_shared("Gezählt von: "_cp, "", 9, 1, input_after_label, count_counter_size - 1,
+              FieldKind::text);
+  if (key_char == keys::esc.ch) return;
+  copy_cut(count.counter, shared_field.text, count_counter_size - 1);
+  journal_stamp_now(count.begun_at);
+  if (Status begun = count_begin(files.journal, count); !begun.ok()) {
+    show_message(begun.text().c_str());
+    return;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "Inventur %ld begonnen (Stand: Lagerbewegung %lld)",
+                static_cast<long>(count.number), static_cast<long long>(count.snapshot));
+  show_message(text);
+}
+
+void count_entry_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = help_editing;
+  StockFiles files;
+  if (!files.open()) return;
+  StockCount count{};
+  if (!open_count(files.journal, count)) return;
+  show_count(count);
+  edit_shared("Zähler: "_cp, count.counter, 4, 1, input_after_label, count_counter_size - 1,
+              FieldKind::text);
+  if (key_char == keys::esc.ch) return;
+  char counter[count_counter_size];
+  copy_cut(counter, shared_field.text, count_counter_size - 1);
+  print_at(5, 1, "Nr. Artikel-Nr.    Bezeichnung                  Menge");
+  for (int number = 1;; ++number) {
+    int screen_row = table_top + (number - 1) % table_rows;
+    if (number > 1 && (number - 1) % table_rows == 0) clear_rows(table_top, table_top + table_rows);
+    char text[80];
+    std::snprintf(text, sizeof text, "%2d", number);
+    print_at(screen_row, column_number, text);
+    if (!input_known_article(screen_row, column_article, false)) return;
+    StockCountEntry entry{};
+    entry.shop = count.shop;
+    entry.count_number = count.number;
+    entry.record_number = search_cursor.record_number;
+    copy_cut(entry.article_number, shared_field.text, article_number_length);
+    ArticleRecord article{};
+    if (Status read = read_article(entry.record_number, article); !read.ok()) {
+      show_message(read.text().c_str());
+      return;
+    }
+    print_at(screen_row, column_description, article.description);
+    std::int64_t before = 0;
+    bool counted = false;
+    Status read = count_entries(files.journal, count.shop, count.number,
+                                [&](const StockCountEntry& e) {
+                                  if (e.record_number == entry.record_number) {
+                                    before += e.quantity;
+                                    counted = true;
+                                  }
+                                  return true;
+                                });
+    if (!read.ok()) {
+      show_message(read.text().c_str());
+      return;
+    }
+    if (counted) {
+      std::snprintf(text, sizeof text, "Schon gezählt: %s. Hinzuzählen "_cp,
+                    quantity_text(before).c_str());
+      if (ask_yes_no(YesNo::yes, question_row, 1, text, finish_erase) != YesNo::yes) {
+        --number;
+        clear_rows(screen_row, screen_row);
+        continue;
+      }
+    }
+    if (!input_quantity(screen_row, column_quantity, false, true, entry.quantity)) return;
+    std::strcpy(entry.counter, counter);
+    journal_stamp_now(entry.entered_at);
+    if (Status added = count_add_entry(files.journal, entry); !added.ok()) {
+      show_message(added.text().c_str());
+      return;
+    }
+    print_right_at(screen_row, column_quantity, quantity_text(entry.quantity).c_str(), 12);
+  }
+}
+
+void difference_list_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  StockFiles files;
+  if (!files.open()) return;
+  StockCount count{};
+  if (!open_count(files.journal, count)) return;
+  std::vector<CountLine> lines;
+  if (Status read = count_lines(files.journal, count, lines); !read.ok()) {
+    show_message(read.text().c_str());
+    return;
+  }
+  clear_with_title(title);
+  bool printer = false;
+  if (!begin_report(printer)) return;
+  char line[120];
+  std::snprintf(line, sizeof line, "Differenzliste Inventur %ld vom %.2s.%.2s.%.4s, %s",
+                static_cast<long>(count.number), count.stichtag + 8, count.stichtag + 5,
+                count.stichtag, area_text(count).c_str());
+  bool going = out_line(line) && out_line("");
+  if (going)
+    going = out_line("Artikel-Nr.       Buchbestand        Gezählt      Differenz         Wert");
+  std::int64_t total = 0;
+  for (const CountLine& l : lines) {
+    if (!going) break;
+    total += l.figures.value;
+    std::snprintf(line, sizeof line, "%-13s %15s %14s %14s %12s", l.article_number,
+                  quantity_text(l.figures.book).c_str(), quantity_text(l.figures.counted).c_str(),
+                  quantity_text(l.figures.difference).c_str(), amount_text(l.figures.value).text);
+    going = out_line(line);
+  }
+  if (going) {
+    std::snprintf(line, sizeof line, "%-58s %12s", "Summe", amount_text(total).text);
+    going = out_line("") && out_line(line);
+  }
+  finish_report(printer);
+}
+
+void book_count_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  StockFiles files;
+  if (!files.open()) return;
+  StockCount count{};
+  if (!open_count(files.journal, count)) return;
+  show_count(count);
+  std::vector<CountLine> lines;
+  if (Status read = count_lines(files.journal, count, lines); !read.ok()) {
+    show_message(read.text().c_str());
+    return;
+  }
+  long differing = 0;
+  for (const CountLine& l : lines)
+    if (l.figures.difference != 0) ++differing;
+  char text[80];
+  std::snprintf(text, sizeof text, "%ld Artikel gezählt, %ld mit Differenz"_cp,
+                static_cast<long>(lines.size()), differing);
+  screen_line(5, text);
+  if (ask_yes_no(YesNo::no, 7, 1, "Inventur buchen ", finish_keep) != YesNo::yes) return;
+  long differences = 0;
+  if (Status booked = book_count(files.journal, count, differences); !booked.ok()) {
+    show_message(booked.text().c_str());
+    return;
+  }
+  std::snprintf(text, sizeof text, "Inventur %ld gebucht: %ld Inventurdifferenz(en)",
+                static_cast<long>(count.number), differences);
+  show_message(text);
+}
+
+constexpr int count_menu_count = 5;
+constexpr int count_entry_back = 5;
+const char* const count_menu_entries[count_menu_count] = {
+    "1  Inventur beginnen", "3  Zählmengen erfassen"_cp, "4  Differenzliste", "5  Inventur buchen",
+    "E  Zurück"_cp,
+};
+void (*const count_functions[count_menu_count - 1])(const char* title) = {
+    begin_count_dialog,
+    count_entry_dialog,
+    difference_list_dialog,
+    book_count_dialog,
+};
 
 }  // namespace
 
@@ -658,6 +909,19 @@ void stock_check_dialog(const char* title) {
   }
   screen_line(5, std::to_string(differences.size()) + " Artikel neu aufgebaut");
   wait_any_key(question_row, 1);
+}
+
+void count_dialog(const char* title) {
+  int entry = 1;
+  for (;;) {
+    select_screen_output(false);
+    int chosen = vertical_menu(entry, menu_first_row, menu_column, menu_step, title,
+                               count_menu_entries, MenuEscape::to_last_entry);
+    if (chosen <= no_entry) continue;
+    if (chosen == count_entry_back) return;
+    entry = chosen;
+    count_functions[chosen - 1](entry_text(count_menu_entries, chosen) + 3);
+  }
 }
 
 }  // namespace kasse::zep

@@ -11,5 +11,6 @@ void order_dialog(const char* title);        // 5  Bestellvorschlag
 void stock_card_dialog(const char* title);   // 6  Lagerkarte
 void stock_data_dialog(const char* title);   // 7  Lagerdaten ändern
 void stock_check_dialog(const char* title);  // 8  Bestand prüfen
+void count_dialog(const char* title);        // 9  Inventur (its own menu)
 
 }  // namespace kasse::zep

@@ -27,17 +27,24 @@ using namespace reports;
 
 namespace {
 
-constexpr int menu_count = 9;
-constexpr int entry_end = 9;
+constexpr int menu_count = 10;
+constexpr int entry_end = 10;
 const char* const menu_entries[menu_count] = {
-    "1  Wareneingang",         "2  Verkäufe übernehmen"_cp, "3  Lagerbewegung buchen",
-    "4  Bestandsliste",        "5  Bestellvorschlag",       "6  Lagerkarte",
-    "7  Lagerdaten ändern"_cp, "8  Bestand prüfen"_cp,      "E  Ende",
+    "1  Wareneingang",
+    "2  Verkäufe übernehmen"_cp,
+    "3  Lagerbewegung buchen",
+    "4  Bestandsliste",
+    "5  Bestellvorschlag",
+    "6  Lagerkarte",
+    "7  Lagerdaten ändern"_cp,
+    "8  Bestand prüfen"_cp,
+    "9  Inventur",
+    "E  Ende",
 };
 const char* const menu_title = "Lagerverwaltung";
 void (*const menu_functions[menu_count - 1])(const char* title) = {
-    goods_in_dialog, take_over_dialog,  movement_dialog,   stock_list_dialog,
-    order_dialog,    stock_card_dialog, stock_data_dialog, stock_check_dialog,
+    goods_in_dialog,   take_over_dialog,  movement_dialog,    stock_list_dialog, order_dialog,
+    stock_card_dialog, stock_data_dialog, stock_check_dialog, count_dialog,
 };
 
 Status load(Status (*operation)(), bool retry) {

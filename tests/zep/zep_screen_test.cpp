@@ -86,10 +86,16 @@ std::string row_text(int row) {
   return text;
 }
 
-const char* const entries[] = {
-    "1  Wareneingang",      "2  Verkäufe übernehmen", "3  Lagerbewegung buchen",
-    "4  Bestandsliste",     "5  Bestellvorschlag",    "6  Lagerkarte",
-    "7  Lagerdaten ändern", "8  Bestand prüfen",      "E  Ende"};
+const char* const entries[] = {"1  Wareneingang",
+                               "2  Verkäufe übernehmen",
+                               "3  Lagerbewegung buchen",
+                               "4  Bestandsliste",
+                               "5  Bestellvorschlag",
+                               "6  Lagerkarte",
+                               "7  Lagerdaten ändern",
+                               "8  Bestand prüfen",
+                               "9  Inventur",
+                               "E  Ende"};
 
 class Zep : public ArticleFilesTest {
  protected:
@@ -135,7 +141,7 @@ class Zep : public ArticleFilesTest {
 TEST_F(Zep, MenuAndTheHandOverToTheLauncher) {
   headless_check([] {
     EXPECT_NE(row_text(1).find(" Lagerverwaltung "), std::string::npos) << headless_screen_utf8();
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
       std::string want = std::string(10, ' ') + entries[i];
       EXPECT_EQ(row_text(5 + 2 * i), want);
     }
@@ -409,4 +415,70 @@ TEST_F(Zep, StockCardListsTheMovementsAndTheStockAtADate) {
   });
   headless_key(keys::cr);
   leave();
+}
+
+TEST_F(Zep, ACountBegunEnteredTwiceForOneArticleAndBooked) {
+  headless_keys({char_key('9'), keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(5), "          1  Inventur beginnen") << headless_screen_utf8();
+    EXPECT_EQ(row_text(13), "          E  Zurück");
+  });
+  headless_key(keys::cr);  // 1  Inventur beginnen
+  headless_check(
+      [] { EXPECT_EQ(row_text(3).rfind("Stichtag:", 0), 0u) << headless_screen_utf8(); });
+  headless_key(keys::cr);  // today
+  headless_key(keys::cr);  // Bereich: Alle
+  headless_type("Kaya");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("Inventur 1 begonnen (Stand: Lagerbewegung 0)"),
+              std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_keys({char_key('3'), keys::cr});  // 3  Zählmengen erfassen
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Inventur 1 vom 05.03.1991, alle Artikel") << headless_screen_utf8();
+  });
+  headless_key(keys::cr);  // Zähler: Kaya
+  headless_type("4711");
+  headless_key(keys::cr);
+  headless_type("2");
+  headless_key(keys::cr);
+  headless_type("4711");
+  headless_key(keys::cr);
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("Schon gezählt: 2.000. Hinzuzählen"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);  // Ja
+  headless_type("1,5");
+  headless_key(keys::cr);
+  headless_check(
+      [] { EXPECT_NE(row_text(7).find("1.500"), std::string::npos) << headless_screen_utf8(); });
+  headless_key(keys::cr);                    // no further article
+  headless_keys({char_key('5'), keys::cr});  // 5  Inventur buchen
+  headless_check([] {
+    EXPECT_EQ(row_text(5), "1 Artikel gezählt, 1 mit Differenz") << headless_screen_utf8();
+  });
+  headless_keys({keys::left, keys::cr});  // Ja
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("Inventur 1 gebucht: 1 Inventurdifferenz(en)"),
+              std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_keys({char_key('5'), keys::cr});  // booked: none open
+  headless_check([] {
+    EXPECT_NE(headless_screen_utf8().find("Keine offene Inventur"), std::string::npos)
+        << headless_screen_utf8();
+  });
+  headless_key(keys::cr);
+  headless_key(keys::esc);  // back to the main menu
+  headless_key(keys::cr);
+  leave();
+  StockExtension e = extension(1);
+  EXPECT_TRUE(e.present);
+  EXPECT_EQ(e.stock, 3500);
+  EXPECT_EQ(e.last_movement, 1u);
 }
