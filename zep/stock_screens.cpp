@@ -482,7 +482,7 @@ void difference_list_dialog(const char* title) {
                 count.stichtag, area_text(count).c_str());
   bool going = out_line(line) && out_line("");
   if (going)
-    going = out_line("Artikel-Nr.       Buchbestand        Gezählt      Differenz         Wert");
+    going = out_line("Artikel-Nr.       Buchbestand        Gezählt      Differenz         Wert"_cp);
   std::int64_t total = 0;
   for (const CountLine& l : lines) {
     if (!going) break;
