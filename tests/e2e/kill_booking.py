@@ -427,7 +427,7 @@ def check_stock(shop, positions):
 
 def zep_goods_in(t):
     """ZEP's goods in of 4711 and 1001 up to the "Ok" of the delivery."""
-    t.wait_until(lambda s: '8  Bestand pr' in s and t.cursor()[:2] == (23, 11), timeout=30,
+    t.wait_until(lambda s: '8  Bestand pr' in s and t.cursor()[:2] == (25, 11), timeout=30,
                  what='the ZEP menu')
     t.send_text('1')
     t.send('Enter')

@@ -43,7 +43,7 @@ def back_to_launcher(t, row):
 
 
 def zep_entry(t, key):
-    t.wait_until(lambda s: '8  Bestand prüfen' in s and t.cursor()[:2] == (23, 11),
+    t.wait_until(lambda s: '8  Bestand prüfen' in s and t.cursor()[:2] == (25, 11),
                  what='ZEP menu waiting')
     t.send_text(key)
     t.send('Enter')
@@ -139,7 +139,7 @@ def main():
             launcher_menu(t)
             start_entry(t, '2', 'Lagerverwaltung', '1  Wareneingang')
             goods_in(t)
-            back_to_launcher(t, 21)
+            back_to_launcher(t, 23)
 
             start_entry(t, '1', 'Programmwahl', '1  Barverkauf')
             start_sale(t)
@@ -162,7 +162,7 @@ def main():
             zep_entry(t, '2')
             t.wait_for('Übernommen: 0 Position(en), schon im Bestand: 1, ohne Artikel: 0')
             t.send('Enter')
-            back_to_launcher(t, 21)
+            back_to_launcher(t, 23)
 
         lines = [line.strip() for line in printed.replace('\r', '').split('\n')]
         verify(any(line.startswith('4711') and '8.000 Stk' in line and line.endswith('9.60')
