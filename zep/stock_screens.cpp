@@ -192,6 +192,18 @@ bool date_of(const char* digits, DosDate& date) {
   return clock_date_valid(date);
 }
 
+// A date as TTMMJJ after `label` at (row, column), preset with today; false on ESC.
+bool input_date(const char* label, int row, int column, DosDate& date) {
+  char preset[short_date_size];
+  today_short(preset);
+  for (;;) {
+    edit_shared(label, preset, row, column, input_after_label, 6, FieldKind::digits);
+    if (key_char == keys::esc.ch) return false;
+    if (date_of(shared_field.text, date)) return true;
+    show_message("Kein gültiges Datum (TTMMJJ)"_cp);
+  }
+}
+
 // ---- 1  Wareneingang ----
 
 struct DeliveryRow {
@@ -357,15 +369,8 @@ void begin_count_dialog(const char* title) {
     show_message("Eine Inventur ist noch offen: erst buchen");
     return;
   }
-  char date[short_date_size];
-  today_short(date);
   DosDate day{};
-  for (;;) {
-    edit_shared("Stichtag: ", date, 3, 1, input_after_label, 6, FieldKind::digits);
-    if (key_char == keys::esc.ch) return;
-    if (date_of(shared_field.text, day)) break;
-    show_message("Kein gültiges Datum (TTMMJJ)"_cp);
-  }
+  if (!input_date("Stichtag: ", 3, 1, day)) return;
   StockCount count{};
   count.shop = stock_settings.shop;
   char stichtag[16];
@@ -558,15 +563,8 @@ void goods_in_dialog(const char* title) {
   if (key_char == keys::esc.ch) return;
   char note[21];
   copy_cut(note, shared_field.text, 20);
-  char date[short_date_size];
-  today_short(date);
   DosDate delivered{};
-  for (;;) {
-    edit_shared("Datum: ", date, 3, 58, input_after_label, 6, FieldKind::digits);
-    if (key_char == keys::esc.ch) return;
-    if (date_of(shared_field.text, delivered)) break;
-    show_message("Kein gültiges Datum (TTMMJJ)"_cp);
-  }
+  if (!input_date("Datum: ", 3, 58, delivered)) return;
   char shown_date[display_date_size];
   display_date_text(delivered.day, delivered.month, delivered.year, shown_date);
   print_at(5, 1, "Nr. Artikel-Nr.    Bezeichnung                  Menge   EK-Preis          Wert");
