@@ -239,6 +239,8 @@ struct Journal {
   // Whether the tables of the legal records (journal_fiscal.h) are there, and readable, as the
   // last journal_create_schema, journal_use_schema or journal_check_schema found them.
   bool fiscal_tables = false;
+  // The same for the tables of the signing device's answers (journal_tse.h), which need those.
+  bool tse_tables = false;
 };
 
 // The SQLite journal at a DOS path (the data directory's JOURNAL.DB), created when missing; WAL,
