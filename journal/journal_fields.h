@@ -192,12 +192,12 @@ struct JournalTseFields {
     visit(JournalField{"failed", 6}, a.failed);
     visit(JournalField{"certified", 7}, a.certified);
     visit(JournalField{"recorded_time", 8}, a.recorded);
-    visit(JournalField{"transaction_number", 9}, a.transaction_number);
+    visit(JournalField{"tse_transaction", 9}, a.transaction_number);
     visit(JournalField{"start_time", 10}, a.start_time);
     visit(JournalField{"log_time", 11}, a.log_time);
     visit(JournalField{"signature_counter", 12}, a.signature_counter);
     visit(JournalField{"serial_number", 13}, a.serial_number);
-    visit(JournalField{"signature_algorithm", 14}, a.signature_algorithm);
+    visit(JournalField{"algorithm", 14}, a.signature_algorithm);
     visit(JournalField{"time_format", 15}, a.time_format);
     visit(JournalField{"signature", 16}, a.signature);
     visit(JournalField{"client_id", 17}, a.client_id);

@@ -137,8 +137,8 @@ bool closing_of(const JournalClosing& z, fiscal::Closing& c) {
 
 namespace kasse::vonrumo {
 
-bool tse_row(const fiscal::TseRecord& r, std::int16_t owner, std::int32_t number,
-             std::int32_t shop, JournalTse& row) {
+bool tse_row(const fiscal::TseRecord& r, std::int16_t owner, std::int32_t number, std::int32_t shop,
+             JournalTse& row) {
   row = JournalTse{};
   row.shop = shop;
   row.owner = owner;
@@ -157,8 +157,8 @@ bool tse_row(const fiscal::TseRecord& r, std::int16_t owner, std::int32_t number
          put_text(row.process_data, r.process_data) && put_text(row.error, r.error);
 }
 
-bool tse_key_row(const std::string& serial_number, const std::string& public_key,
-                 std::int32_t shop, JournalTseKey& row) {
+bool tse_key_row(const std::string& serial_number, const std::string& public_key, std::int32_t shop,
+                 JournalTseKey& row) {
   row = JournalTseKey{};
   row.shop = shop;
   return put_hex(row.serial_number, serial_number) && put_hex(row.public_key, public_key);
