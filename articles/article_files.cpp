@@ -490,6 +490,39 @@ Status read_article(std::int32_t record_number, ArticleRecord& record) {
       [&](DataFile& data) { return read_article_part(data, record_number, record); });
 }
 
+Status read_article_records(const std::int32_t* record_numbers, int count, ArticleRecord* articles,
+                            StockExtension* extensions) {
+  return read_data_file([&](DataFile& data) {
+    constexpr int run_most = 64;
+    unsigned char bytes[run_most * article_record_length];
+    long size = data.file.opened_size();
+    for (int k = 0; k < count;) {
+      if (Status result = check_record_number(data, record_numbers[k]); !result.ok()) return result;
+      int run = 1;
+      while (k + run < count && run < run_most &&
+             record_numbers[k + run] == record_numbers[k] + run &&
+             record_numbers[k + run] <= data.records)
+        ++run;
+      long offset = data_record_offset(record_numbers[k]);
+      // A last record without its whole extension has no stock data yet.
+      long length = static_cast<long>(run) * article_record_length;
+      if (offset + length > size) length = size - offset;
+      std::memset(bytes, 0, sizeof bytes);
+      if (length < article_part_size ||
+          !data.file.read_at(offset, bytes, static_cast<std::size_t>(length)))
+        return file_error(error_read, article_files.data_path);
+      for (int r = 0; r < run; ++r, ++k) {
+        const unsigned char* record = bytes + r * article_record_length;
+        decode_article_part(record, articles[k]);
+        bool whole = (r + 1) * article_record_length <= length;
+        unsigned char none[stock_extension_size] = {};
+        decode_stock_extension(whole ? record + article_part_size : none, extensions[k]);
+      }
+    }
+    return Status();
+  });
+}
+
 Status read_stock_extension(std::int32_t record_number, StockExtension& extension) {
   return read_data_file([&](DataFile& data) {
     if (Status result = check_record_number(data, record_number); !result.ok()) return result;
@@ -506,14 +539,22 @@ Status read_stock_extension(std::int32_t record_number, StockExtension& extensio
 }
 
 Status write_stock_extension(std::int32_t record_number, const StockExtension& extension) {
+  return write_stock_extensions(&record_number, &extension, 1);
+}
+
+Status write_stock_extensions(const std::int32_t* record_numbers, const StockExtension* extensions,
+                              int count) {
+  if (count == 0) return Status();
   DataFile data;
   if (Status result = open_data_file(data, true); !result.ok()) return result;
-  if (Status result = check_record_number(data, record_number); !result.ok()) return result;
-  unsigned char bytes[stock_extension_size];
-  encode_stock_extension(extension, bytes);
-  if (!data.file.write_at(data_record_offset(record_number) + article_part_size, bytes,
-                          sizeof bytes))
-    return file_error(error_write, article_files.data_path);
+  for (int k = 0; k < count; ++k) {
+    if (Status result = check_record_number(data, record_numbers[k]); !result.ok()) return result;
+    unsigned char bytes[stock_extension_size];
+    encode_stock_extension(extensions[k], bytes);
+    if (!data.file.write_at(data_record_offset(record_numbers[k]) + article_part_size, bytes,
+                            sizeof bytes))
+      return file_error(error_write, article_files.data_path);
+  }
   return sync_data(data);
 }
 

@@ -8,22 +8,6 @@ namespace kasse::articles {
 
 using namespace platform;
 
-namespace {
-
-void put_le64(unsigned char* out, std::int64_t value) {
-  auto v = static_cast<std::uint64_t>(value);
-  put_le32(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFFFFu)));
-  put_le32(out + 4, static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)));
-}
-
-std::int64_t get_le64(const unsigned char* in) {
-  std::uint64_t low = static_cast<std::uint32_t>(get_le32(in));
-  std::uint64_t high = static_cast<std::uint32_t>(get_le32(in + 4));
-  return static_cast<std::int64_t>(low | (high << 32));
-}
-
-}  // namespace
-
 void encode_stock_extension(const StockExtension& e, unsigned char* out) {
   std::memset(out, 0, stock_extension_size);
   if (!e.present) return;

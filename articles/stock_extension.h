@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "articles/article_files.h"
 #include "articles/article_format.h"
 #include "platform/status.h"
 
@@ -57,9 +58,18 @@ void unpack_stock_date(std::uint16_t packed, int& year, int& month, int& day);
 // read_article: 18 when the file has no records, 14 when the record number is not in use. A
 // last record that lacks bytes of its extension reads as no stock data.
 [[nodiscard]] Status read_stock_extension(std::int32_t record_number, StockExtension& extension);
+// The article part and the stock extension of `count` records in
+// one opening of DATEN.DAT, records that follow each other read together: as read_article and
+// read_stock_extension for each, the first failure ending it.
+[[nodiscard]] Status read_article_records(const std::int32_t* record_numbers, int count,
+                                          ArticleRecord* articles, StockExtension* extensions);
 // Writes bytes 28 to 67 of the record and syncs them; the article part is not touched. DATEN.DAT
 // must be open for update (the article files' lock held, as article maintenance holds it).
 [[nodiscard]] Status write_stock_extension(std::int32_t record_number,
                                            const StockExtension& extension);
+// The same for `count` records in one opening, with one sync after the last: each extension
+// stands on its own (a crash may leave any of them written), so one sync serves them all.
+[[nodiscard]] Status write_stock_extensions(const std::int32_t* record_numbers,
+                                            const StockExtension* extensions, int count);
 
 }  // namespace kasse::articles

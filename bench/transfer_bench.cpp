@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/day_file_bytes.h"
 #include "bench/sync_wait.h"
 #include "config/path_settings.h"
 #include "config/shop_settings.h"
@@ -42,32 +43,11 @@ namespace {
 constexpr int receipts = 10000, positions_per_receipt = 10;
 constexpr long all_positions = static_cast<long>(receipts) * positions_per_receipt;
 
-// The day file written through the day file's own codecs.
+// The day file: the articles 1000 to 1009 in every receipt.
 std::vector<unsigned char> day_file_bytes() {
-  long slots = static_cast<long>(receipts) * (positions_per_receipt + 1);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>((slots + 1) * day_record_length));
-  DayFileHeader header{day_record_length, static_cast<std::int32_t>(slots), receipts, 0.0, 0.0, 0};
-  long slot = 1;
-  for (int r = 0; r < receipts; ++r) {
-    ReceiptHeader receipt{
-        positions_per_receipt, 0, 0, 0, "1200", static_cast<std::int16_t>(1 + r % 2), 1};
-    for (int i = 0; i < positions_per_receipt; ++i) {
-      LineRecord line{};
-      std::snprintf(line.article_number, sizeof line.article_number, "%d", 1000 + i);
-      std::snprintf(line.description, sizeof line.description, "Artikel %d", i);
-      line.price = 100 + i * 7;
-      line.quantity = 1 + i % 3;
-      line.total = line.price * line.quantity;
-      line.vat_key = i % 3 == 0 ? '2' : '1';
-      receipt.sum += line.total;
-      encode_position(line, bytes.data() + (slot + 1 + i) * day_record_length);
-    }
-    encode_receipt_header(receipt, bytes.data() + slot * day_record_length);
-    header.sum_total += receipt.sum / 100.0;
-    slot += positions_per_receipt + 1;
-  }
-  encode_day_header(header, bytes.data());
-  return bytes;
+  return kasse::bench::day_file_bytes(receipts, positions_per_receipt, [](long number) {
+    return std::to_string(1000 + number % positions_per_receipt);
+  });
 }
 
 bool fresh_postgres(const std::string& server, std::string& connection) {

@@ -14,8 +14,10 @@ namespace kasse::fiscal {
 using platform::file_error;
 using platform::get_le16;
 using platform::get_le32;
+using platform::get_le64;
 using platform::put_le16;
 using platform::put_le32;
+using platform::put_le64;
 
 namespace {
 
@@ -60,18 +62,6 @@ std::uint32_t crc32(std::uint32_t crc, const unsigned char* bytes, std::size_t l
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return ~crc;
-}
-
-void put_le64(unsigned char* out, std::int64_t value) {
-  auto v = static_cast<std::uint64_t>(value);
-  put_le32(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFFFFu)));
-  put_le32(out + 4, static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)));
-}
-
-std::int64_t get_le64(const unsigned char* in) {
-  std::uint64_t low = static_cast<std::uint32_t>(get_le32(in));
-  std::uint64_t high = static_cast<std::uint32_t>(get_le32(in + 4));
-  return static_cast<std::int64_t>(low | (high << 32));
 }
 
 void put_time(unsigned char* out, const FiscalTime& t) {

@@ -64,12 +64,6 @@ bool printable(const char* text) {
   return true;
 }
 
-bool printable_ascii(const char* text) {
-  for (const char* p = text; *p; ++p)
-    if (*p < 32 || *p > 126) return false;
-  return true;
-}
-
 // A flag line: "0" or "1".
 bool read_flag(const char* text, bool& flag) {
   if (std::strcmp(text, "0") != 0 && std::strcmp(text, "1") != 0) return false;
@@ -152,8 +146,10 @@ Status check_fiscal_settings(const FiscalSettings& s, int* line) {
     return failure(line_postcode, "Postleitzahl ist nicht fünfstellig"_cp);
   if (tax_number_kind(s.tax_number) == TaxNumberKind::invalid)
     return failure(line_tax_number, "Steuernummer oder USt-IdNr. ist ungültig"_cp);
-  if (!printable_ascii(s.till_serial))
-    return failure(line_till_serial, "Kassen-Seriennummer hat Zeichen außer ASCII"_cp);
+  // The serial is the signing device's client id.
+  for (const char* p = s.till_serial; *p; ++p)
+    if (!toolkit::printable_string_character(*p))
+      return failure(line_till_serial, "Kassen-Seriennummer mit unzulässigem Zeichen"_cp);
   for (int k = 0; k < register_vat_key_count; ++k) {
     int key = static_cast<int>(s.vat_keys[k]);
     if (key < dsfinvk_vat_key_min || key > dsfinvk_vat_key_max)

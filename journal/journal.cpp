@@ -123,6 +123,7 @@ void journal_close(Journal& journal) {
   journal.missing_guards.clear();
   journal.fiscal_tables = false;
   journal.tse_tables = false;
+  journal.stock_tables = false;
   journal.in_transaction = false;
   journal.batch = JournalBatch::append_alone;
   journal.open_heads.clear();
@@ -171,11 +172,14 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   bool tse = create || state.tse_tables;
   if (ok && restore && tse) ok = c.execute(journal_tse_guards_sql(c.dialect()));
   if (ok && create) ok = stock_create_tables(c);
+  if (ok && !create && !state.missing_guards.empty() && state.stock_tables)
+    ok = stock_create_guards(c);
   if (ok) ok = record_restored_guards(c, shop, state.missing_guards);
   if (ok && c.commit()) {
     journal.restored_guards = state.missing_guards;
     journal.fiscal_tables = fiscal;
     journal.tse_tables = tse;
+    journal.stock_tables = create || state.stock_tables;
     return {};
   }
   Status result = journal_database_failure(journal);
@@ -220,6 +224,7 @@ Status journal_check_schema(Journal& journal) {
   journal.missing_guards = state.missing_guards;
   journal.fiscal_tables = state.fiscal_tables;
   journal.tse_tables = state.tse_tables;
+  journal.stock_tables = state.stock_tables;
   return {};
 }
 

@@ -241,6 +241,8 @@ struct Journal {
   bool fiscal_tables = false;
   // The same for the tables of the signing device's answers (journal_tse.h), which need those.
   bool tse_tables = false;
+  // Whether the stock movements' tables (stock_movements.h) are there, found as fiscal_tables.
+  bool stock_tables = false;
 };
 
 // The SQLite journal at a DOS path (the data directory's JOURNAL.DB), created when missing; WAL,

@@ -17,6 +17,7 @@ struct JournalSchemaState {
   std::vector<std::string> missing_guards;
   bool fiscal_tables = false;  // every table of the legal records is there
   bool tse_tables = false;     // every table of the device's answers is there
+  bool stock_tables = false;   // every table of the stock movements is there
 };
 
 // False with the connection's reason when the schema cannot be read.

@@ -140,6 +140,8 @@ const char* const journal_fiscal_table_names[journal_fiscal_table_count] = {
     "journal_fiscal", "journal_fiscal_position", "journal_closing"};
 const char* const journal_tse_table_names[journal_tse_table_count] = {"journal_tse",
                                                                       "journal_tse_key"};
+const char* const journal_stock_table_names[journal_stock_table_count] = {"stock_movement",
+                                                                          "stock_sale_taken"};
 
 const char* journal_guards_sql(SqlDialect dialect) {
   if (dialect == SqlDialect::sqlite)
@@ -245,6 +247,10 @@ const JournalGuard* journal_guards(SqlDialect dialect) {
       {"journal_tse_no_delete", "journal_tse"},
       {"journal_tse_key_no_update", "journal_tse_key"},
       {"journal_tse_key_no_delete", "journal_tse_key"},
+      {"stock_movement_no_update", "stock_movement"},
+      {"stock_movement_no_delete", "stock_movement"},
+      {"stock_sale_taken_no_update", "stock_sale_taken"},
+      {"stock_sale_taken_no_delete", "stock_sale_taken"},
       {nullptr, nullptr},
   };
   static const JournalGuard postgres[] = {
@@ -256,6 +262,8 @@ const JournalGuard* journal_guards(SqlDialect dialect) {
       {"journal_closing_append_only", "journal_closing"},
       {"journal_tse_append_only", "journal_tse"},
       {"journal_tse_key_append_only", "journal_tse_key"},
+      {"stock_movement_append_only", "stock_movement"},
+      {"stock_sale_taken_append_only", "stock_sale_taken"},
       {nullptr, nullptr},
   };
   return dialect == SqlDialect::sqlite ? sqlite : postgres;
@@ -266,11 +274,13 @@ const char* journal_tables_present_sql(SqlDialect dialect) {
     return "SELECT name FROM sqlite_master WHERE type = 'table'"
            " AND name IN ('journal_receipt', 'journal_position', 'journal_event',"
            " 'journal_installation', 'journal_fiscal', 'journal_fiscal_position',"
-           " 'journal_closing', 'journal_tse', 'journal_tse_key')";
+           " 'journal_closing', 'journal_tse', 'journal_tse_key', 'stock_movement',"
+           " 'stock_sale_taken')";
   return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
          " AND table_name IN ('journal_receipt', 'journal_position', 'journal_event',"
          " 'journal_installation', 'journal_fiscal', 'journal_fiscal_position',"
-         " 'journal_closing', 'journal_tse', 'journal_tse_key')";
+         " 'journal_closing', 'journal_tse', 'journal_tse_key', 'stock_movement',"
+         " 'stock_sale_taken')";
 }
 
 const char* journal_guards_present_sql(SqlDialect dialect) {

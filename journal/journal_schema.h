@@ -28,6 +28,9 @@ inline constexpr int journal_fiscal_table_count = 3;
 extern const char* const journal_fiscal_table_names[journal_fiscal_table_count];
 inline constexpr int journal_tse_table_count = 2;
 extern const char* const journal_tse_table_names[journal_tse_table_count];
+// The stock movements' tables (stock_movements.h), which a journal made before them lacks.
+inline constexpr int journal_stock_table_count = 2;
+extern const char* const journal_stock_table_names[journal_stock_table_count];
 struct JournalGuard {
   const char* name;
   const char* table;

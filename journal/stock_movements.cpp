@@ -199,8 +199,11 @@ bool stock_movement_hash(const StockMovement& m, unsigned char hash[journal_hash
 }
 
 bool stock_create_tables(SqlConnection& connection) {
-  return connection.execute(stock_tables_sql) &&
-         connection.execute(connection.dialect() == SqlDialect::sqlite ? sqlite_guards_sql
+  return connection.execute(stock_tables_sql) && stock_create_guards(connection);
+}
+
+bool stock_create_guards(SqlConnection& connection) {
+  return connection.execute(connection.dialect() == SqlDialect::sqlite ? sqlite_guards_sql
                                                                        : postgres_guards_sql);
 }
 
@@ -391,6 +394,43 @@ Status stock_verify(Journal& journal, std::int32_t shop, JournalVerification& ve
   });
   check.finish();
   return result;
+}
+
+void stock_finding_text(const JournalFinding& f, char* text, int size) {
+  if (size <= 0) return;
+  auto out = static_cast<std::size_t>(size);
+  int shop = static_cast<int>(f.shop);
+  long long sequence = f.sequence;
+  switch (f.kind) {
+    case JournalFindingKind::changed:
+      std::snprintf(text, out, "Filiale %d, Lagerbewegung %lld: verändert"_cp, shop, sequence);
+      break;
+    case JournalFindingKind::inserted:
+      std::snprintf(text, out, "Filiale %d, Lagerbewegung %lld: eingefügt"_cp, shop, sequence);
+      break;
+    case JournalFindingKind::deleted:
+      if (f.count == 1)
+        std::snprintf(text, out, "Filiale %d, Lagerbewegung %lld fehlt", shop, sequence);
+      else if (f.count > 1)
+        std::snprintf(text, out, "Filiale %d, Lagerbewegungen %lld bis %lld fehlen", shop, sequence,
+                      sequence + f.count - 1);
+      else
+        std::snprintf(text, out, "Filiale %d, vor Lagerbewegung %lld: Lagerbewegungen fehlen", shop,
+                      sequence);
+      break;
+  }
+}
+
+void stock_verdict_text(const JournalVerification& v, char* text, int size) {
+  if (size <= 0) return;
+  auto out = static_cast<std::size_t>(size);
+  long long movements = v.receipts;
+  if (v.intact && v.findings.empty())
+    std::snprintf(text, out, "Lagerbewegungen unversehrt: %lld in %d Filiale(n) geprüft"_cp,
+                  movements, static_cast<int>(v.heads.size()));
+  else
+    std::snprintf(text, out, "Lagerbewegungen NICHT unversehrt: %d Befund(e) in %lld Bewegungen",
+                  static_cast<int>(v.findings.size()), movements);
 }
 
 }  // namespace kasse::journal

@@ -59,6 +59,8 @@ struct StockChain {
 // The movement tables, their indexes and append-only guards, made when missing; in the open
 // transaction of the journal's schema step (journal_create_schema calls it).
 [[nodiscard]] bool stock_create_tables(SqlConnection& connection);
+// Their append-only guards alone, made when missing (a guard dropped by hand put back).
+[[nodiscard]] bool stock_create_guards(SqlConnection& connection);
 // Whether the movement tables and their guards are there: journal_error_schema naming what is
 // missing (on PostgreSQL VONRUMO.EXE /S makes them).
 [[nodiscard]] Status stock_check_tables(Journal& journal);
@@ -95,6 +97,11 @@ using StockMovementVisitor = std::function<bool(const StockMovement& movement, b
 // the heads are the chains' ends.
 [[nodiscard]] Status stock_verify(Journal& journal, std::int32_t shop,
                                   JournalVerification& verification);
+
+// The German texts (CP437) of a finding of stock_verify and of its verdict, for the screen or the
+// printer.
+void stock_finding_text(const JournalFinding& finding, char* text, int size);
+void stock_verdict_text(const JournalVerification& verification, char* text, int size);
 
 // The hash of a movement over its previous_hash and its fields (the sequence number not among
 // them, as with the receipts). False when the digest cannot be computed.

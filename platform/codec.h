@@ -30,6 +30,17 @@ inline std::int32_t get_le32(const unsigned char* in) {
   return static_cast<std::int32_t>(v);
 }
 
+inline void put_le64(unsigned char* out, std::int64_t value) {
+  auto v = static_cast<std::uint64_t>(value);
+  for (int k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
+}
+
+inline std::int64_t get_le64(const unsigned char* in) {
+  std::uint64_t v = 0;
+  for (int k = 7; k >= 0; --k) v = (v << 8) | in[k];
+  return static_cast<std::int64_t>(v);
+}
+
 inline void put_double(unsigned char* out, double value) {
   auto v = std::bit_cast<std::uint64_t>(value);
   for (int k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);

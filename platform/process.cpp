@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/child_signals.h"
+#include "platform/cp437.h"
 #include "platform/error_table.h"
 #include "platform/files.h"
 
@@ -133,6 +134,17 @@ bool spawn(const char* path, char* const* argv, int output, pid_t& pid) {
 }  // namespace
 
 void run_program_intercept(ProgramRunner r) { runner = r; }
+
+std::string last_output_line(const std::string& output) {
+  std::size_t end = output.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return "";
+  std::size_t newline = output.find_last_of('\n', end);
+  std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  std::string line = utf8_to_cp437(output.substr(start, end + 1 - start));
+  for (char& ch : line)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
+  return line;
+}
 
 Result<ProgramRun> run_program(const char* dos_name, std::span<const char* const> args) {
   std::string path = host_path(dos_name);

@@ -28,6 +28,10 @@ struct ProgramRun {
   int exit_status = 0;
   std::string output;  // its standard output and error as it wrote them (the last 16 KB)
 };
+// The last line of a program's output, for the screen: CP437 (the output is UTF-8), control
+// characters as blanks; empty when it wrote nothing but blanks.
+std::string last_output_line(const std::string& output);
+
 // Runs the program file `dos_name` of the current directory (no search of the PATH) to its end as
 // a child process, with `args` (argv0 first), the program's environment and the host's usual
 // signal actions; its standard input is empty and what it writes is captured, never on the

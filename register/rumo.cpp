@@ -55,16 +55,6 @@ MenuEntries menu_entries() {
 // The entry text from its fourth character on: without the key and the two blanks.
 const char* function_title(int entry) { return entry_text(menu_entries(), entry) + 3; }
 
-void end_sequence() {
-  clear_screen();
-  show_cursor();
-  // A real replacement does not return; a failed one gives -1.
-  if (dos_major_version() >= 3 && dos_exec("BELVIN.EXE", "BELVIN") >= 0) return;
-  // The screen is given back first, so that the reminder stays on the terminal.
-  platform_end();
-  console_write_text("Vergessen Sie die Datensicherung nicht ! ! !");
-}
-
 }  // namespace
 
 void run_rumo() {
@@ -98,7 +88,7 @@ void run_rumo() {
     }
   }
   close_till_records();
-  end_sequence();
+  hand_back_to_launcher("Vergessen Sie die Datensicherung nicht ! ! !");
 }
 
 }  // namespace kasse::rumo

@@ -36,18 +36,6 @@ constexpr int count_first_row = 4, pieces_column = 12, pieces_length = 5, value_
 constexpr int totals_column = 45, totals_amount_column = 58;
 constexpr long pieces_limit = 99999;
 
-// The last line VONRUMO wrote, for the screen: CP437, control characters as blanks.
-std::string last_line(const std::string& output) {
-  std::size_t end = output.find_last_not_of("\r\n \t");
-  if (end == std::string::npos) return "";
-  std::size_t newline = output.find_last_of('\n', end);
-  std::size_t start = newline == std::string::npos ? 0 : newline + 1;
-  std::string line = utf8_to_cp437(output.substr(start, end + 1 - start));
-  for (char& ch : line)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-  return line;
-}
-
 // VONRUMO's transfer (/A) of the installation directory, its output kept off the screen: ok, or
 // its failure with the last line it wrote.
 Status run_transfer() {
@@ -58,7 +46,7 @@ Status run_transfer() {
   clear_rows(status_row, status_row);
   if (!run.ok()) return run.status();
   if (run.value().exit_status == 0) return Status::success();
-  return Status::failure(run.value().exit_status, last_line(run.value().output));
+  return Status::failure(run.value().exit_status, last_output_line(run.value().output));
 }
 
 // "Datenübertragung fehlgeschlagen" with what VONRUMO said (cut to the message box).

@@ -74,16 +74,6 @@ void run_entry(int entry) {
   }
 }
 
-// The screen goes back empty with the start-up cursor; the launcher replaces this program.
-// Under a DOS before 3, or when the replacement fails, the program simply ends.
-void leave() {
-  clear_screen();
-  show_cursor();
-  // A replacement that fails returns: the program then simply ends.
-  if (dos_major_version() >= 3) static_cast<void>(dos_exec("BELVIN.EXE", "BELVIN"));
-  platform_end();
-}
-
 }  // namespace
 
 void start_belvinan() {
@@ -103,7 +93,7 @@ bool fiscal_entry_asked(int argument_count, const char* const* arguments) {
 void run_belvinan(bool fiscal_entry) {
   start_belvinan();
   if (!run_with_retry(load_path_settings)) {
-    leave();
+    hand_back_to_launcher();
     return;
   }
   // A shop whose legal mode is on, or whose FISKAL.SYS cannot be read (to be mended), finds the
@@ -122,7 +112,7 @@ void run_belvinan(bool fiscal_entry) {
     draw_title(1, entry_text(entries, entry) + entry_text_offset);
     run_entry(entry);
   }
-  leave();
+  hand_back_to_launcher();
 }
 
 }  // namespace kasse::belvinan

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/video.h"
 #include "toolkit/text.h"
 
@@ -236,6 +238,16 @@ int find_by_initial(int key, int current, std::span<const char* const> entries) 
     if (entry && upper_char(static_cast<unsigned char>(entry[0])) == k) return b;
   }
   return 0;
+}
+
+void hand_back_to_launcher(const char* farewell) {
+  clear_screen();
+  show_cursor();
+  // A real replacement does not return; a failed one gives -1.
+  if (platform::dos_major_version() >= 3 && platform::dos_exec("BELVIN.EXE", "BELVIN") >= 0) return;
+  // The screen is given back first, so that the farewell stays on the terminal.
+  platform::platform_end();
+  if (farewell != nullptr) platform::console_write_text(farewell);
 }
 
 }  // namespace kasse::toolkit

@@ -73,6 +73,11 @@ void init_cursor();
 void show_cursor();
 void hide_cursor();
 
+// The end of a program of the launcher's: the screen cleared, the cursor shown, and BELVIN.EXE
+// started in its place (DOS 3 and later); where that fails, the terminal given back and then
+// `farewell` (when given) written on it.
+void hand_back_to_launcher(const char* farewell = nullptr);
+
 // Keyboard.
 void read_key();
 // Discards all keys typed ahead (before every question).

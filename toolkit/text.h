@@ -26,4 +26,12 @@ void fold_text(const char* source, char* destination, int width);
 // 3 the blank, 4 to 6 the groups of punctuation, 0 any other.
 int char_class(int ch);
 
+// The characters of an ASN.1 PrintableString (the till's serial number as the signing device's
+// client id): letters, digits, the blank and ' ( ) + , - . / : = ?
+constexpr bool printable_string_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+         c == '\'' || c == '(' || c == ')' || c == '+' || c == ',' || c == '-' || c == '.' ||
+         c == '/' || c == ':' || c == '=' || c == '?';
+}
+
 }  // namespace kasse::toolkit

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "articles/article_files.h"
+#include "articles/stock_extension.h"
 #include "config/configuration.h"
 #include "config/rate_records.h"
 #include "platform/cp437.h"
@@ -96,20 +97,26 @@ void report(const char* name, const Status& result) {
 }
 
 // A handful of articles, so that a sale can be keyed at once: German names, VAT keys 1 and 2,
-// and one article number in lower case.
+// and one article number in lower case. Each has stock data for the stock program (unit,
+// minimum and target stock in thousandths, supplier, goods group) and no stock yet: no movement
+// is needed for the extension to agree with the journal, and the Bestellvorschlag lists them
+// until goods come in.
 struct DemoArticle {
   const char* number;
   const char* description;
   std::int32_t price;
   char vat_key;
+  const char* unit;
+  std::int32_t minimum, target, supplier;
+  std::int16_t goods_group;
 };
 const DemoArticle demo_articles[] = {
-    {"1001", "Äpfel 1 kg"_cp, 299, '2'},
-    {"1002", "Brötchen"_cp, 45, '2'},
-    {"2001", "Röstkaffee 500 g"_cp, 799, '2'},
-    {"4711", "Kölnisch Wasser"_cp, 1295, '1'},
-    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2'},
-    {"ZU100", "Zündhölzer"_cp, 119, '1'},
+    {"1001", "Äpfel 1 kg"_cp, 299, '2', "Stk", 5000, 20000, 10, 1},
+    {"1002", "Brötchen"_cp, 45, '2', "Stk", 20000, 80000, 11, 1},
+    {"2001", "Röstkaffee 500 g"_cp, 799, '2', "Stk", 4000, 12000, 12, 2},
+    {"4711", "Kölnisch Wasser"_cp, 1295, '1', "Stk", 2000, 6000, 13, 3},
+    {"müsli"_cp, "Müsli mit Früchten"_cp, 379, '2', "Stk", 3000, 10000, 12, 2},
+    {"ZU100", "Zündhölzer"_cp, 119, '1', "Stk", 10000, 30000, 13, 3},
 };
 constexpr int demo_article_count = sizeof demo_articles / sizeof demo_articles[0];
 
@@ -133,6 +140,23 @@ void create_article_files() {
   Status result = open_article_index(article_index_path, article_update);
   if (result.ok()) result = open_article_data(article_data_path, article_update);
   if (result.ok()) result = insert_article_batch(rows, demo_article_count);
+  std::int32_t records[demo_article_count] = {};
+  StockExtension extensions[demo_article_count] = {};
+  for (int k = 0; k < demo_article_count && result.ok(); ++k) {
+    const DemoArticle& article = demo_articles[k];
+    IndexCursor cursor{};
+    copy_cut(cursor.article_number, article.number, article_number_length);
+    result = find_article(cursor);
+    records[k] = cursor.record_number;
+    StockExtension& e = extensions[k];
+    e.present = true;
+    copy_cut(e.unit, article.unit, stock_unit_length);
+    e.minimum = article.minimum;
+    e.target = article.target;
+    e.supplier = article.supplier;
+    e.goods_group = article.goods_group;
+  }
+  if (result.ok()) result = write_stock_extensions(records, extensions, demo_article_count);
   close_article_files();
   if (result.ok()) {
     std::printf("%d Artikel eingetragen\n", demo_article_count);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/path_settings.h"
+#include "journal/stock_movements.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "transfer/day_generation.h"
@@ -212,6 +213,19 @@ Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summ
   }
 
   if (Status result = check_fiscal_records(journal, line, summary); !result.ok()) return result;
+  // A journal without stock movements (a shop without the stock program) says nothing of them.
+  JournalVerification stock;
+  if (journal.stock_tables) {
+    if (Status result = stock_verify(journal, journal_all_shops, stock); !result.ok())
+      return result;
+    for (const JournalFinding& finding : stock.findings) {
+      stock_finding_text(finding, text, sizeof text);
+      line(text);
+    }
+    summary.stock_movements = static_cast<long>(stock.receipts);
+    summary.stock_findings = static_cast<long>(stock.findings.size());
+    if (!stock.intact && summary.stock_findings == 0) summary.stock_findings = 1;
+  }
 
   for (const JournalHeadCheck& check : verification.noted) {
     journal_noted_head_text(check.noted, text, sizeof text);
@@ -223,6 +237,10 @@ Status check_journal(Journal& journal, const CheckLine& line, CheckSummary& summ
   }
   journal_verdict_text(verification, text, sizeof text);
   line(text);
+  if (summary.stock_movements != 0 || summary.stock_findings != 0) {
+    stock_verdict_text(stock, text, sizeof text);
+    line(text);
+  }
   for (const JournalChainHead& head : verification.heads) {
     journal_head_text(head, text, sizeof text);
     line(text);

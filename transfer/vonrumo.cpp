@@ -63,14 +63,6 @@ Status load(Status (*operation)(), bool retry) {
   return run_with_retry(operation) ? Status() : Status::failure(keys::esc.ch, "");
 }
 
-void end_sequence() {
-  clear_screen();
-  show_cursor();
-  // A real replacement does not return; a failed one gives -1.
-  if (dos_major_version() >= 3 && dos_exec("BELVIN.EXE", "BELVIN") >= 0) return;
-  platform_end();
-}
-
 bool is_option(const char* argument, char letter) {
   return argument[0] == '/' && (argument[1] == letter || argument[1] == letter - 'A' + 'a') &&
          argument[2] == 0;
@@ -106,7 +98,7 @@ void run_vonrumo() {
       menu_functions[entry - 1](function_title(entries, entry));
     }
   }
-  end_sequence();
+  hand_back_to_launcher();
 }
 
 int vonrumo_main(int argc, const char* const* argv) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "toolkit/text.h"
 
 namespace kasse::tse {
 
@@ -32,7 +33,8 @@ const char* operation_name(Operation operation);
 
 // What the till gives the device with each call.
 struct TransactionData {
-  std::string client_id;     // the till's serial number: letters, digits and '-', 1 to 30
+  std::string
+      client_id;  // the till's serial number: 1 to 30 of toolkit::printable_string_character
   std::string process_type;  // "Kassenbeleg-V1", "SonstigerVorgang" (tse/process_data.h)
   std::string process_data;  // up to 4000 bytes
 };

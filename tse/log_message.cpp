@@ -85,10 +85,15 @@ std::string log_file_content(const LogFields& fields, const std::string& signatu
 }
 
 std::string log_file_name(const LogFields& fields) {
+  // The client id as a file name takes: letters, digits and '-'; any other character as '_'.
+  std::string client = fields.data.client_id;
+  for (char& c : client)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+      c = '_';
   return "Unixt_" + std::to_string(fields.log_time) + "_Sig-" +
          std::to_string(fields.signature_counter) + "_Log-Tra_No-" +
          std::to_string(fields.transaction_number) + "_" + operation_word(fields.operation) +
-         "_Client-" + fields.data.client_id + ".log";
+         "_Client-" + client + ".log";
 }
 
 bool read_log_file_name(const std::string& name, std::int64_t& log_time,

@@ -131,9 +131,7 @@ std::string public_point(EVP_PKEY* key) {
 
 bool client_id_valid(const std::string& id) {
   if (id.empty() || id.size() > client_id_limit) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  });
+  return std::all_of(id.begin(), id.end(), toolkit::printable_string_character);
 }
 
 // Printable string without ";" (it stands in the QR code's fields).

@@ -1,5 +1,6 @@
 #include "zep/stock_booking.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -48,12 +49,34 @@ struct ExtensionCache {
     extension = &found->second;
     return {};
   }
-  Status write() {
-    for (std::int32_t record : changed)
-      if (Status result = write_stock_extension(record, extensions[record]); !result.ok())
+  // The extensions of the bookings' records, read together.
+  Status read(const std::vector<StockBooking>& bookings) {
+    std::set<std::int32_t> wanted;
+    for (const StockBooking& b : bookings)
+      if (!extensions.contains(b.record_number)) wanted.insert(b.record_number);
+    std::vector<std::int32_t> records(wanted.begin(), wanted.end());
+    constexpr int chunk = 64;
+    std::int32_t numbers[chunk];
+    ArticleRecord parts[chunk];
+    StockExtension read[chunk];
+    for (std::size_t first = 0; first < records.size(); first += chunk) {
+      int count = static_cast<int>(std::min<std::size_t>(chunk, records.size() - first));
+      std::copy_n(records.begin() + static_cast<long>(first), count, numbers);
+      if (Status result = read_article_records(numbers, count, parts, read); !result.ok())
         return result;
-    changed.clear();
+      for (int k = 0; k < count; ++k) extensions.emplace(numbers[k], read[k]);
+    }
     return {};
+  }
+  // One sync for all of them.
+  Status write() {
+    std::vector<std::int32_t> records(changed.begin(), changed.end());
+    std::vector<StockExtension> written;
+    for (std::int32_t record : records) written.push_back(extensions[record]);
+    Status result = write_stock_extensions(records.data(), written.data(),
+                                           static_cast<int>(records.size()));
+    if (result.ok()) changed.clear();
+    return result;
   }
 };
 
@@ -122,10 +145,7 @@ Status book_movements(Journal& journal, const std::vector<StockBooking>& booking
   booked.clear();
   ExtensionCache cache;
   StockChain chain;
-  for (const StockBooking& b : bookings) {
-    StockExtension* e = nullptr;
-    if (Status result = cache.get(b.record_number, e); !result.ok()) return result;
-  }
+  if (Status result = cache.read(bookings); !result.ok()) return result;
   if (Status result = stock_begin(journal, stock_settings.shop, chain); !result.ok()) return result;
   char stamp[journal_stamp_size];
   journal_stamp_now(stamp);
@@ -201,6 +221,8 @@ Result<long> catch_up_extensions(Journal& journal) {
   return count;
 }
 
+TakeOverStep take_over_before_batch;
+
 Status take_over_sales(Journal& journal, TakeOver& result) {
   result = TakeOver{};
   const std::int32_t shop = stock_settings.shop;
@@ -251,6 +273,7 @@ Status take_over_sales(Journal& journal, TakeOver& result) {
   std::vector<StockMovement> booked;
   auto flush = [&]() -> Status {
     if (batch.empty()) return {};
+    if (take_over_before_batch) take_over_before_batch();
     Status done = book_movements(journal, batch, booked);
     if (done.code() == journal_error_exists) {
       // Another ZEP took over some of them meanwhile: those are left out, the rest booked.
@@ -331,10 +354,13 @@ Status compare_extensions(Journal& journal, std::vector<StockDifference>& differ
 }
 
 Status rebuild_extensions(const std::vector<StockDifference>& differences) {
-  for (const StockDifference& d : differences)
-    if (Status result = write_stock_extension(d.record_number, d.computed); !result.ok())
-      return result;
-  return {};
+  std::vector<std::int32_t> records;
+  std::vector<StockExtension> computed;
+  for (const StockDifference& d : differences) {
+    records.push_back(d.record_number);
+    computed.push_back(d.computed);
+  }
+  return write_stock_extensions(records.data(), computed.data(), static_cast<int>(records.size()));
 }
 
 }  // namespace kasse::zep

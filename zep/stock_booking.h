@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct TakeOver {
   std::vector<std::string> without_article;  // "T_241226.DAT Bon 3 Pos. 1: 4711" (CP437)
 };
 [[nodiscard]] Status take_over_sales(journal::Journal& journal, TakeOver& result);
+// Tests: runs before each batch of a take-over is booked, after what stock had seen was read
+// (another ZEP's take-over there). nullptr: nothing.
+using TakeOverStep = std::function<void()>;
+extern TakeOverStep take_over_before_batch;
 
 // An article whose extension differs from what its movements give.
 struct StockDifference {

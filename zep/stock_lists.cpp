@@ -99,21 +99,29 @@ Status each_article(const std::function<Status(const IndexCursor& entry)>& visit
 
 Status collect_stock(StockSelection selection, std::vector<StockLine>& lines) {
   lines.clear();
-  Status result = each_article([&](const IndexCursor& entry) -> Status {
-    StockLine line{};
-    line.record_number = entry.record_number;
-    if (Status read = read_stock_extension(line.record_number, line.extension); !read.ok())
-      return read;
-    const StockExtension& e = line.extension;
-    if (selection == StockSelection::with_data && !e.present) return {};
-    if (selection == StockSelection::negative && !(e.present && e.stock < 0)) return {};
-    ArticleRecord record{};
-    if (Status read = read_article(line.record_number, record); !read.ok()) return read;
-    trimmed_copy(line.article_number, entry.article_number, article_number_length);
-    trimmed_copy(line.description, record.description, description_length);
-    lines.push_back(line);
-    return {};
-  });
+  std::int32_t entries = 0;
+  if (Status result = read_index_count(entries); !result.ok()) return result;
+  IndexCursor chunk[index_chunk];
+  std::int32_t records[index_chunk];
+  ArticleRecord parts[index_chunk];
+  StockExtension extensions[index_chunk];
+  Status result;
+  for (std::int32_t slot = 1; slot <= entries && result.ok(); slot += index_chunk) {
+    int read = 0;
+    result = read_index_entries(slot, index_chunk, chunk, read);
+    for (int k = 0; k < read; ++k) records[k] = chunk[k].record_number;
+    if (result.ok()) result = read_article_records(records, read, parts, extensions);
+    for (int k = 0; k < read && result.ok(); ++k) {
+      const StockExtension& e = extensions[k];
+      if (selection == StockSelection::with_data && !e.present) continue;
+      if (selection == StockSelection::negative && !(e.present && e.stock < 0)) continue;
+      StockLine& line = lines.emplace_back();
+      line.record_number = records[k];
+      line.extension = e;
+      trimmed_copy(line.article_number, chunk[k].article_number, article_number_length);
+      trimmed_copy(line.description, parts[k].description, description_length);
+    }
+  }
   if (!result.ok()) return result;
   std::stable_sort(lines.begin(), lines.end(), [](const StockLine& a, const StockLine& b) {
     return a.extension.goods_group < b.extension.goods_group;
@@ -133,6 +141,29 @@ std::string stock_list_line(const StockLine& line) {
   return padded(line.article_number, 13) + " " + padded(line.description, 20) + " " +
          right(quantity_text(e.stock), 12) + " " + padded(e.unit, 3) + " " +
          right(average_text(e.average_price), 11) + " " + right(amount(stock_value(e)), 12);
+}
+
+bool stock_list(const std::vector<StockLine>& lines,
+                const std::function<bool(const std::string& line)>& out) {
+  bool going = out(stock_list_head());
+  std::int64_t group_value = 0, total = 0;
+  for (std::size_t k = 0; k < lines.size() && going; ++k) {
+    const StockLine& line = lines[k];
+    if (k == 0 || line.extension.goods_group != lines[k - 1].extension.goods_group) {
+      char text[32];
+      std::snprintf(text, sizeof text, "Warengruppe %d", line.extension.goods_group);
+      going = out("") && out(text);
+      group_value = 0;
+    }
+    if (going) going = out(stock_list_line(line));
+    std::int64_t value = line.extension.present ? stock_value(line.extension) : 0;
+    group_value += value;
+    total += value;
+    bool group_ends = k + 1 == lines.size() ||
+                      lines[k + 1].extension.goods_group != line.extension.goods_group;
+    if (going && group_ends) going = out(group_sum_line(line.extension.goods_group, group_value));
+  }
+  return going && out("") && out(stock_total_line(static_cast<long>(lines.size()), total));
 }
 
 std::string group_sum_line(int group, std::int64_t value) {

@@ -48,6 +48,10 @@ std::string stock_list_head();
 std::string stock_list_line(const StockLine& line);
 std::string group_sum_line(int group, std::int64_t value);
 std::string stock_total_line(long articles, std::int64_t value);
+// The whole list of `lines` (collect_stock's order), line by line to `out` until it returns false:
+// false then.
+[[nodiscard]] bool stock_list(const std::vector<StockLine>& lines,
+                              const std::function<bool(const std::string& line)>& out);
 
 // "B_DDMMYY.CSV" of a day, and the file: UTF-8 with BOM, semicolons, decimal comma, CR LF.
 inline constexpr int stock_csv_name_size = 13;

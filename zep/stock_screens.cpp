@@ -176,18 +176,6 @@ bool choose_article(ChosenArticle& chosen) {
   return true;
 }
 
-// The last line a program wrote, for the screen: CP437, control characters as blanks.
-std::string last_output_line(const std::string& output) {
-  std::size_t end = output.find_last_not_of("\r\n \t");
-  if (end == std::string::npos) return "";
-  std::size_t newline = output.find_last_of('\n', end);
-  std::size_t start = newline == std::string::npos ? 0 : newline + 1;
-  std::string line = utf8_to_cp437(output.substr(start, end + 1 - start));
-  for (char& ch : line)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-  return line;
-}
-
 void today_short(char out[short_date_size]) {
   DosDate today = clock_date();
   short_date_text(today.day, today.month, today.year, out);
@@ -470,27 +458,7 @@ void stock_list_dialog(const char* title) {
   clear_with_title(title);
   bool printer = false;
   if (!begin_report(printer)) return;
-  bool going = out_line(stock_list_head());
-  std::int64_t group_value = 0, total = 0;
-  for (std::size_t k = 0; k < lines.size() && going; ++k) {
-    const StockLine& line = lines[k];
-    if (k == 0 || line.extension.goods_group != lines[k - 1].extension.goods_group) {
-      char text[32];
-      std::snprintf(text, sizeof text, "Warengruppe %d", line.extension.goods_group);
-      going = out_line("") && out_line(text);
-      group_value = 0;
-    }
-    if (going) going = out_line(stock_list_line(line));
-    std::int64_t value = line.extension.present ? stock_value(line.extension) : 0;
-    group_value += value;
-    total += value;
-    bool group_ends = k + 1 == lines.size() ||
-                      lines[k + 1].extension.goods_group != line.extension.goods_group;
-    if (going && group_ends)
-      going = out_line(group_sum_line(line.extension.goods_group, group_value));
-  }
-  if (going)
-    going = out_line("") && out_line(stock_total_line(static_cast<long>(lines.size()), total));
+  static_cast<void>(stock_list(lines, out_line));  // stopped by Esc: the report ends there
   finish_report(printer);
   clear_with_title(title);
   if (ask_yes_no(YesNo::no, 3, 1, "Als CSV-Datei schreiben ", finish_erase) != YesNo::yes) return;

@@ -1,22 +1,18 @@
 // What ZEP takes of VONRUMO.SYS: the shop number under which its movements are chained and the
 // PostgreSQL connection of a chain's journal (empty: the SQLite JOURNAL.DB in the data
-// directory, or the connection VONRUMO_PG names). The file is read as VONRUMO reads it.
+// directory, or the connection VONRUMO_PG names): config/journal_settings.h, read as VONRUMO
+// reads it.
 #pragma once
 
 #include <cstdint>
 
+#include "config/journal_settings.h"
 #include "journal/journal.h"
 #include "platform/status.h"
 
 namespace kasse::zep {
 
-inline constexpr const char* stock_settings_name = "VONRUMO.SYS";
-inline constexpr int stock_connection_width = 250;
-
-struct StockSettings {
-  std::int32_t shop;
-  char connection[stock_connection_width + 1];
-};
+using StockSettings = config::JournalSettings;
 extern StockSettings stock_settings;
 
 // Ok (also when the file is missing: shop 0, no connection); 12 naming the file and the line

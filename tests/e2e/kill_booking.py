@@ -26,6 +26,14 @@ signature counters and transaction numbers of the stored answers run up without 
 and every record that names a device transaction (every booked receipt, Belegabbruch, movement,
 closing) has its stored answer or a recorded failure.
 
+Then ZEP.EXE, in a shop whose sales VONRUMO.EXE /A has put into the journal, is killed as often
+again: every other kill a few milliseconds after the "Ok" of a goods in of two articles, the
+others at a random moment of `ZEP.EXE /V`, each from the shop as it was before the take-over.
+After every kill the next `ZEP.EXE /V` brings the stock data up to the movements: the goods in is
+there with both its rows or not at all, every sold position is taken over once, each article's
+stock extension is its last movement's stock and number, and `VONRUMO.EXE /P` finds the chains
+whole.
+
 KASSE_KILLS sets the number of kills of each kind (default 6); KASSE_SEED the random seed. The
 last line is "kills N survived M receipts R closings Z" for scripts/reliability."""
 
@@ -34,7 +42,9 @@ import os
 import random
 import shutil
 import signal
+import sqlite3
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -382,15 +392,126 @@ def kill_bookings(kills, rng, fiscal):
     return survived, booked
 
 
+def run_program(shop, name, *arguments):
+    return subprocess.run([bin_path(name)] + list(arguments), cwd=shop, capture_output=True,
+                          env={k: v for k, v in os.environ.items() if k != 'VONRUMO_PG'})
+
+
+def check_stock(shop, positions):
+    """After a kill and the next ZEP.EXE /V: the stock as the movements give it."""
+    taken = run_program(shop, 'ZEP.EXE', '/V')
+    assert taken.returncode == 0, taken
+    check = run_program(shop, 'VONRUMO.EXE', '/P')
+    assert check.returncode == 0, check
+    db = sqlite3.connect(os.path.join(shop, 'DATEN', 'JOURNAL.DB'))
+    try:
+        sold = db.execute('SELECT COUNT(*) FROM stock_sale_taken').fetchone()[0]
+        kinds = dict(db.execute('SELECT movement_kind, COUNT(*) FROM stock_movement'
+                                ' GROUP BY movement_kind').fetchall())
+        last = {record: (stock, sequence) for record, stock, sequence in db.execute(
+            'SELECT record_number, stock_after, sequence_number FROM stock_movement m'
+            ' WHERE sequence_number = (SELECT MAX(sequence_number) FROM stock_movement'
+            ' WHERE record_number = m.record_number)')}
+    finally:
+        db.close()
+    assert sold == positions and kinds.get(2, 0) == positions, (sold, kinds)
+    assert kinds.get(1, 0) % 2 == 0, kinds  # a goods in whole or not at all
+    with open(os.path.join(shop, 'DATEN', 'DATEN.DAT'), 'rb') as f:
+        data = f.read()
+    for record, (stock, sequence) in last.items():
+        part = data[record * 68 + 28:record * 68 + 68]
+        found = (struct.unpack('<i', part[4:8])[0], struct.unpack('<I', part[36:40])[0])
+        assert part[0:1] == b'L' and found == (stock, sequence), (record, found, stock, sequence)
+    return kinds.get(1, 0) // 2
+
+
+def zep_goods_in(t):
+    """ZEP's goods in of 4711 and 1001 up to the "Ok" of the delivery."""
+    t.wait_until(lambda s: '8  Bestand pr' in s and t.cursor()[:2] == (23, 11), timeout=30,
+                 what='the ZEP menu')
+    t.send_text('1')
+    t.send('Enter')
+    t.wait_for('Lieferant:')
+    for text in ('7', 'LS 1'):
+        t.send_text(text)
+        t.send('Enter')
+    t.wait_for('Datum:')
+    t.send('Enter')
+    for row, number in enumerate(('4711', '1001')):
+        wait_cursor(t, 6 + row, 5, 'article number on row %d' % (6 + row))
+        type_and_wait(t, number, ['Enter'], 6 + row, 42, 'the quantity')
+        type_and_wait(t, '5', ['Enter'], 6 + row, 55, 'the price')
+        t.send('C-End')
+        t.send_text('1,25')
+        t.send('Enter')
+    wait_cursor(t, 8, 5, 'the third article number')
+    t.send('Enter')
+    t.wait_for('Eingabe:  Ok  Wiederholen  Abbrechen')
+
+
+def kill_stock(kills, rng):
+    """The stock rounds; returns the rounds survived."""
+    shop = tempfile.mkdtemp(prefix='kasse-kill-zep-')
+    printer = os.path.join(shop, 'PRN.OUT')
+    survived = 0
+    try:
+        make_shop(shop)
+        sales = 8
+        with Tmux([bin_path('RUMO.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
+            start_sale(t, False)
+            for _ in range(sales):
+                one_sale(t)
+                t.send('Enter')
+                t.wait_until(lambda s: t.cursor()[:2] == (4, 5) and 'Drucken' not in s,
+                             what='the next sale')
+        transfer = run_program(shop, 'VONRUMO.EXE', '/A')
+        assert transfer.returncode == 0, transfer
+        before = os.path.join(shop, 'VORHER')
+        shutil.copytree(os.path.join(shop, 'DATEN'), before)
+        started = time.monotonic()
+        whole = run_program(shop, 'ZEP.EXE', '/V')
+        duration = time.monotonic() - started
+        assert whole.returncode == 0, whole
+        check_stock(shop, sales)
+        deliveries = 0
+        for round_number in range(kills):
+            if round_number % 2 == 0:
+                with Tmux([bin_path('ZEP.EXE')], cwd=shop, env={'DOSPRN': printer}) as t:
+                    zep_goods_in(t)
+                    pid = t.pid()
+                    t.send('Enter')
+                    time.sleep(rng.uniform(0, 0.03))
+                    os.kill(pid, signal.SIGKILL)
+                    t.wait_exit()
+                now = check_stock(shop, sales)
+                assert deliveries <= now <= deliveries + 1, (deliveries, now)
+                deliveries = now
+            else:
+                # From the shop before the take-over; killed within the time a whole one takes.
+                shutil.rmtree(os.path.join(shop, 'DATEN'))
+                shutil.copytree(before, os.path.join(shop, 'DATEN'))
+                child = subprocess.Popen([bin_path('ZEP.EXE'), '/V'], cwd=shop,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(rng.uniform(0, duration))
+                child.kill()
+                child.wait()
+                deliveries = check_stock(shop, sales)
+            survived += 1
+    finally:
+        shutil.rmtree(shop, ignore_errors=True)
+    return survived
+
+
 def main():
     kills = int(os.environ.get('KASSE_KILLS', '6'))
     rng = random.Random(int(os.environ.get('KASSE_SEED', str(time.time_ns()))))
     survived, booked = kill_bookings(kills, rng, False)
     fiscal_survived, fiscal_booked = kill_bookings(kills, rng, True)
     closing_survived, closings = kill_closings(kills, rng)
+    stock_survived = kill_stock(kills, rng)
     print('kills %d survived %d receipts %d closings %d' % (
-        3 * kills, survived + fiscal_survived + closing_survived, booked + fiscal_booked,
-        closings))
+        4 * kills, survived + fiscal_survived + closing_survived + stock_survived,
+        booked + fiscal_booked, closings))
 
 
 if __name__ == '__main__':

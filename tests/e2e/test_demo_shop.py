@@ -3,7 +3,9 @@
 tmux at 80x25: a shop of today (euro, 19 % and 7 %, an address and receipt texts of a shop, a
 receipt printer for 80 mm rolls), whose receipt of a sale fits the 64 columns of the printer's
 small font; a second run of the tool leaves every file as it is; the sale goes into the journal
-with the rates it was sold with, at once (the shop never had other rates)."""
+with the rates it was sold with, at once (the shop never had other rates); its articles have
+stock data, which the sale taken over by ZEP.EXE /V moves, and VONRUMO.EXE /P and ZEP's "Bestand
+prüfen" pass on it."""
 
 import os
 import re
@@ -54,6 +56,33 @@ def sell(shop, printer):
         t.wait_until(lambda s: t.cursor()[:2] == (4, 5), what='the next sale')
 
 
+def check_stock(shop, environment):
+    """The sale into stock: the demo articles' stock data (no stock yet) goes below zero, and the
+    movements' chain and the extensions agree."""
+    def run(program, option):
+        return subprocess.run([bin_path(program), option], cwd=shop, env=environment,
+                              capture_output=True)
+    taken = run('ZEP.EXE', '/V')
+    assert taken.returncode == 0 and taken.stdout.decode() == \
+        'Lager: 2 Position(en) übernommen, 0 schon im Bestand, 0 ohne Artikel\n', taken
+    data = data_file(shop, 'DATEN.DAT')
+    stocks = {}
+    for record in range(1, len(data) // 68):
+        part = data[record * 68:record * 68 + 68]
+        assert part[28:32] == b'LStk', part
+        stocks[part[:20].decode('cp437').strip()] = int.from_bytes(part[32:36], 'little', signed=True)
+    assert stocks['Kölnisch Wasser'] == -1000 and stocks['Äpfel 1 kg'] == -1000, stocks
+    assert sum(stocks.values()) == -2000, stocks
+    check = run('VONRUMO.EXE', '/P')
+    assert check.returncode == 0 and \
+        'Lagerbewegungen unversehrt: 2 in 1 Filiale(n) geprüft' in check.stdout.decode(), check
+    with Tmux([bin_path('ZEP.EXE')], cwd=shop, env=environment) as t:
+        t.wait_until(lambda s: '8  Bestand prüfen' in s, what='the ZEP menu')
+        t.send_text('8')
+        t.send('Enter')
+        t.wait_for('Artikel geprüft: 6, Abweichungen: 0')
+
+
 def test_the_demo_shop_is_one_of_today():
     shop = tempfile.mkdtemp(prefix='kasse-demo-')
     try:
@@ -94,6 +123,7 @@ def test_the_demo_shop_is_one_of_today():
         finally:
             journal.close()
         assert rates == [('4711', '1', 1900), ('1001', '2', 700)], rates
+        check_stock(shop, environment)
     finally:
         shutil.rmtree(shop, ignore_errors=True)
 

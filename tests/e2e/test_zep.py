@@ -3,12 +3,14 @@
 "E  Ende" handing back to BELVIN.EXE; a sale of one of them in RUMO, then ZEP's "Verkäufe
 übernehmen", which runs VONRUMO's transfer first, and the Bestandsliste on the printer, whose stock
 and the extension bytes of DATEN.DAT agree; a second take-over changes nothing, and ZEP.EXE /V
-neither, nor while another ZEP holds the article files."""
+neither, nor while another ZEP holds the article files; VONRUMO.EXE /P passes on the journal with
+its stock movements, and fails after one of them is changed by hand."""
 
 import os
 import shutil
 import struct
 import subprocess
+import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -108,6 +110,27 @@ def extension(shop, record):
     return marker, unit, stock, struct.unpack('<I', part[36:40])[0]
 
 
+def check_journal(shop):
+    """/P passes on the goods in and the take-over; a stock movement changed by hand (its guard
+    dropped first) is named and fails it."""
+    def vonrumo_check():
+        run = subprocess.run([os.path.join(shop, 'VONRUMO.EXE'), '/P'], cwd=shop,
+                             capture_output=True)
+        return run.returncode, run.stdout.decode()
+    status, out = vonrumo_check()
+    verify(status == 0 and 'Lagerbewegungen unversehrt: 3 in 1 Filiale(n) geprüft' in out,
+           '/P on the stock movements: %d\n%s' % (status, out))
+    db = sqlite3.connect(os.path.join(shop, 'DATEN', 'JOURNAL.DB'))
+    db.execute('DROP TRIGGER stock_movement_no_update')
+    db.execute('UPDATE stock_movement SET quantity = 99000 WHERE sequence_number = 1')
+    db.commit()
+    db.close()
+    status, out = vonrumo_check()
+    verify(status == 1 and 'Filiale 0, Lagerbewegung 1: verändert' in out and
+           'Schutz des Journals fehlt: stock_movement_no_update' in out,
+           '/P after a stock movement changed: %d\n%s' % (status, out))
+
+
 def main():
     with demo_shop('kasse-zep-') as (shop, printer):
         for name in ('BELVIN.EXE', 'RUMO.EXE', 'VONRUMO.EXE', 'ZEP.EXE'):
@@ -167,6 +190,7 @@ def main():
                                  capture_output=True)
             verify(run.returncode == 3 and 'von einem anderen Programm benutzt' in
                    run.stderr.decode(), 'a second ZEP: %d %r' % (run.returncode, run.stderr))
+        check_journal(shop)
     print('1 passed, 0 failed')
 
 

@@ -47,6 +47,7 @@ StockBooking booking(std::int32_t record, const char* number, MovementKind kind,
 struct Operation {
   const char* name;
   std::function<Status(Journal&)> run;  // with the journal open and the article files closed
+  std::function<void(Journal&)> prepare = nullptr;  // after each reset, before the faults
 };
 
 struct FaultKind {
@@ -139,17 +140,26 @@ class StockFaults : public ArticleFilesTest {
     return out;
   }
 
+  void reset(const Operation& op) {
+    reset();
+    if (op.prepare) {
+      ASSERT_EQ(open_stock_articles(), 0);
+      op.prepare(journal);
+      close_article_files();
+    }
+  }
+
   void run_table(const Operation& op) {
     SCOPED_TRACE(op.name);
     ScopedFileFaults faults;
-    reset();
+    reset(op);
     const std::string old_state = state();
     ASSERT_EQ(run(op), 0);
     const std::string new_state = state();
     ASSERT_NE(old_state, new_state);
     for (const FaultKind& kind : fault_kinds) {
       SCOPED_TRACE(kind.name);
-      reset();
+      reset(op);
       fail_file_steps(kind.steps, 0, EIO);
       ASSERT_EQ(run(op), 0);
       const long steps = file_steps_counted();
@@ -159,7 +169,7 @@ class StockFaults : public ArticleFilesTest {
         for (long variant = 0, variants = 1; variant < variants; ++variant) {
           SCOPED_TRACE(testing::Message()
                        << "step " << k << " of " << steps << ", outcome " << variant);
-          reset();
+          reset(op);
           if (kind.crash == 0)
             fail_file_steps(kind.steps, k, kind.error);
           else
@@ -213,6 +223,32 @@ TEST_F(StockFaults, HandBookedMovement) {
                                      {booking(2, "1001", MovementKind::breakage, -1000, 0, "Glas")},
                                      booked);
              }});
+}
+
+// "Bestand prüfen" with its rebuild: an extension whose average price its movements do not give
+// (changed by hand) written anew from them.
+TEST_F(StockFaults, Rebuild) {
+  run_table(
+      {"zep-rebuild",
+       [](Journal& journal) {
+         std::vector<StockDifference> differences;
+         long checked = 0;
+         Status result = compare_extensions(journal, differences, checked);
+         if (result.ok() && differences.size() != 1)
+           return Status::failure(1, "not the one difference");
+         return result.ok() ? rebuild_extensions(differences) : result;
+       },
+       [](Journal& journal) {
+         std::vector<StockMovement> booked;
+         ASSERT_EQ(book_movements(journal,
+                                  {booking(1, "4711", MovementKind::goods_in, 10000, 120, "")},
+                                  booked),
+                   0);
+         StockExtension e{};
+         ASSERT_EQ(read_stock_extension(1, e), 0);
+         e.average_price += 5;
+         ASSERT_EQ(write_stock_extension(1, e), 0);
+       }});
 }
 
 TEST_F(StockFaults, SalesTakenOver) {

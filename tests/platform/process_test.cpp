@@ -91,3 +91,18 @@ TEST_F(RunProgram, StandInUntilItsGuardEnds) {
   ASSERT_TRUE(run.ok());
   EXPECT_EQ(run.value().output, "echt");
 }
+
+TEST(LastOutputLine, TheLastLineWrittenInCp437WithoutControls) {
+  struct Case {
+    std::string output, line;
+  } cases[] = {
+      {"", ""},
+      {" \r\n\n", ""},
+      {"VONRUMO: 1 Datei\n", "VONRUMO: 1 Datei"},
+      {"erste\r\nzweite Zeile\r\n\r\n", "zweite Zeile"},
+      {"Fiskalsätze\tgeprüft", "Fiskals\x84tze gepr\x81"
+                               "ft"},
+      {"a\nb\x1b[1mc", "b [1mc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(last_output_line(c.output), c.line) << c.output;
+}

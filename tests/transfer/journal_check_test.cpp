@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "journal/sql_connection.h"
+#include "journal/stock_movements.h"
 #include "tests/support/permissions_bind.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "transfer/day_transfer.h"
@@ -335,6 +337,99 @@ TEST_P(JournalCheck, ShopOnTheServerInsertsAndReadsOnly) {
   journal_close(journal);
   static_cast<void>(
       owner->execute(("DROP OWNED BY " + role + "; DROP ROLE " + role).c_str()));  // cleaning up
+}
+
+// The stock movements' chain is walked as the receipts' is: goods in and a sale taken over pass,
+// a guard of theirs dropped, a row changed, deleted or put in by hand is named and fails the
+// check. A journal without movements says nothing of them (the test above's exact lines).
+TEST_P(JournalCheck, StockMovementsAreCheckedAsTheReceiptsAre) {
+  write_day(fixture_day_file({{"0930", 1, 0, {scent}}}));
+  Journal journal;
+  open(journal);
+  transfer(journal);
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("Lagerbewegung"), std::string::npos);
+
+  auto movement = [](std::int32_t record, std::int16_t kind, std::int64_t quantity) {
+    StockMovement m{};
+    m.record_number = record;
+    std::snprintf(m.article_number, sizeof m.article_number, "%04d", static_cast<int>(record));
+    m.kind = kind;
+    m.quantity = quantity;
+    std::strcpy(m.document, "LS 17");
+    std::strcpy(m.booked_at, "1991-03-05 08:00:00");
+    m.stock_after = quantity;
+    return m;
+  };
+  StockChain chain;
+  ASSERT_EQ(stock_begin(journal, 0, chain), 0);
+  StockMovement in1 = movement(1, 1, 5000), in2 = movement(2, 1, 2000),
+                sold = movement(1, 2, -1000);
+  ASSERT_EQ(stock_append(journal, chain, in1), 0);
+  ASSERT_EQ(stock_append(journal, chain, in2), 0);
+  StockSaleKey key{0, "T_050391.DAT", 1, 1, 1};
+  ASSERT_EQ(stock_append_sale(journal, chain, key, sold), 0);
+  ASSERT_EQ(journal_commit(journal), 0);
+  journal_close(journal);
+  lines = check(summary);
+  EXPECT_FALSE(check_failed(summary)) << joined(lines);
+  EXPECT_EQ(summary.stock_movements, 3);
+  EXPECT_TRUE(has_line(lines, "Lagerbewegungen unversehrt: 3 in 1 Filiale(n) geprüft"_cp))
+      << joined(lines);
+
+  bool sqlite = connection.empty();
+  struct Case {
+    const char* guard;  // dropped first, then put back by the next opening for writing
+    std::string tamper, undo;
+    const char* finding;
+  };
+  const Case cases[] = {
+      {sqlite ? "stock_movement_no_update" : "stock_movement_append_only",
+       "UPDATE stock_movement SET quantity = 2500 WHERE sequence_number = 2",
+       "UPDATE stock_movement SET quantity = 2000 WHERE sequence_number = 2",
+       "Filiale 0, Lagerbewegung 2: verändert"_cp},
+      {sqlite ? "stock_movement_no_delete" : "stock_movement_append_only",
+       "CREATE TABLE kept AS SELECT * FROM stock_movement WHERE sequence_number = 2;"
+       "DELETE FROM stock_movement WHERE sequence_number = 2",
+       "INSERT INTO stock_movement SELECT * FROM kept; DROP TABLE kept",
+       "Filiale 0, Lagerbewegung 2 fehlt"},
+      {nullptr,
+       "INSERT INTO stock_movement SELECT shop, 4, record_number, article_number, movement_kind,"
+       " quantity, unit_price, movement_value, document, reason, booked_at, stock_after,"
+       " row_hash, previous_hash FROM stock_movement WHERE sequence_number = 1",
+       "", "Filiale 0, Lagerbewegung 4: eingefügt"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finding);
+    auto intruder = raw();
+    if (c.guard != nullptr) {
+      std::string drop = std::string("DROP TRIGGER ") + c.guard +
+                         (sqlite ? "" : " ON stock_movement");
+      ASSERT_TRUE(intruder->execute(drop.c_str())) << intruder->error();
+      lines = check(summary);
+      EXPECT_EQ(summary.missing_guards, 1);
+      EXPECT_TRUE(check_failed(summary));
+      EXPECT_TRUE(has_line(lines, std::string("Schutz des Journals fehlt: ") + c.guard))
+          << joined(lines);
+    }
+    ASSERT_TRUE(intruder->execute(c.tamper.c_str())) << intruder->error();
+    lines = check(summary);
+    EXPECT_TRUE(check_failed(summary));
+    EXPECT_EQ(summary.stock_findings, 1);
+    EXPECT_TRUE(has_line(lines, c.finding)) << joined(lines);
+    EXPECT_TRUE(has_line(lines, "Lagerbewegungen NICHT unversehrt: 1 Befund(e) in " +
+                                    std::to_string(summary.stock_movements) + " Bewegungen"))
+        << joined(lines);
+    if (c.undo.empty()) continue;
+    ASSERT_TRUE(intruder->execute(c.undo.c_str())) << intruder->error();
+    intruder.reset();
+    open(journal);
+    EXPECT_EQ(journal.restored_guards, std::vector<std::string>{c.guard});
+    journal_close(journal);
+    lines = check(summary);
+    EXPECT_FALSE(check_failed(summary)) << joined(lines);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalCheck,

@@ -80,6 +80,10 @@ TEST(LogMessage, FileNamesAsTheExportNamesThem) {
   EXPECT_EQ(number, 300);
   EXPECT_FALSE(read_log_file_name("ZUSTAND.DAT", time, number));
   EXPECT_FALSE(read_log_file_name("Unixt_x_Sig-1_Log-Tra_No-2_Start_Client-K1.log", time, number));
+  // A client id's characters that a file name does not take stand as '_'.
+  fields.data.client_id = "KASSE-0001/A (2)";
+  EXPECT_EQ(log_file_name(fields),
+            "Unixt_1767323000_Sig-128_Log-Tra_No-300_Start_Client-KASSE-0001_A__2_.log");
 }
 
 }  // namespace

@@ -417,7 +417,11 @@ TEST_F(SimulatorTest, DataTheDeviceDoesNotTakeIsRefused) {
   ASSERT_TRUE(device);
   const TransactionData cases[] = {
       {"", process_type_receipt, "Beleg^"},
-      {"KASSE/01", process_type_receipt, "Beleg^"},
+      {"KASSE;01", process_type_receipt, "Beleg^"},
+      {"KASSE\x84"
+       "01",
+       process_type_receipt, "Beleg^"},  // no PrintableString: an umlaut
+      {"KASSE_01", process_type_receipt, "Beleg^"},
       {std::string(31, 'K'), process_type_receipt, "Beleg^"},
       {"KASSE-01", "", "Beleg^"},
       {"KASSE-01", process_type_receipt, "Beleg;^"},
@@ -430,6 +434,10 @@ TEST_F(SimulatorTest, DataTheDeviceDoesNotTakeIsRefused) {
   Result<DeviceStatus> status = device->status(wait_ms);
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(status.value().signature_counter, 0);
+  // A serial of the PrintableString's characters, as a till's may be, is taken.
+  EXPECT_TRUE(
+      device->start_transaction({"KASSE-0001/A (2)", process_type_receipt, "Beleg^"}, wait_ms)
+          .ok());
 }
 
 }  // namespace

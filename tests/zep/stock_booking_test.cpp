@@ -164,6 +164,38 @@ TEST_F(StockBookingTest, SalesAreTakenOverOnceEach) {
   EXPECT_EQ(extension(2).stock, -250);  // negative stock is allowed
 }
 
+// Two take-overs interleaved: a second ZEP books the sales after the first has read what stock
+// had seen and before it books them. The first's batch meets the unique key of the positions,
+// is taken back and books only what the second left: each sale once, the chain whole.
+TEST_F(StockBookingTest, TwoTakeOversInterleavedBookEachSaleOnce) {
+  goods_in(1, "4711", 10000, 120);
+  sell(1, {{"4711", 2}, {"1001", 1}});
+  sell(5, {{"4711", 3}});
+  TakeOver second;
+  struct Seam {
+    ~Seam() { take_over_before_batch = nullptr; }
+  } seam;
+  take_over_before_batch = [&]() {
+    take_over_before_batch = nullptr;
+    Journal other;
+    ASSERT_EQ(open_stock_journal(other), 0);
+    ASSERT_EQ(take_over_sales(other, second), 0);
+    journal_close(other);
+  };
+  TakeOver first;
+  ASSERT_EQ(take_over_sales(journal, first), 0);
+  EXPECT_EQ(second.booked, 3);
+  EXPECT_EQ(first.booked, 0);
+  EXPECT_EQ(first.already, 3);
+  EXPECT_EQ(movement_count(), 4);
+  EXPECT_EQ(extension(1).stock, 5000);
+  EXPECT_EQ(extension(2).stock, -1000);
+  JournalVerification chain;
+  ASSERT_EQ(stock_verify(journal, 0, chain), 0);
+  EXPECT_TRUE(chain.intact);
+  EXPECT_EQ(chain.receipts, 4);
+}
+
 TEST_F(StockBookingTest, AnArticleChangedBetweenSaleAndTakeOver) {
   struct Case {
     const char* what;
