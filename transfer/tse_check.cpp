@@ -70,10 +70,8 @@ bool owner_held(const JournalTse& a, const ShopAnswers& shop) {
   return a.owner == journal_tse_late && (a.number == 0 || shop.numbers.contains(a.number));
 }
 
-// The device's serial number as the receipt shows its start.
-std::string short_serial(const std::string& serial) {
-  return tse::hex_digits(serial).substr(0, 16);
-}
+// The start of the device's serial number, enough to tell devices apart in a line.
+std::string short_serial(const std::string& serial) { return tse::hex_digits(serial).substr(0, 8); }
 
 // Transaction numbers without a gap and once each, signature counters once each.
 void check_device(std::int32_t shop_number, const std::string& serial, std::vector<Signed>& all,
@@ -155,7 +153,7 @@ Status check_tse_answers(Journal& journal, const CheckLine& line, CheckSummary& 
   for (const JournalTseKey& key : keys) {
     std::string serial, public_key;
     if (!tse_key_of(key, serial, public_key) || tse::serial_number_of(public_key) != serial)
-      findings.say("Filiale %d, Schlüssel der TSE %.16s: passt nicht zur Seriennummer",
+      findings.say("Filiale %d, Schlüssel der TSE %.8s: passt nicht zur Seriennummer"_cp,
                    static_cast<int>(key.shop), key.serial_number);
     else
       shops[key.shop].keys[serial] = public_key;
@@ -205,8 +203,7 @@ Status check_tse_answers(Journal& journal, const CheckLine& line, CheckSummary& 
     signed_record.public_key = key->second;
     signed_record.signature = record.signature;
     if (Status verdict = tse::verify_signed_record(signed_record); !verdict.ok())
-      findings.say("Filiale %d, %s: %s (TSE-Transaktion %lld)", shop_id, name.c_str(),
-                   verdict.text().c_str(), static_cast<long long>(record.transaction_number));
+      findings.say("Filiale %d, %s: %s", shop_id, name.c_str(), verdict.text().c_str());
     else
       ++valid;
     shop.devices[record.serial_number].push_back(
@@ -222,9 +219,8 @@ Status check_tse_answers(Journal& journal, const CheckLine& line, CheckSummary& 
                   valid, valid == 1 ? "Signatur" : "Signaturen"_cp, without);
   else
     std::snprintf(text, sizeof text,
-                  "TSE-Antworten NICHT unversehrt: %ld Befund(e) in %ld Antworten, %ld"
-                  " Signaturen gültig, %ld ohne TSE"_cp,
-                  summary.tse_findings, summary.tse_answers, valid, without);
+                  "TSE-Antworten NICHT unversehrt: %ld Befund(e), %ld gültig, %ld ohne TSE"_cp,
+                  summary.tse_findings, valid, without);
   line(text);
   return {};
 }

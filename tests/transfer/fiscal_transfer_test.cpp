@@ -296,13 +296,11 @@ TEST_P(FiscalTransfer, ChangedAnswersAreNamed) {
   } cases[] = {
       {flip_signature,
        {"Filiale 0, TSE-Antwort 2: verändert"_cp,
-        "Filiale 0, Fiskalsatz 2: Signatur ungültig: passt nicht zu den Daten"
-        " (TSE-Transaktion 2)"_cp}},
+        "Filiale 0, Fiskalsatz 2: Signatur ungültig: passt nicht zu den Daten"_cp}},
       {"UPDATE journal_tse SET process_data = replace(process_data, '8.08:Bar', '0.08:Bar')"
        " WHERE owner = 2 AND owner_number = 1",
        {"Filiale 0, TSE-Antwort 9: verändert"_cp,
-        "Filiale 0, Abschluss Z 1: Signatur ungültig: passt nicht zu den Daten"
-        " (TSE-Transaktion 9)"_cp}},
+        "Filiale 0, Abschluss Z 1: Signatur ungültig: passt nicht zu den Daten"_cp}},
       {"DELETE FROM journal_tse WHERE owner = 1 AND owner_number = 5",
        {"Filiale 0, TSE-Antwort 5 fehlt"_cp, ": Transaktion 5 fehlt (vor Fiskalsatz 6)"}},
   };
@@ -359,8 +357,8 @@ TEST_P(FiscalTransfer, ForgedAnswerFailsItsSignature) {
   CheckSummary summary;
   std::vector<std::string> lines = check(summary);
   EXPECT_TRUE(check_failed(summary));
-  EXPECT_TRUE(has_line(lines, "Filiale 0, TSE-Antwort 12: Signatur ungültig: passt nicht zu den"
-                              " Daten (TSE-Transaktion 12)"_cp))
+  EXPECT_TRUE(
+      has_line(lines, "Filiale 0, TSE-Antwort 12: Signatur ungültig: passt nicht zu den Daten"_cp))
       << joined(lines);
   EXPECT_EQ(summary.tse_findings, 1) << joined(lines);
 }
