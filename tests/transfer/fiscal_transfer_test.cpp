@@ -537,6 +537,40 @@ TEST_P(FiscalTransfer, JournalWithoutTheTablesKeepsWorking) {
   EXPECT_FALSE(check_failed(summary)) << joined(lines);
 }
 
+// A journal made before the answers' tables keeps working: the records go over, the answers wait
+// for the owner's step (on SQLite every transfer is it), which adds the tables, and then follow.
+TEST_P(FiscalTransfer, JournalWithoutTheAnswerTablesKeepsWorking) {
+  {
+    Journal journal;
+    open(journal);
+  }
+  by_hand("DROP TABLE journal_tse; DROP TABLE journal_tse_key;");
+  till_day();
+  sign_till_day();
+  FiscalCounts fiscal;
+  if (!connection.empty()) {
+    Status result = transfer(fiscal);
+    EXPECT_EQ(result.code(), transfer_noticed);
+    EXPECT_NE(result.text().find("TSE-Antworten: einmal VONRUMO.EXE /S"), std::string::npos)
+        << result.text();
+    EXPECT_EQ(fiscal.records, 8);
+    EXPECT_EQ(fiscal.answers, 0);
+    CheckSummary summary;
+    std::vector<std::string> lines = check(summary);
+    EXPECT_FALSE(check_failed(summary)) << joined(lines);
+    Journal owner;
+    ASSERT_EQ(open_transfer_journal(owner, JournalUse::owner), 0);
+    EXPECT_TRUE(owner.tse_tables);
+  }
+  Status result = transfer(fiscal, connection.empty());
+  EXPECT_TRUE(result.ok()) << result.text();
+  EXPECT_EQ(fiscal.answers, 11);
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  EXPECT_FALSE(check_failed(summary)) << joined(lines);
+  EXPECT_EQ(summary.tse_answers, 11);
+}
+
 INSTANTIATE_TEST_SUITE_P(Journals, FiscalTransfer,
                          ::testing::Values(JournalKind::sqlite, JournalKind::postgres),
                          journal_kind_name);
