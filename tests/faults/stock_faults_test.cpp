@@ -11,14 +11,17 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "articles/stock_extension.h"
 #include "config/path_settings.h"
 #include "journal/journal.h"
+#include "journal/stock_counts.h"
 #include "tests/articles/article_fixture.h"
 #include "tests/support/file_faults.h"
 #include "zep/stock_booking.h"
+#include "zep/stock_count_booking.h"
 #include "zep/stock_settings.h"
 
 using namespace kasse::platform;
@@ -128,6 +131,17 @@ class StockFaults : public ArticleFilesTest {
       return true;
     });
     if (!read.ok()) out += "movements: " + read.text() + "\n";
+    read = stock_counts(journal, 0, [&](const StockCount& c) {
+      long kept = 0;
+      kasse::Status counted = count_results(journal, 0, c.number, [&](const StockCountResult&) {
+        ++kept;
+        return true;
+      });
+      out += "count " + std::to_string(c.number) + (c.closed ? " closed" : " open") + " kept " +
+             std::to_string(kept) + (counted.ok() ? "" : " " + counted.text()) + "\n";
+      return true;
+    });
+    if (!read.ok()) out += "counts: " + read.text() + "\n";
     for (std::int32_t record : {1, 2}) {
       StockExtension e{};
       if (Status got = read_stock_extension(record, e); !got.ok()) return out + got.text();
@@ -256,6 +270,48 @@ TEST_F(StockFaults, SalesTakenOver) {
                TakeOver result;
                return take_over_sales(journal, result);
              }});
+}
+
+// "Inventur buchen": a count begun after a goods in, a sale during it, 4711 counted as the shelf
+// holds it after the sale and 1001 (without stock data) counted 3.
+TEST_F(StockFaults, CountBooked) {
+  run_table(
+      {"zep-count-booked",
+       [](Journal& journal) {
+         StockCount open{};
+         Status result = stock_counts(journal, 0, [&](const StockCount& c) {
+           open = c;
+           return true;
+         });
+         long differences = 0;
+         return result.ok() ? book_count(journal, open, differences) : result;
+       },
+       [](Journal& journal) {
+         std::vector<StockMovement> booked;
+         ASSERT_EQ(book_movements(journal,
+                                  {booking(1, "4711", MovementKind::goods_in, 10000, 120, "")},
+                                  booked),
+                   0);
+         StockCount c{};
+         std::strcpy(c.stichtag, "2026-12-31");
+         std::strcpy(c.counter, "Kaya");
+         std::strcpy(c.begun_at, "2026-12-31 08:00:00");
+         ASSERT_EQ(count_begin(journal, c), 0);
+         ASSERT_EQ(book_movements(journal, {booking(1, "4711", MovementKind::sale, -2000, 0, "")},
+                                  booked),
+                   0);
+         for (auto [record, number, quantity] :
+              {std::tuple{1, "4711", 7000}, std::tuple{2, "1001", 3000}}) {
+           StockCountEntry e{};
+           e.count_number = c.number;
+           e.record_number = record;
+           std::strcpy(e.article_number, number);
+           e.quantity = quantity;
+           std::strcpy(e.counter, "Kaya");
+           std::strcpy(e.entered_at, "2026-12-31 09:00:00");
+           ASSERT_EQ(count_add_entry(journal, e), 0);
+         }
+       }});
 }
 
 }  // namespace
