@@ -28,6 +28,7 @@
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
+#include "zep/count_sheets.h"
 #include "zep/stock_booking.h"
 #include "zep/stock_count_booking.h"
 #include "zep/stock_lists.h"
@@ -400,6 +401,41 @@ void begin_count_dialog(const char* title) {
   show_message(text);
 }
 
+void count_sheet_dialog(const char* title) {
+  clear_with_title(title);
+  help_index = 0;
+  StockFiles files;
+  if (!files.open()) return;
+  StockCount count{};
+  if (!open_count(files.journal, count)) return;
+  show_count(count);
+  YesNo blind = ask_yes_no(YesNo::no, 5, 1, "Blindliste (ohne Buchbestand) ", finish_keep);
+  if (blind != YesNo::yes && blind != YesNo::no) return;
+  std::vector<StockLine> all, lines;
+  if (Status read = collect_stock(StockSelection::all, all); !read.ok()) {
+    show_message(read.text().c_str());
+    return;
+  }
+  for (const StockLine& line : all)
+    if (in_count_area(count, line)) lines.push_back(line);
+  close_article_files();
+  journal_close(files.journal);
+  clear_with_title(title);
+  bool printer = false;
+  if (!begin_report(printer)) return;
+  bool going = true;
+  bool first = true;
+  for (const std::vector<std::string>& sheet :
+       count_sheets(count, shop_settings.address[0], blind == YesNo::yes, lines)) {
+    if (!going) break;
+    if (!first && printer) output_to_page_end();
+    first = false;
+    for (const std::string& line : sheet)
+      if (going) going = out_line(line);
+  }
+  finish_report(printer);
+}
+
 void count_entry_dialog(const char* title) {
   clear_with_title(title);
   help_index = help_editing;
@@ -535,17 +571,15 @@ void book_count_dialog(const char* title) {
   show_message(text);
 }
 
-constexpr int count_menu_count = 5;
-constexpr int count_entry_back = 5;
+constexpr int count_menu_count = 6;
+constexpr int count_entry_back = 6;
 const char* const count_menu_entries[count_menu_count] = {
-    "1  Inventur beginnen", "3  Zählmengen erfassen"_cp, "4  Differenzliste", "5  Inventur buchen",
-    "E  Zurück"_cp,
+    "1  Inventur beginnen", "2  Zählliste drucken"_cp, "3  Zählmengen erfassen"_cp,
+    "4  Differenzliste",    "5  Inventur buchen",      "E  Zurück"_cp,
 };
 void (*const count_functions[count_menu_count - 1])(const char* title) = {
-    begin_count_dialog,
-    count_entry_dialog,
-    difference_list_dialog,
-    book_count_dialog,
+    begin_count_dialog,     count_sheet_dialog, count_entry_dialog,
+    difference_list_dialog, book_count_dialog,
 };
 
 }  // namespace

@@ -421,7 +421,8 @@ TEST_F(Zep, ACountBegunEnteredTwiceForOneArticleAndBooked) {
   headless_keys({char_key('9'), keys::cr});
   headless_check([] {
     EXPECT_EQ(row_text(5), "          1  Inventur beginnen") << headless_screen_utf8();
-    EXPECT_EQ(row_text(13), "          E  Zurück");
+    EXPECT_EQ(row_text(7), "          2  Zählliste drucken");
+    EXPECT_EQ(row_text(15), "          E  Zurück");
   });
   headless_key(keys::cr);  // 1  Inventur beginnen
   headless_check(
