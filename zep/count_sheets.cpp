@@ -33,17 +33,18 @@ std::vector<std::vector<std::string>> count_sheets(const StockCount& count, cons
   char text[160];
   for (int sheet = 1; sheet <= total; ++sheet) {
     std::vector<std::string> out;
-    std::snprintf(text, sizeof text, "%-40.40s %37s", shop,
-                  (std::string("Blatt ") + std::to_string(sheet) + " von " + std::to_string(total))
-                      .c_str());
+    std::snprintf(
+        text, sizeof text, "%-40.40s %37s", shop,
+        (std::string("Blatt ") + std::to_string(sheet) + " von " + std::to_string(total)).c_str());
     out.push_back(text);
     std::snprintf(text, sizeof text, "Zählliste Inventur %ld  Stichtag %.2s.%.2s.%.4s  %s%s"_cp,
                   static_cast<long>(count.number), count.stichtag + 8, count.stichtag + 5,
                   count.stichtag, area, blind ? "  (ohne Buchbestand)" : "");
     out.push_back(text);
     out.push_back("");
-    out.push_back(blind ? "Artikel-Nr.   Bezeichnung                    Einh.              Gezählt"_cp
-                        : "Artikel-Nr.   Bezeichnung                    Einh.  Buchbestand      Gezählt"_cp);
+    out.push_back(
+        blind ? "Artikel-Nr.   Bezeichnung                    Einh.              Gezählt"_cp
+              : "Artikel-Nr.   Bezeichnung                    Einh.  Buchbestand      Gezählt"_cp);
     std::size_t first = static_cast<std::size_t>(sheet - 1) * count_sheet_rows;
     for (std::size_t k = first; k < lines.size() && k < first + count_sheet_rows; ++k) {
       const StockLine& l = lines[k];
@@ -53,9 +54,8 @@ std::vector<std::vector<std::string>> count_sheets(const StockCount& count, cons
         std::snprintf(text, sizeof text, "%-13s %-30.30s %-5s              ____________",
                       l.article_number, l.description, unit);
       else
-        std::snprintf(text, sizeof text, "%-13s %-30.30s %-5s %11s  ____________",
-                      l.article_number, l.description, unit,
-                      quantity_text(l.extension.stock).c_str());
+        std::snprintf(text, sizeof text, "%-13s %-30.30s %-5s %11s  ____________", l.article_number,
+                      l.description, unit, quantity_text(l.extension.stock).c_str());
       out.push_back(text);
     }
     out.push_back("");

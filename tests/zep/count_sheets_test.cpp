@@ -47,8 +47,8 @@ TEST(CountSheets, NumberedSheetsWithTheirFootAndBlindList) {
     bool blind;
     std::size_t sheets, last_rows;
   };
-  const Case cases[] = {{0, false, 1, 0}, {1, false, 1, 1}, {40, true, 1, 40}, {41, false, 2, 1},
-                        {80, true, 2, 40}, {81, false, 3, 1}};
+  const Case cases[] = {{0, false, 1, 0},  {1, false, 1, 1},  {40, true, 1, 40},
+                        {41, false, 2, 1}, {80, true, 2, 40}, {81, false, 3, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.articles);
     auto sheets = count_sheets(count_of(CountArea::all, 0), "Laden", c.blind, articles(c.articles));

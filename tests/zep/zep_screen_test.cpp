@@ -437,6 +437,19 @@ TEST_F(Zep, ACountBegunEnteredTwiceForOneArticleAndBooked) {
         << headless_screen_utf8();
   });
   headless_key(keys::cr);
+  headless_keys({char_key('2'), keys::cr});  // 2  Zählliste drucken
+  headless_check([] {
+    EXPECT_EQ(row_text(5), "Blindliste (ohne Buchbestand)  Ja  Nein") << headless_screen_utf8();
+  });
+  headless_keys({keys::cr, keys::cr, keys::cr});  // Nein; on the screen; Eingabe richtig
+  headless_check([] {
+    EXPECT_NE(row_text(1).find("Blatt 1 von 1"), std::string::npos) << headless_screen_utf8();
+    EXPECT_EQ(row_text(2), "Zählliste Inventur 1  Stichtag 05.03.1991  alle Artikel");
+    EXPECT_EQ(row_text(5).rfind("1001          Brot", 0), 0u) << headless_screen_utf8();
+    EXPECT_EQ(row_text(6).rfind("4711          Seife", 0), 0u);
+    EXPECT_EQ(row_text(9).rfind("Geprüft:  Datum", 0), 0u);
+  });
+  headless_key(keys::cr);
   headless_keys({char_key('3'), keys::cr});  // 3  Zählmengen erfassen
   headless_check([] {
     EXPECT_EQ(row_text(3), "Inventur 1 vom 05.03.1991, alle Artikel") << headless_screen_utf8();
