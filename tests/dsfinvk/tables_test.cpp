@@ -25,12 +25,26 @@ TEST(DsfinvkTables, TwentyFilesEachBeginningWithTheClosingsKeys) {
   }
   EXPECT_EQ(files.size(), 20u);
   EXPECT_EQ(names.size(), 20u);
-  for (const char* file :
-       {"cashpointclosing.csv", "location.csv", "cashregister.csv", "slaves.csv", "pa.csv",
-        "vat.csv", "tse.csv", "businesscases.csv", "payment.csv", "cash_per_currency.csv",
-        "transactions.csv", "transactions_vat.csv", "allocation_groups.csv", "datapayment.csv",
-        "references.csv", "transactions_tse.csv", "lines.csv", "lines_vat.csv", "itemamounts.csv",
-        "subitems.csv"})
+  for (const char* file : {"cashpointclosing.csv",
+                           "location.csv",
+                           "cashregister.csv",
+                           "slaves.csv",
+                           "pa.csv",
+                           "vat.csv",
+                           "tse.csv",
+                           "businesscases.csv",
+                           "payment.csv",
+                           "cash_per_currency.csv",
+                           "transactions.csv",
+                           "transactions_vat.csv",
+                           "allocation_groups.csv",
+                           "datapayment.csv",
+                           "references.csv",
+                           "transactions_tse.csv",
+                           "lines.csv",
+                           "lines_vat.csv",
+                           "itemamounts.csv",
+                           "subitems.csv"})
     EXPECT_TRUE(files.count(file)) << file;
   EXPECT_EQ(find_table("other.csv"), nullptr);
 }
@@ -49,8 +63,7 @@ TEST(DsfinvkTables, KeysComeFirstAndEveryColumnIsDeclared) {
       if (column.type == ColumnType::alphanumeric) {
         EXPECT_GT(column.size, 0) << column.name;
       }
-      EXPECT_EQ(column_index(table, column.name),
-                static_cast<int>(&column - table.columns.data()));
+      EXPECT_EQ(column_index(table, column.name), static_cast<int>(&column - table.columns.data()));
     }
     EXPECT_EQ(column_index(table, "NONE"), -1);
   }
@@ -59,49 +72,48 @@ TEST(DsfinvkTables, KeysComeFirstAndEveryColumnIsDeclared) {
 TEST(DsfinvkIndexXml, OneTableAsWritten) {
   const Table* vat = find_table("vat.csv");
   ASSERT_NE(vat, nullptr);
-  EXPECT_EQ(table_xml(*vat),
-            "    <Table>\n"
-            "      <URL>vat.csv</URL>\n"
-            "      <Name>Stamm_USt</Name>\n"
-            "      <Description>Stammdaten Umsatzsteuer</Description>\n"
-            "      <DecimalSymbol>.</DecimalSymbol>\n"
-            "      <DigitGroupingSymbol>,</DigitGroupingSymbol>\n"
-            "      <VariableLength>\n"
-            "        <ColumnDelimiter>;</ColumnDelimiter>\n"
-            "        <RecordDelimiter>&#13;&#10;</RecordDelimiter>\n"
-            "        <TextEncapsulator>&quot;</TextEncapsulator>\n"
-            "        <VariablePrimaryKey>\n"
-            "          <Name>Z_KASSE_ID</Name>\n"
-            "          <AlphaNumeric/>\n"
-            "          <MaxLength>50</MaxLength>\n"
-            "        </VariablePrimaryKey>\n"
-            "        <VariablePrimaryKey>\n"
-            "          <Name>Z_ERSTELLUNG</Name>\n"
-            "          <Date>\n"
-            "            <Format>YYYY-MM-DD&quot;T&quot;hh:mm:ss</Format>\n"
-            "          </Date>\n"
-            "        </VariablePrimaryKey>\n"
-            "        <VariablePrimaryKey>\n"
-            "          <Name>Z_NR</Name>\n"
-            "          <Numeric/>\n"
-            "        </VariablePrimaryKey>\n"
-            "        <VariablePrimaryKey>\n"
-            "          <Name>UST_SCHLUESSEL</Name>\n"
-            "          <Numeric/>\n"
-            "        </VariablePrimaryKey>\n"
-            "        <VariableColumn>\n"
-            "          <Name>UST_SATZ</Name>\n"
-            "          <Numeric>\n"
-            "            <Accuracy>2</Accuracy>\n"
-            "          </Numeric>\n"
-            "        </VariableColumn>\n"
-            "        <VariableColumn>\n"
-            "          <Name>UST_BESCHR</Name>\n"
-            "          <AlphaNumeric/>\n"
-            "          <MaxLength>55</MaxLength>\n"
-            "        </VariableColumn>\n"
-            "      </VariableLength>\n"
-            "    </Table>\n");
+  EXPECT_EQ(table_xml(*vat), "    <Table>\n"
+                             "      <URL>vat.csv</URL>\n"
+                             "      <Name>Stamm_USt</Name>\n"
+                             "      <Description>Stammdaten Umsatzsteuer</Description>\n"
+                             "      <DecimalSymbol>.</DecimalSymbol>\n"
+                             "      <DigitGroupingSymbol>,</DigitGroupingSymbol>\n"
+                             "      <VariableLength>\n"
+                             "        <ColumnDelimiter>;</ColumnDelimiter>\n"
+                             "        <RecordDelimiter>&#13;&#10;</RecordDelimiter>\n"
+                             "        <TextEncapsulator>&quot;</TextEncapsulator>\n"
+                             "        <VariablePrimaryKey>\n"
+                             "          <Name>Z_KASSE_ID</Name>\n"
+                             "          <AlphaNumeric/>\n"
+                             "          <MaxLength>50</MaxLength>\n"
+                             "        </VariablePrimaryKey>\n"
+                             "        <VariablePrimaryKey>\n"
+                             "          <Name>Z_ERSTELLUNG</Name>\n"
+                             "          <Date>\n"
+                             "            <Format>YYYY-MM-DD&quot;T&quot;hh:mm:ss</Format>\n"
+                             "          </Date>\n"
+                             "        </VariablePrimaryKey>\n"
+                             "        <VariablePrimaryKey>\n"
+                             "          <Name>Z_NR</Name>\n"
+                             "          <Numeric/>\n"
+                             "        </VariablePrimaryKey>\n"
+                             "        <VariablePrimaryKey>\n"
+                             "          <Name>UST_SCHLUESSEL</Name>\n"
+                             "          <Numeric/>\n"
+                             "        </VariablePrimaryKey>\n"
+                             "        <VariableColumn>\n"
+                             "          <Name>UST_SATZ</Name>\n"
+                             "          <Numeric>\n"
+                             "            <Accuracy>2</Accuracy>\n"
+                             "          </Numeric>\n"
+                             "        </VariableColumn>\n"
+                             "        <VariableColumn>\n"
+                             "          <Name>UST_BESCHR</Name>\n"
+                             "          <AlphaNumeric/>\n"
+                             "          <MaxLength>55</MaxLength>\n"
+                             "        </VariableColumn>\n"
+                             "      </VariableLength>\n"
+                             "    </Table>\n");
 }
 
 TEST(DsfinvkIndexXml, TheWholeFileNamesTheSchemaAndEveryTable) {

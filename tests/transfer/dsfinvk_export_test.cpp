@@ -1,0 +1,178 @@
+// The DSFinV-K tables of a till day taken from the journal, field by field for the receipt
+// heads, their VAT, the lines, the payments and the closing's business cases. On SQLite and
+// PostgreSQL alike.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "daybook/day_file.h"
+#include "dsfinvk/export_tables.h"
+#include "fiscal/fiscal_records.h"
+#include "tests/fiscal/records_fixture.h"
+#include "tests/transfer/transfer_fixture.h"
+#include "transfer/day_transfer.h"
+#include "transfer/fiscal_transfer.h"
+
+using namespace kasse;
+using namespace kasse::dsfinvk;
+using kasse::fiscal::FiscalRecords;
+using kasse::fiscal::Kind;
+
+namespace {
+
+class DsfinvkExport : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    daybook::day_file_name("050391");
+    settings = fiscal::default_fiscal_settings();
+    settings.legal_mode = true;
+    std::strcpy(settings.shop_name, "M\x81ller \"Eck\"");
+    std::strcpy(settings.street, "Hauptstr. 1");
+    std::strcpy(settings.postcode, "12345");
+    std::strcpy(settings.town, "Berlin");
+    std::strcpy(settings.tax_number, "12/345/67890");
+    std::strcpy(settings.till_serial, "K-1");
+  }
+  void TearDown() override {
+    daybook::close_day_file().ignore();  // booked whole: nothing to put back
+    TransferTest::TearDown();
+  }
+  // 1 Anfangsbestand 50 EUR, 2 a receipt paid cash, 3 its Storno, 4 an abandoned sale, 5 a
+  // receipt by cheque with a discount, 6 an Entnahme; Z 1 counts 20 EUR of 40 (its difference 7).
+  void till_day() {
+    ASSERT_TRUE(daybook::create_day_file().ok());
+    FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    ASSERT_TRUE(records.record_cash_movement(Kind::anfangsbestand, fiscal_start, 5000, "").ok());
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 2);
+    ASSERT_EQ(book_with_record(records, TestReceipt(daybook::payment_cash, -1), Kind::storno, 2),
+              3);
+    TestReceipt abandoned;
+    ASSERT_TRUE(
+        records.record_abandoned(fiscal_start, fiscal_end, abandoned.header, abandoned.positions)
+            .ok());
+    ASSERT_EQ(book_with_record(records, TestReceipt(daybook::payment_cheque, 1, -100)), 5);
+    ASSERT_TRUE(records.record_cash_movement(Kind::entnahme, fiscal_end, 1000, "Privat").ok());
+    std::int32_t pieces[fiscal::denomination_count] = {};
+    pieces[4] = 1;  // 1 x 20 EUR
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+    ASSERT_TRUE(daybook::close_day_file().ok());
+    Journal journal;
+    open(journal);
+    vonrumo::TransferCounts counts;
+    ASSERT_EQ(vonrumo::transfer_day_file(journal, "T_050391.DAT", counts, nullptr).code(), 0);
+    vonrumo::FiscalCounts fiscal;
+    ASSERT_TRUE(vonrumo::transfer_fiscal_records(journal, fiscal).ok());
+  }
+  // The rows of a file, each as its fields joined by "|".
+  static std::vector<std::string> rows(const Export& e, const char* file) {
+    std::vector<std::string> out;
+    for (const auto& row : e.file(file)->rows) {
+      std::string line;
+      for (std::size_t k = 0; k < row.size(); ++k) line += (k ? "|" : "") + row[k];
+      out.push_back(line);
+    }
+    return out;
+  }
+  // The named columns of a file's rows, joined by "|".
+  static std::vector<std::string> columns(const Export& e, const char* file,
+                                          std::vector<const char*> names) {
+    std::vector<std::string> out;
+    const ExportFile* f = e.file(file);
+    for (const auto& row : f->rows) {
+      std::string line;
+      for (const char* name : names) {
+        int k = column_index(*f->table, name);
+        line += (line.empty() ? "" : "|") + (k < 0 ? std::string("?") : row[k]);
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+  fiscal::FiscalSettings settings;
+  using Journal = journal::Journal;
+};
+
+TEST_P(DsfinvkExport, ATillDayIsExportedAsRecorded) {
+  till_day();
+  Journal journal;
+  open(journal);
+  Export e;
+  Status status = collect_export(journal, {0, 1, 1}, settings, e);
+  ASSERT_TRUE(status.ok()) << status.text();
+  ASSERT_EQ(e.files.size(), 20u);
+  for (const ExportFile& f : e.files)
+    for (const auto& row : f.rows) {
+      ASSERT_EQ(row.size(), f.table->columns.size()) << f.table->file;
+      EXPECT_EQ(row[0], "K-1");
+      EXPECT_EQ(row[1], "1991-03-05T09:15:40");
+      EXPECT_EQ(row[2], "1");
+    }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(columns(e, "transactions.csv",
+                    {"BON_ID", "BON_NR", "BON_TYP", "BON_START", "BON_ENDE", "UMS_BRUTTO"}),
+            (V{"1|1|Beleg|1991-03-05T09:14:02|1991-03-05T09:14:02|50.00",
+               "2|2|Beleg|1991-03-05T09:14:02|1991-03-05T09:15:40|18.08",
+               "3|3|AVBelegstorno|1991-03-05T09:14:02|1991-03-05T09:15:40|-18.08",
+               "4|4|AVBelegabbruch|1991-03-05T09:14:02|1991-03-05T09:15:40|0.00",
+               "5|5|Beleg|1991-03-05T09:14:02|1991-03-05T09:15:40|17.08",
+               "6|6|Beleg|1991-03-05T09:15:40|1991-03-05T09:15:40|-10.00",
+               "7|7|Beleg|1991-03-05T09:15:40|1991-03-05T09:15:40|-20.00"}));
+  EXPECT_EQ(columns(e, "transactions_vat.csv",
+                    {"BON_ID", "UST_SCHLUESSEL", "BON_BRUTTO", "BON_NETTO", "BON_UST"}),
+            (V{"1|5|50.00000|50.00000|0.00000", "2|1|17.98000|15.77000|2.21000",
+               "2|2|0.10000|0.09000|0.01000", "3|1|-17.98000|-15.77000|-2.21000",
+               "3|2|-0.10000|-0.09000|-0.01000", "5|1|16.98000|14.89000|2.09000",
+               "5|2|0.10000|0.09000|0.01000", "6|5|-10.00000|-10.00000|0.00000",
+               "7|5|-20.00000|-20.00000|0.00000"}));
+  EXPECT_EQ(columns(e, "lines.csv",
+                    {"BON_ID", "POS_ZEILE", "GV_TYP", "ART_NR", "ARTIKELTEXT", "MENGE", "STK_BR"}),
+            (V{"1|1|Anfangsbestand||Anfangsbestand|1.000|50.00000",
+               "2|1|Umsatz|2002|Kaffee|2.000|8.99000", "2|2|Umsatz||T\x81te|1.000|0.10000",
+               "3|1|Umsatz|2002|Kaffee|-2.000|8.99000", "3|2|Umsatz||T\x81te|-1.000|0.10000",
+               "5|1|Umsatz|2002|Kaffee|2.000|8.99000", "5|2|Umsatz||T\x81te|1.000|0.10000",
+               "6|1|Privatentnahme||Privat|1.000|-10.00000",
+               "7|1|DifferenzSollIst||DifferenzSollIst|1.000|-20.00000"}));
+  EXPECT_EQ(columns(e, "datapayment.csv", {"BON_ID", "ZAHLART_TYP", "BASISWAEH_BETRAG"}),
+            (V{"1|Bar|50.00", "2|Bar|18.08", "3|Bar|-18.08", "5|Unbar|17.08", "6|Bar|-10.00",
+               "7|Bar|-20.00"}));
+  EXPECT_EQ(columns(e, "references.csv", {"BON_ID", "REF_TYP", "REF_KASSE_ID", "REF_BON_ID"}),
+            (V{"3|Transaktion|K-1|2"}));
+  // Umsatz of the receipts of type Beleg only (2 and 5; the Storno 3 not), the movements and
+  // the difference from the closing.
+  EXPECT_EQ(columns(e, "businesscases.csv",
+                    {"GV_TYP", "UST_SCHLUESSEL", "Z_UMS_BRUTTO", "Z_UMS_NETTO", "Z_UST"}),
+            (V{"Umsatz|1|34.96000|30.66000|4.30000", "Umsatz|2|0.20000|0.18000|0.02000",
+               "Anfangsbestand|5|50.00000|50.00000|0.00000",
+               "Privatentnahme|5|-10.00000|-10.00000|0.00000",
+               "DifferenzSollIst|5|-20.00000|-20.00000|0.00000"}));
+  EXPECT_EQ(columns(e, "payment.csv", {"ZAHLART_TYP", "Z_ZAHLART_BETRAG"}),
+            (V{"Bar|0.00", "Unbar|17.08"}));
+  EXPECT_EQ(columns(e, "cashpointclosing.csv",
+                    {"Z_BUCHUNGSTAG", "Z_START_ID", "Z_ENDE_ID", "NAME", "STNR", "USTID",
+                     "Z_SE_ZAHLUNGEN", "Z_SE_BARZAHLUNGEN"}),
+            (V{"1991-03-05|1|7|M\x81ller \"Eck\"|12/345/67890||17.08|0.00"}));
+  EXPECT_EQ(rows(e, "vat.csv").size(), 8u);
+  EXPECT_EQ(rows(e, "location.csv").size(), 1u);
+  EXPECT_EQ(rows(e, "cashregister.csv").size(), 1u);
+  for (const char* empty : {"slaves.csv", "pa.csv", "tse.csv", "allocation_groups.csv",
+                            "transactions_tse.csv", "itemamounts.csv", "subitems.csv"})
+    EXPECT_TRUE(e.file(empty)->rows.empty()) << empty;
+}
+
+TEST_P(DsfinvkExport, ClosingsNotInTheJournalAreRefused) {
+  till_day();
+  Journal journal;
+  open(journal);
+  Export e;
+  EXPECT_EQ(collect_export(journal, {0, 1, 2}, settings, e).code(), dsfinvk_refused);
+  EXPECT_EQ(collect_export(journal, {0, 2, 1}, settings, e).code(), dsfinvk_refused);
+  EXPECT_EQ(collect_export(journal, {7, 1, 1}, settings, e).code(), dsfinvk_refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, DsfinvkExport,
+                         ::testing::Values(JournalKind::sqlite, JournalKind::postgres),
+                         journal_kind_name);
+
+}  // namespace
