@@ -24,15 +24,20 @@ constexpr int kind_beleg = 1, kind_storno = 2, kind_abbruch = 3, kind_first_move
 const char* const movement_cases[] = {"Anfangsbestand", "Privateinlage", "Privatentnahme",
                                       "Geldtransit",    "Einzahlung",    "Auszahlung"};
 
-std::string money(std::int64_t value, int places = 2) {
-  return decimal_text(value, cents, places);
-}
+std::string money(std::int64_t value, int places = 2) { return decimal_text(value, cents, places); }
 
 // "YYYY-MM-DD hh:mm:ss" as "YYYY-MM-DDThh:mm:ss".
 std::string local_time(const char* stamp) {
   std::string text(stamp);
   if (text.size() > 10) text[10] = 'T';
   return text;
+}
+
+// Every cash payment of a closing: the receipts', the movements' and the difference's.
+std::int64_t closing_cash(const journal::JournalClosing& c) {
+  std::int64_t cash = c.cash + c.difference;
+  for (std::int64_t m : c.movements) cash += m;
+  return cash;
 }
 
 struct ZKeys {
@@ -65,8 +70,7 @@ struct Sums {
 
 class Collector {
  public:
-  Collector(const fiscal::FiscalSettings& settings, Export& out)
-      : settings_(settings), out_(out) {}
+  Collector(const fiscal::FiscalSettings& settings, Export& out) : settings_(settings), out_(out) {}
 
   void closing(journal::Journal& journal, const journal::JournalClosing& c,
                const std::vector<journal::JournalFiscalRow>& rows, Status& status);
@@ -95,6 +99,7 @@ class Collector {
 
 void Collector::master_data(const journal::JournalClosing& c) {
   const fiscal::FiscalSettings& s = settings_;
+  std::int64_t cash = closing_cash(c);
   bool ust_id = fiscal::tax_number_kind(s.tax_number) == fiscal::TaxNumberKind::ust_id;
   auto r = row("cashpointclosing.csv");
   r.set("Z_BUCHUNGSTAG", std::string(c.time, 10))
@@ -108,8 +113,8 @@ void Collector::master_data(const journal::JournalClosing& c) {
       .set("LAND", "DEU")
       .set("STNR", ust_id ? "" : s.tax_number)
       .set("USTID", ust_id ? s.tax_number : "")
-      .set("Z_SE_ZAHLUNGEN", money(c.cash + c.non_cash))
-      .set("Z_SE_BARZAHLUNGEN", money(c.cash));
+      .set("Z_SE_ZAHLUNGEN", money(cash + c.non_cash))
+      .set("Z_SE_BARZAHLUNGEN", money(cash));
   add("cashpointclosing.csv", r);
   auto l = row("location.csv");
   l.set("LOC_NAME", s.shop_name)
@@ -134,11 +139,14 @@ void Collector::master_data(const journal::JournalClosing& c) {
     const char* text;
   };
   static constexpr Rate rates[] = {
-      {1, 1900, "Regelsteuersatz"},     {2, 700, "Ermäßigter Steuersatz"_cp},
+      {1, 1900, "Regelsteuersatz"},
+      {2, 700, "Ermäßigter Steuersatz"_cp},
       {3, 1070, "Durchschnittssatz (§ 24 Abs. 1 Nr. 3 UStG)"_cp},
       {4, 550, "Durchschnittssatz (§ 24 Abs. 1 Nr. 1 UStG)"_cp},
-      {5, 0, "Nicht Steuerbar"},        {6, 0, "Umsatzsteuerfrei"},
-      {7, 0, "UmsatzsteuerNichtErmittelbar"}, {8, 0, "Umsatzsteuerfrei (§ 12 Abs. 3 UStG)"_cp},
+      {5, 0, "Nicht Steuerbar"},
+      {6, 0, "Umsatzsteuerfrei"},
+      {7, 0, "UmsatzsteuerNichtErmittelbar"},
+      {8, 0, "Umsatzsteuerfrei (§ 12 Abs. 3 UStG)"_cp},
   };
   for (const Rate& rate : rates) {
     auto v = row("vat.csv");
@@ -319,13 +327,16 @@ void Collector::closing(journal::Journal& journal, const journal::JournalClosing
     const char* name;
     std::int64_t amount;
   };
-  for (const Pay& p : {Pay{"Bar", "Bar", c.cash}, Pay{"Unbar", "Scheck", c.non_cash}}) {
+  std::int64_t cash = closing_cash(c);
+  for (const Pay& p : {Pay{"Bar", "Bar", cash}, Pay{"Unbar", "Scheck", c.non_cash}}) {
     auto r = row("payment.csv");
-    r.set("ZAHLART_TYP", p.type).set("ZAHLART_NAME", p.name).set("Z_ZAHLART_BETRAG", money(p.amount));
+    r.set("ZAHLART_TYP", p.type)
+        .set("ZAHLART_NAME", p.name)
+        .set("Z_ZAHLART_BETRAG", money(p.amount));
     add("payment.csv", r);
   }
   auto cur = row("cash_per_currency.csv");
-  cur.set("ZAHLART_WAEH", base_currency).set("ZAHLART_BETRAG_WAEH", money(c.cash));
+  cur.set("ZAHLART_WAEH", base_currency).set("ZAHLART_BETRAG_WAEH", money(cash));
   add("cash_per_currency.csv", cur);
 }
 
@@ -355,22 +366,24 @@ Status collect_export(journal::Journal& journal, const ExportRange& range,
   if (range.from_z < 1 || range.to_z < range.from_z)
     return Status::failure(dsfinvk_refused, "Kein Bereich von Abschl\x81ssen");
   std::vector<journal::JournalClosing> closings;
-  Status status = journal::journal_read_closings(
-      journal, range.shop, [&](const journal::JournalClosingRow& row) {
-        if (row.closing.z_number >= range.from_z && row.closing.z_number <= range.to_z)
-          closings.push_back(row.closing);
-        return true;
-      });
+  Status status = journal::journal_read_closings(journal, range.shop,
+                                                 [&](const journal::JournalClosingRow& row) {
+                                                   if (row.closing.z_number >= range.from_z &&
+                                                       row.closing.z_number <= range.to_z)
+                                                     closings.push_back(row.closing);
+                                                   return true;
+                                                 });
   if (!status.ok()) return status;
   if (closings.size() != static_cast<std::size_t>(range.to_z - range.from_z + 1))
     return Status::failure(dsfinvk_refused, "Abschl\x81sse Z " + std::to_string(range.from_z) +
                                                 " bis " + std::to_string(range.to_z) +
                                                 " nicht alle im Journal");
   std::vector<journal::JournalFiscalRow> rows;
-  status = journal::journal_read_fiscal(journal, range.shop, [&](const journal::JournalFiscalRow& row) {
-    rows.push_back(row);
-    return true;
-  });
+  status = journal::journal_read_fiscal(journal, range.shop,
+                                        [&](const journal::JournalFiscalRow& row) {
+                                          rows.push_back(row);
+                                          return true;
+                                        });
   if (!status.ok()) return status;
   Collector collector(settings, out);
   for (const journal::JournalClosing& c : closings) {

@@ -7,7 +7,9 @@
 
 #include "daybook/day_file.h"
 #include "dsfinvk/export_tables.h"
+#include "dsfinvk/self_check.h"
 #include "fiscal/fiscal_records.h"
+#include "platform/cp437.h"
 #include "tests/fiscal/records_fixture.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "transfer/day_transfer.h"
@@ -147,18 +149,78 @@ TEST_P(DsfinvkExport, ATillDayIsExportedAsRecorded) {
                "Anfangsbestand|5|50.00000|50.00000|0.00000",
                "Privatentnahme|5|-10.00000|-10.00000|0.00000",
                "DifferenzSollIst|5|-20.00000|-20.00000|0.00000"}));
+  // Every payment of the closing: what the drawer holds, and the cheque.
   EXPECT_EQ(columns(e, "payment.csv", {"ZAHLART_TYP", "Z_ZAHLART_BETRAG"}),
-            (V{"Bar|0.00", "Unbar|17.08"}));
+            (V{"Bar|20.00", "Unbar|17.08"}));
   EXPECT_EQ(columns(e, "cashpointclosing.csv",
                     {"Z_BUCHUNGSTAG", "Z_START_ID", "Z_ENDE_ID", "NAME", "STNR", "USTID",
                      "Z_SE_ZAHLUNGEN", "Z_SE_BARZAHLUNGEN"}),
-            (V{"1991-03-05|1|7|M\x81ller \"Eck\"|12/345/67890||17.08|0.00"}));
+            (V{"1991-03-05|1|7|M\x81ller \"Eck\"|12/345/67890||37.08|20.00"}));
   EXPECT_EQ(rows(e, "vat.csv").size(), 8u);
   EXPECT_EQ(rows(e, "location.csv").size(), 1u);
   EXPECT_EQ(rows(e, "cashregister.csv").size(), 1u);
   for (const char* empty : {"slaves.csv", "pa.csv", "tse.csv", "allocation_groups.csv",
                             "transactions_tse.csv", "itemamounts.csv", "subitems.csv"})
     EXPECT_TRUE(e.file(empty)->rows.empty()) << empty;
+}
+
+// The export passes its own check; a row broken by hand is named by file, row and column.
+TEST_P(DsfinvkExport, TheSelfCheckNamesAHandBrokenRow) {
+  till_day();
+  Journal journal;
+  open(journal);
+  Export whole;
+  ASSERT_TRUE(collect_export(journal, {0, 1, 1}, settings, whole).ok());
+  CheckFault fault;
+  Status passed = check_export(whole, fault);
+  EXPECT_TRUE(passed.ok()) << passed.text();
+  struct Case {
+    const char* file;
+    std::size_t row;
+    const char* column;  // the field broken, or nullptr: a field more
+    const char* value;
+    const char* named_column;  // as the fault names it
+    const char* text;
+  };
+  const Case cases[] = {
+      {"transactions.csv", 1, "UMS_BRUTTO", "18.09", "BON_BRUTTO",
+       "transactions_vat.csv, Zeile 4, BON_BRUTTO: Summe ungleich UMS_BRUTTO des Bons 2"},
+      {"transactions.csv", 1, "UMS_BRUTTO", "18.0", "UMS_BRUTTO",
+       "transactions.csv, Zeile 3, UMS_BRUTTO: keine Zahl mit 2 Nachkommastellen"},
+      {"transactions.csv", 0, "BON_TYP", "Bon", "BON_TYP",
+       "transactions.csv, Zeile 2, BON_TYP: kein Bontyp der Liste"},
+      {"transactions.csv", 2, "BON_START", "1991-03-05 09:14:02", "BON_START",
+       "transactions.csv, Zeile 4, BON_START: keine Zeit im Format"},
+      {"lines.csv", 1, "GV_TYP", "Verkauf", "GV_TYP",
+       "lines.csv, Zeile 3, GV_TYP: kein Geschäftsvorfall der Liste"},
+      {"lines.csv", 3, "BON_ID", "", "BON_ID", "lines.csv, Zeile 5, BON_ID: Pflichtfeld leer"},
+      {"lines.csv", 1, "ARTIKELTEXT", nullptr, "ARTIKELTEXT",
+       "lines.csv, Zeile 3, ARTIKELTEXT: länger als 255 Zeichen"},
+      {"lines_vat.csv", 1, "POS_BRUTTO", "18.00000", "Z_UMS_BRUTTO",
+       "businesscases.csv, Zeile 2, Z_UMS_BRUTTO: ungleich der Summe der Bonpositionen"},
+      {"lines_vat.csv", 0, "UST_SCHLUESSEL", "9", "UST_SCHLUESSEL",
+       "lines_vat.csv, Zeile 2, UST_SCHLUESSEL: kein USt-Schlüssel 1 bis 8"},
+      {"datapayment.csv", 3, "ZAHLART_TYP", "Bar", "Z_ZAHLART_BETRAG",
+       "payment.csv, Zeile 2, Z_ZAHLART_BETRAG: ungleich der Summe der Bonzahlungen"},
+      {"payment.csv", 0, nullptr, nullptr, "", "payment.csv, Zeile 2: 7 statt 6 Felder"},
+      {"cashpointclosing.csv", 0, "Z_SE_BARZAHLUNGEN", "20.01", "Z_SE_BARZAHLUNGEN",
+       "cashpointclosing.csv, Zeile 2, Z_SE_BARZAHLUNGEN: ungleich der Barzahlungen"},
+  };
+  for (const Case& c : cases) {
+    Export broken = whole;
+    auto& row = broken.file(c.file)->rows.at(c.row);
+    if (c.column == nullptr) {
+      row.push_back("1");
+    } else {
+      int k = column_index(*broken.file(c.file)->table, c.column);
+      ASSERT_GE(k, 0) << c.column;
+      row[static_cast<std::size_t>(k)] = c.value ? c.value : std::string(256, 'x');
+    }
+    Status status = check_export(broken, fault);
+    EXPECT_EQ(status.code(), dsfinvk_check_failed) << c.text;
+    EXPECT_EQ(status.text(), platform::utf8_to_cp437(c.text));
+    EXPECT_EQ(fault.column, c.named_column) << c.text;
+  }
 }
 
 TEST_P(DsfinvkExport, ClosingsNotInTheJournalAreRefused) {
