@@ -11,9 +11,9 @@ namespace {
 
 constexpr int sum_places = 5;  // sums are made in units of 10^-5
 
-const char* const receipt_types[] = {"Beleg",         "AVTransfer",     "AVBestellung",
-                                     "AVTraining",    "AVBelegstorno",  "AVBelegabbruch",
-                                     "AVSachbezug",   "AVSonstige",     "AVRechnung"};
+const char* const receipt_types[] = {"Beleg",       "AVTransfer",    "AVBestellung",
+                                     "AVTraining",  "AVBelegstorno", "AVBelegabbruch",
+                                     "AVSachbezug", "AVSonstige",    "AVRechnung"};
 const char* const business_cases[] = {
     "Anfangsbestand",
     "Umsatz",
@@ -41,9 +41,8 @@ const char* const business_cases[] = {
     "ZuschussEcht",
     "ZuschussUnecht",
 };
-const char* const payment_types[] = {"Bar",         "Unbar",
-                                     "Keine",       "ECKarte",
-                                     "Kreditkarte", "ElZahlungsdienstleister",
+const char* const payment_types[] = {"Bar",          "Unbar",       "Keine",
+                                     "ECKarte",      "Kreditkarte", "ElZahlungsdienstleister",
                                      "Guthabenkarte"};
 
 template <std::size_t N>
@@ -127,13 +126,14 @@ class Checker {
 };
 
 bool mandatory(const Table& table, const Column& column) {
-  if (column.key) return std::strcmp(column.name, "POS_ZEILE") != 0 ||
-                         std::strcmp(table.file, "references.csv") != 0;
-  static const char* const names[] = {"BON_NR",   "BON_TYP",  "BON_START",       "BON_ENDE",
-                                      "UMS_BRUTTO", "GV_TYP", "MENGE",           "BASISWAEH_BETRAG",
-                                      "REF_TYP",  "Z_ZAHLART_BETRAG", "UST_SATZ", "KASSE_SERIENNR",
-                                      "TAXONOMIE_VERSION", "Z_START_ID", "Z_ENDE_ID", "NAME",
-                                      "Z_UMS_BRUTTO", "POS_BRUTTO", "BON_BRUTTO", "KASSE_BASISWAEH_CODE"};
+  if (column.key)
+    return std::strcmp(column.name, "POS_ZEILE") != 0 ||
+           std::strcmp(table.file, "references.csv") != 0;
+  static const char* const names[] = {
+      "BON_NR",   "BON_TYP",        "BON_START",         "BON_ENDE",   "UMS_BRUTTO",
+      "GV_TYP",   "MENGE",          "BASISWAEH_BETRAG",  "REF_TYP",    "Z_ZAHLART_BETRAG",
+      "UST_SATZ", "KASSE_SERIENNR", "TAXONOMIE_VERSION", "Z_START_ID", "Z_ENDE_ID",
+      "NAME",     "Z_UMS_BRUTTO",   "POS_BRUTTO",        "BON_BRUTTO", "KASSE_BASISWAEH_CODE"};
   for (const char* name : names)
     if (std::strcmp(column.name, name) == 0) return true;
   return false;
@@ -168,7 +168,9 @@ bool Checker::field(const ExportFile& f, std::size_t r, std::size_t k) {
   if (name == "BON_TYP" && !listed(receipt_types, value))
     return fail(f, r, column.name, "kein Bontyp der Liste");
   if (name == "GV_TYP" && !listed(business_cases, value))
-    return fail(f, r, column.name, "kein Gesch\x84""ftsvorfall der Liste");
+    return fail(f, r, column.name,
+                "kein Gesch\x84"
+                "ftsvorfall der Liste");
   if (name == "ZAHLART_TYP" && !listed(payment_types, value))
     return fail(f, r, column.name, "keine Zahlart der Liste");
   if (name == "UST_SCHLUESSEL" && (value.size() != 1 || value[0] < '1' || value[0] > '8'))
@@ -207,8 +209,8 @@ bool Checker::sums() {
     const char* file;
     const char* amount;
   };
-  for (const Part& part : {Part{"transactions_vat.csv", "BON_BRUTTO"},
-                           Part{"datapayment.csv", "BASISWAEH_BETRAG"}}) {
+  for (const Part& part :
+       {Part{"transactions_vat.csv", "BON_BRUTTO"}, Part{"datapayment.csv", "BASISWAEH_BETRAG"}}) {
     const ExportFile& f = *e_.file(part.file);
     const char* amount = part.amount;
     std::map<Bon, std::int64_t> sums;
@@ -251,7 +253,9 @@ bool Checker::sums() {
   for (const auto& [c, sum] : cases)
     if (sum != 0 && !seen.count(c))
       return fail(business, business.rows.size(), "GV_TYP",
-                  "Gesch\x84""ftsvorfall " + std::get<2>(c) + " fehlt");
+                  "Gesch\x84"
+                  "ftsvorfall " +
+                      std::get<2>(c) + " fehlt");
   // The closing's payments against its receipts' payments, and its totals against them.
   using Pay = std::tuple<std::string, std::string, std::string>;  // Z_KASSE_ID, Z_NR, type
   std::map<Pay, std::int64_t> paid;

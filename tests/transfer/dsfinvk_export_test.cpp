@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "daybook/day_file.h"
+#include "dsfinvk/csv_file.h"
+#include "dsfinvk/export_files.h"
 #include "dsfinvk/export_tables.h"
 #include "dsfinvk/self_check.h"
 #include "fiscal/fiscal_records.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "tests/fiscal/records_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/transfer/transfer_fixture.h"
 #include "transfer/day_transfer.h"
 #include "transfer/fiscal_transfer.h"
@@ -19,6 +23,8 @@ using namespace kasse;
 using namespace kasse::dsfinvk;
 using kasse::fiscal::FiscalRecords;
 using kasse::fiscal::Kind;
+using kasse::testing::host_file_exists;
+using kasse::testing::read_host_file;
 
 namespace {
 
@@ -221,6 +227,49 @@ TEST_P(DsfinvkExport, TheSelfCheckNamesAHandBrokenRow) {
     EXPECT_EQ(status.text(), platform::utf8_to_cp437(c.text));
     EXPECT_EQ(fault.column, c.named_column) << c.text;
   }
+}
+
+// The files in the directory, index.xml last; a later export that fails its check leaves the
+// directory without an index.xml.
+TEST_P(DsfinvkExport, TheFilesAreWrittenAndAFailedExportLooksIncomplete) {
+  till_day();
+  Journal journal;
+  open(journal);
+  CheckFault fault;
+  Result<long> written = export_closings(journal, {0, 1, 1}, settings, "C:/PRUEF", fault);
+  ASSERT_TRUE(written.ok()) << written.status().text();
+  EXPECT_EQ(written.value(), 7);
+  for (const Table& table : tables())
+    EXPECT_TRUE(host_file_exists(std::string("PRUEF/") + table.file)) << table.file;
+  std::string heads = read_host_file("PRUEF/transactions.csv");
+  EXPECT_EQ(heads.substr(0, heads.find("\r\n") + 2), header_line(*find_table("transactions.csv")));
+  EXPECT_NE(heads.find("\r\n\"K-1\";1991-03-05T09:15:40;1;\"3\";3;\"AVBelegstorno\";\"\";"
+                       "\"K-1\";\"0\";1991-03-05T09:14:02;1991-03-05T09:15:40;\"1\";\"\";-18.08;"),
+            std::string::npos)
+      << heads;
+  std::string closing = read_host_file("PRUEF/cashpointclosing.csv");
+  EXPECT_NE(closing.find(";\"M\xC3\xBCller \"\"Eck\"\"\";"), std::string::npos) << closing;
+  std::string index = read_host_file("PRUEF/index.xml");
+  EXPECT_NE(index.find("<Name>M\xC3\xBCller &quot;Eck&quot;</Name>"), std::string::npos);
+  EXPECT_NE(index.find(table_xml(*find_table("lines.csv"))), std::string::npos);
+
+  Export broken;
+  ASSERT_TRUE(collect_export(journal, {0, 1, 1}, settings, broken).ok());
+  broken.file("lines.csv")->rows[0][column_index(*find_table("lines.csv"), "MENGE")] = "1";
+  Status failed = write_export(broken, {}, "C:/PRUEF/", fault);
+  EXPECT_EQ(failed.code(), dsfinvk_check_failed);
+  EXPECT_EQ(failed.text(), "lines.csv, Zeile 2, MENGE: keine Zahl mit 3 Nachkommastellen");
+  EXPECT_EQ(fault.file, "lines.csv");
+  EXPECT_EQ(fault.row, 2);
+  // The check comes first: nothing written, the complete export of before stands.
+  EXPECT_EQ(read_host_file("PRUEF/index.xml"), index);
+  // One that cannot write its files takes the index.xml away first.
+  ASSERT_TRUE(platform::dos_remove_file("C:/PRUEF/lines.csv"));
+  ASSERT_TRUE(platform::dos_make_directory("C:/PRUEF/lines.csv"));
+  Export whole;
+  ASSERT_TRUE(collect_export(journal, {0, 1, 1}, settings, whole).ok());
+  EXPECT_EQ(write_export(whole, {}, "C:/PRUEF/", fault).code(), dsfinvk_unwritten);
+  EXPECT_FALSE(host_file_exists("PRUEF/index.xml"));
 }
 
 TEST_P(DsfinvkExport, ClosingsNotInTheJournalAreRefused) {
