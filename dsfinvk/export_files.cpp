@@ -33,9 +33,8 @@ Status write_export(const Export& e, const DataSupplier& supplier, const char* d
       !platform::dos_make_directory(directory.c_str()))
     return unwritten(directory);
   std::string index = directory + index_file_name;
-  if (platform::dos_file_exists(index.c_str()) &&
-      (!platform::dos_remove_file(index.c_str()) ||
-       !platform::dos_sync_directory_of(index.c_str())))
+  if (platform::dos_file_exists(index.c_str()) && (!platform::dos_remove_file(index.c_str()) ||
+                                                   !platform::dos_sync_directory_of(index.c_str())))
     return unwritten(index);
   for (const ExportFile& f : e.files) {
     std::string content = header_line(*f.table);
