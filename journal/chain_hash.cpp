@@ -81,6 +81,7 @@ static_assert(places_complete<JournalReceipt>(journal_receipt_fields));
 static_assert(places_complete<JournalPositionRow>(journal_position_fields));
 static_assert(places_complete<JournalFiscal>(journal_fiscal_fields));
 static_assert(places_complete<JournalClosing>(journal_closing_fields));
+static_assert(places_complete<JournalTse>(journal_tse_fields));
 
 bool digest(const std::string& bytes, unsigned char hash[journal_hash_size]) {
   unsigned int length = 0;
@@ -115,6 +116,12 @@ bool fiscal_hash(const JournalFiscal& fiscal, const JournalPosition* positions, 
 bool closing_hash(const JournalClosing& closing, unsigned char hash[journal_hash_size]) {
   std::string bytes = "journal closing 1";
   put_fields(bytes, closing, journal_closing_fields);
+  return digest(bytes, hash);
+}
+
+bool tse_hash(const JournalTse& tse, unsigned char hash[journal_hash_size]) {
+  std::string bytes = "journal tse 1";
+  put_fields(bytes, tse, journal_tse_fields);
   return digest(bytes, hash);
 }
 

@@ -10,6 +10,7 @@
 
 #include "journal/journal.h"
 #include "journal/journal_fiscal.h"
+#include "journal/journal_tse.h"
 
 namespace kasse::journal {
 
@@ -33,6 +34,8 @@ void hash_put_text(std::string& out, const char* text, std::size_t size);
                                int count, unsigned char hash[journal_hash_size]);
 [[nodiscard]] bool closing_hash(const JournalClosing& closing,
                                 unsigned char hash[journal_hash_size]);
+// A device's answer row's over its fields (previous_hash among them).
+[[nodiscard]] bool tse_hash(const JournalTse& tse, unsigned char hash[journal_hash_size]);
 
 // 64 lower-case hex digits, and back (false for anything else).
 std::string hash_to_hex(const unsigned char hash[journal_hash_size]);

@@ -122,6 +122,7 @@ void journal_close(Journal& journal) {
   journal.restored_guards.clear();
   journal.missing_guards.clear();
   journal.fiscal_tables = false;
+  journal.tse_tables = false;
   journal.stock_tables = false;
   journal.in_transaction = false;
   journal.batch = JournalBatch::append_alone;
@@ -160,13 +161,16 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   }
   if (ok && create)
     ok = c.execute(journal_tables_sql(c.dialect())) &&
-         c.execute(journal_fiscal_tables_sql(c.dialect()));
+         c.execute(journal_fiscal_tables_sql(c.dialect())) &&
+         c.execute(journal_tse_tables_sql(c.dialect()));
   bool restore = create || !state.missing_guards.empty();
   if (ok && restore) ok = c.execute(journal_guards_sql(c.dialect()));
   // The legal records' tables come with the owner's step; a journal made before them is used
   // without them.
   bool fiscal = create || state.fiscal_tables;
   if (ok && restore && fiscal) ok = c.execute(journal_fiscal_guards_sql(c.dialect()));
+  bool tse = create || state.tse_tables;
+  if (ok && restore && tse) ok = c.execute(journal_tse_guards_sql(c.dialect()));
   if (ok && create) ok = stock_create_tables(c);
   if (ok && !create && !state.missing_guards.empty() && state.stock_tables)
     ok = stock_create_guards(c);
@@ -174,6 +178,7 @@ Status prepare_schema(Journal& journal, std::int32_t shop, bool create) {
   if (ok && c.commit()) {
     journal.restored_guards = state.missing_guards;
     journal.fiscal_tables = fiscal;
+    journal.tse_tables = tse;
     journal.stock_tables = create || state.stock_tables;
     return {};
   }
@@ -218,6 +223,7 @@ Status journal_check_schema(Journal& journal) {
         (std::string("Journal ohne Tabelle "_cp) + state.missing_tables.front()).c_str());
   journal.missing_guards = state.missing_guards;
   journal.fiscal_tables = state.fiscal_tables;
+  journal.tse_tables = state.tse_tables;
   journal.stock_tables = state.stock_tables;
   return {};
 }

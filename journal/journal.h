@@ -239,6 +239,8 @@ struct Journal {
   // Whether the tables of the legal records (journal_fiscal.h) are there, and readable, as the
   // last journal_create_schema, journal_use_schema or journal_check_schema found them.
   bool fiscal_tables = false;
+  // The same for the tables of the signing device's answers (journal_tse.h), which need those.
+  bool tse_tables = false;
   // Whether the stock movements' tables (stock_movements.h) are there, found as fiscal_tables.
   bool stock_tables = false;
 };

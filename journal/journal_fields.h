@@ -13,6 +13,7 @@
 
 #include "journal/journal.h"
 #include "journal/journal_fiscal.h"
+#include "journal/journal_tse.h"
 #include "journal/sql_connection.h"
 
 namespace kasse::journal {
@@ -180,6 +181,46 @@ struct JournalClosingFields {
 };
 inline constexpr JournalClosingFields journal_closing_fields{};
 
+// The device's answer row's columns in their order (journal_tse.h).
+struct JournalTseFields {
+  template <typename Tse, typename Visit>
+  constexpr void operator()(Tse& a, Visit&& visit) const {
+    visit(JournalField{"shop", 2}, a.shop);
+    visit(JournalField{"answer_number", 3}, a.answer_number);
+    visit(JournalField{"owner", 4}, a.owner);
+    visit(JournalField{"owner_number", 5}, a.number);
+    visit(JournalField{"failed", 6}, a.failed);
+    visit(JournalField{"certified", 7}, a.certified);
+    visit(JournalField{"recorded_time", 8}, a.recorded);
+    visit(JournalField{"tse_transaction", 9}, a.transaction_number);
+    visit(JournalField{"start_time", 10}, a.start_time);
+    visit(JournalField{"log_time", 11}, a.log_time);
+    visit(JournalField{"signature_counter", 12}, a.signature_counter);
+    visit(JournalField{"serial_number", 13}, a.serial_number);
+    visit(JournalField{"algorithm", 14}, a.signature_algorithm);
+    visit(JournalField{"time_format", 15}, a.time_format);
+    visit(JournalField{"signature", 16}, a.signature);
+    visit(JournalField{"client_id", 17}, a.client_id);
+    visit(JournalField{"process_type", 18}, a.process_type);
+    visit(JournalField{"process_data", 19}, a.process_data);
+    visit(JournalField{"failure_text", 20}, a.error);
+    visit(JournalField{"previous_hash", 1}, a.previous_hash);
+    visit(JournalField{"row_hash", not_hashed}, a.hash);
+  }
+};
+inline constexpr JournalTseFields journal_tse_fields{};
+
+// A device's key row (not hashed: journal_tse.h).
+struct JournalTseKeyFields {
+  template <typename Key, typename Visit>
+  constexpr void operator()(Key& k, Visit&& visit) const {
+    visit(JournalField{"shop", not_hashed}, k.shop);
+    visit(JournalField{"serial_number", not_hashed}, k.serial_number);
+    visit(JournalField{"public_key", not_hashed}, k.public_key);
+  }
+};
+inline constexpr JournalTseKeyFields journal_tse_key_fields{};
+
 // How many columns a list visits.
 template <typename Record, typename Fields>
 constexpr int journal_column_count(Fields fields) {
@@ -196,6 +237,9 @@ inline constexpr int journal_fiscal_columns = journal_column_count<JournalFiscal
     journal_fiscal_fields);
 inline constexpr int journal_closing_columns = journal_column_count<JournalClosing>(
     journal_closing_fields);
+inline constexpr int journal_tse_columns = journal_column_count<JournalTse>(journal_tse_fields);
+inline constexpr int journal_tse_key_columns = journal_column_count<JournalTseKey>(
+    journal_tse_key_fields);
 
 // The column types of the journal, and the SQL type of a field by its C++ type.
 enum class SqlType { smallint, integer, bigint, text };

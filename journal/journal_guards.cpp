@@ -50,6 +50,8 @@ bool read_schema_state(SqlConnection& c, JournalSchemaState& state) {
     if (!holds(tables, table)) state.missing_tables.push_back(table);
   state.fiscal_tables = true;
   for (const char* table : journal_fiscal_table_names) state.fiscal_tables &= holds(tables, table);
+  state.tse_tables = state.fiscal_tables;
+  for (const char* table : journal_tse_table_names) state.tse_tables &= holds(tables, table);
   state.stock_tables = true;
   for (const char* table : journal_stock_table_names) state.stock_tables &= holds(tables, table);
   for (const JournalGuard* g = journal_guards(c.dialect()); g->name != nullptr; ++g)

@@ -16,6 +16,7 @@ struct JournalSchemaState {
   // Guards missing from tables that are there (a table not yet made has none to miss).
   std::vector<std::string> missing_guards;
   bool fiscal_tables = false;  // every table of the legal records is there
+  bool tse_tables = false;     // every table of the device's answers is there
   bool stock_tables = false;   // every table of the stock movements is there
 };
 

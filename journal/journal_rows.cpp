@@ -209,6 +209,28 @@ void add_closing_values(SqlValueList& list, const JournalClosing& closing) {
   add_fields(list, closing, journal_closing_fields);
 }
 
+void add_tse_values(SqlValueList& list, const JournalTse& tse) {
+  add_fields(list, tse, journal_tse_fields);
+}
+
+void add_tse_key_values(SqlValueList& list, const JournalTseKey& key) {
+  add_fields(list, key, journal_tse_key_fields);
+}
+
+bool JournalTseReader::tse(const SqlRow& row, JournalTse& tse) {
+  if (!tse_looked_up_) look_up_fields<JournalTse>(row, journal_tse_fields, tse_places_);
+  tse_looked_up_ = true;
+  tse = JournalTse{};
+  return read_fields(row, tse_places_, tse, journal_tse_fields);
+}
+
+bool JournalTseReader::key(const SqlRow& row, JournalTseKey& key) {
+  if (!key_looked_up_) look_up_fields<JournalTseKey>(row, journal_tse_key_fields, key_places_);
+  key_looked_up_ = true;
+  key = JournalTseKey{};
+  return read_fields(row, key_places_, key, journal_tse_key_fields);
+}
+
 bool JournalFiscalReader::fiscal(const SqlRow& row, JournalFiscal& fiscal) {
   if (!fiscal_looked_up_) look_up_fields<JournalFiscal>(row, journal_fiscal_fields, fiscal_places_);
   fiscal_looked_up_ = true;

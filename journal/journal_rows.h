@@ -55,6 +55,9 @@ void add_fiscal_values(SqlValueList& list, const JournalFiscal& fiscal);
 void add_fiscal_position_values(SqlValueList& list, const JournalFiscal& fiscal,
                                 const JournalPosition& position, int number);
 void add_closing_values(SqlValueList& list, const JournalClosing& closing);
+// The device's answer row and key row (journal_tse.h), in the order of their columns.
+void add_tse_values(SqlValueList& list, const JournalTse& tse);
+void add_tse_key_values(SqlValueList& list, const JournalTseKey& key);
 
 // Where named columns stand in the rows of one statement's result, looked up at its first row;
 // a name that the result lacks reads as NULL.
@@ -105,6 +108,18 @@ class JournalFiscalReader {
   bool fiscal_looked_up_ = false, closing_looked_up_ = false;
   int fiscal_places_[journal_fiscal_columns] = {};
   int closing_places_[journal_closing_columns] = {};
+};
+
+// The same for the device's answers and keys.
+class JournalTseReader {
+ public:
+  [[nodiscard]] bool tse(const SqlRow& row, JournalTse& tse);
+  [[nodiscard]] bool key(const SqlRow& row, JournalTseKey& key);
+
+ private:
+  bool tse_looked_up_ = false, key_looked_up_ = false;
+  int tse_places_[journal_tse_columns] = {};
+  int key_places_[journal_tse_key_columns] = {};
 };
 
 // The receipt rows a statement's result holds (its receipt columns and a position's, as

@@ -93,6 +93,21 @@ std::string fiscal_tables_sql(SqlDialect dialect) {
          create_table("journal_closing", closing);
 }
 
+// The device's answers: one row per shop and answer number, one key row per shop and serial
+// number. A transaction's or closing's answer comes once.
+std::string tse_tables_sql(SqlDialect dialect) {
+  std::vector<std::string> tse;
+  add_column_lines<JournalTse>(tse, journal_tse_fields, dialect);
+  tse.push_back("  PRIMARY KEY (shop, answer_number)");
+  std::vector<std::string> key;
+  add_column_lines<JournalTseKey>(key, journal_tse_key_fields, dialect);
+  key.push_back("  PRIMARY KEY (shop, serial_number)");
+  return "\n" + create_table("journal_tse", tse) +
+         "CREATE UNIQUE INDEX IF NOT EXISTS journal_tse_owner\n"
+         "  ON journal_tse (shop, owner, owner_number) WHERE owner <> 3;\n" +
+         create_table("journal_tse_key", key);
+}
+
 }  // namespace
 
 const char* sql_type_name(SqlType type, SqlDialect dialect) {
@@ -112,11 +127,19 @@ const char* journal_fiscal_tables_sql(SqlDialect dialect) {
   return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
 }
 
+const char* journal_tse_tables_sql(SqlDialect dialect) {
+  static const std::string sqlite = tse_tables_sql(SqlDialect::sqlite);
+  static const std::string postgres = tse_tables_sql(SqlDialect::postgres);
+  return dialect == SqlDialect::sqlite ? sqlite.c_str() : postgres.c_str();
+}
+
 const char* const journal_table_names[journal_table_count] = {"journal_receipt", "journal_position",
                                                               "journal_event",
                                                               "journal_installation"};
 const char* const journal_fiscal_table_names[journal_fiscal_table_count] = {
     "journal_fiscal", "journal_fiscal_position", "journal_closing"};
+const char* const journal_tse_table_names[journal_tse_table_count] = {"journal_tse",
+                                                                      "journal_tse_key"};
 const char* const journal_stock_table_names[journal_stock_table_count] = {"stock_movement",
                                                                           "stock_sale_taken"};
 
@@ -184,6 +207,28 @@ CREATE OR REPLACE TRIGGER journal_closing_append_only
 )sql";
 }
 
+const char* journal_tse_guards_sql(SqlDialect dialect) {
+  if (dialect == SqlDialect::sqlite)
+    return R"sql(
+CREATE TRIGGER IF NOT EXISTS journal_tse_no_update BEFORE UPDATE ON journal_tse
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
+CREATE TRIGGER IF NOT EXISTS journal_tse_no_delete BEFORE DELETE ON journal_tse
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
+CREATE TRIGGER IF NOT EXISTS journal_tse_key_no_update BEFORE UPDATE ON journal_tse_key
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END;
+CREATE TRIGGER IF NOT EXISTS journal_tse_key_no_delete BEFORE DELETE ON journal_tse_key
+  BEGIN SELECT RAISE(ABORT, 'journal rows are never deleted'); END;
+)sql";
+  return R"sql(
+CREATE OR REPLACE TRIGGER journal_tse_append_only
+  BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_tse
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
+CREATE OR REPLACE TRIGGER journal_tse_key_append_only
+  BEFORE UPDATE OR DELETE OR TRUNCATE ON journal_tse_key
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_append_only();
+)sql";
+}
+
 const JournalGuard* journal_guards(SqlDialect dialect) {
   static const JournalGuard sqlite[] = {
       {"journal_receipt_no_update", "journal_receipt"},
@@ -198,6 +243,10 @@ const JournalGuard* journal_guards(SqlDialect dialect) {
       {"journal_fiscal_position_no_delete", "journal_fiscal_position"},
       {"journal_closing_no_update", "journal_closing"},
       {"journal_closing_no_delete", "journal_closing"},
+      {"journal_tse_no_update", "journal_tse"},
+      {"journal_tse_no_delete", "journal_tse"},
+      {"journal_tse_key_no_update", "journal_tse_key"},
+      {"journal_tse_key_no_delete", "journal_tse_key"},
       {"stock_movement_no_update", "stock_movement"},
       {"stock_movement_no_delete", "stock_movement"},
       {"stock_sale_taken_no_update", "stock_sale_taken"},
@@ -211,6 +260,8 @@ const JournalGuard* journal_guards(SqlDialect dialect) {
       {"journal_fiscal_append_only", "journal_fiscal"},
       {"journal_fiscal_position_append_only", "journal_fiscal_position"},
       {"journal_closing_append_only", "journal_closing"},
+      {"journal_tse_append_only", "journal_tse"},
+      {"journal_tse_key_append_only", "journal_tse_key"},
       {"stock_movement_append_only", "stock_movement"},
       {"stock_sale_taken_append_only", "stock_sale_taken"},
       {nullptr, nullptr},
@@ -223,11 +274,13 @@ const char* journal_tables_present_sql(SqlDialect dialect) {
     return "SELECT name FROM sqlite_master WHERE type = 'table'"
            " AND name IN ('journal_receipt', 'journal_position', 'journal_event',"
            " 'journal_installation', 'journal_fiscal', 'journal_fiscal_position',"
-           " 'journal_closing', 'stock_movement', 'stock_sale_taken')";
+           " 'journal_closing', 'journal_tse', 'journal_tse_key', 'stock_movement',"
+           " 'stock_sale_taken')";
   return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
          " AND table_name IN ('journal_receipt', 'journal_position', 'journal_event',"
          " 'journal_installation', 'journal_fiscal', 'journal_fiscal_position',"
-         " 'journal_closing', 'stock_movement', 'stock_sale_taken')";
+         " 'journal_closing', 'journal_tse', 'journal_tse_key', 'stock_movement',"
+         " 'stock_sale_taken')";
 }
 
 const char* journal_guards_present_sql(SqlDialect dialect) {
@@ -394,6 +447,24 @@ std::string statement_text(int statement) {
     case statement_closing_rows:
       return "SELECT " + column_names<JournalClosing>(journal_closing_fields) +
              " FROM journal_closing WHERE $1 < 0 OR shop = $1 ORDER BY shop, z_number";
+    case statement_last_tse:
+      return "SELECT answer_number, row_hash FROM journal_tse WHERE shop = $1"
+             " ORDER BY answer_number DESC LIMIT 1";
+    case statement_tse_owner_held:
+      return "SELECT 1 FROM journal_tse WHERE shop = $1 AND owner = $2 AND owner_number = $3";
+    case statement_insert_tse:
+      return "INSERT INTO journal_tse (" + column_names<JournalTse>(journal_tse_fields) +
+             ") VALUES (" + placeholders(journal_tse_columns) + ")";
+    case statement_insert_tse_key:
+      return "INSERT INTO journal_tse_key (" + column_names<JournalTseKey>(journal_tse_key_fields) +
+             ") VALUES (" + placeholders(journal_tse_key_columns) +
+             ") ON CONFLICT (shop, serial_number) DO NOTHING";
+    case statement_tse_rows:
+      return "SELECT " + column_names<JournalTse>(journal_tse_fields) +
+             " FROM journal_tse WHERE $1 < 0 OR shop = $1 ORDER BY shop, answer_number";
+    case statement_tse_keys:
+      return "SELECT " + column_names<JournalTseKey>(journal_tse_key_fields) +
+             " FROM journal_tse_key WHERE $1 < 0 OR shop = $1 ORDER BY shop, serial_number";
     case statement_closing_count: return "SELECT COUNT(*) FROM journal_receipt r" + in_closings;
     case statement_closing_rate_totals:
       return "SELECT p.vat_rate, COUNT(*), SUM(p.total), SUM(p.vat), SUM(p.discount_share),"

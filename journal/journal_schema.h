@@ -12,10 +12,13 @@ namespace kasse::journal {
 const char* journal_tables_sql(SqlDialect dialect);
 // Those of the legal records (journal_fiscal.h), which a journal made before them lacks.
 const char* journal_fiscal_tables_sql(SqlDialect dialect);
+// Those of the device's answers (journal_tse.h), which a journal made before them lacks.
+const char* journal_tse_tables_sql(SqlDialect dialect);
 // Triggers that refuse every UPDATE and DELETE (and on PostgreSQL TRUNCATE) of journal rows; those
 // of the legal records' tables apart (only where those tables are).
 const char* journal_guards_sql(SqlDialect dialect);
 const char* journal_fiscal_guards_sql(SqlDialect dialect);
+const char* journal_tse_guards_sql(SqlDialect dialect);
 
 // The journal's tables, and its guards with the table each guards.
 inline constexpr int journal_table_count = 4;
@@ -23,6 +26,8 @@ extern const char* const journal_table_names[journal_table_count];
 // The tables of the legal records, which a journal made before them lacks.
 inline constexpr int journal_fiscal_table_count = 3;
 extern const char* const journal_fiscal_table_names[journal_fiscal_table_count];
+inline constexpr int journal_tse_table_count = 2;
+extern const char* const journal_tse_table_names[journal_tse_table_count];
 // The stock movements' tables (stock_movements.h), which a journal made before them lacks.
 inline constexpr int journal_stock_table_count = 2;
 extern const char* const journal_stock_table_names[journal_stock_table_count];
@@ -73,6 +78,13 @@ enum JournalStatement {
                                      // booked fiscal rows link to there
   statement_fiscal_rows,             // $1 shop or -1 -> fiscal columns, the position's own
   statement_closing_rows,            // $1 shop or -1 -> closing columns
+  // The device's answers (journal_tse.h).
+  statement_last_tse,        // $1 shop -> answer number, hash of its last answer row
+  statement_tse_owner_held,  // $1 shop, $2 owner, $3 number -> a row when it is there
+  statement_insert_tse,      // the answer row's columns in their order
+  statement_insert_tse_key,  // the key row's columns; kept when there is one
+  statement_tse_rows,        // $1 shop or -1 -> answer columns
+  statement_tse_keys,        // $1 shop or -1 -> key columns
   // $1 shop, $2 .. $3 Z numbers: as statement_receipt_count, statement_rate_totals and
   // statement_payment_totals over the receipts those closings closed.
   statement_closing_count,

@@ -12,6 +12,7 @@
 #include "journal/journal_fiscal.h"
 #include "platform/cp437.h"
 #include "transfer/fiscal_rows.h"
+#include "transfer/tse_check.h"
 
 namespace kasse::vonrumo {
 
@@ -200,7 +201,7 @@ Status check_fiscal_records(Journal& journal, const CheckLine& line, CheckSummar
                   summary.fiscal_findings, rows, rows == 1 ? "Satz" : "Sätzen"_cp, closings,
                   closings == 1 ? "Abschluss" : "Abschlüssen"_cp);
   line(text);
-  return {};
+  return check_tse_answers(journal, line, summary);
 }
 
 }  // namespace kasse::vonrumo

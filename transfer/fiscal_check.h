@@ -3,7 +3,8 @@
 // same for the Z numbers), each closing's figures computed again from its transactions
 // (fiscal::closings_not_matching over the records rebuilt from the rows) and from the journal's
 // receipt rows its booked receipts link to (the totals per VAT key, cash and non-cash), and each
-// booked receipt's row against its linked receipt row (sum, discount, payment kind).
+// booked receipt's row against its linked receipt row (sum, discount, payment kind); then the
+// signing device's answers (tse_check.h).
 #pragma once
 
 #include "journal/journal.h"

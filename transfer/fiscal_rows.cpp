@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "toolkit/text.h"
+#include "tse/qr_code_text.h"
 
 namespace kasse::vonrumo {
 
@@ -31,6 +33,19 @@ bool time_of(const char* stamp, fiscal::FiscalTime& t) {
   return std::sscanf(stamp, "%4d-%2d-%2d %2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour,
                      &t.minute, &t.second, &end) == 6 &&
          end == journal_stamp_size - 1;
+}
+
+// A text into a field of N bytes: false when it does not fit or holds a 0 byte.
+template <std::size_t N>
+bool put_text(char (&field)[N], const std::string& text) {
+  field[0] = 0;
+  if (text.size() >= N || text.find('\0') != std::string::npos) return false;
+  std::memcpy(field, text.c_str(), text.size() + 1);
+  return true;
+}
+
+bool put_hex(char (&field)[journal_tse_hex_size], const std::string& bytes) {
+  return put_text(field, tse::hex_digits(bytes));
 }
 
 }  // namespace
@@ -116,6 +131,62 @@ bool closing_of(const JournalClosing& z, fiscal::Closing& c) {
   c.abandoned = z.abandoned;
   std::copy(std::begin(z.pieces), std::end(z.pieces), c.pieces);
   return time_of(z.time, c.time);
+}
+
+}  // namespace kasse::vonrumo
+
+namespace kasse::vonrumo {
+
+bool tse_row(const fiscal::TseRecord& r, std::int16_t owner, std::int32_t number, std::int32_t shop,
+             JournalTse& row) {
+  row = JournalTse{};
+  row.shop = shop;
+  row.owner = owner;
+  row.number = number;
+  row.failed = r.failed ? 1 : 0;
+  row.certified = r.certified ? 1 : 0;
+  stamp_of(r.recorded, row.recorded);
+  row.transaction_number = r.transaction_number;
+  row.start_time = r.start_time;
+  row.log_time = r.log_time;
+  row.signature_counter = r.signature_counter;
+  return put_hex(row.serial_number, r.serial_number) &&
+         put_text(row.signature_algorithm, r.signature_algorithm) &&
+         put_text(row.time_format, r.time_format) && put_hex(row.signature, r.signature) &&
+         put_text(row.client_id, r.client_id) && put_text(row.process_type, r.process_type) &&
+         put_text(row.process_data, r.process_data) && put_text(row.error, r.error);
+}
+
+bool tse_key_row(const std::string& serial_number, const std::string& public_key, std::int32_t shop,
+                 JournalTseKey& row) {
+  row = JournalTseKey{};
+  row.shop = shop;
+  return put_hex(row.serial_number, serial_number) && put_hex(row.public_key, public_key);
+}
+
+bool tse_record_of(const JournalTse& row, fiscal::TseRecord& r) {
+  r = fiscal::TseRecord{};
+  r.present = true;
+  r.failed = row.failed != 0;
+  r.certified = row.certified != 0;
+  r.error = row.error;
+  r.transaction_number = row.transaction_number;
+  r.start_time = row.start_time;
+  r.log_time = row.log_time;
+  r.signature_counter = row.signature_counter;
+  r.signature_algorithm = row.signature_algorithm;
+  r.time_format = row.time_format;
+  r.client_id = row.client_id;
+  r.process_type = row.process_type;
+  r.process_data = row.process_data;
+  return time_of(row.recorded, r.recorded) &&
+         tse::bytes_of_hex_digits(row.serial_number, r.serial_number) &&
+         tse::bytes_of_hex_digits(row.signature, r.signature);
+}
+
+bool tse_key_of(const JournalTseKey& row, std::string& serial_number, std::string& public_key) {
+  return tse::bytes_of_hex_digits(row.serial_number, serial_number) &&
+         tse::bytes_of_hex_digits(row.public_key, public_key);
 }
 
 }  // namespace kasse::vonrumo

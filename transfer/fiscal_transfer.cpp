@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "config/path_settings.h"
 #include "config/vat_table.h"
 #include "fiscal/fiscal_records.h"
 #include "journal/journal_fiscal.h"
+#include "journal/journal_tse.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "toolkit/text.h"
@@ -58,6 +61,14 @@ Status linked_receipt(Journal& journal, const fiscal::Transaction& t, JournalFis
     return {};
   }
   return {};
+}
+
+bool holds_answers(const fiscal::FiscalLog& log) {
+  return !log.late_answers.empty() ||
+         std::any_of(log.transactions.begin(), log.transactions.end(),
+                     [](const fiscal::Transaction& t) { return t.tse.present; }) ||
+         std::any_of(log.closings.begin(), log.closings.end(),
+                     [](const fiscal::Closing& c) { return c.tse.present; });
 }
 
 Status refused(const char* text) {
@@ -110,6 +121,44 @@ class FiscalRun {
     return {};
   }
   const std::string& waiting_text() const { return waiting_; }
+
+  // The device's answers of the records and closings the journal holds now, and the keys.
+  Status answers() {
+    const std::int32_t shop = transfer_settings.shop;
+    std::set<std::pair<std::int16_t, std::int32_t>> held;
+    std::size_t late_held = 0;
+    if (Status r = journal_read_tse(journal_, shop,
+                                    [&](const JournalTseRow& row) {
+                                      if (row.tse.owner == journal_tse_late)
+                                        ++late_held;
+                                      else
+                                        held.emplace(row.tse.owner, row.tse.number);
+                                      return true;
+                                    });
+        !r.ok())
+      return journal_failed(journal_, r);
+    for (const auto& [serial, key] : log_.public_keys) {
+      JournalTseKey row;
+      if (!tse_key_row(serial, key, shop, row)) return refused("Schlüssel der TSE zu lang"_cp);
+      if (Status r = journal_record_tse_key(journal_, row); !r.ok())
+        return journal_failed(journal_, r);
+    }
+    for (const fiscal::Transaction& t : log_.transactions)
+      if (t.number <= taken_number_ && t.tse.present &&
+          !held.contains({journal_tse_transaction, t.number}))
+        if (Status r = answer(t.tse, journal_tse_transaction, t.number); !r.ok()) return r;
+    for (const fiscal::Closing& c : log_.closings)
+      if (c.z_number <= taken_z_ && c.tse.present &&
+          !held.contains({journal_tse_closing, c.z_number}))
+        if (Status r = answer(c.tse, journal_tse_closing, c.z_number); !r.ok()) return r;
+    // Late answers in the order written: the journal holds the first of them.
+    for (std::size_t k = late_held; k < log_.late_answers.size(); ++k) {
+      const fiscal::LateAnswer& late = log_.late_answers[k];
+      if (late.number > taken_number_) break;
+      if (Status r = answer(late.tse, journal_tse_late, late.number); !r.ok()) return r;
+    }
+    return {};
+  }
 
  private:
   // The closings whose records are all taken, in order of Z number.
@@ -172,6 +221,19 @@ class FiscalRun {
     return {};
   }
 
+  Status answer(const fiscal::TseRecord& tse, std::int16_t owner, std::int32_t number) {
+    JournalTse row;
+    if (!tse_row(tse, owner, number, transfer_settings.shop, row)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "TSE-Antwort zu Nr. %ld nicht lesbar",
+                    static_cast<long>(number));
+      return refused(text);
+    }
+    if (Status r = journal_append_tse(journal_, row); !r.ok()) return journal_failed(journal_, r);
+    ++counts_.answers;
+    return {};
+  }
+
   Journal& journal_;
   const fiscal::FiscalLog& log_;
   FiscalCounts& counts_;
@@ -205,17 +267,24 @@ Status transfer_fiscal_records(Journal& journal, FiscalCounts& counts) {
     return journal_failed(journal, end);
   FiscalRun run(journal, log.value(), counts);
   Status result = run.run(last_number, last_z);
+  if (result.ok() && journal.tse_tables) result = run.answers();
   if (!result.ok()) {
     if (journal.in_transaction) static_cast<void>(journal_rollback(journal));
-    counts.records = counts.closings = 0;
+    counts.records = counts.closings = counts.answers = 0;
     return result;
   }
   if (Status committed = journal_commit(journal); !committed.ok()) {
-    counts.records = counts.closings = 0;
+    counts.records = counts.closings = counts.answers = 0;
     return journal_failed(journal, committed);
   }
   if (counts.waiting != 0 && !run.waiting_text().empty())
     return Status::failure(transfer_noticed, run.waiting_text());
+  if (!journal.tse_tables && holds_answers(log.value()))
+    return Status::failure(transfer_noticed,
+                           (std::string(fiscal::fiscal_file_name) + ": " +
+                            "Journal ohne Tabellen der TSE-Antworten: einmal VONRUMO.EXE /S als"
+                            " Eigentümer des Journals ausführen"_cp)
+                               .c_str());
   return {};
 }
 
@@ -223,7 +292,8 @@ std::string fiscal_counts_text(const FiscalCounts& counts) {
   char text[120];
   std::snprintf(text, sizeof text, "Fiskalsätze: %ld und %ld Abschlüsse übertragen, %ld warten"_cp,
                 counts.records, counts.closings, counts.waiting);
-  return text;
+  if (counts.answers == 0) return text;
+  return text + ("; " + std::to_string(counts.answers) + " TSE-Antworten");
 }
 
 }  // namespace kasse::vonrumo

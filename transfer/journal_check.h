@@ -27,6 +27,8 @@ struct CheckSummary {
   long fiscal_rows = 0;      // fiscal rows and closing rows walked
   long fiscal_findings = 0;  // breaks of their chains, gaps in their numbers, closings or
                              // receipts that do not agree (fiscal_check.h)
+  long tse_answers = 0;      // the device's answers walked (tse_check.h)
+  long tse_findings = 0;     // their chain broken, a signature not valid, a number missing
   long stock_movements = 0;  // stock movement rows walked
   long stock_findings = 0;   // breaks of their chain
 };
@@ -40,11 +42,11 @@ Status check_journal(journal::Journal& journal, const CheckLine& line, CheckSumm
 
 // Whether the check found anything or could not check something: a break of the chain, a
 // difference, a day file not checked, a missing guard, a noted head lost or a finding in the
-// legal records or in the stock movements.
+// legal records, the device's answers or the stock movements.
 inline bool check_failed(const CheckSummary& summary) {
   return !summary.chain_intact || summary.differences != 0 || summary.unreadable != 0 ||
          summary.missing_guards != 0 || summary.heads_lost != 0 || summary.fiscal_findings != 0 ||
-         summary.stock_findings != 0;
+         summary.tse_findings != 0 || summary.stock_findings != 0;
 }
 
 }  // namespace kasse::vonrumo

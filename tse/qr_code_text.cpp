@@ -150,4 +150,21 @@ std::string hex_digits(const std::string& bytes) {
   return hex;
 }
 
+bool bytes_of_hex_digits(const std::string& hex, std::string& bytes) {
+  bytes.clear();
+  if (hex.size() % 2 != 0) return false;
+  auto value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t k = 0; k < hex.size(); k += 2) {
+    int high = value(hex[k]), low = value(hex[k + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
 }  // namespace kasse::tse

@@ -36,5 +36,7 @@ std::string base64_encode(const std::string& bytes);
 [[nodiscard]] bool base64_decode(const std::string& text, std::string& bytes);
 // Bytes as lower-case hex digits, as a serial number is shown.
 std::string hex_digits(const std::string& bytes);
+// Back: the bytes of hex digits in either case (false for another text).
+[[nodiscard]] bool bytes_of_hex_digits(const std::string& hex, std::string& bytes);
 
 }  // namespace kasse::tse

@@ -3,10 +3,15 @@
 printed with its signature block, the simulator's TESTBETRIEB mark and the QR code of the 12
 DSFinV-K fields by the printer's own command (GS ( k), the same answer stored in FISKAL.DAT; a
 sale while the device is unreachable (STOERUNG.SYS) goes on and prints "TSE ausgefallen"; the
-Ausfallprotokoll printed from "Werte ausgeben" shows the failure."""
+Ausfallprotokoll printed from "Werte ausgeben" shows the failure. Then VONRUMO.EXE /A takes the
+day with the device's answers into the journal, /P verifies the signature, and after one byte of
+the stored signature is changed by hand /P fails and names the record."""
 
 import os
+import shutil
+import sqlite3
 import struct
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -30,6 +35,30 @@ def answers(path):
                         struct.unpack_from('<q', payload, 38)[0]))
         pos += 3 + length + 4
     return out
+
+
+def check_journal(shop):
+    """/A, then /P passes with the signature counted; a signature byte changed, /P fails."""
+    vonrumo = os.path.join(shop, 'VONRUMO.EXE')
+    shutil.copy(bin_path('VONRUMO.EXE'), vonrumo)
+    run = subprocess.run([vonrumo, '/A'], cwd=shop, capture_output=True)
+    assert run.returncode == 0, (run.returncode, run.stdout, run.stderr)
+    run = subprocess.run([vonrumo, '/P'], cwd=shop, capture_output=True)
+    out = run.stdout.decode()
+    assert run.returncode == 0, (run.returncode, out, run.stderr)
+    assert 'TSE-Antworten unversehrt: 1 Signatur gültig, 1 ohne TSE' in out, out
+    db = sqlite3.connect(os.path.join(shop, 'DATEN', 'JOURNAL.DB'))
+    db.execute('DROP TRIGGER journal_tse_no_update')
+    signature, = db.execute('SELECT signature FROM journal_tse WHERE owner_number = 1').fetchone()
+    changed = signature[:-1] + ('0' if signature[-1] != '0' else '1')
+    db.execute('UPDATE journal_tse SET signature = ? WHERE owner_number = 1', (changed,))
+    db.commit()
+    db.close()
+    run = subprocess.run([vonrumo, '/P'], cwd=shop, capture_output=True)
+    out = run.stdout.decode()
+    assert run.returncode == 1, (run.returncode, out, run.stderr)
+    assert 'Filiale 0, Fiskalsatz 1: Signatur ungültig: passt nicht zu den Daten' in out, out
+    assert 'TSE-Antworten NICHT unversehrt' in out, out
 
 
 def sell(t):
@@ -106,6 +135,7 @@ def main():
         for part in (b'Beginn ', b'Ende   (dauert an)', b'Grund  TSE nicht erreichbar',
                      b'Vorg\x84nge ohne Signatur: 1'):
             assert part in report, (part, report)
+        check_journal(shop)
     print('1 passed, 0 failed')
 
 

@@ -2,7 +2,9 @@
 // receipts, a Storno, an abandoned sale, cash movements and two closings goes over whole and
 // passes; a repeat takes nothing twice; a receipt whose day file is not in the journal yet waits
 // with what follows; rows changed, deleted or renumbered by hand, and a closing's figure, are
-// named. On SQLite and PostgreSQL alike.
+// named; the signing device's answers go over with them, each once, and their check passes a day
+// the simulator signed and names a changed signature, changed process data and a deleted answer.
+// On SQLite and PostgreSQL alike.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "daybook/day_file.h"
 #include "fiscal/fiscal_records.h"
 #include "journal/journal_fiscal.h"
+#include "journal/journal_tse.h"
 #include "journal/sql_connection.h"
 #include "tests/fiscal/records_fixture.h"
 #include "tests/transfer/transfer_fixture.h"
@@ -18,6 +21,7 @@
 #include "transfer/journal_check.h"
 #include "transfer/transfer_settings.h"
 #include "transfer/transfer_status.h"
+#include "tse/simulator.h"
 
 using namespace kasse;
 using namespace kasse::journal;
@@ -60,6 +64,50 @@ class FiscalTransfer : public TransferTest {
     std::int32_t none[fiscal::denomination_count] = {};
     ASSERT_TRUE(records.record_closing(fiscal_end, none).ok());
     ASSERT_TRUE(daybook::close_day_file().ok());
+  }
+  // till_day signed by the simulator: every transaction and closing, but 4 (the abandoned sale),
+  // whose device transaction was started and then failed; then a device transaction finished at
+  // a later start for a sale cut off before its record. Device numbers: the records' 1 to 8,
+  // 9 and 10 the closings, 11 the late one.
+  void sign_till_day() {
+    Result<std::unique_ptr<tse::Simulator>> device = tse::Simulator::open("C:/DATEN/TSE/");
+    ASSERT_TRUE(device.ok()) << device.status().text();
+    FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    auto sign = [&](fiscal::TseOwner owner, std::int32_t number, bool fail) {
+      const tse::TransactionData data{"KASSE-0001", "Kassenbeleg-V1",
+                                      "Beleg^8.08_0.00_0.00_0.00_0.00^8.08:Bar"};
+      Result<tse::Answer> started = device.value()->start_transaction(data, 1000);
+      ASSERT_TRUE(started.ok()) << started.status().text();
+      fiscal::TseRecord r;
+      r.present = true;
+      r.recorded = fiscal_end;
+      r.transaction_number = started.value().transaction_number;
+      if (fail) {
+        r.failed = true;
+        r.error = "TSE: nicht erreichbar";
+      } else {
+        Result<tse::Answer> a = device.value()->finish_transaction(r.transaction_number, data,
+                                                                   1000);
+        ASSERT_TRUE(a.ok()) << a.status().text();
+        r.start_time = a.value().start_time;
+        r.log_time = a.value().log_time;
+        r.signature_counter = a.value().signature_counter;
+        r.serial_number = a.value().serial_number;
+        r.signature_algorithm = a.value().signature_algorithm;
+        r.time_format = a.value().time_format;
+        r.signature = a.value().signature;
+        r.client_id = data.client_id;
+        r.process_type = data.process_type;
+        r.process_data = data.process_data;
+        r.public_key = a.value().public_key;
+      }
+      Status stored = records.record_tse(owner, number, r);
+      ASSERT_TRUE(stored.ok()) << stored.text();
+    };
+    for (std::int32_t n = 1; n <= 8; ++n) sign(fiscal::TseOwner::transaction, n, n == 4);
+    for (std::int32_t z = 1; z <= 2; ++z) sign(fiscal::TseOwner::closing, z, false);
+    sign(fiscal::TseOwner::late, 0, false);
   }
   // The day file, then the records; the records' result.
   Status transfer(FiscalCounts& fiscal, bool day_file = true) {
@@ -169,6 +217,150 @@ TEST_P(FiscalTransfer, TillDayGoesOverWholeOnceAndPasses) {
   ASSERT_EQ(journal_closing_totals(journal, 0, 1, 2, totals), 0);
   EXPECT_EQ(totals.receipts, 3);
   EXPECT_EQ(totals.cash, 0);
+}
+
+// A day signed by the device: its answers go over with their records, once, and pass the check.
+TEST_P(FiscalTransfer, SignedDayGoesOverAndPasses) {
+  till_day();
+  sign_till_day();
+  FiscalCounts fiscal;
+  Status result = transfer(fiscal);
+  EXPECT_TRUE(result.ok()) << result.text();
+  EXPECT_EQ(fiscal.answers, 11);
+  EXPECT_EQ(fiscal_counts_text(fiscal),
+            "Fiskalsätze: 8 und 2 Abschlüsse übertragen, 0 warten; 11 TSE-Antworten"_cp);
+  result = transfer(fiscal);
+  EXPECT_TRUE(result.ok()) << result.text();
+  EXPECT_EQ(fiscal.answers, 0);
+
+  Journal journal;
+  open(journal);
+  std::vector<JournalTse> answers;
+  ASSERT_EQ(journal_read_tse(journal, 0,
+                             [&](const JournalTseRow& row) {
+                               EXPECT_TRUE(row.well_formed);
+                               answers.push_back(row.tse);
+                               return true;
+                             }),
+            0);
+  ASSERT_EQ(answers.size(), 11u);
+  EXPECT_EQ(answers[3].failed, 1);
+  EXPECT_STREQ(answers[3].error, "TSE: nicht erreichbar");
+  EXPECT_EQ(answers[8].owner, journal_tse_closing);
+  EXPECT_EQ(answers[10].owner, journal_tse_late);
+  EXPECT_EQ(answers[10].transaction_number, 11);
+  std::vector<JournalTseKey> keys;
+  ASSERT_EQ(journal_read_tse_keys(journal, 0, keys), 0);
+  EXPECT_EQ(keys.size(), 1u);
+  journal_close(journal);
+
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  EXPECT_FALSE(check_failed(summary)) << joined(lines);
+  EXPECT_EQ(summary.tse_answers, 11);
+  EXPECT_TRUE(has_line(lines, "TSE-Antworten unversehrt: 10 Signaturen gültig, 1 ohne TSE"_cp))
+      << joined(lines);
+}
+
+// An answer that reaches FISKAL.DAT after its record went into the journal follows with the
+// next transfer.
+TEST_P(FiscalTransfer, LaterAnswerFollows) {
+  till_day();
+  FiscalCounts fiscal;
+  ASSERT_TRUE(transfer(fiscal).ok());
+  EXPECT_EQ(fiscal.answers, 0);
+  sign_till_day();
+  Status result = transfer(fiscal);
+  EXPECT_TRUE(result.ok()) << result.text();
+  EXPECT_EQ(fiscal.records, 0);
+  EXPECT_EQ(fiscal.answers, 11);
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  EXPECT_FALSE(check_failed(summary)) << joined(lines);
+}
+
+// A changed signature byte, changed process data, a deleted answer: each named by its record.
+TEST_P(FiscalTransfer, ChangedAnswersAreNamed) {
+  till_day();
+  sign_till_day();
+  std::string day = read_day();
+  FiscalCounts fiscal;
+  // The second hex digit of the signature of record 2 turned into another.
+  const std::string flip_signature =
+      "UPDATE journal_tse SET signature = substr(signature, 1, 1) ||"
+      " CASE WHEN substr(signature, 2, 1) = '0' THEN '1' ELSE '0' END || substr(signature, 3)"
+      " WHERE owner = 1 AND owner_number = 2";
+  struct Case {
+    std::string sql;
+    std::vector<std::string> named;
+  } cases[] = {
+      {flip_signature,
+       {"Filiale 0, TSE-Antwort 2: verändert"_cp,
+        "Filiale 0, Fiskalsatz 2: Signatur ungültig: passt nicht zu den Daten"_cp}},
+      {"UPDATE journal_tse SET process_data = replace(process_data, '8.08:Bar', '0.08:Bar')"
+       " WHERE owner = 2 AND owner_number = 1",
+       {"Filiale 0, TSE-Antwort 9: verändert"_cp,
+        "Filiale 0, Abschluss Z 1: Signatur ungültig: passt nicht zu den Daten"_cp}},
+      {"DELETE FROM journal_tse WHERE owner = 1 AND owner_number = 5",
+       {"Filiale 0, TSE-Antwort 5 fehlt"_cp, ": Transaktion 5 fehlt (vor Fiskalsatz 6)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    write_day(day);
+    if (connection.empty()) {
+      for (const char* end : {"", "-wal", "-shm"})
+        std::filesystem::remove(data("JOURNAL.DB") + end);
+    } else {
+      connection = fresh_postgres_database("vonrumo_tse_by_hand");
+      std::snprintf(transfer_settings.connection, sizeof transfer_settings.connection, "%s",
+                    connection.c_str());
+      Journal owner;
+      ASSERT_EQ(open_transfer_journal(owner, JournalUse::owner), 0);
+    }
+    ASSERT_TRUE(transfer(fiscal).ok());
+    EXPECT_FALSE(tried_by_hand(c.sql));  // the guard refuses it
+    by_hand(drop_guards("journal_tse") + c.sql);
+    CheckSummary summary;
+    std::vector<std::string> lines = check(summary);
+    EXPECT_TRUE(check_failed(summary));
+    EXPECT_GT(summary.tse_findings, 0);
+    // (A device's serial number differs from run to run: a line is named by its text.)
+    for (const std::string& named : c.named)
+      EXPECT_NE(joined(lines).find(named + "\n"), std::string::npos) << joined(lines);
+  }
+}
+
+// A forged answer put at the end of the chain as the transfer would (its hash right): only the
+// signature shows it, and the device's numbers.
+TEST_P(FiscalTransfer, ForgedAnswerFailsItsSignature) {
+  till_day();
+  sign_till_day();
+  FiscalCounts fiscal;
+  ASSERT_TRUE(transfer(fiscal).ok());
+  Journal journal;
+  open(journal);
+  JournalTse forged{};
+  ASSERT_EQ(journal_read_tse(journal, 0,
+                             [&](const JournalTseRow& row) {
+                               if (row.tse.answer_number == 2) forged = row.tse;
+                               return true;
+                             }),
+            0);
+  forged.owner = journal_tse_late;
+  forged.number = 0;
+  forged.transaction_number = 12;
+  forged.signature_counter = 99;
+  ASSERT_EQ(journal_begin(journal), 0);
+  ASSERT_EQ(journal_append_tse(journal, forged), 0);
+  ASSERT_EQ(journal_commit(journal), 0);
+  journal_close(journal);
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  EXPECT_TRUE(check_failed(summary));
+  EXPECT_TRUE(
+      has_line(lines, "Filiale 0, TSE-Antwort 12: Signatur ungültig: passt nicht zu den Daten"_cp))
+      << joined(lines);
+  EXPECT_EQ(summary.tse_findings, 1) << joined(lines);
 }
 
 // A receipt whose day file the journal does not hold yet waits with everything after it; the
@@ -343,6 +535,40 @@ TEST_P(FiscalTransfer, JournalWithoutTheTablesKeepsWorking) {
   CheckSummary summary;
   std::vector<std::string> lines = check(summary);
   EXPECT_FALSE(check_failed(summary)) << joined(lines);
+}
+
+// A journal made before the answers' tables keeps working: the records go over, the answers wait
+// for the owner's step (on SQLite every transfer is it), which adds the tables, and then follow.
+TEST_P(FiscalTransfer, JournalWithoutTheAnswerTablesKeepsWorking) {
+  {
+    Journal journal;
+    open(journal);
+  }
+  by_hand("DROP TABLE journal_tse; DROP TABLE journal_tse_key;");
+  till_day();
+  sign_till_day();
+  FiscalCounts fiscal;
+  if (!connection.empty()) {
+    Status result = transfer(fiscal);
+    EXPECT_EQ(result.code(), transfer_noticed);
+    EXPECT_NE(result.text().find("TSE-Antworten: einmal VONRUMO.EXE /S"), std::string::npos)
+        << result.text();
+    EXPECT_EQ(fiscal.records, 8);
+    EXPECT_EQ(fiscal.answers, 0);
+    CheckSummary summary;
+    std::vector<std::string> lines = check(summary);
+    EXPECT_FALSE(check_failed(summary)) << joined(lines);
+    Journal owner;
+    ASSERT_EQ(open_transfer_journal(owner, JournalUse::owner), 0);
+    EXPECT_TRUE(owner.tse_tables);
+  }
+  Status result = transfer(fiscal, connection.empty());
+  EXPECT_TRUE(result.ok()) << result.text();
+  EXPECT_EQ(fiscal.answers, 11);
+  CheckSummary summary;
+  std::vector<std::string> lines = check(summary);
+  EXPECT_FALSE(check_failed(summary)) << joined(lines);
+  EXPECT_EQ(summary.tse_answers, 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, FiscalTransfer,
