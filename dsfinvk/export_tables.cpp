@@ -6,7 +6,9 @@
 
 #include "dsfinvk/csv_file.h"
 #include "journal/journal_fiscal.h"
+#include "journal/journal_tse.h"
 #include "platform/cp437.h"
+#include "tse/qr_code_text.h"
 
 namespace kasse::dsfinvk {
 
@@ -72,6 +74,10 @@ class Collector {
  public:
   Collector(const fiscal::FiscalSettings& settings, Export& out) : settings_(settings), out_(out) {}
 
+  // The device's answers by fiscal number, and its keys by serial number.
+  std::map<std::int32_t, journal::JournalTse> answers;
+  std::map<std::string, std::string> keys;
+
   void closing(journal::Journal& journal, const journal::JournalClosing& c,
                const std::vector<journal::JournalFiscalRow>& rows, Status& status);
 
@@ -88,6 +94,8 @@ class Collector {
   void movement(const journal::JournalFiscal& f);
   void head(const journal::JournalFiscal& f, const char* type, std::int64_t gross);
   void payment(const journal::JournalFiscal& f, std::int64_t amount);
+  void signing(const journal::JournalFiscal& f);
+  void devices();
   void line_vat(const std::string& bon, int line, int key, std::int64_t gross, std::int64_t vat);
 
   const fiscal::FiscalSettings& settings_;
@@ -95,7 +103,60 @@ class Collector {
   ZKeys z_;
   // The business cases of the receipts of type Beleg: Umsatz per VAT key.
   std::map<int, Sums> sales_;
+  // The devices that signed the closing's transactions, in the order met (TSE_ID 1, 2, ...).
+  std::vector<std::string> serials_;
 };
+
+// Hex digits as base64, as the DSFinV-K writes signatures and keys; empty when not hex.
+std::string base64_of_hex(const char* hex) {
+  std::string bytes;
+  if (!tse::bytes_of_hex_digits(hex, bytes)) return {};
+  return tse::base64_encode(bytes);
+}
+
+void Collector::signing(const journal::JournalFiscal& f) {
+  auto found = answers.find(f.number);
+  if (found == answers.end()) return;
+  const journal::JournalTse& a = found->second;
+  // A failure without a device's serial number has no device: TSE_ID 0.
+  std::size_t id = 0;
+  if (a.serial_number[0]) {
+    std::size_t k = 0;
+    while (k < serials_.size() && serials_[k] != a.serial_number) ++k;
+    if (k == serials_.size()) serials_.push_back(a.serial_number);
+    id = k + 1;
+  }
+  bool answered = !a.failed;
+  auto t = row("transactions_tse.csv");
+  t.set("BON_ID", std::to_string(f.number))
+      .set("TSE_ID", std::to_string(id))
+      .set("TSE_TANR", std::to_string(answered ? a.transaction_number : 0))
+      .set("TSE_TA_START", answered ? tse::iso_utc_time(a.start_time) : "")
+      .set("TSE_TA_ENDE", answered ? tse::iso_utc_time(a.log_time) : "")
+      .set("TSE_TA_VORGANGSART", a.process_type)
+      .set("TSE_TA_SIGZ", std::to_string(answered ? a.signature_counter : 0))
+      .set("TSE_TA_SIG", base64_of_hex(a.signature))
+      .set("TSE_TA_FEHLER", a.error)
+      .set("TSE_VORGANGSDATEN", a.process_data);
+  add("transactions_tse.csv", t);
+}
+
+void Collector::devices() {
+  for (std::size_t k = 0; k < serials_.size(); ++k) {
+    const journal::JournalTse* any = nullptr;
+    for (const auto& [number, a] : answers)
+      if (serials_[k] == a.serial_number) any = &a;
+    auto key = keys.find(serials_[k]);
+    auto t = row("tse.csv");
+    t.set("TSE_ID", std::to_string(k + 1))
+        .set("TSE_SERIAL", serials_[k])
+        .set("TSE_SIG_ALGO", any ? any->signature_algorithm : "")
+        .set("TSE_ZEITFORMAT", any ? any->time_format : "")
+        .set("TSE_PD_ENCODING", "UTF-8")
+        .set("TSE_PUBLIC_KEY", key == keys.end() ? "" : base64_of_hex(key->second.c_str()));
+    add("tse.csv", t);
+  }
+}
 
 void Collector::master_data(const journal::JournalClosing& c) {
   const fiscal::FiscalSettings& s = settings_;
@@ -169,6 +230,7 @@ void Collector::head(const journal::JournalFiscal& f, const char* type, std::int
       .set("BEDIENER_ID", "1")
       .set("UMS_BRUTTO", money(gross));
   add("transactions.csv", t);
+  signing(f);
 }
 
 void Collector::payment(const journal::JournalFiscal& f, std::int64_t amount) {
@@ -294,6 +356,7 @@ void Collector::closing(journal::Journal& journal, const journal::JournalClosing
                         const std::vector<journal::JournalFiscalRow>& rows, Status& status) {
   z_ = {settings_.till_serial, local_time(c.time), std::to_string(c.z_number)};
   sales_.clear();
+  serials_.clear();
   master_data(c);
   for (const journal::JournalFiscalRow& r : rows) {
     const journal::JournalFiscal& f = r.fiscal;
@@ -307,6 +370,7 @@ void Collector::closing(journal::Journal& journal, const journal::JournalClosing
       movement(f);
     }
   }
+  devices();
   auto business = [&](const char* type, int key, std::int64_t gross, std::int64_t vat) {
     auto b = row("businesscases.csv");
     b.set("GV_TYP", type)
@@ -386,6 +450,19 @@ Status collect_export(journal::Journal& journal, const ExportRange& range,
                                         });
   if (!status.ok()) return status;
   Collector collector(settings, out);
+  if (journal.tse_tables) {
+    status = journal::journal_read_tse(journal, range.shop, [&](const journal::JournalTseRow& row) {
+      if (row.tse.owner == journal::journal_tse_transaction)
+        collector.answers[row.tse.number] = row.tse;
+      return true;
+    });
+    if (!status.ok()) return status;
+    std::vector<journal::JournalTseKey> keys;
+    status = journal::journal_read_tse_keys(journal, range.shop, keys);
+    if (!status.ok()) return status;
+    for (const journal::JournalTseKey& key : keys)
+      collector.keys[key.serial_number] = key.public_key;
+  }
   for (const journal::JournalClosing& c : closings) {
     collector.closing(journal, c, rows, status);
     if (!status.ok()) return status;

@@ -54,8 +54,27 @@ class DsfinvkExport : public TransferTest {
     ASSERT_TRUE(records.open("C:/DATEN/").ok());
     ASSERT_TRUE(records.record_cash_movement(Kind::anfangsbestand, fiscal_start, 5000, "").ok());
     ASSERT_EQ(book_with_record(records, TestReceipt()), 2);
+    fiscal::TseRecord answer;
+    answer.present = true;
+    answer.transaction_number = 41;
+    answer.start_time = 1700000000;
+    answer.log_time = 1700000002;
+    answer.signature_counter = 99;
+    answer.serial_number = "\x01\xAB";
+    answer.signature_algorithm = "ecdsa-plain-SHA256";
+    answer.time_format = "unixTime";
+    answer.signature = std::string("\xFF\x00\x10", 3);
+    answer.process_type = "Kassenbeleg-V1";
+    answer.process_data = "Beleg^0.00_18.08_0.00_0.00_0.00^18.08:Bar";
+    answer.public_key = "\x04\x05\x06";
+    ASSERT_TRUE(records.record_tse(fiscal::TseOwner::transaction, 2, answer).ok());
     ASSERT_EQ(book_with_record(records, TestReceipt(daybook::payment_cash, -1), Kind::storno, 2),
               3);
+    fiscal::TseRecord failure;
+    failure.present = true;
+    failure.failed = true;
+    failure.error = "TSE antwortet nicht";
+    ASSERT_TRUE(records.record_tse(fiscal::TseOwner::transaction, 3, failure).ok());
     TestReceipt abandoned;
     ASSERT_TRUE(
         records.record_abandoned(fiscal_start, fiscal_end, abandoned.header, abandoned.positions)
@@ -165,8 +184,19 @@ TEST_P(DsfinvkExport, ATillDayIsExportedAsRecorded) {
   EXPECT_EQ(rows(e, "vat.csv").size(), 8u);
   EXPECT_EQ(rows(e, "location.csv").size(), 1u);
   EXPECT_EQ(rows(e, "cashregister.csv").size(), 1u);
-  for (const char* empty : {"slaves.csv", "pa.csv", "tse.csv", "allocation_groups.csv",
-                            "transactions_tse.csv", "itemamounts.csv", "subitems.csv"})
+  // The device's answer as stored, and the failure's text for the receipt made without it.
+  EXPECT_EQ(columns(e, "transactions_tse.csv",
+                    {"BON_ID", "TSE_ID", "TSE_TANR", "TSE_TA_START", "TSE_TA_ENDE",
+                     "TSE_TA_VORGANGSART", "TSE_TA_SIGZ", "TSE_TA_SIG", "TSE_TA_FEHLER",
+                     "TSE_VORGANGSDATEN"}),
+            (V{"2|1|41|2023-11-14T22:13:20.000Z|2023-11-14T22:13:22.000Z|Kassenbeleg-V1|99|/wAQ||"
+               "Beleg^0.00_18.08_0.00_0.00_0.00^18.08:Bar",
+               "3|0|0||||0||TSE antwortet nicht|"}));
+  EXPECT_EQ(columns(e, "tse.csv",
+                    {"TSE_ID", "TSE_SERIAL", "TSE_SIG_ALGO", "TSE_ZEITFORMAT", "TSE_PUBLIC_KEY"}),
+            (V{"1|01ab|ecdsa-plain-SHA256|unixTime|BAUG"}));
+  for (const char* empty :
+       {"slaves.csv", "pa.csv", "allocation_groups.csv", "itemamounts.csv", "subitems.csv"})
     EXPECT_TRUE(e.file(empty)->rows.empty()) << empty;
 }
 
