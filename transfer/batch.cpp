@@ -1,12 +1,15 @@
 #include "transfer/batch.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/configuration.h"
+#include "dsfinvk/export_files.h"
+#include "fiscal/fiscal_settings.h"
 #include "platform/cp437.h"
 #include "platform/host_streams.h"
 #include "toolkit/messages.h"
@@ -196,6 +199,49 @@ int run_batch_tse_export(const char* first, const char* last, const char* direct
   return output.exit_status(exit_done);
 }
 
+namespace {
+
+// A Z number as typed: 1 to 999999999.
+bool read_z_number(const char* text, std::int32_t& z) {
+  std::size_t n = std::strlen(text);
+  if (n == 0 || n > 9 || std::strspn(text, "0123456789") != n) return false;
+  z = static_cast<std::int32_t>(std::atol(text));
+  return z >= 1;
+}
+
+}  // namespace
+
+int run_batch_dsfinvk_export(const char* from, const char* to, const char* directory) {
+  dsfinvk::ExportRange range{0, 0, 0};
+  if (!read_z_number(from, range.from_z) || !read_z_number(to, range.to_z) ||
+      range.from_z > range.to_z)
+    return batch_usage();
+  Journal journal;
+  if (!start_batch(journal, JournalUse::read)) return exit_setup;
+  if (Status loaded = fiscal::load_fiscal_settings(); !loaded.ok()) {
+    say_error(loaded.text().c_str());
+    return exit_setup;
+  }
+  range.shop = transfer_settings.shop;
+  dsfinvk::CheckFault fault;
+  Result<long> written = dsfinvk::export_closings(journal, range, fiscal::fiscal_settings,
+                                                  directory, fault);
+  journal_close(journal);
+  if (!written.ok()) {
+    say_error(written.status().text().c_str());
+    int code = written.status().code();
+    if (code == dsfinvk::dsfinvk_refused || code == dsfinvk::dsfinvk_check_failed)
+      return exit_refused;
+    return code == dsfinvk::dsfinvk_unwritten ? exit_failed : exit_setup;
+  }
+  char line[message_size];
+  std::snprintf(line, sizeof line, "VONRUMO: DSFinV-K Z %d bis %d mit %ld Vorg\x84ngen nach %s",
+                range.from_z, range.to_z, written.value(), directory);
+  Output output;
+  output.say(line);
+  return output.exit_status(exit_done);
+}
+
 int run_batch_receipt_check(const char* path) {
   Result<std::string> text = read_qr_text_file(path);
   if (!text.ok()) {
@@ -212,7 +258,7 @@ namespace {
 
 const char* const usage_lines[] = {
     "Aufruf: VONRUMO.EXE [/A [/N] | /P [KETTE ...] | /S | --help]",
-    "        VONRUMO.EXE /T VON BIS VERZ | /Q DATEI",
+    "        VONRUMO.EXE /T VON BIS VERZ | /D VON BIS VERZ | /Q DATEI",
     "  ohne Angabe  das Menü der Datenübertragung auf dem Bildschirm"_cp,
     "  /A           alle Tages-Dateien in das Journal übertragen"_cp,
     "  /A /N        dazu markierte Positionen, die das Journal nicht hat"_cp,
@@ -224,6 +270,9 @@ const char* const usage_lines[] = {
     "               das Protokoll der TSE als TAR in das Verzeichnis VERZ, VON und BIS",
     "               Transaktionsnummern oder Daten TT.MM.JJJJ (UTC)",
     "  /Q DATEI     den QR-Text eines Bons aus DATEI prüfen (0 gültig, 1 ungültig)"_cp,
+    "  /D VON BIS VERZ",
+    "               Abschlüsse Z VON bis BIS als DSFinV-K in das Verzeichnis VERZ"_cp,
+    "               (1: Abschlüsse nicht im Journal, Selbstprüfung fehlgeschlagen)"_cp,
     "  --help, /?   diese Übersicht"_cp,
     "Beendet mit 0 erledigt, 1 Tages-Dateien abgewiesen oder Befunde, 2 Fehler beim",
     "Schreiben (/T: Export nicht geschrieben, /Q: Datei nicht lesbar), 3 Einstellung",

@@ -15,6 +15,12 @@
 //                    the signing device's log as TR-03151's TAR into the directory DIR, FROM
 //                    and TO transaction numbers or dates TT.MM.JJJJ (UTC); the file's path on
 //                    standard output
+//   VONRUMO.EXE /D FROM TO DIR
+//                    the Kassenabschlüsse Z FROM to Z TO of the shop as DSFinV-K (20 CSV files
+//                    and index.xml) into the directory DIR, checked before; exit_refused when
+//                    the journal does not hold them all or the self-check fails (its finding on
+//                    standard error, no index.xml written), exit_failed when a file cannot be
+//                    written
 //   VONRUMO.EXE /Q FILE  checks the receipt's QR text that FILE holds: its fields and the
 //                    verdict on standard output
 //   VONRUMO.EXE --help (or /?)  the calls and the exit statuses on standard output
@@ -28,7 +34,8 @@ namespace kasse::vonrumo {
 inline constexpr int exit_done = 0;
 // /A: day files refused, older than the journal, or with positions marked that the journal does
 // not hold, or a guard of the journal was missing and has been put back, or legal records wait
-// or FISKAL.DAT was refused; the others went over.
+// or FISKAL.DAT was refused; the others went over. /D: the closings are not all in the journal,
+// or the export failed its self-check.
 inline constexpr int exit_refused = 1;
 inline constexpr int exit_findings = 1;  // /P: a finding, or something it could not check
                                          // (a day file, a missing journal)
@@ -49,6 +56,7 @@ inline constexpr int exit_usage = 64;  // an argument that is none of these
 [[nodiscard]] int run_batch_check(const char* const* heads = nullptr, int count = 0);
 [[nodiscard]] int run_batch_schema();
 [[nodiscard]] int run_batch_tse_export(const char* first, const char* last, const char* directory);
+[[nodiscard]] int run_batch_dsfinvk_export(const char* from, const char* to, const char* directory);
 [[nodiscard]] int run_batch_receipt_check(const char* path);
 // An argument that is none of them: the call's form on standard error.
 [[nodiscard]] int batch_usage();

@@ -112,6 +112,8 @@ int vonrumo_main(int argc, const char* const* argv) {
   if (argc >= 2 && is_option(argv[1], 'P')) return run_batch_check(argv + 2, argc - 2);
   if (argc == 2 && is_option(argv[1], 'S')) return run_batch_schema();
   if (argc == 5 && is_option(argv[1], 'T')) return run_batch_tse_export(argv[2], argv[3], argv[4]);
+  if (argc == 5 && is_option(argv[1], 'D'))
+    return run_batch_dsfinvk_export(argv[2], argv[3], argv[4]);
   if (argc == 3 && is_option(argv[1], 'Q')) return run_batch_receipt_check(argv[2]);
   if (argc > 1) return batch_usage();
   if (!platform_start_terminal()) return 1;

@@ -82,7 +82,9 @@ class LayerCheck(unittest.TestCase):
         self.assertEqual(table["config"], {"toolkit", "platform"})
         self.assertEqual(table["platform"], set())
         self.assertEqual(table["tests"], layers.EVERYTHING)
-        self.assertEqual(table["transfer"], table["register"])
+        self.assertEqual(table["transfer"] - {"dsfinvk"}, table["register"])
+        self.assertIn("dsfinvk", table["transfer"])
+        self.assertNotIn("dsfinvk", table["register"])
         self.assertNotIn("transfer", table["register"])
 
 

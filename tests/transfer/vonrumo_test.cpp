@@ -950,3 +950,50 @@ TEST_F(Vonrumo, BatchTseExportAndReceiptCheck) {
   EXPECT_EQ(vonrumo_main(5, argv), exit_setup);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("TSE.SYS"), std::string::npos);
 }
+
+namespace {
+
+// VONRUMO.EXE /D FROM TO DIR: its exit statuses without closings to export (the export itself:
+// dsfinvk_export_test.cpp).
+TEST_F(Vonrumo, BatchDsfinvkExportStatuses) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int status;
+    const char* err;  // a part of standard error
+  };
+  const Case before_journal[] = {
+      {{"/D", "2", "1", "C:/PRUEF/"}, exit_usage, "Aufruf:"},
+      {{"/D", "0", "1", "C:/PRUEF/"}, exit_usage, "Aufruf:"},
+      {{"/D", "1", "Z2", "C:/PRUEF/"}, exit_usage, "Aufruf:"},
+      {{"/D", "1", "1234567890", "C:/PRUEF/"}, exit_usage, "Aufruf:"},
+      {{"/D", "1", "1", "C:/PRUEF/"}, exit_setup, "JOURNAL"},
+  };
+  const Case after_journal[] = {
+      {{"/d", "1", "1", "C:/PRUEF/"}, exit_refused, "Z 1 bis 1 nicht alle im Journal"},
+  };
+  auto run = [](const Case& c) {
+    std::vector<const char*> argv{"VONRUMO.EXE"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(std::string(argv[2]) + " " + argv[3]);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vonrumo_main(static_cast<int>(argv.size()), argv.data()), c.status);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+  };
+  for (const Case& c : before_journal) run(c);
+  const char* transfer[] = {"VONRUMO.EXE", "/A"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vonrumo_main(2, transfer), exit_done);
+  testing::internal::GetCapturedStdout();
+  for (const Case& c : after_journal) run(c);
+  EXPECT_FALSE(host_file_exists("PRUEF/index.xml"));
+  // --help names the call.
+  const char* help[] = {"VONRUMO.EXE", "--help"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vonrumo_main(2, help), exit_done);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("/D VON BIS VERZ"), std::string::npos);
+}
+
+}  // namespace
