@@ -7,6 +7,7 @@
 #include "config/device_record.h"
 #include "config/path_settings.h"
 #include "config/vat_table.h"
+#include "dsfinvk/export_files.h"
 #include "fiscal/fiscal_settings.h"
 #include "journal/journal_fiscal.h"
 #include "platform/clock.h"
@@ -16,6 +17,7 @@
 #include "reports/output_channel.h"
 #include "reports/totals_layout.h"
 #include "toolkit/date_time.h"
+#include "toolkit/edit_directory.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/menus.h"
 #include "toolkit/messages.h"
@@ -76,6 +78,10 @@ bool ask_date(int row, const char* label, char value[7], JournalDate& date) {
 // What the evaluation runs over, asked in the legal mode.
 constexpr int basis_dates = 1, basis_closings = 2, basis_back = 3;
 const char* const basis_choices[] = {"Datum", "Z-Nummern", "Abbrechen"};
+
+// What "Exportieren" writes, asked in the legal mode.
+constexpr int export_csv = 1, export_dsfinvk = 2, export_back = 3;
+const char* const export_choices[] = {"CSV-Datei", "DSFinV-K", "Abbrechen"};
 
 // One Z number question; false on Esc.
 bool ask_z_number(int row, const char* label, char value[z_number_width + 1], std::int32_t& z) {
@@ -260,9 +266,56 @@ void evaluate_dialog(const char* title) {
   end_report(printer);
 }
 
+namespace {
+
+// The DSFinV-K export of a range of this shop's closings into the directory asked, as
+// VONRUMO.EXE /D writes it; the files written, or the self-check's or the write's failure.
+void dsfinvk_dialog() {
+  dsfinvk::ExportRange range{transfer_settings.shop, 0, 0};
+  if (!ask_z_range(range.from_z, range.to_z)) return;
+  char directory[edited_directory_width + 1];
+  if (edit_directory(channel_row, 1, config::path_settings.data_directory, "den Export",
+                     directory) != 0)
+    return;
+  Journal journal;
+  if (!open_journal(journal)) return;
+  print_at(result_row, 1, "Export läuft ..."_cp);
+  dsfinvk::CheckFault fault;
+  Result<long> written = dsfinvk::export_closings(journal, range, fiscal::fiscal_settings,
+                                                  directory, fault);
+  journal_close(journal);
+  clear_rows(result_row, result_row);
+  if (!written.ok()) {
+    show_message(written.status().text().c_str());
+    return;
+  }
+  char line[data_path_size + 80];
+  std::snprintf(line, sizeof line,
+                "DSFinV-K Z %ld bis %ld: %ld Vorg\x84nge, 20 Dateien und %s in %s",
+                static_cast<long>(range.from_z), static_cast<long>(range.to_z), written.value(),
+                dsfinvk::index_file_name, directory);
+  char cut[81];
+  copy_cut(cut, line, 80);
+  print_at(result_row, 1, cut);
+  wait_any_key(result_row + 2, 1);
+}
+
+}  // namespace
+
 void export_dialog(const char* title) {
   clear_with_title(title);
   help_index = 0;
+  // In the legal mode the export may also be the tax office's DSFinV-K of a range of closings.
+  if (fiscal::load_fiscal_settings().ok() && fiscal::legal_mode_on()) {
+    int choice = choice_line(export_csv, from_row, 1, "Exportieren: ", export_choices, finish_keep,
+                             export_back);
+    if (choice == export_back) return;
+    clear_with_title(title);
+    if (choice == export_dsfinvk) {
+      dsfinvk_dialog();
+      return;
+    }
+  }
   JournalRange range;
   if (!ask_journal_range(range)) return;
   char name[export_file_name_size];

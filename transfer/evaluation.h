@@ -1,5 +1,6 @@
 // The screens of "Auswerten" (the journal's totals of a date range through the output channel)
-// and "Exportieren" (its positions as a CSV file), both after the question for the range.
+// and "Exportieren" (its positions as a CSV file), both after the question for the range; in the
+// legal mode "Exportieren" may also write the DSFinV-K of a range of closings.
 #pragma once
 
 #include "journal/journal.h"

@@ -1,7 +1,7 @@
 // VONRUMO on the headless console: the main menu with its help line, the hand-over to the
 // launcher, "Übertragen" of all day files and of one, "Auswerten" of a day on the screen and
 // "Exportieren" of its CSV file, each Esc going back one step; in the legal mode the signing
-// device's entry and the batch forms /T and /Q.
+// device's entry, the DSFinV-K from "Exportieren" and the batch forms /T, /Q and /D.
 #include "transfer/vonrumo.h"
 
 #include <fcntl.h>
@@ -625,6 +625,67 @@ TEST_F(Vonrumo, EvaluationOfClosings) {
   headless_keys({keys::cr, keys::esc, keys::cr});
   run_vonrumo();
   EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+// In the legal mode "Exportieren" asks for the CSV file or the DSFinV-K; the DSFinV-K of a range
+// of closings that the journal does not hold is refused with its text, that of the two closings
+// is written into the directory named and its outcome shown. With the mode off nothing is asked.
+TEST_F(Vonrumo, DsfinvkExportOfClosings) {
+  write_host_file("DATEN/FISKAL.SYS", shop_fiscal_file(false));
+  headless_keys({keys::cr, keys::cr});  // transfer all
+  headless_keys({keys::cr, char_key('3'), keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Von Tages-Datum (TTMMJJ):        ·050391·") << headless_screen_utf8();
+  });
+  headless_keys({keys::esc, keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  headless_start();
+  write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(shop_fiscal_lines()));
+  std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
+  kasse::daybook::day_file_name("060391");
+  ASSERT_TRUE(kasse::daybook::create_day_file().ok());
+  {
+    kasse::fiscal::FiscalRecords records;
+    ASSERT_TRUE(records.open("C:/DATEN/").ok());
+    std::int32_t pieces[kasse::fiscal::denomination_count] = {};
+    ASSERT_EQ(book_with_record(records, TestReceipt()), 1);
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+    ASSERT_EQ(book_with_record(records, TestReceipt(kasse::daybook::payment_cheque)), 3);
+    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
+  }
+  ASSERT_TRUE(kasse::daybook::close_day_file().ok());
+  ASSERT_TRUE(dos_make_directory("PRUEF"));
+  headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
+  headless_keys({char_key('3'), keys::cr});
+  headless_check([] {
+    EXPECT_EQ(row_text(3), "Exportieren:  CSV-Datei  DSFinV-K  Abbrechen")
+        << headless_screen_utf8();
+  });
+  const char* const ranges[][2] = {{"3", "4"}, {"1", "2"}};
+  for (int k = 0; k < 2; ++k) {
+    if (k > 0) headless_keys({char_key('3'), keys::cr});
+    headless_keys({keys::right, keys::cr});
+    headless_type(ranges[k][0]);
+    headless_key(keys::cr);
+    headless_type(ranges[k][1]);
+    headless_keys({keys::cr, keys::cr, keys::ctrl_end});  // drive C:, the data directory cleared
+    headless_type("PRUEF");
+    headless_key(keys::cr);
+    headless_check([k] {
+      const char* want = k == 0 ? "Z 3 bis 4 nicht alle im Journal"
+                                : "DSFinV-K Z 1 bis 2: 3 Vorgänge, 20 Dateien und index.xml in "
+                                  "C:/PRUEF/";
+      EXPECT_NE(headless_screen_utf8().find(want), std::string::npos) << headless_screen_utf8();
+      EXPECT_EQ(host_file_exists("PRUEF/index.xml"), k == 1);
+    });
+    headless_key(keys::cr);
+  }
+  headless_keys({keys::esc, keys::cr});
+  run_vonrumo();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(dos_file_names("PRUEF").size(), 21u);
+  EXPECT_NE(read_host_file(root + "/PRUEF/cashpointclosing.csv").find("\r\n"), std::string::npos);
 }
 
 // Standard output on a full device for the length of a scope: every line written to it is
