@@ -585,9 +585,10 @@ TEST_F(Vonrumo, BatchTransferOfLegalRecords) {
       << out;
 }
 
-// In the legal mode "Auswerten" asks whether by date or by Z numbers; by Z numbers its totals
-// are those of the receipts the closings closed.
-TEST_F(Vonrumo, EvaluationOfClosings) {
+namespace {
+
+// The legal mode on and a day of two closings: Z 1 of receipt 1, Z 2 of receipts 3 and 4.
+void record_two_closings() {
   write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(shop_fiscal_lines()));
   std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
   kasse::daybook::day_file_name("060391");
@@ -603,6 +604,14 @@ TEST_F(Vonrumo, EvaluationOfClosings) {
     ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
   }
   ASSERT_TRUE(kasse::daybook::close_day_file().ok());
+}
+
+}  // namespace
+
+// In the legal mode "Auswerten" asks whether by date or by Z numbers; by Z numbers its totals
+// are those of the receipts the closings closed.
+TEST_F(Vonrumo, EvaluationOfClosings) {
+  ASSERT_NO_FATAL_FAILURE(record_two_closings());
   headless_keys({keys::cr, keys::cr});  // transfer all
   headless_check([] {
     EXPECT_EQ(row_text(9), "Fiskalsätze: 5 und 2 Abschlüsse übertragen, 0 warten")
@@ -641,20 +650,7 @@ TEST_F(Vonrumo, DsfinvkExportOfClosings) {
   run_vonrumo();
   EXPECT_EQ(headless_keys_left(), 0u);
   headless_start();
-  write_host_file("DATEN/FISKAL.SYS", fiscal_file_of(shop_fiscal_lines()));
-  std::strcpy(kasse::config::path_settings.data_directory, "C:/DATEN/");
-  kasse::daybook::day_file_name("060391");
-  ASSERT_TRUE(kasse::daybook::create_day_file().ok());
-  {
-    kasse::fiscal::FiscalRecords records;
-    ASSERT_TRUE(records.open("C:/DATEN/").ok());
-    std::int32_t pieces[kasse::fiscal::denomination_count] = {};
-    ASSERT_EQ(book_with_record(records, TestReceipt()), 1);
-    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
-    ASSERT_EQ(book_with_record(records, TestReceipt(kasse::daybook::payment_cheque)), 3);
-    ASSERT_TRUE(records.record_closing(fiscal_end, pieces).ok());
-  }
-  ASSERT_TRUE(kasse::daybook::close_day_file().ok());
+  ASSERT_NO_FATAL_FAILURE(record_two_closings());
   ASSERT_TRUE(dos_make_directory("PRUEF"));
   headless_keys({keys::cr, keys::cr, keys::cr});  // transfer all
   headless_keys({char_key('3'), keys::cr});
@@ -674,7 +670,7 @@ TEST_F(Vonrumo, DsfinvkExportOfClosings) {
     headless_key(keys::cr);
     headless_check([k] {
       const char* want = k == 0 ? "Z 3 bis 4 nicht alle im Journal"
-                                : "DSFinV-K Z 1 bis 2: 3 Vorgänge, 20 Dateien und index.xml in "
+                                : "DSFinV-K Z 1 bis 2: 5 Vorgänge, 20 Dateien und index.xml in "
                                   "C:/PRUEF/";
       EXPECT_NE(headless_screen_utf8().find(want), std::string::npos) << headless_screen_utf8();
       EXPECT_EQ(host_file_exists("PRUEF/index.xml"), k == 1);
