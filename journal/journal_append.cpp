@@ -24,18 +24,12 @@ void normalised_day_file(char (&name)[journal_day_file_size], const char* day_fi
   upper_string(name);
 }
 
-bool run(Journal& journal, int statement, const SqlValueList& list,
-         const SqlRowVisitor* each_row = nullptr) {
-  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
-                                 static_cast<int>(list.values.size()), each_row);
-}
-
 // Sent without waiting for the answer in a JournalBatch::whole transaction, run otherwise.
 bool write(Journal& journal, int statement, const SqlValueList& list) {
   if (journal.in_transaction && journal.batch == JournalBatch::whole)
     return journal.connection->send(statement, journal_statement_sql(statement), list.values.data(),
                                     static_cast<int>(list.values.size()));
-  return run(journal, statement, list);
+  return run_statement(journal, statement, list);
 }
 
 bool run_plain(Journal& journal, int statement) {
@@ -61,7 +55,7 @@ Status chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
   SqlValueList list;
   list.add(shop);
   if (journal.connection->dialect() == SqlDialect::postgres &&
-      !run(journal, statement_lock_shop, list))
+      !run_statement(journal, statement_lock_shop, list))
     return journal_database_failure(journal);
   head = JournalChainHead{};
   head.shop = shop;
@@ -71,7 +65,8 @@ Status chain_head(Journal& journal, std::int32_t shop, JournalChainHead& head) {
                hash_from_hex(row.text(1), head.last_hash);
     return false;
   };
-  if (!run(journal, statement_last_row, list, &last)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_last_row, list, &last))
+    return journal_database_failure(journal);
   if (!readable) {
     char text[80];
     std::snprintf(text, sizeof text, "Journal: letzter Satz der Filiale %d nicht lesbar"_cp,
@@ -142,7 +137,8 @@ Status journal_has_receipt(Journal& journal, std::int32_t shop, const char* day_
     found = true;
     return false;
   };
-  if (!run(journal, statement_has_receipt, list, &any)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_has_receipt, list, &any))
+    return journal_database_failure(journal);
   return {};
 }
 

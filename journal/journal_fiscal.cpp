@@ -22,12 +22,6 @@ using namespace platform;
 
 namespace {
 
-bool run(Journal& journal, int statement, const SqlValueList& list,
-         const SqlRowVisitor* each_row = nullptr) {
-  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
-                                 static_cast<int>(list.values.size()), each_row);
-}
-
 Status usable(const Journal& journal, bool in_transaction) {
   if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   if (!journal.fiscal_tables)
@@ -37,11 +31,6 @@ Status usable(const Journal& journal, bool in_transaction) {
   if (in_transaction && !journal.in_transaction)
     return journal_fail(journal_error_state, "Journal: keine Übertragung offen"_cp);
   return {};
-}
-
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-  return std::memchr(text, 0, N) != nullptr;
 }
 
 // The number and hash of the last row a statement names (0 and zeros when there is none).
@@ -56,7 +45,7 @@ bool last_row(Journal& journal, int statement, std::int32_t shop, std::int64_t& 
     readable = row.integer(0, number) && number > 0 && hash_from_hex(row.text(1), hash);
     return false;
   };
-  return run(journal, statement, list, &last);
+  return run_statement(journal, statement, list, &last);
 }
 
 Status unreadable_last(std::int32_t shop) {
@@ -96,7 +85,8 @@ Status journal_fiscal_links(Journal& journal, std::int32_t shop, const char* day
     if (row.integer(0, generation)) generations.push_back(static_cast<std::int32_t>(generation));
     return true;
   };
-  if (!run(journal, statement_fiscal_links, list, &each)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_fiscal_links, list, &each))
+    return journal_database_failure(journal);
   return {};
 }
 
@@ -107,7 +97,7 @@ Status journal_fiscal_end(Journal& journal, std::int32_t shop, std::int32_t& las
   SqlValueList list;
   list.add(shop);
   if (journal.in_transaction && journal.connection->dialect() == SqlDialect::postgres &&
-      !run(journal, statement_lock_shop, list))
+      !run_statement(journal, statement_lock_shop, list))
     return journal_database_failure(journal);
   std::int64_t number = 0, z = 0;
   bool readable = false;
@@ -116,7 +106,8 @@ Status journal_fiscal_end(Journal& journal, std::int32_t shop, std::int32_t& las
                number <= INT32_MAX && z <= INT32_MAX;
     return false;
   };
-  if (!run(journal, statement_fiscal_end, list, &end)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_fiscal_end, list, &end))
+    return journal_database_failure(journal);
   if (!readable) return unreadable_last(shop);
   last_number = static_cast<std::int32_t>(number);
   last_z_number = static_cast<std::int32_t>(z);
@@ -145,11 +136,12 @@ Status journal_append_fiscal(Journal& journal, JournalFiscal& fiscal,
     return journal_fail(journal_error_database, "Journal: Prüfsumme nicht berechenbar"_cp);
   SqlValueList list;
   add_fiscal_values(list, fiscal);
-  if (!run(journal, statement_insert_fiscal, list)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_insert_fiscal, list))
+    return journal_database_failure(journal);
   for (int i = 0; i < count; ++i) {
     list.clear();
     add_fiscal_position_values(list, fiscal, positions[i], i + 1);
-    if (!run(journal, statement_insert_fiscal_position, list))
+    if (!run_statement(journal, statement_insert_fiscal_position, list))
       return journal_database_failure(journal);
   }
   return {};
@@ -177,7 +169,8 @@ Status journal_append_closing(Journal& journal, JournalClosing& closing) {
       found = hash_from_hex(row.text(0), closing.last_hash);
       return false;
     };
-    if (!run(journal, statement_fiscal_hash, list, &hash)) return journal_database_failure(journal);
+    if (!run_statement(journal, statement_fiscal_hash, list, &hash))
+      return journal_database_failure(journal);
     if (!found)
       return out_of_turn("Abschluss Z", closing.z_number, static_cast<long>(closing.z_number));
   }
@@ -185,7 +178,8 @@ Status journal_append_closing(Journal& journal, JournalClosing& closing) {
     return journal_fail(journal_error_database, "Journal: Prüfsumme nicht berechenbar"_cp);
   SqlValueList list;
   add_closing_values(list, closing);
-  if (!run(journal, statement_insert_closing, list)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_insert_closing, list))
+    return journal_database_failure(journal);
   return {};
 }
 
@@ -238,7 +232,8 @@ Status journal_read_fiscal(Journal& journal, std::int32_t shop, const JournalFis
     }
     return true;
   };
-  if (!run(journal, statement_fiscal_rows, list, &each)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_fiscal_rows, list, &each))
+    return journal_database_failure(journal);
   if (going) hand_on();
   return {};
 }
@@ -254,7 +249,8 @@ Status journal_read_closings(Journal& journal, std::int32_t shop,
     closing.well_formed = read.closing(row, closing.closing);
     return visit(closing);
   };
-  if (!run(journal, statement_closing_rows, list, &each)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_closing_rows, list, &each))
+    return journal_database_failure(journal);
   return {};
 }
 

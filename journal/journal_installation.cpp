@@ -12,12 +12,6 @@ using namespace platform;
 
 namespace {
 
-bool run(Journal& journal, int statement, const SqlValueList& list,
-         const SqlRowVisitor* each_row = nullptr) {
-  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
-                                 static_cast<int>(list.values.size()), each_row);
-}
-
 // The installation recorded for the shop; empty when there is none.
 bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
   owner.clear();
@@ -28,7 +22,7 @@ bool recorded(Journal& journal, std::int32_t shop, std::string& owner) {
     owner = columns.text(row, 0);
     return false;
   };
-  return run(journal, statement_installation, list, &first);
+  return run_statement(journal, statement_installation, list, &first);
 }
 
 }  // namespace
@@ -46,7 +40,8 @@ Status journal_claim_shop(Journal& journal, std::int32_t shop, const char* insta
   list.add(shop);
   list.add_cp437(installation);
   list.add_cp437(stamp);
-  if (!run(journal, statement_record_installation, list) || !recorded(journal, shop, owner))
+  if (!run_statement(journal, statement_record_installation, list) ||
+      !recorded(journal, shop, owner))
     return journal_database_failure(journal);
   return {};
 }

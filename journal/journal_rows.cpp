@@ -19,11 +19,6 @@ using namespace toolkit;
 
 namespace {
 
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-  return std::memchr(text, 0, N) != nullptr;
-}
-
 bool date_valid(const JournalDate& date) {
   DosDate dos{date.year, date.month, date.day, 0};
   return clock_date_valid(dos);
@@ -180,6 +175,12 @@ bool journal_receipt_valid(const JournalReceipt& receipt, const JournalPosition*
 }
 
 void SqlValueList::add_cp437(const char* text) { add_text(cp437_to_utf8(text)); }
+
+bool run_statement(Journal& journal, int statement, const SqlValueList& list,
+                   const SqlRowVisitor* each_row) {
+  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
+                                 static_cast<int>(list.values.size()), each_row);
+}
 
 void add_receipt_values(SqlValueList& list, const JournalReceipt& receipt) {
   add_fields(list, receipt, journal_receipt_fields);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -43,6 +44,17 @@ struct SqlValueList {
 };
 
 // The receipt row's values in the order of its columns (journal_fields.h).
+// Runs a statement of the journal's tables (journal_statement_sql) with the list's values bound;
+// each result row to `each_row` when given. False with the connection's reason when it failed.
+[[nodiscard]] bool run_statement(Journal& journal, int statement, const SqlValueList& list,
+                                 const SqlRowVisitor* each_row = nullptr);
+
+// Whether a fixed-width text field holds its terminator.
+template <std::size_t N>
+bool terminated(const char (&text)[N]) {
+  return std::memchr(text, 0, N) != nullptr;
+}
+
 void add_receipt_values(SqlValueList& list, const JournalReceipt& receipt);
 // One position row's values in the order of its columns: its receipt's shop and sequence number,
 // its number, the position.

@@ -18,12 +18,6 @@ using namespace platform;
 
 namespace {
 
-bool run(Journal& journal, int statement, const SqlValueList& list,
-         const SqlRowVisitor* each_row = nullptr) {
-  return journal.connection->run(statement, journal_statement_sql(statement), list.values.data(),
-                                 static_cast<int>(list.values.size()), each_row);
-}
-
 Status usable(const Journal& journal, bool in_transaction) {
   if (!journal.connection) return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp);
   if (!journal.tse_tables)
@@ -33,11 +27,6 @@ Status usable(const Journal& journal, bool in_transaction) {
   if (in_transaction && !journal.in_transaction)
     return journal_fail(journal_error_state, "Journal: keine Übertragung offen"_cp);
   return {};
-}
-
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-  return std::memchr(text, 0, N) != nullptr;
 }
 
 Status not_taken(const char* why) {
@@ -66,7 +55,7 @@ Status journal_append_tse(Journal& journal, JournalTse& tse) {
       held = true;
       return false;
     };
-    if (!run(journal, statement_tse_owner_held, list, &found))
+    if (!run_statement(journal, statement_tse_owner_held, list, &found))
       return journal_database_failure(journal);
     if (held) return not_taken("schon im Journal");
   }
@@ -80,7 +69,8 @@ Status journal_append_tse(Journal& journal, JournalTse& tse) {
                hash_from_hex(row.text(1), tse.previous_hash);
     return false;
   };
-  if (!run(journal, statement_last_tse, list, &end)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_last_tse, list, &end))
+    return journal_database_failure(journal);
   if (!readable) {
     char text[96];
     std::snprintf(text, sizeof text, "Journal: letzte TSE-Antwort der Filiale %d nicht lesbar",
@@ -92,7 +82,7 @@ Status journal_append_tse(Journal& journal, JournalTse& tse) {
     return journal_fail(journal_error_database, "Journal: Prüfsumme nicht berechenbar"_cp);
   list.clear();
   add_tse_values(list, tse);
-  if (!run(journal, statement_insert_tse, list)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_insert_tse, list)) return journal_database_failure(journal);
   return {};
 }
 
@@ -103,7 +93,8 @@ Status journal_record_tse_key(Journal& journal, const JournalTseKey& key) {
     return not_taken("Schlüssel"_cp);
   SqlValueList list;
   add_tse_key_values(list, key);
-  if (!run(journal, statement_insert_tse_key, list)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_insert_tse_key, list))
+    return journal_database_failure(journal);
   return {};
 }
 
@@ -117,7 +108,8 @@ Status journal_read_tse(Journal& journal, std::int32_t shop, const JournalTseVis
     tse.well_formed = read.tse(row, tse.tse);
     return visit(tse);
   };
-  if (!run(journal, statement_tse_rows, list, &each)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_tse_rows, list, &each))
+    return journal_database_failure(journal);
   return {};
 }
 
@@ -133,7 +125,8 @@ Status journal_read_tse_keys(Journal& journal, std::int32_t shop,
     if (read.key(row, key)) keys.push_back(key);
     return true;
   };
-  if (!run(journal, statement_tse_keys, list, &each)) return journal_database_failure(journal);
+  if (!run_statement(journal, statement_tse_keys, list, &each))
+    return journal_database_failure(journal);
   return {};
 }
 
