@@ -24,32 +24,6 @@ bool date_valid(const JournalDate& date) {
   return clock_date_valid(dos);
 }
 
-// Reads an integer column into `out` when it lies in the range of T.
-// (Places of -1, columns that the result lacks, read as nothing.)
-template <typename T>
-bool read_integer(const SqlRow& row, int column, T& out) {
-  std::int64_t value = 0;
-  if (column < 0 || !row.integer(column, value) || value < std::numeric_limits<T>::min() ||
-      value > std::numeric_limits<T>::max()) {
-    out = 0;
-    return false;
-  }
-  out = static_cast<T>(value);
-  return true;
-}
-
-// A text column into a CP437 field of N bytes; false when it does not fit.
-template <std::size_t N>
-bool read_text(const SqlRow& row, int column, char (&field)[N]) {
-  if (column < 0 || row.is_null(column)) {
-    field[0] = 0;
-    return false;
-  }
-  std::string text = utf8_to_cp437(row.text(column));
-  copy_cut(field, text.c_str(), static_cast<int>(N) - 1);
-  return text.size() < N && text.find('\0') == std::string::npos;
-}
-
 bool read_date(const SqlRow& row, int column, JournalDate& date) {
   std::string text = column < 0 ? std::string() : row.text(column);
   int year = 0, month = 0, day = 0, end = 0;

@@ -9,12 +9,15 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "journal/journal.h"
 #include "journal/journal_fields.h"
 #include "journal/sql_connection.h"
+#include "platform/cp437.h"
+#include "toolkit/text.h"
 
 namespace kasse::journal {
 
@@ -48,6 +51,32 @@ struct SqlValueList {
 // each result row to `each_row` when given. False with the connection's reason when it failed.
 [[nodiscard]] bool run_statement(Journal& journal, int statement, const SqlValueList& list,
                                  const SqlRowVisitor* each_row = nullptr);
+
+// Reads an integer column into `out` when it lies in the range of T.
+// (Places of -1, columns that the result lacks, read as nothing.)
+template <typename T>
+bool read_integer(const SqlRow& row, int column, T& out) {
+  std::int64_t value = 0;
+  if (column < 0 || !row.integer(column, value) || value < std::numeric_limits<T>::min() ||
+      value > std::numeric_limits<T>::max()) {
+    out = 0;
+    return false;
+  }
+  out = static_cast<T>(value);
+  return true;
+}
+
+// A text column into a CP437 field of N bytes; false when it does not fit.
+template <std::size_t N>
+bool read_text(const SqlRow& row, int column, char (&field)[N]) {
+  if (column < 0 || row.is_null(column)) {
+    field[0] = 0;
+    return false;
+  }
+  std::string text = platform::utf8_to_cp437(row.text(column));
+  toolkit::copy_cut(field, text.c_str(), static_cast<int>(N) - 1);
+  return text.size() < N && text.find('\0') == std::string::npos;
+}
 
 // Whether a fixed-width text field holds its terminator.
 template <std::size_t N>

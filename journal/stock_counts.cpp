@@ -177,21 +177,6 @@ Status not_readable() {
   return journal_fail(journal_error_damaged, "Journal: Inventur nicht lesbar"_cp);
 }
 
-template <std::size_t N>
-bool read_text(const std::string& utf8, char (&field)[N]) {
-  std::string text = utf8_to_cp437(utf8);
-  copy_cut(field, text.c_str(), static_cast<int>(N) - 1);
-  return text.size() < N && text.find('\0') == std::string::npos;
-}
-
-template <typename T>
-bool read_integer(const SqlRow& row, int column, T& out) {
-  std::int64_t value = 0;
-  if (!row.integer(column, value)) return false;
-  out = static_cast<T>(value);
-  return static_cast<std::int64_t>(out) == value;
-}
-
 // One integer of a statement's first row.
 bool read_one(Journal& journal, int statement, const SqlValueList& list, std::int64_t& value,
               std::int64_t* second = nullptr) {
@@ -294,11 +279,11 @@ Status stock_counts(Journal& journal, std::int32_t shop, const StockCountVisitor
   SqlRowVisitor each = [&](const SqlRow& row) {
     StockCount c{};
     readable = read_integer(row, 0, c.shop) && read_integer(row, 1, c.number) &&
-               read_text(row.text(2), c.stichtag) && read_integer(row, 3, c.area) &&
-               read_integer(row, 4, c.area_key) && read_text(row.text(5), c.counter) &&
-               read_text(row.text(6), c.begun_at) && read_integer(row, 7, c.snapshot);
+               read_text(row, 2, c.stichtag) && read_integer(row, 3, c.area) &&
+               read_integer(row, 4, c.area_key) && read_text(row, 5, c.counter) &&
+               read_text(row, 6, c.begun_at) && read_integer(row, 7, c.snapshot);
     c.closed = !row.is_null(8);
-    readable = readable && (!c.closed || read_text(row.text(8), c.closed_at));
+    readable = readable && (!c.closed || read_text(row, 8, c.closed_at));
     return readable && visit(c);
   };
   if (!run(journal, count_statement_counts, list, &each)) return journal_database_failure(journal);
@@ -316,8 +301,8 @@ Status count_entries(Journal& journal, std::int32_t shop, std::int32_t number,
     StockCountEntry e{};
     readable = read_integer(row, 0, e.shop) && read_integer(row, 1, e.count_number) &&
                read_integer(row, 2, e.entry_number) && read_integer(row, 3, e.record_number) &&
-               read_text(row.text(4), e.article_number) && read_integer(row, 5, e.quantity) &&
-               read_text(row.text(6), e.counter) && read_text(row.text(7), e.entered_at) &&
+               read_text(row, 4, e.article_number) && read_integer(row, 5, e.quantity) &&
+               read_text(row, 6, e.counter) && read_text(row, 7, e.entered_at) &&
                read_integer(row, 8, e.as_of);
     return readable && visit(e);
   };
@@ -335,7 +320,7 @@ Status count_results(Journal& journal, std::int32_t shop, std::int32_t number,
   SqlRowVisitor each = [&](const SqlRow& row) {
     StockCountResult r{};
     readable = read_integer(row, 0, r.shop) && read_integer(row, 1, r.count_number) &&
-               read_integer(row, 2, r.record_number) && read_text(row.text(3), r.article_number) &&
+               read_integer(row, 2, r.record_number) && read_text(row, 3, r.article_number) &&
                read_integer(row, 4, r.book_quantity) && read_integer(row, 5, r.counted_quantity) &&
                read_integer(row, 6, r.difference) && read_integer(row, 7, r.average) &&
                read_integer(row, 8, r.value);

@@ -145,32 +145,16 @@ bool run(Journal& journal, int statement, const SqlValueList& list,
 
 Status not_open() { return journal_fail(journal_error_state, "Journal nicht geöffnet"_cp); }
 
-// A stored text into a CP437 field of N bytes; false when it does not fit.
-template <std::size_t N>
-bool read_text(const std::string& utf8, char (&field)[N]) {
-  std::string text = utf8_to_cp437(utf8);
-  copy_cut(field, text.c_str(), static_cast<int>(N) - 1);
-  return text.size() < N && text.find('\0') == std::string::npos;
-}
-
-template <typename T>
-bool read_integer(const SqlRow& row, int column, T& out) {
-  std::int64_t value = 0;
-  if (!row.integer(column, value)) return false;
-  out = static_cast<T>(value);
-  return static_cast<std::int64_t>(out) == value;
-}
-
 bool read_movement(const SqlRow& row, StockMovement& m) {
   m = StockMovement{};
   bool ok = read_integer(row, 0, m.shop) && read_integer(row, 1, m.sequence) &&
             read_integer(row, 2, m.record_number);
-  ok = read_text(row.text(3), m.article_number) && ok;
+  ok = read_text(row, 3, m.article_number) && ok;
   ok = read_integer(row, 4, m.kind) && read_integer(row, 5, m.quantity) &&
        read_integer(row, 6, m.unit_price) && read_integer(row, 7, m.value) && ok;
-  ok = read_text(row.text(8), m.document) && ok;
-  ok = read_text(row.text(9), m.reason) && ok;
-  ok = read_text(row.text(10), m.booked_at) && ok;
+  ok = read_text(row, 8, m.document) && ok;
+  ok = read_text(row, 9, m.reason) && ok;
+  ok = read_text(row, 10, m.booked_at) && ok;
   ok = read_integer(row, 11, m.stock_after) && ok;
   ok = hash_from_hex(row.text(12), m.previous_hash) && ok;
   ok = hash_from_hex(row.text(13), m.hash) && ok;
@@ -339,7 +323,7 @@ Status stock_sales_taken(Journal& journal, std::int32_t shop, const StockSaleVis
   SqlRowVisitor each = [&](const SqlRow& row) {
     StockSaleKey key{};
     key.shop = shop;
-    readable = read_text(row.text(0), key.day_file) && read_integer(row, 1, key.generation) &&
+    readable = read_text(row, 0, key.day_file) && read_integer(row, 1, key.generation) &&
                read_integer(row, 2, key.slot) && read_integer(row, 3, key.position);
     return readable && visit(key);
   };
